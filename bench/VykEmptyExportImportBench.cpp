@@ -2,8 +2,9 @@
 // (option tree, exporter and scene with the export, importer and scene with
 // the import; not the file's removal), split into its four parts, beside the
 // floor of plain C++ writing, reading back and removing a file of the same
-// bytes; and the 10th against the 1,000th iteration of one manager, in which
-// the settings objects and scenes of every iteration pile up.
+// bytes, measured in the same run with the same clock, and the ratio of the
+// two medians; and the 10th against the 1,000th iteration of one manager, in
+// which the settings objects and scenes of every iteration pile up.
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
@@ -84,6 +85,9 @@ Split RunIteration(VykManager* manager)
     return split;
 }
 
+std::string IterationBytes();
+double FloorMedianSeconds(const std::string& bytes, int rounds);
+
 void EmptyExportImport(benchmark::State& state)
 {
     VykManager* manager = VykManager::Create();
@@ -107,7 +111,12 @@ void EmptyExportImport(benchmark::State& state)
     state.counters["export_us"] = 1e6 * sum.exportPart / n;
     state.counters["import_us"] = 1e6 * sum.importPart / n;
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
-    state.counters["median_us"] = 1e6 * times[times.size() / 2];
+    const double median = times[times.size() / 2];
+    state.counters["median_us"] = 1e6 * median;
+    // The floor with the same clock, right after, under the same load.
+    const double floor = FloorMedianSeconds(IterationBytes(), 1000);
+    state.counters["floor_us"] = 1e6 * floor;
+    state.counters["ratio"] = floor > 0.0 ? median / floor : 0.0;
 }
 BENCHMARK(EmptyExportImport)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
@@ -129,19 +138,37 @@ std::string IterationBytes()
 }
 
 // The floor: the same bytes written, read back and removed with the C library.
+void PlainFileTrip(const std::string& bytes, std::vector<char>& back)
+{
+    FILE* out = std::fopen(kFileName, "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    FILE* in = std::fopen(kFileName, "rb");
+    benchmark::DoNotOptimize(std::fread(back.data(), 1, back.size(), in));
+    std::fclose(in);
+    std::remove(kFileName);
+}
+
+// The median of rounds floor trips, in seconds of the iteration's clock.
+double FloorMedianSeconds(const std::string& bytes, int rounds)
+{
+    std::vector<char> back(bytes.size() + 1);
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        const Clock::time_point start = Clock::now();
+        PlainFileTrip(bytes, back);
+        times.push_back(Seconds(start, Clock::now()));
+    }
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
 void PlainFileFloor(benchmark::State& state)
 {
     const std::string bytes = IterationBytes();
     std::vector<char> back(bytes.size() + 1);
-    for (auto _ : state) {
-        FILE* out = std::fopen(kFileName, "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fclose(out);
-        FILE* in = std::fopen(kFileName, "rb");
-        benchmark::DoNotOptimize(std::fread(back.data(), 1, back.size(), in));
-        std::fclose(in);
-        std::remove(kFileName);
-    }
+    for (auto _ : state)
+        PlainFileTrip(bytes, back);
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(PlainFileFloor)->Unit(benchmark::kMicrosecond)->Iterations(1000);

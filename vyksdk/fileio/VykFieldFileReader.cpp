@@ -2,8 +2,8 @@
 
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/VykNativeFileOpen.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
-#include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
 #include "vyksdk/objectmodel/document/VykScene.h"
@@ -54,10 +54,8 @@ bool VykFieldFileReader::OpenFrom(Source source, const char* name, VykFile* file
     const bool takeResolution = source == Source::Name || mResolutionOnEveryOpen;
     if (takeResolution)
         mRenderResolution.Reset();
-    if (!mFieldIO) {
-        mFieldIO = new VykFieldIO(false, mStatus);
-        mFieldIO->SetCacheSize(mSettings ? mSettings->GetInt("Import|AdvOptGrp|Cache|CacheSize", 8) : 8);
-    }
+    if (!mFieldIO)
+        mFieldIO = VykNewNativeFieldIO(false, mStatus, mSettings, "Import|AdvOptGrp|Cache|CacheSize");
     VykHeaderInfo local;
     VykHeaderInfo* header = source == Source::Name && mImporter ? mImporter->GetHeaderInfo() : &local;
     constexpr bool kCheckCrc = false;
@@ -65,8 +63,7 @@ bool VykFieldFileReader::OpenFrom(Source source, const char* name, VykFile* file
     bool opened = false;
     switch (source) {
     case Source::Name: {
-        const VykString path = VykPathUtils::Bind(VykPathUtils::GetCurrentFolder().Buffer(), name, true);
-        opened = mFieldIO->OpenProject(path.Buffer(), this, kCheckCrc, kLocateSections, header);
+        opened = mFieldIO->OpenProject(VykNativeFilePath(name).Buffer(), this, kCheckCrc, kLocateSections, header);
         break;
     }
     case Source::File: opened = mFieldIO->OpenFileObject(file, this, kCheckCrc, kLocateSections, header); break;

@@ -111,6 +111,17 @@ public:
     int GetReaderId() const { return mReaderId; }
     // The temporary copy FileOpen(VykFile*) made; empty when none.
     const VykString& GetTemporaryCopy() const { return mTemporaryCopy; }
+    // A reader factory that has opened the importer's file by its name with
+    // this reader, as the importer would, marks it so: the importer's open by
+    // name then keeps that open instead of opening the file again. Taking
+    // the mark clears it.
+    void MarkOpenedForImporter() { mOpenedForImporter = true; }
+    bool TakeOpenedForImporter()
+    {
+        const bool opened = mOpenedForImporter;
+        mOpenedForImporter = false;
+        return opened;
+    }
 
 protected:
     VykManager* mManager;
@@ -122,4 +133,5 @@ protected:
 private:
     VykString mTemporaryCopy;
     VykDocument* mCallerDocument = nullptr;
+    bool mOpenedForImporter = false;
 };

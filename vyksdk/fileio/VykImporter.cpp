@@ -205,8 +205,9 @@ bool VykImporter::Open(VykFile* file, bool onStream)
         mFile = nullptr;
         opened = mReader->FileOpen(handed);
     } else {
-        const int flags = (mParseForGlobalSettings ? 1 : 0) + (mParseForStatistics ? 2 : 0);
-        opened = mReader->FileOpen(mFileName.Buffer(), flags);
+        // The VYK reader factory opens a file it is given by name (that is how
+        // it learns the version): the file is not opened twice.
+        opened = mReader->TakeOpenedForImporter() || mReader->FileOpen(mFileName.Buffer(), GetOpenFlags());
     }
     if (!opened) {
         TakeReaderStatus();

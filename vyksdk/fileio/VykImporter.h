@@ -62,6 +62,9 @@ class VykImporter : public VykIOBase
     // The two open flags of the next open (bits 0 and 1 of FileOpen's flags).
     void SetParseForGlobalSettings(bool parse) { mParseForGlobalSettings = parse; }
     void SetParseForStatistics(bool parse) { mParseForStatistics = parse; }
+    // The flags a reader's open by name takes: 1 to read the global settings
+    // at the open, 2 to read the statistics.
+    int GetOpenFlags() const { return (mParseForGlobalSettings ? 1 : 0) + (mParseForStatistics ? 2 : 0); }
 
     // The file's version; majors 1 to 4 are reported as 5.0.0.
     void GetFileVersion(int& major, int& minor, int& revision) const;

@@ -6,15 +6,18 @@
 #include <climits>
 #include <cmath>
 
+int64_t VykNurbsDirection::KnotCountOf(int64_t count, int64_t order, int type)
+{
+    switch (type) {
+    case eVykNurbsPeriodic: return count + 2 * order - 1;
+    case eVykNurbsClosed: return count + order + 1;
+    default: return count + order;
+    }
+}
+
 int VykNurbsDirection::KnotCount() const
 {
-    int64_t knotCount;
-    switch (type) {
-    case eVykNurbsPeriodic: knotCount = int64_t(count) + 2 * int64_t(order) - 1; break;
-    case eVykNurbsClosed: knotCount = int64_t(count) + order + 1; break;
-    default: knotCount = int64_t(count) + order; break;
-    }
-    return int(std::clamp<int64_t>(knotCount, INT_MIN, INT_MAX));
+    return int(std::clamp<int64_t>(KnotCountOf(count, order, type), INT_MIN, INT_MAX));
 }
 
 int VykNurbsDirection::SpanCount(bool hasPoints) const

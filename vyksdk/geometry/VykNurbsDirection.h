@@ -21,7 +21,11 @@ struct VykNurbsDirection
     // Keeps the length it was allocated with, whatever the order becomes.
     VykArray<double> knots;
 
-    // count + 2k - 1 (Periodic), count + k + 1 (Closed), count + k (Open).
+    // count + 2k - 1 (Periodic), count + k + 1 (Closed), count + k (Open,
+    // and any other type value), in 64 bits: the rule for counts that come
+    // from a file before any direction holds them.
+    static int64_t KnotCountOf(int64_t count, int64_t order, int type);
+    // KnotCountOf this direction, held within the int range.
     int KnotCount() const;
     // -1 without control points; count, count - k + 2 or count - k + 1 by form.
     int SpanCount(bool hasPoints) const;

@@ -227,14 +227,18 @@ TEST_F(NativeReaderFactory, ChoosesTheReaderByTheMajorVersion)
         int generation;  // 0: no reader
         std::vector<std::string> probes;
     };
+    // The newest reader opens the file first and tells its version; the
+    // reader of that version keeps the file open for the importer, which does
+    // not open it again. Only a file that no reader opens is probed in order.
     const Case cases[] = {
-        {"3000", 5, {"build 5", "open 5", "build 5"}},
-        {"5800", 5, {"build 5", "open 5", "build 5"}},
-        {"6100", 6, {"build 5", "open 5", "build 6", "open 6", "build 6"}},
-        {"7700", 7, {"build 5", "open 5", "build 6", "open 6", "build 7", "open 7", "build 7"}},
-        {"8000", 7, {"build 5", "open 5", "build 6", "open 6", "build 7", "open 7", "build 7"}},
-        {"9000", 0, {"build 5", "open 5", "build 6", "open 6", "build 7", "open 7"}},
-        {"not a version", 0, {"build 5", "open 5", "build 6", "open 6", "build 7", "open 7"}},
+        {"3000", 5, {"build 7", "open 7", "build 5", "open 5"}},
+        {"5800", 5, {"build 7", "open 7", "build 5", "open 5"}},
+        {"6100", 6, {"build 7", "open 7", "build 6", "open 6"}},
+        {"7700", 7, {"build 7", "open 7"}},
+        {"8000", 7, {"build 7", "open 7"}},
+        {"9000", 0, {"build 7", "open 7"}},
+        {"not a version", 0,
+         {"build 7", "open 7", "build 5", "open 5", "build 6", "open 6", "build 7", "open 7"}},
     };
     for (const Case& c : cases) {
         mLog.calls.clear();
@@ -242,14 +246,20 @@ TEST_F(NativeReaderFactory, ChoosesTheReaderByTheMajorVersion)
         EXPECT_EQ(mImporter->Initialize(path.c_str()), c.generation == 7 && c.text[0] == '8' ? false
                                                                                          : c.generation != 0)
             << c.text;
-        std::vector<std::string> probes(mLog.calls.begin(), mLog.calls.end());
-        // Drop the importer's own open of the chosen reader.
-        if (c.generation != 0) {
-            EXPECT_EQ(probes.back(), "open " + std::to_string(c.generation)) << c.text;
-            probes.pop_back();
-        }
-        EXPECT_EQ(probes, c.probes) << c.text;
+        EXPECT_EQ(mLog.calls, c.probes) << c.text;
     }
+}
+
+TEST_F(NativeReaderFactory, AFileTheNewestReaderRefusesIsProbedInOrder)
+{
+    // The 7.x reader refuses major 8 although its range holds it: the probes
+    // then run in order and the version is reported.
+    mLog.refuseAboveSeven = true;
+    const std::string path = mTemp.WriteFile("scene.vyk", "8000");
+    EXPECT_FALSE(mImporter->Initialize(path.c_str()));
+    EXPECT_EQ(mLog.calls, (std::vector<std::string>{"build 7", "open 7", "build 5", "open 5", "build 6", "open 6",
+                                                    "build 7", "open 7"}));
+    EXPECT_EQ(mImporter->GetStatus().GetCode(), 6);
 }
 
 TEST_F(NativeReaderFactory, AVersionAboveSevenFailsWithCodeSixWhoeverRefusesIt)

@@ -175,6 +175,59 @@ bool OpenInput(VykFileReader& reader, Input input, const VykString& name, VykImp
     return false;
 }
 
+// The probe whose range holds major; null for none.
+const VykNativeReaderProbe* ProbeOfMajor(std::span<const VykNativeReaderProbe> probes, int major)
+{
+    for (const VykNativeReaderProbe& probe : probes) {
+        if (probe.create && major >= probe.lowestMajor && major <= probe.highestMajor)
+            return &probe;
+    }
+    return nullptr;
+}
+
+// The reader built by probe and opened on the importer's file as the importer
+// opens it; null (and nothing kept) when it does not open or its version is
+// outside the probe's range. major is the version it read, 0 when none.
+VykFileReader* OpenedReader(const VykNativeReaderProbe& probe, VykManager* manager, VykImporter& importer,
+                            int readerId, VykStatus* status, int& major)
+{
+    major = 0;
+    VykFileReader* reader = probe.create ? probe.create(manager, &importer, readerId, status) : nullptr;
+    if (!reader)
+        return nullptr;
+    const bool opened = reader->FileOpen(importer.GetFileName().Buffer(), importer.GetOpenFlags());
+    int minor = 0;
+    int revision = 0;
+    if (!reader->GetVersion(major, minor, revision))
+        major = 0;
+    if (opened && major >= probe.lowestMajor && major <= probe.highestMajor) {
+        reader->MarkOpenedForImporter();
+        return reader;
+    }
+    if (opened)
+        reader->FileClose();
+    delete reader;
+    return nullptr;
+}
+
+// An importer's file by name opened once: the newest reader opens it as the
+// importer would and tells its version; a file of its range keeps that
+// reader open, a file of another probe's range is opened by that probe's
+// reader instead. Null when neither fits (the caller then probes in order);
+// newestMajor is the version the newest reader read.
+VykFileReader* OpenByVersion(std::span<const VykNativeReaderProbe> probes, VykManager* manager,
+                             VykImporter& importer, int readerId, VykStatus* status, int& newestMajor)
+{
+    VykFileReader* reader = OpenedReader(probes.back(), manager, importer, readerId, status, newestMajor);
+    if (reader)
+        return reader;
+    const VykNativeReaderProbe* fitting = newestMajor != 0 ? ProbeOfMajor(probes, newestMajor) : nullptr;
+    if (!fitting || fitting == &probes.back())
+        return nullptr;
+    int major = 0;
+    return OpenedReader(*fitting, manager, importer, readerId, status, major);
+}
+
 } // namespace vyk_builtin_formats_detail
 
 void* VykNativeReaderInfo(int request, int)
@@ -257,7 +310,22 @@ VykFileReader* VykCreateNativeReaderWith(std::span<const VykNativeReaderProbe> p
     } else {
         const VykStatus before = status ? *status : VykStatus();
         int newestMajor = 0;
+        // A file named by the importer is opened for it here, once; the
+        // probes below run only when that finds no reader.
+        const bool byName = input == Input::Name && !importer->GetFileName().IsEmpty();
+        bool probed = false;
+        if (byName) {
+            int lookedMajor = 0;
+            result = OpenByVersion(probes, manager, *importer, readerId, status, lookedMajor);
+            // A version that no reader takes needs no probing.
+            if (!result && lookedMajor > kNewestReadableMajor && !ProbeOfMajor(probes, lookedMajor)) {
+                newestMajor = lookedMajor;
+                probed = true;
+            }
+        }
         for (const VykNativeReaderProbe& probe : probes) {
+            if (result || probed)
+                break;
             if (!probe.create)
                 continue;
             VykFileReader* reader = probe.create(manager, importer, readerId, status);

@@ -1,6 +1,5 @@
 #include "vyksdk/fileio/vyk5/VykNativeReader5.h"
 
-#include "vyksdk/conversion/VykSceneValidator.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/vyk6/VykLegacySettingsReader.h"
 #include "vyksdk/fileio/vyk6/VykSummarySection.h"
@@ -231,6 +230,7 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         return false;
     }
     auto* scene = static_cast<VykScene*>(document);
+    impl.ReadStrictness();
     mObjects.clear();
     mModels.clear();
     mLookAtTargets.clear();
@@ -372,21 +372,16 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         if (impl.GetBoolOption("Import|IncludeGrp|Animation", true) && impl.takeInfos.GetCount() > 0)
             ok = ReadTakes(scene);
     }
-    if (ok && !impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false)) {
-        VykSceneValidator validator(scene, mStatus, nullptr);
-        ok = validator.Validate(VykSceneValidator::kCycles, false);
-        if (ok)
-            validator.Validate(0xF0000u, true);
-    }
-    if (ok)
-        impl.RunNodeFixups(scene);
+    // A VYK 5 file holds no sub-document, and its media are not recorded as
+    // an embedded-media folder of the document.
+    VykNativeReader7Impl::ReadTail tail;
+    tail.recordsMediaFolder = false;
+    tail.removesDocumentPrefixes = false;
+    ok = impl.FinishSections(scene, scene, io, ok, tail);
     if (fieldIO)
         mFieldIO = own;
     impl.scene = nullptr;
-    if (ok && !impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false) && mStatus &&
-        mStatus->GetCode() == VykStatus::InvalidFile)
-        ok = false;
-    return ok;
+    return impl.RefuseInvalidFile(ok);
 }
 
 bool VykNativeReader5::ReadOldLayoutModels(VykScene* scene)

@@ -41,15 +41,6 @@ int32_t ValueCount(VykFieldIO& io, const char* field)
     return count;
 }
 
-int64_t KnotCount(int64_t count, int64_t order, int type)
-{
-    if (type == eVykNurbsPeriodic)
-        return count + 2 * order - 1;
-    if (type == eVykNurbsClosed)
-        return count + order + 1;
-    return count + order;
-}
-
 } // namespace vyk_native_reader5_surfaces_detail
 
 bool VykNativeReader5::ReadNurbs(VykNurbs* nurbs)
@@ -105,8 +96,8 @@ bool VykNativeReader5::ReadNurbs(VykNurbs* nurbs)
         // anything is made.
         const int64_t values = static_cast<int64_t>(uCount) * vCount * 4;
         const int32_t present = ValueCount(io, "Points");
-        const int64_t uKnots = KnotCount(uCount, uOrder, types[0]);
-        const int64_t vKnots = KnotCount(vCount, vOrder, types[1]);
+        const int64_t uKnots = VykNurbsDirection::KnotCountOf(uCount, uOrder, types[0]);
+        const int64_t vKnots = VykNurbsDirection::KnotCountOf(vCount, vOrder, types[1]);
         const auto knotsFit = [&](const char* field, int64_t knots, int32_t count) {
             return knots <= std::max<int64_t>(ValueCount(io, field), static_cast<int64_t>(count) + 64);
         };

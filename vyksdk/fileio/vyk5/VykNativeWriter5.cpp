@@ -1,4 +1,5 @@
 #include "vyksdk/fileio/vyk5/VykNativeWriter5.h"
+#include "vyksdk/fileio/VykNativeFileOpen.h"
 #include "vyksdk/fileio/vykcommon/VykNative5ShadingLayout.h"
 
 #include "vyksdk/animation/VykAnimCurveNode.h"
@@ -11,7 +12,6 @@
 #include "vyksdk/fileio/vykcommon/VykNativeRenamer6.h"
 #include "vyksdk/fileio/vykcommon/VykPoseRecords5.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
-#include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
 #include "vyksdk/nodes/VykCamera.h"
@@ -62,8 +62,8 @@ void VykNativeWriter5::SetFileType(int fileType)
 bool VykNativeWriter5::PrepareFieldIO()
 {
     if (!mRecords->fieldIO) {
-        mRecords->fieldIO = new VykFieldIO(false, mStatus);
-        mRecords->fieldIO->SetCacheSize(mRecords->GetIntOption("Export|AdvOptGrp|Cache|CacheSize", 8));
+        mRecords->fieldIO =
+            VykNewNativeFieldIO(false, mStatus, mRecords->settings, "Export|AdvOptGrp|Cache|CacheSize");
         mRecords->fieldIO->SetOldLayout(true);
     }
     return true;
@@ -72,24 +72,15 @@ bool VykNativeWriter5::PrepareFieldIO()
 bool VykNativeWriter5::FileCreate(const char* name)
 {
     PrepareFieldIO();
-    VykHeaderInfo local;
-    VykHeaderInfo* header = mExporter ? mExporter->GetHeaderInfo() : &local;
-    header->fileVersion = kFileVersion;
-    header->timeStampPresent = false;
-    const VykString path = VykPathUtils::Bind(VykPathUtils::GetCurrentFolder().Buffer(), name, true);
-    const int fileType = mRecords->fileType;
-    return mRecords->fieldIO->CreateFile(path.Buffer(), this, fileType != 0, fileType == 2, header);
+    return VykCreateNativeFile(*mRecords->fieldIO, name ? name : "", nullptr, nullptr, this, mRecords->fileType,
+                               kFileVersion, mExporter ? mExporter->GetHeaderInfo() : nullptr);
 }
 
 bool VykNativeWriter5::FileCreate(VykIOStream* stream, void* streamData)
 {
     PrepareFieldIO();
-    VykHeaderInfo local;
-    VykHeaderInfo* header = mExporter ? mExporter->GetHeaderInfo() : &local;
-    header->fileVersion = kFileVersion;
-    header->timeStampPresent = false;
-    const int fileType = mRecords->fileType;
-    return mRecords->fieldIO->CreateStream(stream, streamData, this, fileType != 0, fileType == 2, header);
+    return VykCreateNativeFile(*mRecords->fieldIO, nullptr, stream, streamData, this, mRecords->fileType,
+                               kFileVersion, mExporter ? mExporter->GetHeaderInfo() : nullptr);
 }
 
 bool VykNativeWriter5::FileClose()

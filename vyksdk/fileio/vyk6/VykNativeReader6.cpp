@@ -1,11 +1,10 @@
 #include "vyksdk/fileio/vyk6/VykNativeReader6.h"
 
-#include "vyksdk/conversion/VykSceneValidator.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/VykNativeFileOpen.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
-#include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
 #include "vyksdk/nodes/VykCameraSwitcher.h"
@@ -62,10 +61,9 @@ bool VykNativeReader6::OpenFrom(Source source, const char* name, VykFile* file, 
     // layout tells whether the file is of a version no reader knows, which
     // that look reports with code 6.
     if (source == Source::Name && mStatus && mStatus->GetCode() == 0) {
-        const VykString path = VykPathUtils::Bind(VykPathUtils::GetCurrentFolder().Buffer(), name, true);
         VykFieldIO wide(true, mStatus);
         wide.SetVersion7Mode(true);
-        if (wide.OpenFile(path.Buffer(), nullptr, false, false))
+        if (wide.OpenFile(VykNativeFilePath(name).Buffer(), nullptr, false, false))
             wide.Close();
     }
     return false;
@@ -136,6 +134,7 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         return false;
     }
     VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
+    impl.ReadStrictness();
     VykManager* manager = document->GetManager();
     if (manager && !PluginNoticesByCaller())
         manager->EmitPluginsEvent(VykEventPreImport(document));
@@ -239,39 +238,14 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
             impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Animation", true))
             ok = ReadTakes(scene);
     }
-    if (ok && scene && !impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false)) {
-        VykSceneValidator validator(scene, mStatus, nullptr);
-        ok = validator.Validate(VykSceneValidator::kCycles, false);
-        if (ok)
-            validator.Validate(0xF0000u, true);
-    }
-    if (ok && scene)
-        impl.RunNodeFixups(scene);
-    if (io) {
-        const VykString preferred = impl.GetStringOption("Import|IncludeGrp|EmbedTexture|ExtractFolder", "");
-        const VykString media = io->GetMediaFolder(false, preferred.IsEmpty() ? nullptr : preferred.Buffer());
-        if (!media.IsEmpty()) {
-            VykDocumentInfo* info = document->GetDocumentInfo();
-            if (!info && manager) {
-                info = VykDocumentInfo::Create(manager, "");
-                document->SetDocumentInfo(info);
-            }
-            if (info)
-                info->EmbeddedUrl.Set(media);
-        }
-    }
-    if (ok)
-        VykNativeReader7Impl::RemoveDocumentNamePrefixes(document);
+    ok = impl.FinishSections(document, scene, io, ok, VykNativeReader7Impl::ReadTail());
     if (fieldIO)
         mFieldIO = own;
     mReferences = nullptr;
     impl.scene = nullptr;
     if (ok && manager && !PluginNoticesByCaller())
         manager->EmitPluginsEvent(VykEventPostImport(document));
-    if (ok && !impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false) && mStatus &&
-        mStatus->GetCode() == VykStatus::InvalidFile)
-        ok = false;
-    return ok;
+    return impl.RefuseInvalidFile(ok);
 }
 
 VykDocumentInfo* VykNativeReader6::GetSceneInfo()

@@ -1,5 +1,6 @@
 #include "vyksdk/fileio/vyk6/VykNativeWriter6.h"
 
+#include "vyksdk/fileio/VykNativeFileOpen.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykShape.h"
@@ -10,7 +11,6 @@
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 #include "vyksdk/fileio/vyk7/VykSourcesOfClass.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
-#include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
 #include "vyksdk/nodes/VykConstraint.h"
@@ -47,34 +47,24 @@ VykNativeWriter6::VykNativeWriter6(VykManager* manager, VykExporter* exporter, i
 
 bool VykNativeWriter6::PrepareFieldIO()
 {
-    if (!mRecords->fieldIO) {
-        mRecords->fieldIO = new VykFieldIO(false, mStatus);
-        mRecords->fieldIO->SetCacheSize(mRecords->GetIntOption("Export|AdvOptGrp|Cache|CacheSize", 8));
-    }
+    if (!mRecords->fieldIO)
+        mRecords->fieldIO =
+            VykNewNativeFieldIO(false, mStatus, mRecords->settings, "Export|AdvOptGrp|Cache|CacheSize");
     return true;
 }
 
 bool VykNativeWriter6::FileCreate(const char* name)
 {
     PrepareFieldIO();
-    VykHeaderInfo local;
-    VykHeaderInfo* header = mRecords->exporter ? mRecords->exporter->GetHeaderInfo() : &local;
-    header->fileVersion = kFileVersion;
-    header->timeStampPresent = false;
-    const VykString path = VykPathUtils::Bind(VykPathUtils::GetCurrentFolder().Buffer(), name, true);
-    const int fileType = mRecords->fileType;
-    return mRecords->fieldIO->CreateFile(path.Buffer(), this, fileType != 0, fileType == 2, header);
+    return VykCreateNativeFile(*mRecords->fieldIO, name ? name : "", nullptr, nullptr, this, mRecords->fileType,
+                               kFileVersion, mRecords->exporter ? mRecords->exporter->GetHeaderInfo() : nullptr);
 }
 
 bool VykNativeWriter6::FileCreate(VykIOStream* stream, void* streamData)
 {
     PrepareFieldIO();
-    VykHeaderInfo local;
-    VykHeaderInfo* header = mRecords->exporter ? mRecords->exporter->GetHeaderInfo() : &local;
-    header->fileVersion = kFileVersion;
-    header->timeStampPresent = false;
-    const int fileType = mRecords->fileType;
-    return mRecords->fieldIO->CreateStream(stream, streamData, this, fileType != 0, fileType == 2, header);
+    return VykCreateNativeFile(*mRecords->fieldIO, nullptr, stream, streamData, this, mRecords->fileType,
+                               kFileVersion, mRecords->exporter ? mRecords->exporter->GetHeaderInfo() : nullptr);
 }
 
 bool VykNativeWriter6::CheckSectionStatus()

@@ -1,13 +1,12 @@
 #include "vyksdk/fileio/vyk7/VykNativeReader7.h"
 
-#include "vyksdk/conversion/VykSceneValidator.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/fileio/VykNativeFileOpen.h"
 #include "vyksdk/fileio/VykProgressTracker.h"
 #include "vyksdk/fileio/vyk7/VykNativeReader7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
 #include "vyksdk/foundation/VykFile.h"
-#include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
 #include "vyksdk/objectmodel/document/VykDocument.h"
@@ -58,8 +57,7 @@ bool VykNativeReader7::OpenFrom(Source source, const char* name, VykFile* file, 
                                 void* streamData)
 {
     VykNativeReader7Impl& impl = *mImpl;
-    const VykString path =
-        source == Source::Name ? VykPathUtils::Bind(VykPathUtils::GetCurrentFolder().Buffer(), name, true) : "";
+    const VykString path = source == Source::Name ? VykNativeFilePath(name) : VykString();
     VykNativeReader7HeaderInfo header(impl);
     // A probe's open skips the scene information that the header carries,
     // the settings and the statistics.
@@ -72,8 +70,7 @@ bool VykNativeReader7::OpenFrom(Source source, const char* name, VykFile* file, 
         if (!wide || !mFieldIO) {
             if (!wide)
                 FileClose();
-            mFieldIO = new VykFieldIO(wide, mStatus);
-            mFieldIO->SetCacheSize(mSettings ? mSettings->GetInt("Import|AdvOptGrp|Cache|CacheSize", 8) : 8);
+            mFieldIO = VykNewNativeFieldIO(wide, mStatus, mSettings, "Import|AdvOptGrp|Cache|CacheSize");
             mFieldIO->SetVersion7Mode(true);
         }
         switch (source) {
@@ -233,6 +230,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
     impl.scene = scene;
+    impl.ReadStrictness();
     VykManager* manager = document->GetManager();
     if (manager && !PluginNoticesByCaller())
         manager->EmitPluginsEvent(VykEventPreImport(document));
@@ -333,38 +331,11 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     if (ok)
         impl.ReadEmbedding();
-    // The scene check: the hierarchy must be free of cycles; the surface
-    // checks that follow only report.
-    if (ok && scene && impl.strictCheck) {
-        VykSceneValidator validator(scene, mStatus, nullptr);
-        ok = validator.Validate(VykSceneValidator::kCycles, false);
-        if (ok)
-            validator.Validate(0xF0000u, true);
-    }
-
-    if (ok && scene)
-        impl.RunNodeFixups(scene);
-    if (ok) {
-        // The folder embedded media went to, for the document's information.
-        const VykString preferred = impl.GetStringOption("Import|IncludeGrp|EmbedTexture|ExtractFolder", "");
-        const VykString media = io->GetMediaFolder(false, preferred.IsEmpty() ? nullptr : preferred.Buffer());
-        if (!media.IsEmpty()) {
-            VykDocumentInfo* info = document->GetDocumentInfo();
-            if (!info && manager) {
-                info = VykDocumentInfo::Create(manager, "");
-                document->SetDocumentInfo(info);
-            }
-            if (info)
-                info->EmbeddedUrl.Set(media);
-        }
-        VykNativeReader7Impl::RemoveDocumentNamePrefixes(document);
-    }
+    ok = impl.FinishSections(document, scene, io, ok, VykNativeReader7Impl::ReadTail());
     if (fieldIO)
         mFieldIO = own;
     if (ok && manager && !PluginNoticesByCaller())
         manager->EmitPluginsEvent(VykEventPostImport(document));
     impl.scene = nullptr;
-    if (impl.strictCheck && ok && mStatus && mStatus->GetCode() == VykStatus::InvalidFile)
-        ok = false;
-    return ok;
+    return impl.RefuseInvalidFile(ok);
 }

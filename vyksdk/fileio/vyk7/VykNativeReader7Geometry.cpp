@@ -63,16 +63,6 @@ bool ReadPair(VykFieldIO& io, const char* field, int32_t& a, int32_t& b)
     return true;
 }
 
-// The knot count of a surface direction, in 64 bits (the counts come from the file).
-int64_t SurfaceKnotCount(int64_t count, int64_t order, int type)
-{
-    if (type == eVykNurbsPeriodic)
-        return count + 2 * order - 1;
-    if (type == eVykNurbsClosed)
-        return count + order + 1;
-    return count + order;
-}
-
 } // namespace vyk_native_reader7_geometry_detail
 
 void VykNativeReader7Impl::ReportRecord(int code, const char* message)
@@ -336,8 +326,8 @@ bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
             (pointValues >= 0 && expectedValues != pointValues) || (pointValues < 0 && expectedValues > 0)) {
             fail(pointsWhat);
         } else {
-            const int64_t uKnots = SurfaceKnotCount(uCount, uOrder, uType);
-            const int64_t vKnots = SurfaceKnotCount(vCount, vOrder, vType);
+            const int64_t uKnots = VykNurbsDirection::KnotCountOf(uCount, uOrder, uType);
+            const int64_t vKnots = VykNurbsDirection::KnotCountOf(vCount, vOrder, vType);
             // A knot vector sized far past what the file holds is never made.
             const bool uFits = uOrder >= 0 && uKnots <= std::max<int64_t>(knotsPresent("KnotVectorU"), uCount + 64);
             const bool vFits = vOrder >= 0 && vKnots <= std::max<int64_t>(knotsPresent("KnotVectorV"), vCount + 64);

@@ -106,6 +106,29 @@ public:
     // Sets code 7 "File is corrupted %s" with the file's name.
     void ReportCorrupt();
 
+    // ---- The end every version's read shares
+    // What the versions' reads differ in once their sections are read.
+    struct ReadTail
+    {
+        // The folder embedded media went to is recorded in the document's
+        // information (VYK 7 and 6).
+        bool recordsMediaFolder = true;
+        // Objects of sub-documents lose their document's name prefix (VYK 7
+        // and 6; a VYK 5 file holds no sub-document).
+        bool removesDocumentPrefixes = true;
+    };
+    // Takes strictCheck from "Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck"
+    // as the settings hold it now; every read starts with it.
+    void ReadStrictness();
+    // After the sections of a read with outcome ok: the scene check (strict
+    // reads only) and the node fix-ups of a scene, then, for a read that
+    // succeeded, what tail asks for. Returns the outcome; nothing after the
+    // check changes a document whose read failed.
+    bool FinishSections(VykDocument* document, VykScene* scene, VykFieldIO* io, bool ok, const ReadTail& tail);
+    // The final outcome: a strict read that left code 7 (invalid file) in the
+    // status fails even though its steps succeeded.
+    bool RefuseInvalidFile(bool ok) const;
+
     VykDocumentInfo* ReadSceneInfo();
     // The body of a scene-information record of the type text ("UserData"
     // ignoring case, else none), with its block entered.

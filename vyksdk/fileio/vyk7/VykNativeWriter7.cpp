@@ -1,11 +1,11 @@
 #include "vyksdk/fileio/vyk7/VykNativeWriter7.h"
 
+#include "vyksdk/fileio/VykNativeFileOpen.h"
 #include "vyksdk/fileio/VykExporter.h"
 #include "vyksdk/fileio/VykIOSettings.h"
 #include "vyksdk/fileio/base/VykIssueLog.h"
 #include "vyksdk/fileio/vyk7/VykNativeWriter7Impl.h"
 #include "vyksdk/fileio/vykfield/VykFieldIO.h"
-#include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
 #include "vyksdk/objectmodel/document/VykDocument.h"
@@ -69,10 +69,9 @@ bool VykNativeWriter7::PrepareFieldIO(int32_t* headerVersion)
     *headerVersion = MapHeaderVersion(mExportVersion.Buffer(), &replace);
     if (replace)
         mExportVersion = vyk_native_writer7_detail::kNewestIdentifier;
-    if (!mRecords->fieldIO) {
-        mRecords->fieldIO = new VykFieldIO(Uses64BitRecords(*headerVersion), mStatus);
-        mRecords->fieldIO->SetCacheSize(mRecords->GetIntOption("Export|AdvOptGrp|Cache|CacheSize", 8));
-    }
+    if (!mRecords->fieldIO)
+        mRecords->fieldIO = VykNewNativeFieldIO(Uses64BitRecords(*headerVersion), mStatus, mRecords->settings,
+                                                "Export|AdvOptGrp|Cache|CacheSize");
     mRecords->fieldIO->SetVersion7Mode(true);
     return true;
 }
@@ -81,9 +80,9 @@ bool VykNativeWriter7::FileCreate(const char* name)
 {
     int32_t headerVersion = 0;
     PrepareFieldIO(&headerVersion);
-    const VykString path = VykPathUtils::Bind(VykPathUtils::GetCurrentFolder().Buffer(), name, true);
     const int fileType = mRecords->fileType;
-    return mRecords->fieldIO->OpenFileForWriting(path.Buffer(), this, headerVersion, fileType != 0, fileType == 2);
+    return mRecords->fieldIO->OpenFileForWriting(VykNativeFilePath(name).Buffer(), this, headerVersion, fileType != 0,
+                                                 fileType == 2);
 }
 
 bool VykNativeWriter7::FileCreate(VykIOStream* stream, void* streamData)

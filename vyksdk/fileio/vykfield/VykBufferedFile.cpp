@@ -23,6 +23,18 @@ int64_t RegularFileSize(FILE* stream)
     return status.size;
 }
 
+// The buffer a new open starts with: a read of a regular file needs no more
+// than the file and one byte (that read sees the end); a write starts at the
+// capacity and grows towards largest as pending bytes need it.
+int64_t FirstBufferSize(bool writing, int64_t fileSize, int64_t capacity, int64_t largest)
+{
+    if (writing)
+        return capacity < largest ? capacity : largest;
+    if (fileSize >= 0 && fileSize < largest)
+        return fileSize + 1;
+    return largest;
+}
+
 } // namespace vyk_buffered_file_detail
 
 // Opened through Open, the file has a buffer and follows the read-ahead or
@@ -58,9 +70,11 @@ bool VykBufferedFile::Open(const char* path, int mode, bool)
     else if (mCapacity > kLargestSmallCapacity)
         mCapacity = kLargeCapacity;
     mWriting = fileMode >= kModeWrite;
-    mBufferCapacity = mMinimumBuffer > mCapacity ? mMinimumBuffer : mCapacity;
+    mLargestBuffer = mMinimumBuffer > mCapacity ? mMinimumBuffer : mCapacity;
+    const int64_t fileSize = vyk_buffered_file_detail::RegularFileSize(mFile);
+    mBufferCapacity = vyk_buffered_file_detail::FirstBufferSize(mWriting, fileSize, mCapacity, mLargestBuffer);
     mBuffer = static_cast<uint8_t*>(VykCalloc(static_cast<size_t>(mBufferCapacity), 1));
-    mPatchable = mWriting && vyk_buffered_file_detail::RegularFileSize(mFile) >= 0;
+    mPatchable = mWriting && fileSize >= 0;
     mWriteFailed = false;
     mReadAhead = false;
     mEndCleared = false;
@@ -108,6 +122,24 @@ bool VykBufferedFile::FlushPending()
         return true;
     mWriteFailed = true;
     return false;
+}
+
+void VykBufferedFile::GrowForPending(size_t size)
+{
+    const int64_t wanted = mBufferPosition + static_cast<int64_t>(size);
+    if (wanted <= mBufferCapacity || mBufferCapacity >= mLargestBuffer)
+        return;
+    int64_t grown = mBufferCapacity;
+    while (grown < wanted && grown < mLargestBuffer)
+        grown *= 2;
+    if (grown > mLargestBuffer)
+        grown = mLargestBuffer;
+    // A failed growth keeps the buffer as it is: the bytes then go out in
+    // more, smaller writes.
+    if (auto* larger = static_cast<uint8_t*>(VykRealloc(mBuffer, static_cast<size_t>(grown)))) {
+        mBuffer = larger;
+        mBufferCapacity = grown;
+    }
 }
 
 bool VykBufferedFile::StartPatching(int64_t offset)
@@ -240,6 +272,7 @@ size_t VykBufferedFile::Write(const void* data, size_t size)
         EndPatching();
     }
     const uint8_t* in = static_cast<const uint8_t*>(data);
+    GrowForPending(size);
     const size_t capacity = static_cast<size_t>(mBufferCapacity);
     size_t done = 0;
     if (size < capacity || mBufferLength > 0) {

@@ -25,10 +25,12 @@ public:
     // means 33554432.
     void SetCapacity(int64_t capacity) { mCapacity = capacity; }
     int64_t GetCapacity() const { return mCapacity; }
-    // The next Open makes a buffer of at least this many bytes (0: the
+    // The next Open may use a buffer of up to this many bytes (0: the
     // capacity alone). A record reader moving forward through a large file
     // in short skips then finds them in the read-ahead, and a record writer
     // going back to complete a record header finds it in the pending bytes.
+    // A read never takes more than the file's size and one byte; a write
+    // starts at the capacity and grows as its pending bytes need.
     void SetMinimumBuffer(int64_t bytes) { mMinimumBuffer = bytes; }
 
     // Modes 1 and 2 open the file for reading only; 3 and 4 for writing;
@@ -75,11 +77,16 @@ private:
     bool StartPatching(int64_t offset);
     void EndPatching();
     void ReleaseBuffer();
+    // Enlarges a write-behind buffer, up to its largest size, so that size
+    // more bytes fit after the write position.
+    void GrowForPending(size_t size);
 
     int64_t mCapacity = kDefaultCapacity;
     int64_t mMinimumBuffer = 0;
-    // The size of the buffer of the open file.
+    // The size of the buffer of the open file, and the most it may grow to
+    // (the larger of the capacity and the minimum buffer).
     int64_t mBufferCapacity = 0;
+    int64_t mLargestBuffer = 0;
     uint8_t* mBuffer = nullptr;
     bool mReadAhead = false;
     // A seek or size query that the stream did not see would have cleared
