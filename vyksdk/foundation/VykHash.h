@@ -54,6 +54,30 @@ inline uint32_t VykHashText(const char* text, size_t* length)
     return static_cast<uint32_t>(hash);
 }
 
+// A hash of the text with ASCII letters folded to lower case, so that texts
+// equal but for letter case hash alike (FNV-1a): the NUL-terminated text, or
+// length bytes of it.
+inline uint32_t VykHashFoldedByte(uint32_t hash, unsigned char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        c = static_cast<unsigned char>(c - 'A' + 'a');
+    return (hash ^ c) * 16777619u;
+}
+inline uint32_t VykHashFoldedText(const char* text)
+{
+    uint32_t hash = 2166136261u;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        hash = VykHashFoldedByte(hash, *p);
+    return hash;
+}
+inline uint32_t VykHashFoldedText(const char* text, size_t length)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < length; ++i)
+        hash = VykHashFoldedByte(hash, static_cast<unsigned char>(text[i]));
+    return hash;
+}
+
 // The hash of a number or an address key, for VykHashTable.
 template <class Key>
 struct VykHasher
