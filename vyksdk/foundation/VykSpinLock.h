@@ -1,8 +1,9 @@
 // The lock named for short hold times, and a last-in-first-out stack of free
-// memory blocks guarded by one. Both are thin layers over std::mutex, which
-// serves hold times of a few instructions as well as a hand-made spin flag
-// (bench/VykProgressTrackerBench.cpp) and sleeps instead of spinning when a
-// holder is descheduled. Neither is fair nor recursive.
+// memory blocks guarded by one. Both are thin layers over std::mutex: on the
+// uncontended path their users take it is faster than a hand-made spin flag
+// (bench/VykProgressTrackerBench.cpp), and a waiter sleeps instead of
+// spinning while a descheduled holder keeps the lock. Neither is fair nor
+// recursive.
 #pragma once
 
 #include <atomic>
