@@ -1,6 +1,7 @@
 #include "vyksdk/fileio/VykNameCollector.h"
 
 #include "vyksdk/fileio/VykRenamingStrategy.h"
+#include "vyksdk/foundation/VykHash.h"
 #include "vyksdk/geometry/VykGeometry.h"
 #include "vyksdk/geometry/VykLayer.h"
 #include "vyksdk/geometry/VykLayerElementArray.h"
@@ -10,7 +11,6 @@
 #include "vyksdk/nodes/VykNode.h"
 #include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/kernel/VykNameHash.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -118,7 +118,7 @@ VykNameCollector::NameTable::Key VykNameCollector::NameTable::MakeKey(const char
     if (!name)
         name = "";
     size_t length = 0;
-    const uint32_t hash = VykHashNameText(name, &length);
+    const uint32_t hash = VykHashText(name, &length);
     return Key{name, static_cast<uint32_t>(length), hash};
 }
 

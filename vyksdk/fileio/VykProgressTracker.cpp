@@ -1,25 +1,10 @@
 #include "vyksdk/fileio/VykProgressTracker.h"
 
 #include <algorithm>
-
-namespace vyk_progress_tracker_detail {
+#include <mutex>
 
 // Holds the tracker's lock for one scope.
-class Guard
-{
-public:
-    explicit Guard(VykSpinLock& lock) : mLock(lock) { mLock.Lock(); }
-    ~Guard() { mLock.Unlock(); }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-
-private:
-    VykSpinLock& mLock;
-};
-
-} // namespace vyk_progress_tracker_detail
-
-using vyk_progress_tracker_detail::Guard;
+using Guard = std::lock_guard<std::mutex>;
 
 float VykProgressTracker::ToPercent(float current, float total)
 {
@@ -132,9 +117,9 @@ bool VykProgressTracker::IsCancelled()
 
 void VykProgressTracker::Lock()
 {
-    mLock.Lock();
+    mLock.lock();
     if (mCallback) {
-        mLock.Unlock();
+        mLock.unlock();
         return;
     }
     mHeldByCaller = true;
@@ -145,5 +130,5 @@ void VykProgressTracker::Unlock()
     if (!mHeldByCaller)
         return;
     mHeldByCaller = false;
-    mLock.Unlock();
+    mLock.unlock();
 }

@@ -1,14 +1,14 @@
 // Measures how far one import or export has come and reports it to an
 // optional callback, which can cancel the run. The worker advances it while
 // the caller may poll it from another thread: every field is read and written
-// under the tracker's spin lock, and the callback always runs outside it.
+// under the tracker's lock, and the callback always runs outside it.
 #pragma once
 
 #include "vyksdk/foundation/VykAlloc.h"
-#include "vyksdk/foundation/VykSpinLock.h"
 #include "vyksdk/foundation/VykString.h"
 
 #include <cstddef>
+#include <mutex>
 
 // Returns false to cancel the run.
 using VykProgressCallback = bool (*)(void* userData, float percent, const char* statusText);
@@ -56,7 +56,7 @@ public:
     static float ToPercent(float current, float total);
 
 private:
-    VykSpinLock mLock;
+    std::mutex mLock;
     VykString mStatusText;
     VykProgressCallback mCallback = nullptr;
     void* mUserData = nullptr;

@@ -1,9 +1,13 @@
-// A spin lock that yields its time slice while it waits, and a last-in-first-out
-// stack of free memory blocks guarded by the same kind of flag. Both are meant
-// for hold times of a few instructions; neither is fair nor recursive.
+// The lock named for short hold times, and a last-in-first-out stack of free
+// memory blocks guarded by one. Both are thin layers over std::mutex: on the
+// uncontended path their users take it is faster than a hand-made spin flag
+// (bench/VykProgressTrackerBench.cpp), and a waiter sleeps instead of
+// spinning while a descheduled holder keeps the lock. Neither is fair nor
+// recursive.
 #pragma once
 
-#include <cstdint>
+#include <atomic>
+#include <mutex>
 
 class VykSpinLock
 {
@@ -12,12 +16,15 @@ public:
     VykSpinLock(const VykSpinLock&) = delete;
     VykSpinLock& operator=(const VykSpinLock&) = delete;
 
-    // Takes the flag, yielding the processor between tries; waits without bound.
-    void Lock();
-    void Unlock();
+    // Waits without bound.
+    void Lock() { mMutex.lock(); }
+    void Unlock() { mMutex.unlock(); }
+    // For std::lock_guard and std::unique_lock.
+    void lock() { mMutex.lock(); }
+    void unlock() { mMutex.unlock(); }
 
 private:
-    alignas(8) int64_t mFlag = 0; // 0 free, 1 held
+    std::mutex mMutex;
 };
 
 // Free blocks linked through their first pointer-sized word, so every block
@@ -30,18 +37,17 @@ public:
     VykSpinStack& operator=(const VykSpinStack&) = delete;
 
     // Push ignores a null block. Pop returns null when the stack is empty (without
-    // taking the flag when it is seen empty up front).
+    // taking the lock when it is seen empty up front).
     void Push(void* block);
     void* Pop();
 
-    // The same without the flag, for a stack that only one thread uses.
+    // The same without the lock, for a stack that only one thread uses.
     void PushUnlocked(void* block);
     void* PopUnlocked();
 
 private:
-    void LockFlag();
-    void UnlockFlag();
-
-    alignas(8) int64_t mFlag = 0;
-    void* mHead = nullptr;
+    std::mutex mMutex;
+    // Read without the lock by Pop's empty test, so every access is atomic;
+    // the lock orders the accesses made while it is held.
+    std::atomic<void*> mHead{nullptr};
 };

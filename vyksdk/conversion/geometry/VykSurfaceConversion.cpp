@@ -3,7 +3,6 @@
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/conversion/geometry/VykGeometryValidity.h"
 #include "vyksdk/conversion/geometry/VykLayerElementRemap.h"
-#include "vyksdk/conversion/tessellation/VykBitArray.h"
 #include "vyksdk/geometry/VykBlendShape.h"
 #include "vyksdk/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/geometry/VykCluster.h"

@@ -1,20 +1,11 @@
 #include "vyksdk/conversion/tessellation/VykBitArray.h"
 
-#include "vyksdk/foundation/VykAlloc.h"
-
-#include <cstring>
+#include <algorithm>
 
 VykBitArray::VykBitArray(uint32_t bitCount)
 {
     if (bitCount != 0)
         Grow(bitCount / 8 + 1);
-}
-
-VykBitArray::~VykBitArray()
-{
-    VykFree(mBytes);
-    mBytes = nullptr;
-    mByteCount = 0;
 }
 
 void VykBitArray::Grow(uint32_t n)
@@ -25,16 +16,14 @@ void VykBitArray::Grow(uint32_t n)
         size = 4;
     if (size > UINT32_MAX)
         size = UINT32_MAX;
-    uint8_t* bytes = static_cast<uint8_t*>(VykRealloc(mBytes, static_cast<size_t>(size)));
-    if (size > mByteCount)
-        std::memset(bytes + mByteCount, 0, static_cast<size_t>(size - mByteCount));
-    mBytes = bytes;
-    mByteCount = static_cast<uint32_t>(size);
+    // The vector's capacity grows by doubling, so marking indexes in
+    // ascending order stays linear; its size is the rule's byte count.
+    mBytes.resize(static_cast<size_t>(size), 0);
 }
 
 void VykBitArray::Touch(uint32_t bit)
 {
-    if (bit / 8 >= mByteCount)
+    if (bit / 8 >= mBytes.size())
         Grow(bit / 8 + 1);
 }
 
@@ -52,22 +41,21 @@ void VykBitArray::ClearBit(uint32_t bit)
 
 bool VykBitArray::IsBitSet(uint32_t bit) const
 {
-    if (!mBytes || bit / 8 >= mByteCount)
+    if (bit / 8 >= mBytes.size())
         return false;
     return (mBytes[bit / 8] >> (bit % 8)) & 1u;
 }
 
 void VykBitArray::Fill(bool value)
 {
-    if (mBytes && mByteCount > 0)
-        std::memset(mBytes, value ? 0xFF : 0x00, mByteCount);
+    std::fill(mBytes.begin(), mBytes.end(), value ? 0xFF : 0x00);
 }
 
 // Results are int32: a set bit above INT32_MAX cannot be reported and ends the
 // search as "none", so a caller's walk never sees a negative index other than -1.
 int32_t VykBitArray::SearchUp(uint64_t start) const
 {
-    const uint64_t end = static_cast<uint64_t>(mByteCount) * 8;
+    const uint64_t end = static_cast<uint64_t>(mBytes.size()) * 8;
     for (uint64_t bit = start; bit < end && bit <= INT32_MAX; ++bit) {
         if ((mBytes[bit / 8] >> (bit % 8)) & 1u)
             return static_cast<int32_t>(bit);
@@ -86,33 +74,33 @@ int32_t VykBitArray::SearchDown(uint64_t start) const
 
 int32_t VykBitArray::FindFirstSet() const
 {
-    if (!mBytes || mByteCount == 0)
+    if (mBytes.empty())
         return -1;
     return SearchUp(0);
 }
 
 int32_t VykBitArray::FindLastSet() const
 {
-    if (!mBytes || mByteCount == 0)
+    if (mBytes.empty())
         return -1;
-    return SearchDown(static_cast<uint64_t>(mByteCount) * 8 - 1);
+    return SearchDown(static_cast<uint64_t>(mBytes.size()) * 8 - 1);
 }
 
 int32_t VykBitArray::FindNextSet(uint32_t after) const
 {
-    if (!mBytes || mByteCount == 0 || after == UINT32_MAX)
+    if (mBytes.empty() || after == UINT32_MAX)
         return -1;
-    if (static_cast<uint64_t>(after) + 1 >= static_cast<uint64_t>(mByteCount) * 8)
+    if (static_cast<uint64_t>(after) + 1 >= static_cast<uint64_t>(mBytes.size()) * 8)
         return -1;
     return SearchUp(static_cast<uint64_t>(after) + 1);
 }
 
 int32_t VykBitArray::FindPreviousSet(uint32_t before) const
 {
-    if (!mBytes || mByteCount == 0 || before == 0 || before == UINT32_MAX)
+    if (mBytes.empty() || before == 0 || before == UINT32_MAX)
         return -1;
     uint64_t start = static_cast<uint64_t>(before) - 1;
-    const uint64_t last = static_cast<uint64_t>(mByteCount) * 8 - 1;
+    const uint64_t last = static_cast<uint64_t>(mBytes.size()) * 8 - 1;
     if (start > last)
         start = last;
     return SearchDown(start);

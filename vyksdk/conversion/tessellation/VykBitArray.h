@@ -1,16 +1,18 @@
 // A growable set of small non-negative integers held in a bit string. Setting
 // or clearing a bit beyond the end grows the array; testing beyond it answers
 // false. Bit i lives in byte i / 8 at bit i mod 8, least significant first.
+// A thin layer over a std::vector of bytes that keeps the growth rule below.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class VykBitArray
 {
 public:
     // An empty array; a non-zero bitCount reserves bitCount / 8 + 1 bytes.
     explicit VykBitArray(uint32_t bitCount = 0);
-    virtual ~VykBitArray();
+    virtual ~VykBitArray() = default;
     VykBitArray(const VykBitArray&) = delete;
     VykBitArray& operator=(const VykBitArray&) = delete;
 
@@ -30,8 +32,9 @@ public:
     int32_t FindNextSet(uint32_t after) const;
     int32_t FindPreviousSet(uint32_t before) const;
 
-    uint32_t GetByteCount() const { return mByteCount; }
-    const uint8_t* GetBytes() const { return mBytes; }
+    uint32_t GetByteCount() const { return static_cast<uint32_t>(mBytes.size()); }
+    // Null when the array has no bytes.
+    const uint8_t* GetBytes() const { return mBytes.empty() ? nullptr : mBytes.data(); }
 
 private:
     void Touch(uint32_t bit);
@@ -40,6 +43,5 @@ private:
     // Lowest set bit at or above start, or -1.
     int32_t SearchUp(uint64_t start) const;
 
-    uint8_t* mBytes = nullptr;
-    uint32_t mByteCount = 0;
+    std::vector<uint8_t> mBytes;
 };

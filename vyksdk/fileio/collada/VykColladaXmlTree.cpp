@@ -10,6 +10,7 @@
 #include <libxml/parserInternals.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -62,6 +63,8 @@ struct KeptBlocks
 };
 
 thread_local KeptBlocks tKeptBlocks;
+
+std::atomic<bool> gTakesTextsDirectly{true};
 
 // Blank text between elements is never read: it is not kept.
 constexpr int kParseOptions =
@@ -288,6 +291,11 @@ void VykColladaXmlTree::Clear()
         VykFree(mBytes);
     mBytes = nullptr;
     mSize = 0;
+}
+
+void VykColladaXmlTree::SetTakesTextsDirectly(bool takes)
+{
+    vyk_collada_xml_tree_detail::gTakesTextsDirectly.store(takes, std::memory_order_relaxed);
 }
 
 bool VykColladaXmlTree::Parse(const char* bytes, size_t size, const char* url, int maxDepth)
@@ -710,7 +718,8 @@ void VykColladaXmlTree::StartElement(void* context, const xmlChar* name, const x
             return;
         }
         ++tree->mDepth;
-        tree->TakeTextAfterStartTag(context);
+        if (vyk_collada_xml_tree_detail::gTakesTextsDirectly.load(std::memory_order_relaxed))
+            tree->TakeTextAfterStartTag(context);
     } catch (...) {
         tree->Refuse(context);
     }
@@ -726,7 +735,8 @@ void VykColladaXmlTree::EndElement(void* context, const xmlChar*, const xmlChar*
     }
     nodePop(static_cast<xmlParserCtxtPtr>(context));
     --tree->mDepth;
-    tree->SkipBlankAfterEndTag(context);
+    if (vyk_collada_xml_tree_detail::gTakesTextsDirectly.load(std::memory_order_relaxed))
+        tree->SkipBlankAfterEndTag(context);
 }
 
 void VykColladaXmlTree::Characters(void* context, const xmlChar* text, int length)

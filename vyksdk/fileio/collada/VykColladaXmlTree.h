@@ -47,6 +47,11 @@ public:
     xmlNodePtr GetRoot() const { return mRoot; }
     // Frees the tree.
     void Clear();
+    // Whether trees take a plain text after a start tag, and pass over blank
+    // text libxml2 would drop, themselves (see above; on unless switched
+    // off). Process-wide; a switch for the benchmark that measures what this
+    // gains on a whole import.
+    static void SetTakesTextsDirectly(bool takes);
     // The first array element ("float_array", "Name_array", ...) whose id is
     // id in the tree that holds node; null when there is none, or when node
     // is not in a tree of this class.

@@ -1,6 +1,7 @@
 #include "vyksdk/fileio/dxf/VykDxfLayerMap.h"
 
 #include "vyksdk/foundation/VykAscii.h"
+#include "vyksdk/foundation/VykHash.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -16,14 +17,7 @@ inline unsigned char Folded(char c)
 
 size_t VykDxfLayerNameHash::operator()(const std::string& name) const
 {
-    using namespace vyk_dxf_layer_map_detail;
-    // FNV-1a over the folded bytes.
-    uint64_t hash = 14695981039346656037ull;
-    for (char c : name) {
-        hash ^= Folded(c);
-        hash *= 1099511628211ull;
-    }
-    return static_cast<size_t>(hash);
+    return VykHashFoldedText(name.data(), name.size());
 }
 
 bool VykDxfLayerNameEqual::operator()(const std::string& a, const std::string& b) const

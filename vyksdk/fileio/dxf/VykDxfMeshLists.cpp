@@ -44,58 +44,12 @@ bool SameXYZ(const VykVector4& a, const VykVector4& b)
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
-// Every bit of h mixed into the low ones, which pick the slot.
-uint64_t Mix(uint64_t h)
-{
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    return h;
-}
-
-constexpr size_t kFirstSlots = 64;
-
 } // namespace vyk_dxf_mesh_lists_detail
 
-uint32_t VykDxfMeshLists::HashOf(const Cell& cell)
+uint64_t VykDxfMeshLists::CellHash::operator()(const Cell& cell) const
 {
-    using namespace vyk_dxf_mesh_lists_detail;
-    const uint64_t h = Mix(static_cast<uint64_t>(cell.x) * 0x9E3779B97F4A7C15ull)
-                       ^ Mix(static_cast<uint64_t>(cell.y) * 0xC2B2AE3D27D4EB4Full + 1)
-                       ^ Mix(static_cast<uint64_t>(cell.z) * 0x165667B19E3779F9ull + 2);
-    return static_cast<uint32_t>(h);
-}
-
-VykDxfMeshLists::Cell VykDxfMeshLists::CellOfPoint(int32_t i) const
-{
-    using namespace vyk_dxf_mesh_lists_detail;
-    const VykVector4& p = points[size_t(i)];
-    return Cell{Quantise(p[0]), Quantise(p[1]), Quantise(p[2])};
-}
-
-size_t VykDxfMeshLists::SlotOf(const Cell& cell, uint32_t hash) const
-{
-    const size_t mask = mSlots.size() - 1;
-    size_t i = hash & mask;
-    while (mSlots[i].head >= 0 && !(mSlots[i].hash == hash && CellOfPoint(mSlots[i].head) == cell))
-        i = (i + 1) & mask;
-    return i;
-}
-
-void VykDxfMeshLists::Grow()
-{
-    using namespace vyk_dxf_mesh_lists_detail;
-    const std::vector<Slot> old = std::move(mSlots);
-    mSlots.assign(old.empty() ? kFirstSlots : 2 * old.size(), Slot());
-    const size_t mask = mSlots.size() - 1;
-    for (const Slot& slot : old) {
-        if (slot.head < 0)
-            continue;
-        size_t i = slot.hash & mask;
-        while (mSlots[i].head >= 0)
-            i = (i + 1) & mask;
-        mSlots[i] = slot;
-    }
+    const uint64_t xy = VykHashCombine(VykHashMix(static_cast<uint64_t>(cell.x)), static_cast<uint64_t>(cell.y));
+    return VykHashCombine(xy, static_cast<uint64_t>(cell.z));
 }
 
 void VykDxfMeshLists::Index(size_t i, bool alone)
@@ -107,17 +61,10 @@ void VykDxfMeshLists::Index(size_t i, bool alone)
     // A NaN or infinite coordinate is never equal to anything.
     if (!IsFinite(p))
         return;
-    if (2 * (mFilled + 1) > mSlots.size())
-        Grow();
     const Cell cell{Quantise(p[0]), Quantise(p[1]), Quantise(p[2])};
-    const uint32_t hash = HashOf(cell);
-    Slot& slot = mSlots[SlotOf(cell, hash)];
-    if (slot.head < 0) {
-        slot.hash = hash;
-        ++mFilled;
-    }
-    link.next = slot.head;
-    slot.head = static_cast<int32_t>(i);
+    const auto [head, added] = mHeads.Insert(cell, static_cast<int32_t>(i));
+    link.next = added ? -1 : *head;
+    *head = static_cast<int32_t>(i);
 }
 
 void VykDxfMeshLists::IndexPoints()
@@ -130,12 +77,13 @@ void VykDxfMeshLists::IndexPoints()
 int32_t VykDxfMeshLists::SearchCell(const Cell& cell, const VykVector4& p, bool& exact) const
 {
     using namespace vyk_dxf_mesh_lists_detail;
-    if (mSlots.empty())
+    const int32_t* head = mHeads.Find(cell);
+    if (!head)
         return -1;
     // The chain runs from the newest point to the oldest: the last equal
     // point met is the earliest.
     int32_t found = -1;
-    for (int32_t i = mSlots[SlotOf(cell, HashOf(cell))].head; i >= 0; i = mLinks[size_t(i)].next) {
+    for (int32_t i = *head; i >= 0; i = mLinks[size_t(i)].next) {
         const VykVector4& q = points[size_t(i)];
         if (!(q == p))
             continue;

@@ -2,6 +2,7 @@
 // the look-up that welds equal corners of 3D faces.
 #pragma once
 
+#include "vyksdk/foundation/VykHashTable.h"
 #include "vyksdk/foundation/VykVector4.h"
 
 #include <cstddef>
@@ -27,12 +28,9 @@ private:
         int64_t x, y, z;
         bool operator==(const Cell&) const = default;
     };
-    // A cell's hash and the newest point in it (-1 for an empty slot); the
-    // cell itself is that point's.
-    struct Slot
+    struct CellHash
     {
-        uint32_t hash = 0;
-        int32_t head = -1;
+        uint64_t operator()(const Cell& cell) const;
     };
     // One point in its cell's chain, newest first.
     struct Link
@@ -43,25 +41,18 @@ private:
         bool alone = false;
     };
 
-    static uint32_t HashOf(const Cell& cell);
-    Cell CellOfPoint(int32_t i) const;
-    // The slot of the cell, or of the empty place where it would go.
-    size_t SlotOf(const Cell& cell, uint32_t hash) const;
-    void Grow();
     void IndexPoints();
     void Index(size_t i, bool alone);
     // The earliest point of the cell equal to p, else -1; exact is set when
     // that point is the earliest of the whole list.
     int32_t SearchCell(const Cell& cell, const VykVector4& p, bool& exact) const;
 
-    // Points hashed by cells of the quantised coordinates; points from
-    // mIndexed on are not in the cells yet. The cells are an open-addressing
-    // table (linear probing, a power-of-two size, at most half full) rather
-    // than an unordered_map: the map allocates a node per cell and follows
-    // it on every look-up, which made welding of large drawings several
-    // times slower, and slower per face as the drawing grew.
-    std::vector<Slot> mSlots;
-    size_t mFilled = 0;
+    // Points hashed by cells of the quantised coordinates, each cell to the
+    // newest point in it; points from mIndexed on are not in the cells yet.
+    // A flat table rather than an unordered_map: the map allocates a node per
+    // cell and follows it on every look-up, which made welding of large
+    // drawings several times slower, and slower per face as the drawing grew.
+    VykHashTable<Cell, int32_t, CellHash> mHeads{64};
     std::vector<Link> mLinks;
     size_t mIndexed = 0;
 };

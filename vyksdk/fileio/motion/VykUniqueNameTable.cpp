@@ -2,6 +2,7 @@
 
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykAscii.h"
+#include "vyksdk/foundation/VykHash.h"
 
 #include <cstdio>
 #include <cstring>
@@ -98,13 +99,11 @@ void VykUniqueNameTable::Clear()
     mEntryCount = mEntryCapacity = mPoolSize = mPoolUsed = 0;
 }
 
-// Summed lower-cased, so names that differ only in case meet in one bucket.
+// Hashed lower-cased, so names that differ only in case meet in one bucket
+// (a sum of the bytes put numbered names such as "LFHD12" and "LFHD21" in one).
 int32_t VykUniqueNameTable::Bucket(const char* name) const
 {
-    int32_t sum = 0;
-    for (const char* p = name; *p; ++p)
-        sum += static_cast<signed char>(vyk_unique_name_detail::UniqueLower(*p));
-    return sum & mMask;
+    return static_cast<int32_t>(VykHashFoldedText(name) & static_cast<uint32_t>(mMask));
 }
 
 int32_t VykUniqueNameTable::FindSlot(const char* name) const

@@ -13,8 +13,8 @@ public:
     // A digit run longer than this is not a number: the name gets " 1" appended.
     static constexpr int32_t kMaxSuffixDigits = 18;
 
-    // 2^bits buckets (2 when bits is 0 or less), chosen by the sum of the
-    // lower-cased bytes; the entry arrays and bucket
+    // 2^bits buckets (2 when bits is 0 or less), chosen by the hash of the
+    // lower-cased text; the entry arrays and bucket
     // arrays grow by growStep slots.
     VykUniqueNameTable(int32_t bits, int32_t growStep);
     ~VykUniqueNameTable();

@@ -21,15 +21,6 @@ constexpr char kRecordName[] = "Property";
 // Pending records up to about this many bytes.
 constexpr size_t kRunBytes = 1u << 16;
 
-
-size_t SlotOf(const void* name, const void* dataType, uint32_t mixed, size_t mask)
-{
-    uint64_t hash = reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull;
-    hash ^= reinterpret_cast<uintptr_t>(dataType) * 0xC2B2AE3D27D4EB4Full;
-    hash ^= mixed * 0x165667B19E3779F9ull;
-    return static_cast<size_t>(hash >> 40) & mask;
-}
-
 template <typename T>
 T ValueOf(const VykProperty& property, VykType type)
 {
@@ -42,8 +33,7 @@ T ValueOf(const VykProperty& property, VykType type)
 
 void VykLegacyPropertyRecords::Clear()
 {
-    mHeads.clear();
-    mHeadCount = 0;
+    mHeads.Clear();
     mHeadBytes.clear();
 }
 
@@ -93,35 +83,13 @@ const VykLegacyPropertyRecords::Head& VykLegacyPropertyRecords::FindHead(const K
                                                                       uint32_t flags, bool attributeEntry)
 {
     using namespace vyk_legacy_property_records_detail;
-    if (mHeadCount >= kMaxHeads || mHeads.empty()) {
+    if (mHeads.GetCount() >= kMaxHeads)
         Clear();
-        mHeads.resize(256);
-    } else if (2 * mHeadCount >= mHeads.size()) {
-        // Twice the slots, every head at its new place.
-        std::vector<Head> heads(2 * mHeads.size());
-        heads.swap(mHeads);
-        for (const Head& head : heads) {
-            if (!head.used)
-                continue;
-            size_t slot = SlotOf(head.key.name, head.key.dataType, head.key.flags ^ head.key.ownType, mHeads.size() - 1);
-            while (mHeads[slot].used)
-                slot = (slot + 1) & (mHeads.size() - 1);
-            mHeads[slot] = head;
-        }
-    }
-    const size_t mask = mHeads.size() - 1;
-    size_t slot = SlotOf(key.name, key.dataType, key.flags ^ key.ownType, mask);
-    while (mHeads[slot].used) {
-        if (mHeads[slot].key == key)
-            return mHeads[slot];
-        slot = (slot + 1) & mask;
-    }
-    Head& head = mHeads[slot];
-    head.used = true;
-    head.key = key;
+    if (const Head* found = mHeads.Find(key))
+        return *found;
+    Head head;
     EncodeHead(head, property, flags, attributeEntry);
-    ++mHeadCount;
-    return head;
+    return *mHeads.Insert(key, head).first;
 }
 
 void VykLegacyPropertyRecords::Flush(VykFieldIO& io)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "vyksdk/fileio/vykfield/VykBinaryRecord.h"
+#include "vyksdk/foundation/VykHashTable.h"
 
 #include <cstdint>
 #include <vector>
@@ -44,22 +45,28 @@ private:
         uint32_t flags = 0;
         bool operator==(const Key&) const = default;
     };
+    struct KeyHash
+    {
+        uint64_t operator()(const Key& key) const
+        {
+            const uint64_t name = VykHashMix(reinterpret_cast<uintptr_t>(key.name));
+            const uint64_t types = VykHashCombine(name, reinterpret_cast<uintptr_t>(key.dataType));
+            return VykHashCombine(types, (static_cast<uint64_t>(static_cast<uint32_t>(key.ownType)) << 32) | key.flags);
+        }
+    };
     struct Head
     {
-        Key key;
         // The value's base type; kGeneric for a record left to the generic writer.
         int32_t type = 0;
         uint32_t offset = 0;
         uint32_t length = 0;
-        bool used = false;
     };
     static constexpr int32_t kGeneric = -1000;
 
     const Head& FindHead(const Key& key, const VykProperty& property, uint32_t flags, bool attributeEntry);
     void EncodeHead(Head& head, const VykProperty& property, uint32_t flags, bool attributeEntry);
 
-    std::vector<Head> mHeads;
-    uint32_t mHeadCount = 0;
+    VykHashTable<Key, Head, KeyHash> mHeads{256};
     std::vector<uint8_t> mHeadBytes;
     bool mProperties70 = false;
     // The heads being encoded.

@@ -2,6 +2,7 @@
 #include "vyksdk/objectmodel/kernel/VykQueryBuiltIn.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykHash.h"
 #include "vyksdk/foundation/VykRecycledBlocks.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykGraphStamp.h"
@@ -202,10 +203,9 @@ struct VykConnectionEntries::Index
     // The key of point, or the free key where it would go.
     Key* Lookup(const VykConnectionPoint* point)
     {
-        const uint64_t hash =
-            static_cast<uint64_t>(reinterpret_cast<uintptr_t>(point) >> 4) * 0x9E3779B97F4A7C15ull;
+        const uint64_t hash = VykHashMix(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(point) >> 4));
         const uint32_t mask = static_cast<uint32_t>(keyCapacity - 1);
-        for (uint32_t i = static_cast<uint32_t>(hash >> 32) & mask;; i = (i + 1) & mask) {
+        for (uint32_t i = static_cast<uint32_t>(hash) & mask;; i = (i + 1) & mask) {
             Key* key = keys + i;
             if (key->count < 0 || key->point == point)
                 return key;

@@ -2,6 +2,7 @@
 #include "vyksdk/objectmodel/kernel/VykQueryBuiltIn.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykHash.h"
 #include "vyksdk/objectmodel/kernel/VykClassId.h"
 #include "vyksdk/objectmodel/kernel/VykConnectionPoint.h"
 #include "vyksdk/objectmodel/kernel/VykObject.h"
@@ -10,10 +11,9 @@
 namespace vyk_criteria_detail {
 
 // Mixes words into a query shape.
-uint64_t Mix(uint64_t seed, uint64_t value)
+constexpr uint64_t Mix(uint64_t seed, uint64_t value)
 {
-    seed ^= value + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
-    return seed * 0xFF51AFD7ED558CCDull;
+    return VykHashCombine(seed, value);
 }
 
 uint64_t ShapeOf(const VykQuery* query) { return query ? query->GetShape() : 0x5A; }
@@ -21,7 +21,7 @@ uint64_t ShapeOf(const VykQuery* query) { return query ? query->GetShape() : 0x5
 // The memo slot of a key.
 int MemoSlot(uint64_t key, int slots)
 {
-    return static_cast<int>(Mix(key, 0) >> 60) & (slots - 1);
+    return static_cast<int>(VykHashMix(key) >> 60) & (slots - 1);
 }
 
 bool IsClassKind(VykQuery::Kind kind)

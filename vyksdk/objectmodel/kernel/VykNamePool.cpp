@@ -1,6 +1,6 @@
 #include "vyksdk/objectmodel/kernel/VykNamePool.h"
 
-#include "vyksdk/objectmodel/kernel/VykNameHash.h"
+#include "vyksdk/foundation/VykHash.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
 
@@ -114,7 +114,7 @@ VykPooledName VykNamePool::InternOrNull(const char* text)
     if (!pool || !text)
         return VykPooledName();
     size_t length = 0;
-    const uint32_t hash = VykHashNameText(text, &length);
+    const uint32_t hash = VykHashText(text, &length);
     if (VykNamePoolEntry* found = Probe(*pool->table.load(std::memory_order_acquire), text, hash)->load(std::memory_order_acquire))
         return VykPooledName(found);
     std::lock_guard<std::mutex> lock(pool->mutex);
@@ -140,7 +140,7 @@ VykPooledName VykNamePool::Lookup(const char* text)
     if (!pool || !text)
         return VykPooledName();
     size_t length = 0;
-    const uint32_t hash = VykHashNameText(text, &length);
+    const uint32_t hash = VykHashText(text, &length);
     // A text added meanwhile by another thread may be missed: the lookup then
     // counts as made before the addition.
     const Table* table = pool->table.load(std::memory_order_acquire);

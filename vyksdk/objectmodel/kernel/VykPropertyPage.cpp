@@ -1,6 +1,7 @@
 #include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
 
 #include "vyksdk/objectmodel/kernel/VykNamePool.h"
+#include "vyksdk/foundation/VykHash.h"
 #include "vyksdk/foundation/VykRecycledBlocks.h"
 #include "vyksdk/objectmodel/kernel/VykConnectionPoint.h"
 #include "vyksdk/objectmodel/kernel/VykConvertValue.h"
@@ -67,18 +68,10 @@ bool EqualNoCase(const char* a, const char* b)
     }
 }
 
-// FNV-1a over the name with ASCII letters folded to lower case: names that
-// are equal with or without case get the same hash.
+// Names that are equal with or without case get the same hash.
 uint32_t FoldedNameHash(const char* name)
 {
-    uint32_t hash = 2166136261u;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
-        unsigned char c = *p;
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<unsigned char>(c - 'A' + 'a');
-        hash = (hash ^ c) * 16777619u;
-    }
-    return hash;
+    return VykHashFoldedText(name);
 }
 
 // What a by-name lookup compares: with the case-sensitive flag the pooled
@@ -209,9 +202,8 @@ struct VykPropertyPage::NameTable
 
     static uint32_t Hash(int32_t parentId, const VykNamePoolEntry* name)
     {
-        uint64_t key = (reinterpret_cast<uintptr_t>(name) >> 3) ^ (static_cast<uint64_t>(parentId) << 40);
-        key *= 0x9E3779B97F4A7C15ull;
-        return static_cast<uint32_t>(key >> 32);
+        const uint64_t key = (reinterpret_cast<uintptr_t>(name) >> 3) ^ (static_cast<uint64_t>(parentId) << 40);
+        return static_cast<uint32_t>(VykHashMix(key));
     }
 
     static NameTable* Make(uint32_t capacity)
