@@ -19,7 +19,7 @@
 namespace vyk_kernel_roles_test {
 
 std::vector<std::string> gCalls;
-// The class the test's class roles name as the document class.
+// The class the test's class roles name as the document class (null: none).
 VykClassId gDocumentClass;
 const VykClassId kNoClass;
 
@@ -29,7 +29,7 @@ struct Process final : VykProcessSetup
     void End() const override { gCalls.push_back("process end"); }
 };
 
-// Registers the root class, as a kernel alone does, and a "Doc" class below it.
+// Registers the root class, as a kernel alone does.
 struct Catalogue final : VykClassCatalogue
 {
     void Register(VykManager& manager) const override
@@ -40,8 +40,6 @@ struct Catalogue final : VykClassCatalogue
             VykClassId::Register(root, "VykObject", VykClassId(), &VykObject::Allocate, "Object", "");
             VykClassRegistration::Insert(root);
             VykObject::ClassId = root;
-            VykClassId::Register(gDocumentClass, "Doc", root, &VykObject::Allocate, "Doc", "");
-            VykClassRegistration::Insert(gDocumentClass);
         }
         manager.AddFileTypeClass("Object", "", root);
     }
@@ -149,13 +147,20 @@ TEST(KernelRoles, TheClassAndOwnershipRolesDecideWhatTheKernelTreatsApart)
 {
     ASSERT_EQ(VykManager::GetManagerCount(), 0);
     VykManager* manager = VykManager::Create(krt::Roles());
-    ASSERT_TRUE(krt::gDocumentClass.IsValid());
 
-    // An object of the document class is listed as a document.
-    VykObject* document = manager->CreateObject(krt::gDocumentClass, "document");
+    // While the class roles name the root class as the document class, every
+    // object is listed as a document; otherwise as an object.
+    krt::gDocumentClass = VykObject::ClassId;
+    VykObject* document = manager->CreateObject(VykObject::ClassId, "document");
     ASSERT_NE(document, nullptr);
     EXPECT_EQ(manager->GetDocumentCount(), 1);
     EXPECT_EQ(manager->GetObjectCount(), 0);
+    document->Destroy(false);
+    EXPECT_EQ(manager->GetDocumentCount(), 0);
+    krt::gDocumentClass = VykClassId();
+    ASSERT_NE(manager->CreateObject(VykObject::ClassId, "object"), nullptr);
+    EXPECT_EQ(manager->GetDocumentCount(), 0);
+    EXPECT_EQ(manager->GetObjectCount(), 1);
 
     // The ownership rule answers for the kernel.
     VykObject* owner = manager->CreateObject(VykObject::ClassId, "owner");
