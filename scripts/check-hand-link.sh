@@ -30,6 +30,8 @@ cat > "$work/program.cpp" <<'CPP'
 #include "vyksdk/objectmodel/document/VykScene.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 
+#include "tests/objectmodel/fixtures/VykQuadScene.h"
+
 #include <cstdio>
 #include <string>
 
@@ -39,24 +41,6 @@ int Fail(const char* what)
 {
     std::fprintf(stderr, "%s\n", what);
     return 1;
-}
-
-// A node with a quad.
-VykScene* MakeQuadScene(VykManager* manager)
-{
-    VykScene* scene = VykScene::Create(manager, "scene");
-    VykNode* node = VykNode::Create(scene, "Quad");
-    scene->GetRootNode()->AddChild(node);
-    VykMesh* mesh = VykMesh::Create(scene, "QuadShape");
-    mesh->InitControlPoints(4);
-    for (int i = 0; i < 4; ++i)
-        mesh->SetControlPointAt(VykVector4(i & 1, i >> 1, 0.0, 1.0), i);
-    mesh->BeginPolygon();
-    for (int corner : {0, 1, 3, 2})
-        mesh->AddPolygon(corner);
-    mesh->EndPolygon();
-    node->SetNodeAttribute(mesh);
-    return scene;
 }
 
 // Whether the node or a node below it holds the quad: four points, written
@@ -90,7 +74,7 @@ int main(int argc, char** argv)
         return Fail("the manager has no built-in classes");
 
     const std::string path = std::string(argv[1]) + "/quad.obj";
-    VykScene* scene = MakeQuadScene(manager);
+    VykScene* scene = VykMakeQuadScene(manager);
     VykExporter* exporter = VykExporter::Create(manager, "exporter");
     const bool written = exporter->Initialize(path.c_str(), -1, nullptr) && exporter->Export(scene);
     exporter->Destroy();
