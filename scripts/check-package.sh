@@ -7,20 +7,10 @@
 # every exported target, one version everywhere, and pkg-config flags that
 # leave the system's headers visible.
 #   scripts/check-package.sh BUILD_DIR [COMPILER]   ($VYK_LAUNCHER: e.g. ccache)
-set -euo pipefail
-
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=$1
-compiler=${2:-${CXX:-c++}}
-launcher=${VYK_LAUNCHER:-}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=scripts/check-common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/check-common.sh"
 prefix=$work/prefix
 
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
 # expect_line FILE PATTERN: some line of FILE matches the extended regex.
 expect_line() {
     grep -Eq -- "$2" "$1" || { cat "$1" >&2; fail "no line matching '$2' in $(basename "$1")"; }
@@ -109,6 +99,10 @@ expect_line "$work/square.vyk.txt" '^animation stack Turn: 1 layer\(s\), 0 s to 
 # The same example built with pkg-config's flags alone.
 export PKG_CONFIG_PATH=$(dirname "$pc")
 read -r -a flags <<< "$(pkg-config --cflags --libs vyksdk)"
+# A program links what it uses by ordinary references: neither the package nor
+# pkg-config makes the linker keep symbols of its own.
+[[ " ${flags[*]} " != *--undefined* ]] || fail "pkg-config's flags hold --undefined: ${flags[*]}"
+! grep -rq -- --undefined "$(dirname "$config")" || fail "the CMake package passes --undefined"
 $launcher "$compiler" -std=c++20 "$root/examples/PrintScene.cpp" "${flags[@]}" -o "$work/PrintScenePc" \
     > "$work/pc.log" 2>&1 || { cat "$work/pc.log" >&2; fail "PrintScene with pkg-config's flags"; }
 # A shared SDK is found beside the prefix's other libraries.

@@ -1,6 +1,5 @@
 #include "vyksdk/fileio/VykExporter.h"
 
-#include "vyksdk/fileio/VykBuiltInFormatHooks.h"
 #include "vyksdk/fileio/VykFileWriter.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
@@ -305,20 +304,6 @@ void VykExporter::SetDefaultRenderResolution(const VykString& cameraName, const 
 void VykExporter::SetTimeCodeDefinition(int value)
 {
     VykSetTimeCodeDefinition(value);
-}
-
-bool VykExporter::ExportToOpenFile(VykDocument* document, VykFieldIO* fieldIO)
-{
-    if (!fieldIO) {
-        mStatus.SetCodeMessage(1, "%s", kFileNotCreated);
-        return false;
-    }
-    const auto writeDocument = VykGetBuiltInFormatHooks().writeNestedDocument;
-    if (!writeDocument || !writeDocument(*this, document, fieldIO)) {
-        mStatus.SetCodeMessage(1, "Out of disk space");
-        return false;
-    }
-    return true;
 }
 
 bool VykExporter::ExportToOpenFile(VykFieldIO* fieldIO)

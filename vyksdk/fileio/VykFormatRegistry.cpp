@@ -1,6 +1,5 @@
 #include "vyksdk/fileio/VykFormatRegistry.h"
 
-#include "vyksdk/fileio/VykBuiltInFormatHooks.h"
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykDynamicLibrary.h"
 #include "vyksdk/foundation/VykString.h"
@@ -151,12 +150,6 @@ bool LoadFormatLibrary(const char* path, const char* createName, const char* inf
 }
 
 } // namespace vyk_format_registry_detail
-
-VykFormatRegistry::VykFormatRegistry()
-{
-    if (const auto registerFormats = VykGetBuiltInFormatHooks().registerFormats)
-        registerFormats(*this);
-}
 
 VykFormatRegistry::~VykFormatRegistry()
 {

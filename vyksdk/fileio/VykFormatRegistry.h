@@ -65,8 +65,8 @@ public:
     static void* operator new(size_t size) { return VykMalloc(size); }
     static void operator delete(void* block) { VykFree(block); }
 
-    // Registers the SDK's own formats (the registerFormats hook of
-    // VykBuiltInFormatHooks.h).
+    // Registers the SDK's own formats (defined with them, in
+    // registration/VykBuiltInFormats.cpp).
     VykFormatRegistry();
     virtual ~VykFormatRegistry();
     VykFormatRegistry(const VykFormatRegistry&) = delete;

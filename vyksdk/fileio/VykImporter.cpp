@@ -1,6 +1,5 @@
 #include "vyksdk/fileio/VykImporter.h"
 
-#include "vyksdk/fileio/VykBuiltInFormatHooks.h"
 #include "vyksdk/fileio/VykFileReader.h"
 #include "vyksdk/fileio/VykFormatRegistry.h"
 #include "vyksdk/fileio/VykIOSettings.h"
@@ -389,45 +388,6 @@ bool VykImporter::GetImportOptions(bool flag)
         return false;
     }
     return ReadTakeList();
-}
-
-bool VykImporter::GetImportOptions(VykFieldIO* fieldIO)
-{
-    if (!fieldIO) {
-        mStatus.SetCodeMessage(1, "File not created");
-        return false;
-    }
-    const auto readOptions = VykGetBuiltInFormatHooks().readNestedOptions;
-    if (!readOptions || !readOptions(*this, fieldIO)) {
-        mStatus.SetCode(VykStatus::UnknownError);
-        return false;
-    }
-    return true;
-}
-
-bool VykImporter::ImportFromOpenFile(VykDocument* document, VykFieldIO* fieldIO)
-{
-    if (!fieldIO) {
-        mStatus.SetCodeMessage(1, "File not created");
-        return false;
-    }
-    // Only scenes are read this way: the nested VYK 5 document read from the
-    // caller's position.
-    if (!document || !document->GetClassId().Is(VykScene::ClassId)) {
-        mStatus.SetCode(VykStatus::UnknownError);
-        return false;
-    }
-    // Read into a staging scene too: a refused nested document leaves the
-    // caller's scene as it was.
-    VykStagedRead staged(document);
-    const auto readDocument = VykGetBuiltInFormatHooks().readNestedDocument;
-    if (!readDocument || !readDocument(*this, staged.GetDocument(), fieldIO)) {
-        if (mStatus.GetCode() == 0)
-            mStatus.SetCode(VykStatus::UnknownError);
-        return false;
-    }
-    staged.Commit();
-    return true;
 }
 
 bool VykImporter::IsNativeFormat() const

@@ -13,7 +13,7 @@ namespace vyk_data_type_registration_test {
 class DataTypeRegistrationTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykKernelRoles()); }
     void TearDown() override
     {
         if (mManager)
@@ -146,7 +146,7 @@ TEST_F(DataTypeRegistrationTest, TextureChannelsDesignateTheRegisteredDataTypes)
     mManager->Destroy();
     mManager = nullptr;
     EXPECT_FALSE(entries[0]->IsValid());
-    mManager = VykManager::Create();
+    mManager = VykManager::Create(VykKernelRoles());
     EXPECT_EQ(VykGetTextureChannelDataType(0), entries[0]);
     EXPECT_EQ(*entries[0], mManager->FindDataTypeByName("Diffuse"));
 }
@@ -163,7 +163,7 @@ TEST_F(DataTypeRegistrationTest, LastManagerLeavesNoDataTypeBehind)
     for (int channel = 0; channel < kVykTextureChannelCount; ++channel)
         EXPECT_FALSE(VykGetTextureChannelDataType(channel)->IsValid());
 
-    mManager = VykManager::Create();
+    mManager = VykManager::Create(VykKernelRoles());
     EXPECT_EQ(mManager->GetDataTypeCount(), 112);
     EXPECT_EQ(mManager->FindDataTypeByName("ProbeType"), VykGetUndefinedDataType());
     EXPECT_EQ(mManager->FindDataTypeByName("Vector3D"), mManager->FindDataTypeByName("Vector"));

@@ -74,12 +74,12 @@ TEST(EventTypeRegistry, IdsOutliveTheLastManager)
 {
     using vyk_event_test::KeptEvent;
     ASSERT_EQ(VykManager::GetManagerCount(), 0);
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykKernelRoles());
     VykEventTypeRegistry::GetTypeId("VykEventTestFiller"); // so the kept id is not the first one
     const int32_t held = KeptEvent::GetStaticTypeId();
     manager->Destroy();
 
-    manager = VykManager::Create();
+    manager = VykManager::Create(VykKernelRoles());
     // As many new names as would reach the kept id again, were the ids to restart.
     for (int32_t i = 0; i <= held; ++i) {
         const std::string name = "VykEventTestLater" + std::to_string(i);

@@ -10,7 +10,7 @@ TEST(KernelAlone, ManagerHasTheRootClassAndOwnsItsObjects)
 {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        VykManager* manager = VykManager::Create();
+        VykManager* manager = VykManager::Create(VykKernelRoles());
         ASSERT_NE(manager, nullptr);
         EXPECT_EQ(manager->GetRegisteredClassCount(), 1);
         EXPECT_TRUE(VykObject::ClassId.IsValid());

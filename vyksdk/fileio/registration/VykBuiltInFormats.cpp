@@ -365,6 +365,8 @@ VykFileReader* VykCreateNativeReaderWith(std::span<const VykNativeReaderProbe> p
     return result;
 }
 
+VykFormatRegistry::VykFormatRegistry() { VykRegisterBuiltInFormats(*this); }
+
 void VykRegisterBuiltInFormats(VykFormatRegistry& registry)
 {
     using namespace vyk_builtin_formats_detail;

@@ -2,7 +2,7 @@
 
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykMap.h"
-#include "vyksdk/objectmodel/kernel/VykKernelHooks.h"
+#include "vyksdk/objectmodel/kernel/VykClassCatalogue.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/kernel/VykObject.h"
 
@@ -123,8 +123,8 @@ void VykClassRegistration::Clear(VykManager& manager)
 
 void VykManager::RegisterClasses()
 {
-    if (const VykKernelHooks& hooks = VykGetKernelHooks(); hooks.registerClasses) {
-        hooks.registerClasses(*this);
+    if (mRoles.catalogue) {
+        mRoles.catalogue->Register(*this);
         return;
     }
     // A kernel linked alone has the root class only, registered as the first
@@ -140,8 +140,8 @@ void VykManager::RegisterClasses()
 
 void VykManager::UnregisterClasses()
 {
-    if (const VykKernelHooks& hooks = VykGetKernelHooks(); hooks.unregisterClasses) {
-        hooks.unregisterClasses(*this);
+    if (mRoles.catalogue) {
+        mRoles.catalogue->Unregister(*this);
         return;
     }
     VykClassRegistration::Clear(*this);

@@ -6,15 +6,19 @@
 #include "vyksdk/foundation/VykMap.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykVersion.h"
+#include "vyksdk/objectmodel/kernel/VykClassCatalogue.h"
 #include "vyksdk/objectmodel/kernel/VykClassRegistration.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykEvent.h"
-#include "vyksdk/objectmodel/kernel/VykKernelHooks.h"
+#include "vyksdk/objectmodel/kernel/VykKernelClassRoles.h"
 #include "vyksdk/objectmodel/kernel/VykNamePool.h"
 #include "vyksdk/objectmodel/kernel/VykObject.h"
 #include "vyksdk/objectmodel/kernel/VykObjectBlockPool.h"
+#include "vyksdk/objectmodel/kernel/VykOwnershipRule.h"
+#include "vyksdk/objectmodel/kernel/VykProcessSetup.h"
 #include "vyksdk/objectmodel/kernel/VykProperty.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
+#include "vyksdk/objectmodel/kernel/VykServiceProvider.h"
 #include "vyksdk/objectmodel/kernel/VykSwapStore.h"
 
 #include <libxml/parser.h>
@@ -201,41 +205,40 @@ void ForgetObjectAt(VykManagerRecord* record, int index)
 
 // ---- Life
 
-VykManager* VykManager::Create()
+VykManager* VykManager::Create(const VykKernelRoles& roles)
 {
     void* block = VykMalloc(sizeof(VykManager));
     try {
-        return new (block) VykManager();
+        return new (block) VykManager(roles);
     } catch (...) {
         VykFree(block);
         throw;
     }
 }
 
-VykManager::VykManager()
+VykManager::VykManager(const VykKernelRoles& roles) : mRoles(roles)
 {
-    VykResolveKernelHooks();
-    const VykKernelHooks& hooks = VykGetKernelHooks();
     const bool first = vyk_manager_detail::gManagerCount == 0;
     if (first) {
+        VykKernelRoles::PutInForce(roles);
         VykInitGlobalTimeMode();
         VykNamePool::Create();
-        if (hooks.startProcess)
-            hooks.startProcess();
+        if (roles.process)
+            roles.process->Start();
         VykSwapStoreCreateDefaults();
         vyk_manager_detail::gDefaultManager = this;
     }
     mRecord = new VykManagerRecord();
-    if (hooks.startManager)
-        hooks.startManager(*this);
+    if (roles.services)
+        roles.services->Start(*this);
     // Every manager enters the built-in classes into its own file-type map
     // (the readers find classes there); the records and the data types are
     // made by the first one only.
     RegisterClasses();
     if (first)
         RegisterDataTypes();
-    if (hooks.addSystemObjects)
-        hooks.addSystemObjects(*this);
+    if (roles.services)
+        roles.services->AddSystemObjects(*this);
     vyk_manager_detail::GetManagers().Add(this);
     ++vyk_manager_detail::gManagerCount;
 }
@@ -248,22 +251,22 @@ void VykManager::Destroy()
 
 VykManager::~VykManager()
 {
-    const VykKernelHooks& hooks = VykGetKernelHooks();
-    if (hooks.stopManager)
-        hooks.stopManager(*this);
+    const VykServiceProvider* services = mRoles.services;
+    if (services)
+        services->Stop(*this);
 
     // Removals still deferred would keep destroyed objects listed: apply them
     // so the teardown below sees only live objects.
     while (mDeferralDepth > 0)
         EndDeferredRemovals();
 
-    if (hooks.removeSystemObjects)
-        hooks.removeSystemObjects(*this);
+    if (services)
+        services->RemoveSystemObjects(*this);
     DestroyListed();
     mIOSettings = nullptr;
     mDefaultEvaluator = nullptr;
-    if (hooks.endManager)
-        hooks.endManager(*this);
+    if (services)
+        services->End(*this);
 
     FreeClassPages();
     const bool last = vyk_manager_detail::gManagerCount == 1;
@@ -282,13 +285,14 @@ VykManager::~VykManager()
     if (vyk_manager_detail::gDefaultManager == this)
         vyk_manager_detail::gDefaultManager = nullptr;
     if (last) {
-        if (hooks.endProcess)
-            hooks.endProcess();
+        if (const VykProcessSetup* process = VykKernelRoles::InForce().process)
+            process->End();
         VykSwapStoreDestroyDefaults();
         VykQueryCache::Destroy();
         // The event-type ids stay: handlers keep them past any manager.
         VykNamePool::Destroy();
         CleanupXmlParser();
+        VykKernelRoles::PutInForce(VykKernelRoles());
     }
     vyk_manager_detail::GetManagers().RemoveIt(this);
     if (vyk_manager_detail::GetManagers().GetCount() == 0)
@@ -359,7 +363,7 @@ int VykManager::RegisterObject(VykObject* object)
         CloseObjectSlots();
         mRecord->registeredFromOutside = true;
     }
-    if (VykIsOfKernelClass(object, VykGetKernelHooks().documentClass)) {
+    if (VykIsOfKernelClass(object, VykKernelDocumentClass())) {
         DropStaleEntry(mDocuments, mDeferredDocumentRemovals, object);
         return mDocuments.Add(object);
     }
@@ -434,13 +438,13 @@ void VykManager::UnregisterObject(VykObject* object)
         mSceneReferences.RemoveIt(object);
     if (object == mDefaultEvaluator)
         mDefaultEvaluator = nullptr;
-    if (const VykKernelHooks& hooks = VykGetKernelHooks(); hooks.forgetObject)
-        hooks.forgetObject(*this, object);
+    if (mRoles.services)
+        mRoles.services->ForgetObject(*this, object);
 
     // An object that knows its slot is no document (documents are listed
     // apart and keep none): the common case asks nothing of its class.
     const bool slotted = mDeferralDepth == 0 && KeepsObjectSlots() && object->mManagerSlot >= 0;
-    const bool isDocument = !slotted && VykIsOfKernelClass(object, VykGetKernelHooks().documentClass);
+    const bool isDocument = !slotted && VykIsOfKernelClass(object, VykKernelDocumentClass());
     if (mDeferralDepth > 0) {
         if (isDocument) {
             mDeferredDocumentRemovals.Add(object);
@@ -685,8 +689,8 @@ void VykManager::DestroyOwnedObject(VykObject* object)
 void VykManager::DestroyAllObjects()
 {
     // Caches above the kernel (evaluation states) point at the objects about to go.
-    if (const VykKernelHooks& hooks = VykGetKernelHooks(); hooks.clearCaches)
-        hooks.clearCaches(*this);
+    if (mRoles.services)
+        mRoles.services->ClearCaches(*this);
     // A deferral open now would keep every destroyed object listed.
     const int32_t depth = mDeferralDepth;
     while (mDeferralDepth > 0)
@@ -704,8 +708,8 @@ bool VykManager::ShouldDestroySource(const VykObject* owner, const VykObject* so
 {
     if (!owner || !source)
         return false;
-    if (const VykKernelHooks& hooks = VykGetKernelHooks(); hooks.ownsSource)
-        return hooks.ownsSource(owner, source, recursive);
+    if (const VykOwnershipRule* ownership = VykKernelRoles::InForce().ownership)
+        return ownership->OwnsSource(owner, source, recursive);
     return recursive;
 }
 

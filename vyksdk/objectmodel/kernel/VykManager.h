@@ -6,8 +6,10 @@
 // process-wide state (class and data-type registries, key-curve pools, plug-in
 // map, swap stores) and the last one tears it down. What lies above the
 // kernel (the built-in classes, documents, libraries, plug-ins, the format
-// registry) comes in through VykKernelHooks; the members that use those
-// services are defined at the scene level (VykManagerServices.cpp).
+// registry) comes in through the roles the manager is made with
+// (VykKernelRoles.h); the public Create, which passes the SDK's roles, and the
+// members that use those services are defined at the service level
+// (VykSdkStartup.cpp, VykManagerServices.cpp).
 //
 // Threads (README.md, "Threads", says the same):
 // - Managers are created and destroyed on one thread; the first and the last
@@ -30,6 +32,7 @@
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/objectmodel/kernel/VykClassId.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
+#include "vyksdk/objectmodel/kernel/VykKernelRoles.h"
 #include "vyksdk/objectmodel/kernel/VykType.h"
 
 #include <cstdint>
@@ -48,6 +51,7 @@ class VykPluginModule;
 class VykXRefResolver;
 struct VykManagerRecord;
 struct VykManagerServices;
+class VykSdkServices;
 
 class VykScene;
 
@@ -55,9 +59,14 @@ class VykManager
 {
 public:
     // ---- Life
-    // A new manager; the first one alive sets up the process-wide state and
-    // becomes the default manager.
+    // A new manager with every class, service and format of the SDK; the
+    // first one alive sets up the process-wide state and becomes the default
+    // manager. Defined by the SDK's start-up, above the kernel.
     static VykManager* Create();
+    // A new manager made with those roles (VykKernelRoles.h): the kernel's
+    // own entry, which Create calls; with no roles, a bare manager of the
+    // kernel alone.
+    static VykManager* Create(const VykKernelRoles& roles);
     // Runs the destructor and frees the block; nothing for null.
     virtual void Destroy();
     virtual VykIOSettings* GetIOSettings();
@@ -247,7 +256,7 @@ public:
     bool EmitPluginsEvent(const VykEvent& event);
 
 private:
-    VykManager();
+    explicit VykManager(const VykKernelRoles& roles);
     // Destroys every listed document, then every listed object.
     // Destroys every listed document, then every listed object; with
     // keepSystem, system objects stay listed (unless an owner destroys them).
@@ -268,7 +277,7 @@ private:
 
     VykArray<VykObject*> mObjects;
     // Documents are listed apart (as objects: the kernel knows their class only
-    // through VykKernelHooks).
+    // through its class roles).
     VykArray<VykObject*> mDocuments;
     VykIOSettings* mIOSettings = nullptr;
     VykFormatRegistry* mFormatRegistry = nullptr;
@@ -287,9 +296,12 @@ private:
     // By the classes' slots (VykClassInfo::mSlot); made on first use.
     VykArray<VykClassPages*> mClassPages;
     VykManagerRecord* mRecord = nullptr;
+    // What this manager was made with.
+    VykKernelRoles mRoles;
     // The services of the levels above the kernel (root libraries, plug-ins,
-    // external references), made and released through VykKernelHooks.
+    // external references), made and released by its service provider.
     VykManagerServices* mServices = nullptr;
 
-    friend struct VykManagerServices;
+    friend class VykSdkServices;
+class VykSdkServices;
 };

@@ -9,7 +9,8 @@
 #include "vyksdk/objectmodel/kernel/VykConnectionPoint.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykEvent.h"
-#include "vyksdk/objectmodel/kernel/VykKernelHooks.h"
+#include "vyksdk/objectmodel/kernel/VykKernelClassRoles.h"
+#include "vyksdk/objectmodel/kernel/VykKernelRoles.h"
 #include "vyksdk/objectmodel/kernel/VykManager.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
 #include "vyksdk/objectmodel/kernel/VykSwapStore.h"
@@ -123,14 +124,10 @@ VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& cl
     return root.GetDstObjectByCriteria(VykCriteria::ObjectType(classId), 0);
 }
 
-// The identifier of a class the kernel treats apart (VykKernelHooks); the
-// null identifier while none is installed.
-VykClassId KernelClass(const VykClassId* classId) { return classId ? *classId : VykClassId(); }
-
 // The first document the object's root is connected to.
 VykObject* DocumentOf(const VykObject* object)
 {
-    return FirstDestinationOfClass(object->GetRootProperty(), KernelClass(VykGetKernelHooks().documentClass));
+    return FirstDestinationOfClass(object->GetRootProperty(), VykKernelDocumentClass());
 }
 
 // The document an object joins (as the document and as the object it is),
@@ -466,7 +463,7 @@ void VykObject::Destruct(bool recursive)
     if (!VykIsFastDestroy() && root.IsValid()) {
         // A scene's sources all go with it (VykManager::ShouldDestroySource):
         // they leave its lists together first.
-        if (VykIsOfKernelClass(this, VykGetKernelHooks().sceneClass))
+        if (VykIsOfKernelClass(this, VykKernelSceneClass()))
             VykDestroySourcesTogether(this, recursive);
         // Destroy what this object owns; each destruction takes the source out
         // of the list, so the index stays. A root without sources owns nothing.
@@ -532,8 +529,8 @@ void VykObject::SetDocument(VykDocument* document)
             root.DisconnectDstObject(current);
         return;
     }
-    // A document exists only where the scene level installed its hooks.
-    VykObject* documentObject = VykGetKernelHooks().documentObject(document);
+    // A document exists only where a manager was made with the class roles.
+    VykObject* documentObject = VykKernelRoles::InForce().classes->DocumentObject(document);
     // The document's root point, when it has one, tells the document apart
     // among the destinations without a class test.
     auto documentPoint = [&]() -> const VykConnectionPoint* {
@@ -550,7 +547,7 @@ void VykObject::SetDocument(VykDocument* document)
             point->GetDst(0) == joining.documentPoint)
             return;
     }
-    VykObject* current = FirstDestinationOfClass(root, KernelClass(VykGetKernelHooks().documentClass),
+    VykObject* current = FirstDestinationOfClass(root, VykKernelDocumentClass(),
                                                  joining.documentPoint, documentObject);
     if (current && current != documentObject)
         return;
@@ -583,13 +580,15 @@ bool VykObject::ConnectNotify(const VykConnectEvent& event)
     VykObject* owner = event.dst->GetHandle().GetRootOwner();
     if (!owner)
         return true;
-    const VykKernelHooks& hooks = VykGetKernelHooks();
-    if (VykIsOfKernelClass(owner, hooks.documentClass)) {
-        SetDocument(hooks.objectDocument(owner));
+    const VykKernelClassRoles* classes = VykKernelRoles::InForce().classes;
+    if (!classes)
+        return true;
+    if (VykIsOfKernelClass(owner, classes->DocumentClass())) {
+        SetDocument(classes->ObjectDocument(owner));
         return true;
     }
     if (VykObject* document = vyk_object_detail::DocumentOf(owner))
-        SetDocument(hooks.objectDocument(document));
+        SetDocument(classes->ObjectDocument(document));
     return true;
 }
 
@@ -739,7 +738,7 @@ bool VykObject::SetDefaultImplementation(VykObject* implementation)
 int VykObject::GetImplementationCount(const VykImplementationPredicate* predicate) const
 {
     const VykProperty root = GetRootProperty();
-    const VykClassId implementationClass = vyk_object_detail::KernelClass(VykGetKernelHooks().implementationClass);
+    const VykClassId implementationClass = VykKernelImplementationClass();
     if (!root.IsValid() || !implementationClass.IsValid())
         return 0;
     const VykCriteria criteria = VykCriteria::ObjectType(implementationClass);
@@ -757,7 +756,7 @@ int VykObject::GetImplementationCount(const VykImplementationPredicate* predicat
 VykObject* VykObject::GetImplementation(int index, const VykImplementationPredicate* predicate) const
 {
     const VykProperty root = GetRootProperty();
-    const VykClassId implementationClass = vyk_object_detail::KernelClass(VykGetKernelHooks().implementationClass);
+    const VykClassId implementationClass = VykKernelImplementationClass();
     if (index < 0 || !root.IsValid() || !implementationClass.IsValid())
         return nullptr;
     const VykCriteria criteria = VykCriteria::ObjectType(implementationClass);

@@ -46,22 +46,7 @@ public:                                                                         
     static Class* Create(VykObject* container, const char* name);                                            \
     VykClassId GetClassId() const override;
 
-// The link anchors of the levels above the kernel: the scene level's hooks
-// (built-in classes, documents, services) and the built-in formats. Every
-// class file names them, so that a program linking the static libraries
-// keeps those levels as soon as it uses a class, without linker flags of its
-// own. A kernel linked alone has weak stand-ins (VykKernelHooks.cpp).
-extern "C" const int VykSceneHooksLinked;
-extern "C" const int VykBuiltInFormatsLinked;
-#define VYK_OBJECT_CONCAT_INNER(a, b) a##b
-#define VYK_OBJECT_CONCAT(a, b) VYK_OBJECT_CONCAT_INNER(a, b)
-#define VYK_OBJECT_LINK_ANCHORS(name)                                                                        \
-    namespace {                                                                                              \
-    [[gnu::used]] const int* const name[] = {&VykSceneHooksLinked, &VykBuiltInFormatsLinked};              \
-    }
-
 #define VYK_OBJECT_IMPLEMENT_COMMON(Class)                                                                   \
-    VYK_OBJECT_LINK_ANCHORS(VYK_OBJECT_CONCAT(kVykLinkAnchors, __COUNTER__))                                \
     VykClassId Class::ClassId;                                                                               \
     Class* Class::Create(VykManager* manager, const char* name)                                              \
     {                                                                                                        \

@@ -5,7 +5,7 @@
 #include "vyksdk/materials/VykLibrary.h"
 #include "vyksdk/objectmodel/document/VykDocument.h"
 #include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykKernelHooks.h"
+#include "vyksdk/objectmodel/kernel/VykKernelRoles.h"
 
 VykDocument* VykObject::GetDocument() const
 {

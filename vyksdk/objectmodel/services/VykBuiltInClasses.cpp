@@ -334,7 +334,7 @@ bool KeepsClassPage(const VykClassId* classId)
 
 } // namespace vyk_class_registration_detail
 
-void VykRegisterBuiltInClasses(VykManager& manager)
+void VykBuiltInClasses::Register(VykManager& manager) const
 {
     namespace detail = vyk_class_registration_detail;
     for (const detail::ClassRow& row : detail::kClassRows) {
@@ -359,7 +359,7 @@ void VykRegisterBuiltInClasses(VykManager& manager)
     }
 }
 
-void VykUnregisterBuiltInClasses(VykManager& manager)
+void VykBuiltInClasses::Unregister(VykManager& manager) const
 {
     namespace detail = vyk_class_registration_detail;
     VykUnregisterBindingOperatorFunctions();

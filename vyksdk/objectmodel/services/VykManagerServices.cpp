@@ -13,13 +13,13 @@
 
 #include <cstring>
 
-void VykManagerServices::Start(VykManager& manager)
+void VykSdkServices::Start(VykManager& manager) const
 {
     manager.mServices = new VykManagerServices();
     manager.mFormatRegistry = new VykFormatRegistry();
 }
 
-void VykManagerServices::AddSystemObjects(VykManager& manager)
+void VykSdkServices::AddSystemObjects(VykManager& manager) const
 {
     VykManagerServices* services = manager.mServices;
     services->libraries = VykLibrary::Create(&manager, "Vyk Libraries");
@@ -34,13 +34,13 @@ void VykManagerServices::AddSystemObjects(VykManager& manager)
         services->userLibraries->SetObjectFlags(eVykObjectSystem, true);
 }
 
-void VykManagerServices::Stop(VykManager& manager)
+void VykSdkServices::Stop(VykManager& manager) const
 {
     manager.UnloadPlugins();
     manager.mServices->pluginSets.Clear();
 }
 
-void VykManagerServices::RemoveSystemObjects(VykManager& manager)
+void VykSdkServices::RemoveSystemObjects(VykManager& manager) const
 {
     VykManagerServices* services = manager.mServices;
     VykLibrary** libraries[] = {&services->userLibraries, &services->systemLibraries, &services->libraries};
@@ -51,7 +51,7 @@ void VykManagerServices::RemoveSystemObjects(VykManager& manager)
     }
 }
 
-void VykManagerServices::End(VykManager& manager)
+void VykSdkServices::End(VykManager& manager) const
 {
     manager.ReleaseUserNotification();
     delete manager.mFormatRegistry;
@@ -60,13 +60,13 @@ void VykManagerServices::End(VykManager& manager)
     manager.mServices = nullptr;
 }
 
-void VykManagerServices::ForgetObject(VykManager& manager, VykObject* object)
+void VykSdkServices::ForgetObject(VykManager& manager, VykObject* object) const
 {
     if (object == manager.mIOSettings)
         manager.mIOSettings = nullptr;
 }
 
-void VykManagerServices::ClearCaches(VykManager& manager)
+void VykSdkServices::ClearCaches(VykManager& manager) const
 {
     if (VykObject* evaluator = manager.FindDefaultEvaluator())
         static_cast<VykAnimEvaluator*>(evaluator)->ClearStateCache();

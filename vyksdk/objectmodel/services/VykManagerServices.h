@@ -1,13 +1,14 @@
-// The services the scene level adds to every manager: the root libraries, the
-// loaded plug-in libraries, the external-reference resolver and the format
-// registry. The kernel's manager makes and releases them through the hooks
-// below (VykKernelHooks); the manager's members that use them are defined
+// The services the SDK adds to every manager: the root libraries, the loaded
+// plug-in libraries, the external-reference resolver and the format registry
+// with the built-in formats. VykSdkServices makes and releases them as the
+// kernel's service provider; the manager's members that use them are defined
 // beside them.
 #pragma once
 
 #include "vyksdk/fileio/base/VykXRefResolver.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/objectmodel/kernel/VykServiceProvider.h"
 
 #include <cstddef>
 
@@ -26,19 +27,23 @@ struct VykManagerServices
     VykLibrary* systemLibraries = nullptr;
     VykLibrary* userLibraries = nullptr;
     VykArray<VykPluginLibrarySet*> pluginSets;
+};
 
+class VykSdkServices final : public VykServiceProvider
+{
+public:
     // Makes the services and the format registry (before the classes exist).
-    static void Start(VykManager& manager);
+    void Start(VykManager& manager) const override;
     // Makes the three root libraries, as system objects.
-    static void AddSystemObjects(VykManager& manager);
+    void AddSystemObjects(VykManager& manager) const override;
     // Unloads the plug-ins.
-    static void Stop(VykManager& manager);
+    void Stop(VykManager& manager) const override;
     // Destroys the root libraries.
-    static void RemoveSystemObjects(VykManager& manager);
+    void RemoveSystemObjects(VykManager& manager) const override;
     // Releases the issue log, the format registry and the services.
-    static void End(VykManager& manager);
+    void End(VykManager& manager) const override;
     // Forgets the object when it is the manager's IO settings.
-    static void ForgetObject(VykManager& manager, VykObject* object);
+    void ForgetObject(VykManager& manager, VykObject* object) const override;
     // Drops the default evaluator's cached states.
-    static void ClearCaches(VykManager& manager);
+    void ClearCaches(VykManager& manager) const override;
 };
