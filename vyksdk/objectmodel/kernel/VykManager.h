@@ -20,8 +20,11 @@
 //   are per thread). Objects of two managers are never connected.
 // - While a non-blocking import or export runs, its caller only polls it and
 //   reads its progress; runs on different managers may overlap.
-// - One scene is not read from several threads at once: evaluation and
-//   lookups by criteria keep caches in the objects. Import a copy per thread.
+// - One scene is read from several threads at once only between
+//   VykScene::BeginConcurrentReads and EndConcurrentReads, both called on one
+//   thread while no reader runs; meanwhile nothing changes the manager's
+//   scenes, evaluators keep a cache per thread (readers evaluate at times of
+//   their own, with pivot set 0) and reads store no lazily made lookup.
 // - Run-time classes, data types, plug-ins and process-wide settings are
 //   registered or set before other threads use the SDK.
 #pragma once

@@ -268,6 +268,9 @@ void VykScene::Construct(const VykObject* source)
 void VykScene::Destruct(bool recursive)
 {
     using namespace vyk_scene_detail;
+    // A scene destroyed while open for concurrent reads closes them.
+    while (mConcurrentReads > 0)
+        EndConcurrentReads();
     LetGoFixedMember(mSceneEvaluator);
     mSceneEvaluator = nullptr;
     mActiveAnimStack = nullptr;
@@ -547,8 +550,12 @@ VykAnimStack* VykScene::GetActiveAnimStack()
                 mActiveAnimStack = static_cast<VykAnimStack*>(stack);
         }
     }
-    if (!mActiveAnimStack)
-        mActiveAnimStack = static_cast<VykAnimStack*>(GetMember(stacks, 0));
+    // Only a stack found is kept: a scene without one writes nothing, as its
+    // readers on several threads may ask at once.
+    if (!mActiveAnimStack) {
+        if (VykObject* first = GetMember(stacks, 0))
+            mActiveAnimStack = static_cast<VykAnimStack*>(first);
+    }
     return mActiveAnimStack;
 }
 
