@@ -107,9 +107,14 @@ public:
     // different managers share no page.
     VykClassPages& GetClassPages(const VykClassInfo& info)
     {
-        const int slot = info.mSlot;
-        if (slot >= 0 && slot < mClassPages.GetCount() && mClassPages[slot])
-            return *mClassPages[slot];
+        // Every object made and destroyed comes here: one unsigned comparison
+        // covers a class without a slot yet (-1) and a slot past the array,
+        // so the element is read without the array's own index check.
+        const auto slot = static_cast<uint32_t>(info.mSlot);
+        if (slot < static_cast<uint32_t>(mClassPages.GetCount())) {
+            if (VykClassPages* pages = mClassPages.GetArray()[slot])
+                return *pages;
+        }
         return MakeClassPages(info);
     }
     // Drops what every manager keeps of the class (its record is being freed).
