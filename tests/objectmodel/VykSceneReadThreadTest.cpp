@@ -5,6 +5,7 @@
 // same scene and its one evaluator. Every thread must get what the same reads
 // give on one thread, on a scene read back on its own.
 #include "vyksdk/animation/VykAnimCurve.h"
+#include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/animation/VykAnimEvaluator.h"
 #include "vyksdk/animation/VykAnimLayer.h"
 #include "vyksdk/animation/VykAnimStack.h"
@@ -85,6 +86,9 @@ void BuildScene(VykScene* scene)
         Key(properties[VykNodeProperty::LclTranslation].GetCurve(extra, "Lcl Translation", "X", true),
             {0.0, 1.0 + j, 0.5});
     }
+    // One rotation interpolated through quaternions.
+    const VykProperty& turned = joints[1]->GetNodeProperties()[VykNodeProperty::LclRotation];
+    turned.GetCurveNodeOfLayer(base)->SetQuaternionInterpolation(1);
     joints[2]->SetRotationActive(true);
     VykLimits& limits = joints[2]->GetRotationLimits();
     limits.SetActive(true);
