@@ -8,6 +8,7 @@
 #include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 #include "vyksdk/foundation/platform/VykPlatformFile.h"
 #include "vyksdk/foundation/platform/VykPlatformProcess.h"
+#include "vyksdk/foundation/platform/VykPlatformWriteSet.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -104,9 +105,46 @@ qxIffStreamT<S>* NewStream(const char* name, const char* mode, int extra)
     return s;
 }
 
+// Opens the stream's file. One opened for writing outside any write set gets
+// a set of the stream's own, so that a failure or a crash before the close
+// leaves the earlier file as it was (FinishOwnFiles).
+template <class S>
+FILE* OpenStreamFile(qxIffStreamT<S>* s, const char* path, VykFileStatus* status)
+{
+    if (s->mode == 2 && !s->ownFiles && !VykPlatformWriteSet::Current())
+        s->ownFiles = new VykPlatformWriteSet();
+    const VykPlatformWriteSet::Scope scope(s->ownFiles ? s->ownFiles : VykPlatformWriteSet::Current());
+    const char* mode = StdioMode(s->mode, s->update);
+    return status ? VykPlatformOpenFileWithStatus(path, mode, *status) : VykPlatformOpenFile(path, mode);
+}
+
+// Ends the stream's own write set once its file is closed: with keep, and
+// when no write, flush or close failed, the written file replaces its target;
+// otherwise it is removed and the target keeps its bytes. 0, or the error
+// code when the file could not replace its target.
+template <class S>
+int FinishOwnFiles(qxIffStreamT<S>* s, bool keep)
+{
+    VykPlatformWriteSet* files = s->ownFiles;
+    if (!files)
+        return 0;
+    s->ownFiles = nullptr;
+    int result = 0;
+    if (!keep) {
+        files->Abandon();
+    } else if (!files->Commit()) {
+        errno = files->GetError() != 0 ? files->GetError() : EIO;
+        result = qxIffSystemFailure();
+    }
+    delete files;
+    return result;
+}
+
 template <class S>
 void DeleteStream(qxIffStreamT<S>* s)
 {
+    // A stream given up before its close leaves the earlier file.
+    FinishOwnFiles(s, false);
     qxIffListFreeAll(&s->blocks);
     qxIffListFreeAll(&s->entries);
     std::free(s->node.name);
@@ -198,7 +236,7 @@ typename qxIffLayer<S>::Stream* qxIffLayer<S>::OpenPlain(const char* path, const
     }
     s->flags |= kQxIffNoProbe;
     VykFileStatus opened;
-    FILE* file = VykPlatformOpenFileWithStatus(path, StdioMode(s->mode, s->update), opened);
+    FILE* file = OpenStreamFile(s, path, &opened);
     const bool regular = file && (opened.mode & kVykFileTypeMask) == kVykFileTypeRegular;
     // A small regular file opened only for reading is read whole: one read,
     // then every transfer and chunk pointer works on the image.
@@ -399,7 +437,7 @@ int qxIffLayer<S>::OpenSource(Stream* s, const char* name)
                 return qxIffGetError() ? qxIffGetError() : kQxIffSystem;
             path = directory + rest;
         }
-        file = VykPlatformOpenFile(path.c_str(), StdioMode(s->mode, s->update));
+        file = OpenStreamFile(s, path.c_str(), nullptr);
         if (!file)
             return qxIffSystemFailure();
     }
@@ -621,7 +659,13 @@ int qxIffLayer<S>::Close(Stream* s)
     if (s->file && (s->flags & kQxIffLastWrite))
         std::fflush(s->file);
     PopAll(s);
-    const int closed = CloseSource(s);
+    int closed = CloseSource(s);
+    // The file written replaces its target only when all of it got there;
+    // a file to be removed at close is not kept either.
+    const int replaced =
+        FinishOwnFiles(s, closed == 0 && !qxIffGetError() && !(s->flags & kQxIffDeleteOnClose));
+    if (closed == 0)
+        closed = replaced;
     Unregister(s);
     const int result = qxIffGetError() ? -1 : closed;
     DeleteStream(s);
@@ -663,7 +707,8 @@ typename qxIffLayer<S>::Stream* qxIffLayer<S>::Reopen(const char* name, const ch
         return s;
     }
     FlushCache(s);
-    CloseSource(s);
+    const int closed = CloseSource(s);
+    FinishOwnFiles(s, closed == 0 && !qxIffGetError());
     qxIffBlockFree(s->putBack);
     s->putBack = nullptr;
     s->putBackLength = 0;

@@ -59,6 +59,7 @@ struct qxIffContextT {
 };
 
 struct qxIffPump;
+class VykPlatformWriteSet;
 
 template <class S>
 struct qxIffStreamT {
@@ -93,6 +94,10 @@ struct qxIffStreamT {
     S cacheStart = 0; // stream offset of the cached run's first byte
     VykPlatformMappedFile mapped;
     qxIffPump* pump = nullptr;
+    // The stream's own write set while it writes a file outside any other
+    // (an export's, a cache's): the file is written beside its target and
+    // replaces it when the stream closes whole.
+    VykPlatformWriteSet* ownFiles = nullptr;
 };
 
 using qxIffContext = qxIffContextT<int32_t>;

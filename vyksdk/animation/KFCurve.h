@@ -578,6 +578,8 @@ private:
         float wr = 0.0f;
         float wl = 0.0f;
     } mSegment;
+    // Works out the control values of segment d into s.
+    void FillSegment(SegmentCache& s, int d);
     VykArray<KFCurveListener> mListeners;
     VykArray<void*> mListenerData;
 };

@@ -3,6 +3,8 @@
 // segment extrema.
 #include "vyksdk/animation/KFCurve.h"
 
+#include "vyksdk/objectmodel/kernel/VykConcurrentReads.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -79,12 +81,21 @@ float KFCurve::EvaluateSegment(int d, int e, double u)
     case 4:
         return float(v0 + (double(v1) - v0) * u);
     case 8: {
-        if (mSegment.index != d || mSegment.generation != KFCurveGetTangentGeneration())
-            CacheSegment(d);
-        const float* p = mSegment.p;
-        if (!mSegment.weighted)
+        const SegmentCache* s = &mSegment;
+        SegmentCache own;
+        if (mSegment.index != d || mSegment.generation != KFCurveGetTangentGeneration()) {
+            // Readers on several threads work the segment out without keeping it.
+            if (VykConcurrentReads::Active()) {
+                FillSegment(own, d);
+                s = &own;
+            } else {
+                CacheSegment(d);
+            }
+        }
+        const float* p = s->p;
+        if (!s->weighted)
             return Bezier(p[0], p[1], p[2], p[3], float(u));
-        return Bezier(p[0], p[1], p[2], p[3], SolveBezierTime(float(u), mSegment.wr, mSegment.wl));
+        return Bezier(p[0], p[1], p[2], p[3], SolveBezierTime(float(u), s->wr, s->wl));
     }
     default:
         return 0.0f;
@@ -93,12 +104,16 @@ float KFCurve::EvaluateSegment(int d, int e, double u)
 
 void KFCurve::CacheSegment(int d)
 {
+    FillSegment(mSegment, d);
+}
+
+void KFCurve::FillSegment(SegmentCache& s, int d)
+{
     const int e = d + 1;
     const float dt = Seconds(d, e);
     const float rd = GetRightDerivative(d);
     const float ld = GetLeftDerivative(e);
     const float v0 = KeyAt(d).value, v1 = KeyAt(e).value;
-    SegmentCache& s = mSegment;
     s.weighted = (KeyAt(d).attr->flags & 0x03000000) != 0;
     s.wr = s.weighted ? GetRightWeight(d) : 1.0f / 3.0f;
     s.wl = s.weighted ? GetLeftWeight(e) : 1.0f / 3.0f;
@@ -195,6 +210,12 @@ float KFCurve::Evaluate(VykTime time, int* lastIndex)
 {
     using namespace kfcurve_eval_detail;
     const int64_t t = time.Get();
+    // Readers on several threads move a hint of their own.
+    int ownHint = 0;
+    if (!lastIndex && VykConcurrentReads::Active()) {
+        ownHint = mLastFound;
+        lastIndex = &ownHint;
+    }
     // Fast path: a time inside the cached cubic segment, where neither
     // extrapolation counts. The hint moves as FindKey would move it.
     const SegmentCache& s = mSegment;

@@ -11,6 +11,7 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/objectmodel/kernel/VykConcurrentReads.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykDataType.h"
 #include "vyksdk/objectmodel/kernel/VykGraphStamp.h"
@@ -752,6 +753,10 @@ void VykAnimCurveNode::UpdateEvaluationSlots()
     const uint64_t stamp = VykGraphStamp::Get();
     if (mSlotStamp == stamp && mSlotRoot == mChannelRoot.GetHandle())
         return;
+    // Readers on several threads keep slots once made: the graph they read
+    // does not change, though other managers' changes move the stamp.
+    if (mSlotStamp != 0 && mSlotRoot == mChannelRoot.GetHandle() && VykConcurrentReads::Active())
+        return;
     mSlots.Clear();
     for (VykProperty channel = mChannelRoot.GetChild(); channel.IsValid(); channel = channel.GetSibling())
         mSlots.Add(EvaluationSlot{channel.GetHandle(), vyk_anim_curve_node_detail::CurveSource(channel, 0)});
@@ -771,7 +776,9 @@ void VykAnimCurveNode::Evaluate(double* out, const VykTime& time)
         return;
     UpdateEvaluationSlots();
     const int count = mSlots.GetCount();
-    if (!mHints && count > 0) {
+    // Readers on several threads move hints of their own.
+    const bool ownHints = VykConcurrentReads::Active();
+    if (!mHints && count > 0 && !ownHints) {
         mHints = static_cast<int32_t*>(VykCalloc(static_cast<size_t>(count), sizeof(int32_t)));
         mHintCount = count;
     }
@@ -781,8 +788,12 @@ void VykAnimCurveNode::Evaluate(double* out, const VykTime& time)
     }
     const EvaluationSlot* slots = mSlots.GetArray();
     for (int i = 0; i < count; ++i) {
+        int32_t* hint = i < mHintCount ? &mHints[i] : nullptr;
+        int32_t own = hint ? *hint : 0;
+        if (ownHints)
+            hint = &own;
         if (VykAnimCurve* curve = slots[i].curve)
-            out[i] = static_cast<double>(curve->Evaluate(time, i < mHintCount ? &mHints[i] : nullptr));
+            out[i] = static_cast<double>(curve->Evaluate(time, hint));
         else
             out[i] = VykProperty(slots[i].channel).GetDouble();
     }

@@ -8,8 +8,10 @@
 #include "vyksdk/animation/VykAnimCurveKFCurve.h"
 #include "vyksdk/animation/VykAnimCurveNode.h"
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/objectmodel/kernel/VykConcurrentReads.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace vyk_anim_curve_node_legacy_detail {
 
@@ -147,6 +149,12 @@ void VykAnimCurveNode::WriteStaticValues(double* out, int from)
 
 void VykAnimCurveNode::EvaluateLegacy(double* out, const VykTime& time)
 {
+    // The tree is the node's own and rebuilt by every evaluation: readers on
+    // several threads (VykConcurrentReads) take turns.
+    static std::mutex turns;
+    std::unique_lock<std::mutex> turn(turns, std::defer_lock);
+    if (VykConcurrentReads::Active())
+        turn.lock();
     KFCurveNode* legacy = GetKFCurveNode(false);
     if (!legacy) {
         WriteStaticValues(out, 0);

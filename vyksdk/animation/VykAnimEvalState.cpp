@@ -226,4 +226,14 @@ void VykAnimEvalState::Reset()
     mNodeRecordsInLastBlock = kNodeRecordBlock;
     mPropertyStates.Clear();
     mCurveNodeCache.Clear();
+    mLookups = VykAnimEvalGraphLookups();
+}
+
+double* VykAnimEvalState::GetScratch(int count)
+{
+    if (count < 0)
+        return nullptr;
+    if (count > mScratch.GetCount() && !mScratch.Resize(count))
+        return nullptr;
+    return mScratch.GetArray();
 }

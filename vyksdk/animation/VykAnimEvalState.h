@@ -1,10 +1,12 @@
-// The cache of one animation evaluator: for the time last asked for, one
-// record per node and one per property, each with a valid flag, and which
-// curve node animates a property in a given layer. The state evaluates
+// The cache of one animation evaluator on one thread: for the time last
+// asked for, one record per node and one per property, each with a valid
+// flag, which curve node animates a property in a given layer, the graph
+// lookups and the working values of the evaluations. The state evaluates
 // nothing itself; its evaluator fills the records and sets their flags.
 #pragma once
 
 #include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykMap.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykVector4.h"
@@ -17,7 +19,9 @@
 
 class VykAnimCurveNode;
 class VykAnimLayer;
+class VykAnimStack;
 class VykNode;
+class VykScene;
 class VykPropertyValue;
 class VykTransform;
 
@@ -78,6 +82,23 @@ private:
     uint64_t mOwnerId = 0;
 };
 
+// What an evaluator looked up in the object graph, each answer kept for one
+// graph stamp (0: not looked up): its scene, and the layers of a stack in
+// order with whether each has members.
+struct VykAnimEvalGraphLookups
+{
+    struct LayerSlot {
+        VykAnimLayer* layer;
+        bool hasMembers;
+    };
+
+    uint64_t sceneStamp = 0;
+    VykScene* scene = nullptr;
+    uint64_t layersStamp = 0;
+    VykAnimStack* layersStack = nullptr;
+    VykArray<LayerSlot> layers;
+};
+
 class VykAnimEvalState
 {
 public:
@@ -107,8 +128,15 @@ public:
     // layer; found nodes are remembered, misses are not.
     VykAnimCurveNode* GetCurveNode(const VykProperty& property, VykAnimLayer* layer);
 
-    // Back to the state at creation: time INT64_MAX, every record freed.
+    // Back to the state at creation: time INT64_MAX, every record freed and
+    // the graph lookups forgotten (the working buffer stays).
     void Reset();
+
+    // The evaluator's graph lookups on this state's thread.
+    VykAnimEvalGraphLookups& GetGraphLookups() { return mLookups; }
+    // A working buffer of at least count doubles (grows, never shrinks); null
+    // for a negative count.
+    double* GetScratch(int count);
 
     // False while no state anywhere holds a node record, a property record
     // or a curve-node cache entry: invalidating anything is then a no-op.
@@ -152,4 +180,6 @@ private:
     std::unordered_map<const VykNode*, VykNodeEvalState*> mNodeStates;
     VykMap<VykProperty, VykPropertyEvalState*> mPropertyStates;
     VykMap<VykProperty, CurveNodeEntry*> mCurveNodeCache;
+    VykAnimEvalGraphLookups mLookups;
+    VykArray<double> mScratch;
 };

@@ -1,5 +1,6 @@
 #include "vyksdk/animation/VykAnimEvaluator.h"
 
+#include "vyksdk/animation/VykAnimEvalThreadStates.h"
 #include "vyksdk/animation/VykAnimStack.h"
 #include "vyksdk/animation/VykTransformEvaluation.h"
 #include "vyksdk/foundation/VykAlloc.h"
@@ -22,6 +23,22 @@ VykAnimEvaluator* FindDefaultEvaluator(VykManager* manager)
 {
     return static_cast<VykAnimEvaluator*>(manager->FindDefaultEvaluator());
 }
+template <typename T>
+void Delete(T*& object)
+{
+    if (!object)
+        return;
+    object->~T();
+    VykFree(object);
+    object = nullptr;
+}
+
+template <typename T>
+T* New()
+{
+    void* block = VykMalloc(sizeof(T));
+    return new (block) T();
+}
 } // namespace vyk_anim_evaluator_detail
 
 VykAnimEvaluator::VykAnimEvaluator(VykManager* manager, const char* name)
@@ -31,21 +48,20 @@ VykAnimEvaluator::VykAnimEvaluator(VykManager* manager, const char* name)
 
 VykAnimEvaluator::~VykAnimEvaluator()
 {
-    // Destruct frees the cache; this covers an evaluator destroyed without it.
-    if (mState) {
-        mState->~VykAnimEvalState();
-        VykFree(mState);
-        mState = nullptr;
-    }
+    // Destruct frees the caches; this covers an evaluator destroyed without it.
+    vyk_anim_evaluator_detail::Delete(mThreadStates);
+    vyk_anim_evaluator_detail::Delete(mState);
 }
 
 void VykAnimEvaluator::Construct(const VykObject* source)
 {
     VykObject::Construct(source);
-    if (!mState) {
-        void* block = VykMalloc(sizeof(VykAnimEvalState));
-        mState = new (block) VykAnimEvalState();
-    }
+    if (!mState)
+        mState = vyk_anim_evaluator_detail::New<VykAnimEvalState>();
+    // Made here, on the thread that makes the evaluator, so that threads
+    // reading at once find it made.
+    if (!mThreadStates)
+        mThreadStates = vyk_anim_evaluator_detail::New<ThreadStates>();
 }
 
 void VykAnimEvaluator::Destruct(bool recursive)
@@ -53,11 +69,8 @@ void VykAnimEvaluator::Destruct(bool recursive)
     // Under fast destruction the scenes may be gone already and forget nothing.
     if (!VykIsFastDestroy())
         VykScene::ReleaseFixedMemberEverywhere(this);
-    if (mState) {
-        mState->~VykAnimEvalState();
-        VykFree(mState);
-        mState = nullptr;
-    }
+    vyk_anim_evaluator_detail::Delete(mThreadStates);
+    vyk_anim_evaluator_detail::Delete(mState);
     VykObject::Destruct(recursive);
 }
 
@@ -65,11 +78,17 @@ void VykAnimEvaluator::EvaluateNodeState(VykNodeEvalState&, VykNode*, const VykT
 
 void VykAnimEvaluator::EvaluatePropertyState(VykPropertyEvalState&, const VykProperty&, const VykTime&) {}
 
+VykAnimEvalState* VykAnimEvaluator::GetEvalState() const
+{
+    return mThreadStates ? mThreadStates->Of(mState, GetUniqueID()) : mState;
+}
+
 VykAnimEvalState* VykAnimEvaluator::GetEvalState(const VykTime& time)
 {
-    if (mState && mState->GetTime().Get() != time.Get())
-        mState->SetTime(time);
-    return mState;
+    VykAnimEvalState* cache = GetEvalState();
+    if (cache && cache->GetTime().Get() != time.Get())
+        cache->SetTime(time);
+    return cache;
 }
 
 VykNodeEvalState* VykAnimEvaluator::GetNodeState(VykNode* node, const VykTime& time, int pivotSet, bool applyTarget,
@@ -139,7 +158,8 @@ VykPropertyValue* VykAnimEvaluator::GetPropertyValue(const VykProperty& property
 
 VykAnimCurveNode* VykAnimEvaluator::GetCurveNode(const VykProperty& property, VykAnimLayer* layer)
 {
-    return mState ? mState->GetCurveNode(property, layer) : nullptr;
+    VykAnimEvalState* cache = GetEvalState();
+    return cache ? cache->GetCurveNode(property, layer) : nullptr;
 }
 
 VykAnimStack* VykAnimEvaluator::GetCurrentStack() const
@@ -165,6 +185,8 @@ void VykAnimEvaluator::ResetOwnCache()
 {
     if (mState)
         mState->Reset();
+    if (mThreadStates)
+        mThreadStates->ForEach([](VykAnimEvalState* cache) { cache->Reset(); });
 }
 
 void VykAnimEvaluator::Reset()
@@ -184,4 +206,6 @@ void VykAnimEvaluator::InvalidateProperty(const VykProperty& property)
 {
     if (mState)
         mState->InvalidateProperty(property);
+    if (mThreadStates)
+        mThreadStates->ForEach([&](VykAnimEvalState* cache) { cache->InvalidateProperty(property); });
 }

@@ -1,8 +1,10 @@
 // The base of animation evaluators: gives the value of a property, or the
 // transform of a node, at a time for the current animation stack of its
-// scene. It owns an evaluation-state cache that holds one record per node and
-// per property for one time, hands out the cached results and asks its
-// implementation to recompute a record when it is stale. What reads nodes
+// scene. It owns an evaluation-state cache per thread that holds one record
+// per node and per property for one time, hands out the cached results and
+// asks its implementation to recompute a record when it is stale. Threads
+// that read one scene at once thus evaluate it at times of their own, and
+// the references handed out stay the calling thread's. What reads nodes
 // (invalidating a node, the inverse of node evaluation) is defined with node
 // evaluation, in animation/evaluation/.
 #pragma once
@@ -71,28 +73,33 @@ class VykAnimEvaluator : public VykObject
         return GetCurveNode(property, layer);
     }
 
-    // Moves the cache to the time when it differs and returns it.
+    // Moves the calling thread's cache to the time when it differs and
+    // returns it.
     VykAnimEvalState* GetEvalState(const VykTime& time);
-    VykAnimEvalState* GetEvalState() const { return mState; }
+    // The calling thread's cache: the evaluator's own for the thread that
+    // made it, one made on first use for each other thread. Null once the
+    // evaluator is destructed.
+    VykAnimEvalState* GetEvalState() const;
 
     // The time clamped into the local span of the scene's current stack; 0
     // for an evaluator without a scene or a scene without a current stack.
     VykTime ValidateTime(const VykTime& time) const;
 
-    // Empties the cache, then that of the manager's default evaluator when it
-    // is another object.
+    // Empties the caches of every thread, then those of the manager's
+    // default evaluator when it is another object.
     void Reset();
     void ClearStateCache() { Reset(); }
     void ClearCache() { Reset(); }
 
     // Clears the valid flag of the node's state and of the states that
-    // depend on it: its descendants' and those of the nodes that aim at it
-    // (look-at and up-vector targets), and theirs in turn. Costs nothing
-    // when the node holds no valid state.
+    // depend on it, in every thread's cache: its descendants' and those of
+    // the nodes that aim at it (look-at and up-vector targets), and theirs in
+    // turn. Costs nothing when the node holds no valid state.
     void InvalidateNode(VykNode* node);
     // InvalidateNode when the object is a node; nothing otherwise.
     void InvalidateOwner(VykObject* owner);
-    // Clears the property state's valid flag and its curve-node cache entry.
+    // Clears the property state's valid flag and its curve-node cache entry
+    // in every thread's cache.
     void InvalidateProperty(const VykProperty& property);
 
     // The local translation, Euler rotation and scaling that give the node
@@ -110,7 +117,14 @@ protected:
     ~VykAnimEvaluator() override;
 
 private:
-    void ResetOwnCache();
+    class ThreadStates;
 
+    void ResetOwnCache();
+    // InvalidateNode in one thread's cache.
+    static void InvalidateNodeIn(VykAnimEvalState* cache, VykNode* node);
+
+    // The cache of the thread that made the evaluator, and those of the
+    // other threads that used it (VykAnimEvalThreadStates.h).
     VykAnimEvalState* mState = nullptr;
+    ThreadStates* mThreadStates = nullptr;
 };

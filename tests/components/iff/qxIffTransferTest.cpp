@@ -31,9 +31,10 @@ TEST_F(IffTransferTest, WriteCacheServesAPatchBehindThePosition)
     EXPECT_EQ(60, qxIffTell(s));
     ASSERT_EQ(0, qxIffFlushCache(s));
     std::fflush(s->file);
-    EXPECT_EQ(std::string(50, 'a') + "0123456789" + std::string(40, 'a'), ReadAll(path));
     EXPECT_EQ(60, VykPlatformTellStream(s->file));
     EXPECT_EQ(0, qxIffClose(s));
+    // The file written beside the target replaced it at the close.
+    EXPECT_EQ(std::string(50, 'a') + "0123456789" + std::string(40, 'a'), ReadAll(path));
 }
 
 TEST_F(IffTransferTest, IffPipePutBackAndSeeks)

@@ -19,6 +19,9 @@ static_assert(sizeof(VykDouble2) == 2 * sizeof(double) && sizeof(VykDouble3) == 
                   sizeof(VykDouble4) == 4 * sizeof(double) && sizeof(VykDouble4x4) == 16 * sizeof(double),
               "vector and matrix values are plain runs of doubles");
 
+// The most doubles a property evaluates to (a matrix).
+constexpr int kMaxComponents = 16;
+
 // Doubles a property of the base type evaluates to; 0 for types that are not evaluated.
 int ComponentCount(int type)
 {
@@ -79,11 +82,7 @@ VykAnimEvalClassic::VykAnimEvalClassic(VykManager* manager, const char* name)
 {
 }
 
-VykAnimEvalClassic::~VykAnimEvalClassic()
-{
-    VykFree(mValues);
-    VykFree(mScratch);
-}
+VykAnimEvalClassic::~VykAnimEvalClassic() = default;
 
 void VykAnimEvalClassic::Construct(const VykObject* source)
 {
@@ -94,40 +93,13 @@ void VykAnimEvalClassic::Construct(const VykObject* source)
 
 void VykAnimEvalClassic::Destruct(bool recursive)
 {
-    VykFree(mValues);
-    mValues = nullptr;
-    mValueCapacity = 0;
-    VykFree(mScratch);
-    mScratch = nullptr;
-    mScratchCapacity = 0;
-    mStackLayers.Clear();
-    mLayersStack = nullptr;
-    mLayersStamp = 0;
-    mScene = nullptr;
-    mSceneStamp = 0;
     VykAnimEvaluator::Destruct(recursive);
 }
 
-bool VykAnimEvalClassic::GrowValues(int count)
+double* VykAnimEvalClassic::Scratch(int count)
 {
-    if (count < 0)
-        return false;
-    if (count > mValueCapacity) {
-        mValues = static_cast<double*>(VykRealloc(mValues, static_cast<size_t>(count) * sizeof(double)));
-        mValueCapacity = count;
-    }
-    return true;
-}
-
-bool VykAnimEvalClassic::GrowScratch(int count)
-{
-    if (count < 0)
-        return false;
-    if (count > mScratchCapacity) {
-        mScratch = static_cast<double*>(VykRealloc(mScratch, static_cast<size_t>(count) * sizeof(double)));
-        mScratchCapacity = count;
-    }
-    return true;
+    VykAnimEvalState* state = GetEvalState();
+    return state ? state->GetScratch(count) : nullptr;
 }
 
 // ---- Property evaluation
@@ -139,13 +111,15 @@ void VykAnimEvalClassic::EvaluatePropertyState(VykPropertyEvalState& state, cons
     if (!property.IsValid() || !state.GetValue())
         return;
     const int count = ComponentCount(property.GetPropertyDataType().GetType());
-    if (count == 0 || !GrowValues(count))
+    if (count == 0)
         return;
+    // On the stack, so that threads evaluating at once share no buffer.
+    double values[kMaxComponents];
     const int valueType = ValueTypeOf(count);
     // The value types 12 to 16 are plain runs of doubles.
-    if (!property.Get(mValues, static_cast<VykType>(valueType))) {
+    if (!property.Get(values, static_cast<VykType>(valueType))) {
         for (int i = 0; i < count; ++i)
-            mValues[i] = 0.0;
+            values[i] = 0.0;
     }
 
     VykAnimStack* stack = GetCurrentStack();
@@ -158,15 +132,15 @@ void VykAnimEvalClassic::EvaluatePropertyState(VykPropertyEvalState& state, cons
         }
         if (animated) {
             for (int i = 0; i < count; ++i)
-                mValues[i] = 0.0;
+                values[i] = 0.0;
             for (int i = 0; i < layers; ++i) {
                 VykAnimLayer* layer = stack->GetLayer(i);
                 if (layer && !layer->GetMute())
-                    BlendLayer(mValues, count, property, nullptr, time, layer, eBlendDefault);
+                    BlendLayer(values, count, property, nullptr, time, layer, eBlendDefault);
             }
         }
     }
-    state.GetValue()->Set(mValues, valueType);
+    state.GetValue()->Set(values, valueType);
     state.valid = true;
 }
 
@@ -187,16 +161,18 @@ void VykAnimEvalClassic::BlendLayer(double* values, int count, const VykProperty
     double weight = layer->GetWeight();
     if (VykAnimCurveNode* weightNode = layer->Weight.GetCurveNodeOfLayer(layer)) {
         const int weightChannels = weightNode->GetEvaluatedChannelCount();
-        if (weightChannels > 0 && GrowScratch(weightChannels)) {
-            weightNode->Evaluate(mScratch, time);
-            weight = mScratch[0];
+        double* scratch = weightChannels > 0 ? Scratch(weightChannels) : nullptr;
+        if (scratch) {
+            weightNode->Evaluate(scratch, time);
+            weight = scratch[0];
         }
     }
     const double w = weight / 100.0;
 
-    if (!GrowScratch(channels))
+    double* scratch = Scratch(channels);
+    if (!scratch)
         return;
-    curveNode->Evaluate(mScratch, time);
+    curveNode->Evaluate(scratch, time);
 
     int mode = layer->GetBlendMode();
     if (layer->GetBlendModeBypass(property.GetPropertyDataType().GetType()))
@@ -205,14 +181,14 @@ void VykAnimEvalClassic::BlendLayer(double* values, int count, const VykProperty
     switch (component) {
     case eBlendRotation: {
         const int order = nodeState && nodeState->transform ? nodeState->transform->GetRotationOrder().Get() : 0;
-        BlendRotation(values, count, mScratch, channels, w, mode, layer->GetRotationAccumulationMode(), order);
+        BlendRotation(values, count, scratch, channels, w, mode, layer->GetRotationAccumulationMode(), order);
         break;
     }
     case eBlendScaling:
-        BlendScaling(values, count, mScratch, channels, w, mode, layer->GetScaleAccumulationMode());
+        BlendScaling(values, count, scratch, channels, w, mode, layer->GetScaleAccumulationMode());
         break;
     default:
-        BlendValues(values, count, mScratch, channels, w, mode);
+        BlendValues(values, count, scratch, channels, w, mode);
         break;
     }
 }

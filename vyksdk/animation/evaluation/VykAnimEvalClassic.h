@@ -66,11 +66,7 @@ protected:
     ~VykAnimEvalClassic() override;
 
 private:
-    // A layer of the current stack and whether it has members.
-    struct LayerSlot {
-        VykAnimLayer* layer;
-        bool hasMembers;
-    };
+    using LayerSlot = VykAnimEvalGraphLookups::LayerSlot;
 
     // The current stack's layers in order, looked up again only after the
     // object graph changed; count receives their number.
@@ -84,17 +80,7 @@ private:
     // parent's record through the state once it was looked up.
     const VykNodeEvalState* ParentStateOf(VykNodeEvalState& state, VykNode* node, const VykTime& time, int pivotSet,
                                           bool applyTarget);
-    // Grow-only buffers; false when the count is negative.
-    bool GrowValues(int count);
-    bool GrowScratch(int count);
-
-    double* mValues = nullptr;
-    int32_t mValueCapacity = 0;
-    double* mScratch = nullptr;
-    int32_t mScratchCapacity = 0;
-    VykArray<LayerSlot> mStackLayers;
-    VykAnimStack* mLayersStack = nullptr;
-    uint64_t mLayersStamp = 0;
-    VykScene* mScene = nullptr;
-    uint64_t mSceneStamp = 0;
+    // The calling thread's working buffer of at least count doubles; null
+    // for a negative count.
+    double* Scratch(int count);
 };

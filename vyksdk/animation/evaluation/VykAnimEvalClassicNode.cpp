@@ -40,11 +40,12 @@ VykVector4 Rotate(const VykVector4& v, const VykAffineMatrix& m)
     return result;
 }
 
-// Copies up to three values of a curve node's evaluation into the vector.
-void EvaluateInto(VykAnimCurveNode* curveNode, VykVector4& out, double* scratch, int capacity, const VykTime& time)
+// Copies up to three values of a curve node's evaluation into the vector;
+// scratch holds at least the node's channel count.
+void EvaluateInto(VykAnimCurveNode* curveNode, VykVector4& out, double* scratch, const VykTime& time)
 {
     const int channels = curveNode->GetEvaluatedChannelCount();
-    if (channels <= 0 || channels > capacity)
+    if (channels <= 0)
         return;
     curveNode->Evaluate(scratch, time);
     for (int i = 0; i < 3 && i < channels; ++i)
@@ -174,9 +175,13 @@ void VykAnimEvalClassic::EvaluateNodeState(VykNodeEvalState& state, VykNode* nod
     const VykProperty& inheritType = node->GetNodeProperties()[VykNodeProperty::InheritType];
     if (inheritType.IsValid()) {
         // An unknown inherit type composes as type 0 rather than leaving the
-        // global matrix of another time.
-        const int32_t type = inheritType.GetInt();
-        node->GetTransform().SetInheritType(type >= 0 && type <= 2 ? type : 0);
+        // global matrix of another time. The record is written only when it
+        // differs, so that evaluations on several threads, which find it
+        // written, only read the node.
+        const int32_t read = inheritType.GetInt();
+        const int32_t type = read >= 0 && read <= 2 ? read : 0;
+        if (node->GetTransform().GetInheritType() != type)
+            node->GetTransform().SetInheritType(type);
     }
     ComputeGlobalTransform(state, node, time, stack, pivotSet, applyTarget);
     ComputeLocalTransform(state, node, time, pivotSet, applyTarget);
@@ -187,12 +192,16 @@ void VykAnimEvalClassic::EvaluateNodeState(VykNodeEvalState& state, VykNode* nod
 
 VykAnimStack* VykAnimEvalClassic::UseCurrentStack()
 {
+    VykAnimEvalState* cache = GetEvalState();
+    if (!cache)
+        return GetCurrentStack();
+    VykAnimEvalGraphLookups& lookups = cache->GetGraphLookups();
     const uint64_t stamp = VykGraphStamp::Get();
-    if (mSceneStamp != stamp) {
-        mScene = GetScene();
-        mSceneStamp = stamp;
+    if (lookups.sceneStamp != stamp) {
+        lookups.scene = GetScene();
+        lookups.sceneStamp = stamp;
     }
-    return mScene ? mScene->GetCurrentAnimationStack() : nullptr;
+    return lookups.scene ? lookups.scene->GetCurrentAnimationStack() : nullptr;
 }
 
 VykNode* VykAnimEvalClassic::ParentOf(VykNodeEvalState& state, VykNode* node)
@@ -222,19 +231,24 @@ const VykNodeEvalState* VykAnimEvalClassic::ParentStateOf(VykNodeEvalState& stat
 
 const VykAnimEvalClassic::LayerSlot* VykAnimEvalClassic::UseStackLayers(VykAnimStack* stack, int& count)
 {
+    count = 0;
+    VykAnimEvalState* cache = GetEvalState();
+    if (!cache)
+        return nullptr;
+    VykAnimEvalGraphLookups& lookups = cache->GetGraphLookups();
     const uint64_t stamp = VykGraphStamp::Get();
-    if (mLayersStamp != stamp || mLayersStack != stack) {
-        mStackLayers.Clear();
+    if (lookups.layersStamp != stamp || lookups.layersStack != stack) {
+        lookups.layers.Clear();
         const int layers = stack->GetLayerCount();
         for (int i = 0; i < layers; ++i) {
             VykAnimLayer* layer = stack->GetLayer(i);
-            mStackLayers.Add(LayerSlot{layer, layer && layer->GetMemberCount() > 0});
+            lookups.layers.Add(LayerSlot{layer, layer && layer->GetMemberCount() > 0});
         }
-        mLayersStamp = stamp;
-        mLayersStack = stack;
+        lookups.layersStamp = stamp;
+        lookups.layersStack = stack;
     }
-    count = mStackLayers.GetCount();
-    return mStackLayers.GetArray();
+    count = lookups.layers.GetCount();
+    return lookups.layers.GetArray();
 }
 
 bool VykAnimEvalClassic::HasCurveNodeInLayer(const VykProperty& property, VykAnimLayer* layer)
@@ -262,9 +276,10 @@ void VykAnimEvalClassic::EvaluateTRSLayer(VykNodeEvalState& state, VykNode* node
             continue;
         }
         VykAnimCurveNode* curveNode = known ? known[i] : trs[i]->GetCurveNodeOfLayer(layer);
-        if (!curveNode || !GrowScratch(curveNode->GetEvaluatedChannelCount()))
+        double* scratch = curveNode ? Scratch(curveNode->GetEvaluatedChannelCount()) : nullptr;
+        if (!scratch)
             continue;
-        vyk_anim_eval_classic_node_detail::EvaluateInto(curveNode, *vectors[i], mScratch, mScratchCapacity, time);
+        vyk_anim_eval_classic_node_detail::EvaluateInto(curveNode, *vectors[i], scratch, time);
     }
 }
 

@@ -2,6 +2,8 @@
 // what depends on it, and the inverse of node evaluation.
 #include "vyksdk/animation/VykAnimEvaluator.h"
 
+#include "vyksdk/animation/VykAnimEvalThreadStates.h"
+
 #include "vyksdk/animation/VykTransformEvaluation.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/nodes/VykNode.h"
@@ -32,20 +34,27 @@ void ForEachTargetHolder(const VykNode* node, Visit visit)
 
 void VykAnimEvaluator::InvalidateNode(VykNode* node)
 {
-    if (!mState || !node || mState->GetNodeStateCount() == 0)
+    InvalidateNodeIn(mState, node);
+    if (mThreadStates)
+        mThreadStates->ForEach([&](VykAnimEvalState* cache) { InvalidateNodeIn(cache, node); });
+}
+
+void VykAnimEvaluator::InvalidateNodeIn(VykAnimEvalState* cache, VykNode* node)
+{
+    if (!cache || !node || cache->GetNodeStateCount() == 0)
         return;
     // A node is evaluated only after its parent and its look-at targets, so
     // no state that depends on a node without a valid state is valid: the
     // walk goes only where there is something to clear. A node is marked
     // before what depends on it is read, so a node reached twice (two
     // holders, a cycle) is walked once.
-    VykNodeEvalState* state = mState->FindNodeState(node);
+    VykNodeEvalState* state = cache->FindNodeState(node);
     if (!state || !state->valid)
         return;
     state->valid = false;
     VykArray<VykNode*> pending;
     auto invalidate = [&](VykNode* dependent) {
-        VykNodeEvalState* dependentState = dependent ? mState->FindNodeState(dependent) : nullptr;
+        VykNodeEvalState* dependentState = dependent ? cache->FindNodeState(dependent) : nullptr;
         if (!dependentState || !dependentState->valid)
             return;
         dependentState->valid = false;

@@ -102,6 +102,19 @@ class VykScene : public VykDocument
     // The stack of that name among the scene's sources; null when none.
     VykAnimStack* FindAnimStack(const char* name) const;
 
+    // ---- Reads from several threads at once
+    // Opens the scene for reads from several threads at once: makes what
+    // read calls would otherwise make on first use (object property pages,
+    // the active stack, curve-node channel slots, the scene's evaluator) and
+    // from then on, until EndConcurrentReads, read calls store no lazily
+    // made lookup anywhere in the process (VykConcurrentReads). Called on one
+    // thread before the readers start; nothing may change any scene of the
+    // manager until EndConcurrentReads, called after they have finished.
+    // Evaluators keep a cache per thread, so each reader may evaluate at
+    // times of its own (pivot set 0: pivot set 1 is loaded into the node).
+    void BeginConcurrentReads();
+    void EndConcurrentReads();
+
     // ---- Typed members (by index: null out of range)
     int GetGenericNodeCount() const;
     VykGenericNode* GetGenericNode(int index) const;
@@ -276,6 +289,8 @@ private:
     // The graph stamp at which the scene was found to hold no stack (0:
     // not known): until the graph changes there is none to look for.
     uint64_t mNoAnimStackStamp = 0;
+    // BeginConcurrentReads calls not yet ended.
+    int32_t mConcurrentReads = 0;
     // Take name -> VykTimeWarpSet*, case-insensitive.
     VykCharPtrSet mTimeWarpSets{20};
 };

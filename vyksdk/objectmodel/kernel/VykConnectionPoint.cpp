@@ -4,6 +4,7 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykHash.h"
 #include "vyksdk/foundation/VykRecycledBlocks.h"
+#include "vyksdk/objectmodel/kernel/VykConcurrentReads.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykGraphStamp.h"
 #include "vyksdk/objectmodel/kernel/VykPropertyPage.h"
@@ -1525,8 +1526,10 @@ void VykConnectionPoint::FillSubPoint(VykConnectionPoint* child) const
 
 VykConnectionPoint* VykConnectionPoint::MatchingView(bool sources, const VykCriteria& criteria)
 {
-    if (criteria.GetQuery() && List(sources).GetCount() <= kWalkedListLength && !FindSubPoint(criteria))
-        return nullptr;
+    // While a scene is read from several threads no view is made: a list
+    // without one is walked.
+    if (criteria.GetQuery() && (List(sources).GetCount() <= kWalkedListLength || VykConcurrentReads::Active()))
+        return FindSubPoint(criteria);
     return GetSubPoint(criteria);
 }
 

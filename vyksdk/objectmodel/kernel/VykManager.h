@@ -22,8 +22,11 @@
 //   are per thread). Objects of two managers are never connected.
 // - While a non-blocking import or export runs, its caller only polls it and
 //   reads its progress; runs on different managers may overlap.
-// - One scene is not read from several threads at once: evaluation and
-//   lookups by criteria keep caches in the objects. Import a copy per thread.
+// - One scene is read from several threads at once only between
+//   VykScene::BeginConcurrentReads and EndConcurrentReads, both called on one
+//   thread while no reader runs; meanwhile nothing changes the manager's
+//   scenes, evaluators keep a cache per thread (readers evaluate at times of
+//   their own, with pivot set 0) and reads store no lazily made lookup.
 // - Run-time classes, data types, plug-ins and process-wide settings are
 //   registered or set before other threads use the SDK.
 #pragma once
@@ -113,9 +116,14 @@ public:
     // different managers share no page.
     VykClassPages& GetClassPages(const VykClassInfo& info)
     {
-        const int slot = info.mSlot;
-        if (slot >= 0 && slot < mClassPages.GetCount() && mClassPages[slot])
-            return *mClassPages[slot];
+        // Every object made and destroyed comes here: one unsigned comparison
+        // covers a class without a slot yet (-1) and a slot past the array,
+        // so the element is read without the array's own index check.
+        const auto slot = static_cast<uint32_t>(info.mSlot);
+        if (slot < static_cast<uint32_t>(mClassPages.GetCount())) {
+            if (VykClassPages* pages = mClassPages.GetArray()[slot])
+                return *pages;
+        }
         return MakeClassPages(info);
     }
     // Drops what every manager keeps of the class (its record is being freed).

@@ -196,8 +196,9 @@ bool KeepsClassPage(const VykClassId& classId)
 }
 
 // The class pages of the manager's objects of the class (VykClassId::GetPages),
-// reached inline: every object made and destroyed asks for them.
-VykClassPages* PagesOf(const VykClassId& classId, VykManager* manager)
+// reached inline: every object made and destroyed asks for them, and a call
+// costs about as much as the lookup.
+[[gnu::always_inline]] inline VykClassPages* PagesOf(const VykClassId& classId, VykManager* manager)
 {
     VykClassInfo* info = classId.GetClassInfo();
     if (!info)

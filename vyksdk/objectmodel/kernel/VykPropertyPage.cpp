@@ -3,6 +3,7 @@
 #include "vyksdk/objectmodel/kernel/VykNamePool.h"
 #include "vyksdk/foundation/VykHash.h"
 #include "vyksdk/foundation/VykRecycledBlocks.h"
+#include "vyksdk/objectmodel/kernel/VykConcurrentReads.h"
 #include "vyksdk/objectmodel/kernel/VykConnectionPoint.h"
 #include "vyksdk/objectmodel/kernel/VykConvertValue.h"
 #include "vyksdk/objectmodel/kernel/VykGraphStamp.h"
@@ -1245,6 +1246,9 @@ VykPropertyPage::NameTable* VykPropertyPage::UseKeyTable()
 {
     if (mKeyTable && mKeyTable->stamp == mDefinitionStamp)
         return mKeyTable;
+    // Readers on several threads make no lookup structure (VykConcurrentReads).
+    if (VykConcurrentReads::Active())
+        return nullptr;
     NameTable::Release(mKeyTable);
     mKeyTable = nullptr;
     // Ascending ids, the root first; at equal names under one parent the
@@ -1684,6 +1688,8 @@ const VykPropertyPage::NameCache* VykPropertyPage::UseNameCache() const
 {
     if (mNameCache && mNameCache->stamp == mDefinitionStamp)
         return mNameCache;
+    if (VykConcurrentReads::Active())
+        return nullptr;
     // The first lookup after a change scans; a second one before the next
     // change pays for the structure, so pages filled while looked up (add,
     // find, add, ...) never rebuild it each time.
@@ -1738,6 +1744,8 @@ const VykPageChildIndex* VykPropertyPage::UseChildIndex() const
         return nullptr;
     if (mChildIndex && mChildIndex->GetStamp() == mDefinitionStamp)
         return mChildIndex;
+    if (VykConcurrentReads::Active())
+        return nullptr;
     delete mChildIndex;
     mChildIndex = nullptr;
     auto* index = new VykPageChildIndex();

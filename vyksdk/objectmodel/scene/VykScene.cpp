@@ -42,6 +42,7 @@
 #include "vyksdk/objectmodel/document/VykGlobalSettings.h"
 #include "vyksdk/objectmodel/document/VykPose.h"
 #include "vyksdk/objectmodel/document/VykTimeWarpSet.h"
+#include "vyksdk/objectmodel/kernel/VykConcurrentReads.h"
 #include "vyksdk/objectmodel/kernel/VykConnectionPoint.h"
 #include "vyksdk/objectmodel/kernel/VykCriteria.h"
 #include "vyksdk/objectmodel/kernel/VykGraphStamp.h"
@@ -269,6 +270,9 @@ void VykScene::Construct(const VykObject* source)
 void VykScene::Destruct(bool recursive)
 {
     using namespace vyk_scene_detail;
+    // A scene destroyed while open for concurrent reads closes them.
+    while (mConcurrentReads > 0)
+        EndConcurrentReads();
     LetGoFixedMember(mSceneEvaluator);
     mSceneEvaluator = nullptr;
     mActiveAnimStack = nullptr;
@@ -555,7 +559,9 @@ VykAnimStack* VykScene::GetActiveAnimStack()
     }
     if (!mActiveAnimStack)
         mActiveAnimStack = static_cast<VykAnimStack*>(GetMember(stacks, 0));
-    if (!mActiveAnimStack)
+    // A scene without a stack notes so only outside concurrent reads: its
+    // readers on several threads may ask at once, and a read writes nothing.
+    if (!mActiveAnimStack && !VykConcurrentReads::Active())
         mNoAnimStackStamp = stamp;
     return mActiveAnimStack;
 }
