@@ -3,11 +3,14 @@
 #include "tests/fileio/3ds/Vyk3dsReaderTestScene.h"
 #include "tests/support/VykTestTempFolder.h"
 
+#include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/materials/VykFileTexture.h"
 #include "vyksdk/materials/VykLayeredTexture.h"
 #include "vyksdk/materials/VykSurfacePhong.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace vyk_3ds_reader_test {
 
@@ -163,6 +166,73 @@ TEST_F(Vyk3dsMaterialImport, SharedBitmapNamesAndSecondMaps)
     EXPECT_STREQ(box->GetMaterial(0)->GetName(), "first");
     EXPECT_STREQ(box->GetMaterial(1)->GetName(), "second");
     EXPECT_EQ(bare->GetMaterialCount(), 0);
+}
+
+// A textured material that two meshes use, at different places of their
+// lists, is one material of the scene that both nodes hold, whether the
+// reader makes the materials itself (an empty scene) or through the material
+// converter (a scene that holds a node already).
+TEST_F(Vyk3dsMaterialImport, AMaterialOfSeveralMeshesIsOneMaterial)
+{
+    mFile.Material("other")->diffuse[0] = 0.25f;
+    mFile.Material("shared", "wall.jpg")->diffuse[1] = 0.5f;
+    Tk3dsMesh* first = mFile.Mesh("first", 6, 4, true);
+    Vyk3dsTestFile::Groups(first, {{"other", {0, 1}}, {"shared", {2, 3}}});
+    Tk3dsMesh* second = mFile.Mesh("second", 5, 3, true);
+    Vyk3dsTestFile::Groups(second, {{"shared", {0, 1, 2}}});
+    mFile.MeshNode("first");
+    mFile.MeshNode("second");
+    const std::string path = mFolder.PathOf("shared.3ds");
+    ASSERT_TRUE(mFile.Write(path));
+
+    // The material of each polygon of the node, by name.
+    auto polygonMaterials = [](VykNode* node) {
+        std::vector<std::string> names;
+        auto* mesh = node ? static_cast<VykMesh*>(node->GetNodeAttribute()) : nullptr;
+        const VykLayerElementMaterial* element = mesh ? mesh->GetLayer(0)->GetMaterials() : nullptr;
+        for (int p = 0; element && p < mesh->GetPolygonCount(); ++p) {
+            const int index = element->GetIndexArray().GetAt(element->GetMappingMode() == eVykAllSame ? 0 : p);
+            names.emplace_back(node->GetMaterial(index) ? node->GetMaterial(index)->GetName() : "");
+        }
+        return names;
+    };
+    auto expectOneShared = [&](VykScene* scene, const std::string& label) {
+        SCOPED_TRACE(label);
+        int sharedCount = 0;
+        for (int m = 0; m < scene->GetMaterialCount(); ++m)
+            sharedCount += std::string(scene->GetMaterial(m)->GetName()) == "shared";
+        EXPECT_EQ(sharedCount, 1);
+        EXPECT_EQ(scene->GetMaterialCount(), 2);
+        VykNode* firstNode = scene->FindNodeByName("first");
+        VykNode* secondNode = scene->FindNodeByName("second");
+        ASSERT_TRUE(firstNode && secondNode);
+        ASSERT_EQ(firstNode->GetMaterialCount(), 2);
+        ASSERT_EQ(secondNode->GetMaterialCount(), 1);
+        auto* shared = static_cast<VykSurfacePhong*>(scene->GetMaterial("shared"));
+        ASSERT_NE(shared, nullptr);
+        EXPECT_EQ(firstNode->GetMaterial(1), shared);
+        EXPECT_EQ(secondNode->GetMaterial(0), shared);
+        VykDouble3 sharedDiffuse, otherDiffuse;
+        shared->DiffuseColor.Get(sharedDiffuse);
+        static_cast<VykSurfacePhong*>(firstNode->GetMaterial(0))->DiffuseColor.Get(otherDiffuse);
+        EXPECT_NEAR(sharedDiffuse[1], 0.5, 1.0 / 255);
+        EXPECT_NEAR(otherDiffuse[0], 0.25, 1.0 / 255);
+        const VykCriteria textures = VykCriteria::ObjectType(VykFileTexture::ClassId);
+        ASSERT_EQ(shared->DiffuseColor.GetSrcObjectCountByCriteria(textures), 1);
+        auto* texture = static_cast<VykFileTexture*>(shared->DiffuseColor.GetSrcObjectByCriteria(textures, 0));
+        EXPECT_EQ(std::string(VykPathUtils::GetFileName(texture->GetFileName()).Buffer()), "wall.jpg");
+        EXPECT_EQ(polygonMaterials(firstNode), (std::vector<std::string>{"other", "other", "shared", "shared"}));
+        EXPECT_EQ(polygonMaterials(secondNode), (std::vector<std::string>{"shared", "shared", "shared"}));
+    };
+    for (const bool emptyScene : {true, false}) {
+        TearDown();
+        SetUp();
+        const std::string label = emptyScene ? "empty scene" : "scene with a node";
+        if (!emptyScene)
+            mScene->GetRootNode()->AddChild(VykNode::Create(mScene, "before"));
+        ASSERT_TRUE(Import(path)) << label << ": " << mStatus.GetErrorString();
+        expectOneShared(mScene, label);
+    }
 }
 
 // With the Material option off nothing is made and faces take material 0;

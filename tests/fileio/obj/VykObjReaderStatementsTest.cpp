@@ -201,6 +201,96 @@ TEST_F(VykObjTest, CornersWithoutNormalsOrUVsDropThemForTheGroup)
     ASSERT_NE(c->GetLayer(0)->GetNormals(), nullptr);
 }
 
+// The start of the notice on corners whose texture-coordinate or normal
+// index names nothing read before their face.
+std::string CornerNoticePrefix(const std::string& file)
+{
+    return "Corners of \"" + file + "\" naming data not read before their face: ";
+}
+
+// Whether that notice was posted for the file with these counts.
+bool HasCornerNotice(const std::vector<std::string>& notices, const std::string& file, int badUVs, int badNormals)
+{
+    const std::string start =
+        CornerNoticePrefix(file) + std::to_string(badUVs) + " with a texture-coordinate index out of range";
+    const std::string normals = "), " + std::to_string(badNormals) + " with a normal index out of range";
+    return std::any_of(notices.begin(), notices.end(), [&](const std::string& notice) {
+        return notice.rfind(start, 0) == 0 && notice.find(normals) != std::string::npos;
+    });
+}
+
+TEST_F(VykObjTest, OutOfRangeUVAndNormalIndexesAreCountedForTheirFile)
+{
+    // Two texture coordinates and two normals precede every face.
+    struct Case
+    {
+        std::string corner;
+        int badUVs;
+        int badNormals;
+    };
+    const Case cases[] = {
+        {"1/3/1", 1, 0},  {"1/0/1", 1, 0},  {"1/-3/1", 1, 0}, {"1/1/3", 0, 1}, {"1/1/0", 0, 1},
+        {"1/1/-3", 0, 1}, {"1/9/-9", 1, 1}, {"1/-1/-2", 0, 0}, {"1//1", 0, 0}, {"1/1", 0, 0},
+        {"1", 0, 0},      {"1/1/", 0, 0},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string name = "corner" + std::to_string(i);
+        VykScene* scene = VykScene::Create(mManager, name.c_str());
+        const std::string text = kEightPoints + "vt 0.5 0.25\nvt 0.75 1\nvn 0 0 1\nvn 0 1 0\nf " + c.corner
+                                 + " 2/1/1 3/2/2\n";
+        ASSERT_TRUE(Import(mFolder.WriteFile(name + ".obj", text), scene)) << c.corner;
+        EXPECT_EQ(Describe(scene, (name + "_root").c_str()), "default:(1 2 3)") << c.corner;
+        if (c.badUVs == 0 && c.badNormals == 0)
+            EXPECT_EQ(CountNotices(CornerNoticePrefix(name + ".obj")), 0) << c.corner;
+        else
+            EXPECT_TRUE(HasCornerNotice(Notices(), name + ".obj", c.badUVs, c.badNormals)) << c.corner;
+    }
+}
+
+TEST_F(VykObjTest, CornersWithOutOfRangeUVOrNormalIndexesKeepTheGoodOnes)
+{
+    ASSERT_TRUE(ImportText(kEightPoints + "vt 0.5 0.25\nvt 0.75 1\nvn 0 0 1\nvn 0 1 0\n"
+                                          "g good\nf 1/1/1 2/2/2 3/1/1\n"
+                                          "g uv\nf 1/2/1 2/3/1 3/0/1 4/-3/1 5/-2/2\n"
+                                          "g normal\nf 6/1/3 7/2/0 8/1/-3 1/2/2\n"
+                                          "f 1/9/9 2/9/9\n"));
+    // The face of two corners is dropped: its indexes are not counted.
+    EXPECT_EQ(CountNotices(CornerNoticePrefix("t.obj")), 1);
+    EXPECT_TRUE(HasCornerNotice(Notices(), "t.obj", 3, 3));
+
+    VykMesh* good = MeshOf("good");
+    VykMesh* uv = MeshOf("uv");
+    VykMesh* normal = MeshOf("normal");
+    ASSERT_TRUE(good && uv && normal);
+    auto uvsOf = [](VykMesh* mesh) {
+        std::vector<VykVector2> values;
+        if (VykLayerElementUV* uvs = mesh->GetLayer(0)->GetUVs())
+            for (int i = 0; i < uvs->GetDirectArray().GetCount(); ++i)
+                values.push_back(uvs->GetDirectArray().GetAt(uvs->GetIndexArray().GetAt(i)));
+        return values;
+    };
+    auto normalsOf = [](VykMesh* mesh) {
+        std::vector<VykVector4> values;
+        if (VykLayerElementNormal* normals = mesh->GetLayer(0)->GetNormals())
+            for (int i = 0; i < normals->GetDirectArray().GetCount(); ++i)
+                values.push_back(normals->GetDirectArray().GetAt(i));
+        return values;
+    };
+    const VykVector2 first(0.5, 0.25);
+    const VykVector2 second(0.75, 1.0);
+    const VykVector4 up(0.0, 0.0, 1.0, 0.0);
+    const VykVector4 side(0.0, 1.0, 0.0, 0.0);
+    EXPECT_EQ(uvsOf(good), (std::vector<VykVector2>{first, second, first}));
+    EXPECT_EQ(normalsOf(good), (std::vector<VykVector4>{up, side, up}));
+    // A corner whose UV index names nothing takes the UV of the corner before.
+    EXPECT_EQ(uvsOf(uv), (std::vector<VykVector2>{second, second, second, second, first}));
+    EXPECT_EQ(normalsOf(uv), (std::vector<VykVector4>{up, up, up, up, side}));
+    // A normal index naming nothing leaves its group without normals; the UVs stay.
+    EXPECT_EQ(uvsOf(normal), (std::vector<VykVector2>{first, second, first, second}));
+    EXPECT_TRUE(normalsOf(normal).empty());
+}
+
 TEST_F(VykObjTest, VertexColourLinesKeepWeightOne)
 {
     ASSERT_TRUE(ImportText("v 1 0 0 0.5 0.5 0.5\nv 2 0 0 2\nv 3 0 0\nf 1 2 3\n"));

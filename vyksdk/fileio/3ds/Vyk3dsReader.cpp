@@ -186,7 +186,9 @@ bool Vyk3dsReader::Read(VykDocument* document)
     if (built && mPlan.direct) {
         ConnectPlannedMaterials();
     } else if (built) {
+        // A material used by several meshes stays one material.
         VykMaterialConverter converter(mManager);
+        converter.ShareCopiesAcrossNodes(true);
         converter.MoveLayerTexturesToMaterials(mScene);
     }
     SpreadUniformMaterials();

@@ -144,17 +144,17 @@ private:
     };
 
     // What the material converter makes of a textured mesh's node: per
-    // distinct (material record, texture, material index) of its polygons, in
-    // the order they first appear, a copy of the material with the texture on
-    // its diffuse colour. Keys are shared by every node, as the converter's are.
+    // distinct (material record, texture) of its polygons, in the order they
+    // first appear, a copy of the material with the texture on its diffuse
+    // colour. Keys are shared by every node, as the converter's are when it
+    // shares its copies across nodes: one copy per material and texture.
     struct MaterialSlot
     {
         int record = -1;
         VykTexture* texture = nullptr;
-        int index = 0;
         bool operator==(const MaterialSlot& other) const
         {
-            return record == other.record && texture == other.texture && index == other.index;
+            return record == other.record && texture == other.texture;
         }
     };
     // When the file and the scene allow it, the reader builds at once what the

@@ -306,7 +306,7 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     polygonTextures.resize(size_t(polygonCount));
     polygonFirstMaps.resize(size_t(polygonCount));
     // A converting mesh's polygons take their slots at once: each distinct
-    // (material, texture, index) in the order it first appears.
+    // (material, texture) in the order it first appears.
     bool oneSlot = false;
     if (converted && meshIndex < mMeshSlots.size()) {
         std::vector<MaterialSlot>& slots = mMeshSlots[meshIndex];
@@ -326,7 +326,7 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
                 lastMaterial = m;
                 lastTexture = t;
                 const MaterialSlot key{(*plannedRecords)[size_t(m)],
-                                       t >= 0 ? mTexturePairs[size_t(plannedTextures[size_t(t)])].first : nullptr, m};
+                                       t >= 0 ? mTexturePairs[size_t(plannedTextures[size_t(t)])].first : nullptr};
                 const auto found = std::find(slots.begin(), slots.end(), key);
                 slot = static_cast<int>(found - slots.begin());
                 if (found == slots.end())

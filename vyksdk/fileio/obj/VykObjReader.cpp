@@ -155,6 +155,8 @@ bool VykObjReader::ReadScene()
     mMaterialSlot = 0;
     mDroppedFaces = 0;
     mCutFaces = 0;
+    mBadTexCoordCorners = 0;
+    mBadNormalCorners = 0;
 
     // The arrays of a large file skip the small first blocks.
     const int64_t fileSize = mFile->GetSize();
@@ -174,6 +176,15 @@ bool VykObjReader::ReadScene()
                + std::to_string(mDroppedFaces) + " dropped, " + std::to_string(mCutFaces)
                + " without some of their corners (a vertex index of 0 or naming no vertex read before the face,"
                  " or fewer than three corners)\n");
+    }
+    if (mBadTexCoordCorners > 0 || mBadNormalCorners > 0) {
+        const VykString file = VykPathUtils::GetFileName(mFileName.Buffer());
+        Notice("Corners of \"" + std::string(file.Buffer()) + "\" naming data not read before their face: "
+               + std::to_string(mBadTexCoordCorners)
+               + " with a texture-coordinate index out of range (given the UV of the corner before, (0, 0) for"
+                 " the first of a mesh), "
+               + std::to_string(mBadNormalCorners)
+               + " with a normal index out of range (their groups imported without normals)\n");
     }
     mLibraries.clear();
     mBuildStep = mGroups.empty() ? 0.0 : static_cast<double>(fileSize) / static_cast<double>(mGroups.size());
@@ -304,12 +315,22 @@ bool VykObjReader::ReadVertexData(const std::string& keyword, std::string_view l
     return true;
 }
 
-bool VykObjReader::ParseCorner(std::string_view token, VykObjCorner& corner) const
+VykObjCorner VykObjReader::ConvertCorner(const int64_t (&numbers)[3]) const
+{
+    VykObjCorner corner;
+    corner.v = VykObjConvertIndex(numbers[0], static_cast<int64_t>(mVertices.size()));
+    corner.vt = VykObjConvertIndex(numbers[1], static_cast<int64_t>(mTexCoords.size()));
+    corner.vn = VykObjConvertIndex(numbers[2], static_cast<int64_t>(mNormals.size()));
+    return corner;
+}
+
+bool VykObjReader::ParseCorner(std::string_view token, VykObjCorner& corner, unsigned* written) const
 {
     // Up to three fields split at '/', each read as "%d" reads it (an empty
     // field or one that does not convert stays 0). Plain digit runs, nearly
     // every field of a real file, are read here directly.
     int64_t numbers[3] = {0, 0, 0};
+    unsigned fields = 0;
     const char* text = token.data();
     const size_t n = token.size();
     size_t i = 0;
@@ -327,23 +348,27 @@ bool VykObjReader::ParseCorner(std::string_view token, VykObjCorner& corner) con
         // Digits only, or an empty field (which stays 0).
         if (k == n || text[k] == '/') {
             numbers[field] = value;
+            if (k > i)
+                fields |= 1u << field;
             i = k + 1;
             continue;
         }
         size_t stop = k;
         while (stop < n && text[stop] != '/')
             ++stop;
+        if (stop > i)
+            fields |= 1u << field;
         if (k > i && (text[k] < '0' || text[k] > '9'))
             numbers[field] = value;
         else if (stop > i)
             VykObjScanInt(token.substr(i, stop - i), numbers[field]);
         i = stop + 1;
     }
+    if (written)
+        *written = fields;
     if (numbers[0] == 0)
         return false;
-    corner.v = VykObjConvertIndex(numbers[0], static_cast<int64_t>(mVertices.size()));
-    corner.vt = VykObjConvertIndex(numbers[1], static_cast<int64_t>(mTexCoords.size()));
-    corner.vn = VykObjConvertIndex(numbers[2], static_cast<int64_t>(mNormals.size()));
+    corner = ConvertCorner(numbers);
     return true;
 }
 
@@ -362,6 +387,8 @@ void VykObjReader::ParseFace(std::string_view line)
     bool dropped = false;
     bool hasNormals = true;
     bool hasUVs = true;
+    int64_t badTexCoords = 0;
+    int64_t badNormals = 0;
     const char* p = line.data();
     const char* const end = p + line.size();
     for (;;) {
@@ -379,6 +406,7 @@ void VykObjReader::ParseFace(std::string_view line)
         // Nearly every corner is up to three runs of digits joined by '/':
         // read here in the same pass. Anything else is read by ParseCorner.
         int64_t numbers[3] = {0, 0, 0};
+        unsigned written = 0;
         bool plain = false;
         for (int field = 0; field < 3; ++field) {
             const char* digits = p;
@@ -392,6 +420,8 @@ void VykObjReader::ParseFace(std::string_view line)
                 ++p;
             }
             numbers[field] = value;
+            if (p > digits)
+                written |= 1u << field;
             if (p == end || VykObjIsSpace(*p)) {
                 plain = true;
                 break;
@@ -406,13 +436,11 @@ void VykObjReader::ParseFace(std::string_view line)
                 dropped = true;
                 continue;
             }
-            corner.v = VykObjConvertIndex(numbers[0], static_cast<int64_t>(mVertices.size()));
-            corner.vt = VykObjConvertIndex(numbers[1], static_cast<int64_t>(mTexCoords.size()));
-            corner.vn = VykObjConvertIndex(numbers[2], static_cast<int64_t>(mNormals.size()));
+            corner = ConvertCorner(numbers);
         } else {
             while (p < end && !VykObjIsSpace(*p))
                 ++p;
-            if (!ParseCorner(std::string_view(first, static_cast<size_t>(p - first)), corner)) {
+            if (!ParseCorner(std::string_view(first, static_cast<size_t>(p - first)), corner, &written)) {
                 dropped = true;
                 continue;
             }
@@ -420,6 +448,10 @@ void VykObjReader::ParseFace(std::string_view line)
         if (corner.v >= 0) {
             hasNormals = hasNormals && corner.vn >= 0;
             hasUVs = hasUVs && corner.vt >= 0;
+            // A texture-coordinate or normal index written but naming
+            // nothing is counted; one left out (v//vn, v/vt) is not.
+            badTexCoords += (written & 2u) && corner.vt < 0;
+            badNormals += (written & 4u) && corner.vn < 0;
             ++kept;
             if (target)
                 target->corners.emplace_back(corner);
@@ -431,10 +463,13 @@ void VykObjReader::ParseFace(std::string_view line)
     const bool keep = tokens >= 3 && !dropped && kept > 0;
     if (target && !keep)
         target->corners.truncate(start);
-    if (!keep)
+    if (!keep) {
         ++mDroppedFaces;
-    else if (static_cast<size_t>(kept) < tokens)
-        ++mCutFaces;
+    } else {
+        mCutFaces += static_cast<size_t>(kept) < tokens;
+        mBadTexCoordCorners += badTexCoords;
+        mBadNormalCorners += badNormals;
+    }
     if (tokens < 3)
         return;
     // The group and face list of the last face serve until "g" or "s" changes them.

@@ -72,7 +72,11 @@ private:
     void ParseFace(std::string_view line);
     // The slot of the current (material, texture) pair in mMaterialSlots.
     int32_t MaterialSlot();
-    bool ParseCorner(std::string_view token, VykObjCorner& corner) const;
+    // Reads a corner token; written, when given, receives a bit per field
+    // that holds text (1 vertex, 2 texture coordinate, 4 normal).
+    bool ParseCorner(std::string_view token, VykObjCorner& corner, unsigned* written = nullptr) const;
+    // The written numbers of a corner as indexes into the data read so far.
+    VykObjCorner ConvertCorner(const int64_t (&numbers)[3]) const;
     void ParseSurfaceLine(VykObjSurface& surface, std::string_view line) const;
     static void ParseParm(VykObjSurface& surface, std::string_view line);
 
@@ -132,6 +136,10 @@ private:
     // corners (a vertex index of 0 or naming no vertex read before them).
     int64_t mDroppedFaces = 0;
     int64_t mCutFaces = 0;
+    // Corners of kept faces whose written texture-coordinate or normal index
+    // names nothing read before the face (0, too large, or too far back).
+    int64_t mBadTexCoordCorners = 0;
+    int64_t mBadNormalCorners = 0;
 
     // Scratch of the face parser and the mesh builder.
     std::vector<VykObjCorner> mFaceCorners;
