@@ -5,6 +5,7 @@
 // half way makes the import return false with "Import cancelled" and leaves
 // the caller's scene, which already held content, exactly as it was.
 #include "tests/fileio/alembic/VykAlembicSceneBuilders.h"
+#include "tests/support/VykProgressRecorder.h"
 #include "tests/support/VykSceneDump.h"
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/fileio/VykExporter.h"
@@ -133,20 +134,7 @@ const FormatCase kFormats[] = {
     {"Alembic", [](VykManager*, const std::string& folder) { return WriteAlembicQuads(folder + "/quads.abc"); }},
 };
 
-// Records every percentage reported and answers false to the report
-// numbered cancelAt (none when 0).
-struct Recorder
-{
-    std::vector<float> percents;
-    size_t cancelAt = 0;
-
-    static bool Report(void* data, float percent, const char*)
-    {
-        auto* self = static_cast<Recorder*>(data);
-        self->percents.push_back(percent);
-        return self->percents.size() != self->cancelAt;
-    }
-};
+using Recorder = VykProgressRecorder;
 
 struct Outcome
 {

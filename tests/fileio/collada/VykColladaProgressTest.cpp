@@ -5,6 +5,7 @@
 #include "VykColladaWriterTestSupport.h"
 
 #include "tests/support/VykFolderListing.h"
+#include "tests/support/VykProgressRecorder.h"
 #include "tests/support/VykSceneDump.h"
 #include "vyksdk/fileio/VykImporter.h"
 #include "vyksdk/nodes/VykNull.h"
@@ -15,19 +16,7 @@ namespace vyk_collada_progress_test {
 
 using namespace vyk_collada_test;
 
-// Records the percentages reported and answers false to the report numbered cancelAt.
-struct Reports
-{
-    std::vector<float> percents;
-    size_t cancelAt = 0;
-
-    static bool Report(void* data, float percent, const char*)
-    {
-        auto* reports = static_cast<Reports*>(data);
-        reports->percents.push_back(percent);
-        return reports->percents.size() != reports->cancelAt;
-    }
-};
+using Reports = VykProgressRecorder;
 
 // count nodes, every fourth with a child, each placed and one animated.
 std::string ManyNodes(int count)

@@ -8,6 +8,7 @@
 #include "tests/fileio/motion/VykAcclaimTestData.h"
 #include "tests/fileio/motion/VykHtrTestSupport.h"
 #include "tests/fileio/motion/VykMarkerTestSupport.h"
+#include "tests/support/VykProgressRecorder.h"
 #include "tests/support/VykSceneDump.h"
 
 #include <gtest/gtest.h>
@@ -22,20 +23,7 @@ using vyk_marker_test::MarkerSceneTest;
 constexpr int kFrames = 600;
 constexpr int kBones = 300;
 
-// Records every percentage reported and answers false (cancel) from
-// cancelFrom percent on.
-struct Recorder
-{
-    std::vector<float> percents;
-    float cancelFrom = 1000.0f;
-
-    static bool Report(void* data, float percent, const char*)
-    {
-        auto* recorder = static_cast<Recorder*>(data);
-        recorder->percents.push_back(percent);
-        return percent < recorder->cancelFrom;
-    }
-};
+using Recorder = VykProgressRecorder;
 
 std::string BvhText()
 {
