@@ -336,35 +336,30 @@ private:
     const char* mName;
 };
 
-// The creators in registration order. Function-local: their destruction at
-// exit comes after that of any manager a program's static object made.
+// The creators in registration order. Made on first use and never destroyed:
+// the last manager may go from an exit handler after every static destructor
+// has run, and it still unregisters them by name.
 const VykBindingOperatorCreator* const* BuiltInCreators()
 {
-    static const BuiltInCreator<FunctionKind::Assign> kAssign("AssignOp");
-    static const BuiltInCreator<FunctionKind::Conditional> kConditional("ConditionalOperator");
-    static const BuiltInCreator<FunctionKind::Switch> kSwitch("SwitchOperator");
-    static const BuiltInCreator<FunctionKind::TRSToMatrix> kTRSToMatrix("TRSToMatrix");
-    static const BuiltInCreator<FunctionKind::Add> kAdd("AddOp");
-    static const BuiltInCreator<FunctionKind::Subtract> kSubtract("SubstractOp");
-    static const BuiltInCreator<FunctionKind::Multiply> kMultiply("MultiplyOp");
-    static const BuiltInCreator<FunctionKind::MultiplyDistance> kMultiplyDistance("MultiplyDistOp");
-    static const BuiltInCreator<FunctionKind::OneOverX> kOneOverX("OneOverXOp");
-    static const BuiltInCreator<FunctionKind::Power> kPower("PowerOp");
-    static const BuiltInCreator<FunctionKind::DegreeToRadian> kDegreeToRadian("DegreeToRadian");
-    static const BuiltInCreator<FunctionKind::VectorDegreeToVectorRadian> kVectorDegreeToVectorRadian(
-        "VectorDegreeToVectorRadian");
-    static const BuiltInCreator<FunctionKind::SphericalToCartesian> kSphericalToCartesian("SphericalToCartesian");
-    static const BuiltInCreator<FunctionKind::IsSceneYUp> kIsSceneYUp("IsSceneYUp");
-    static const BuiltInCreator<FunctionKind::SymbolID> kSymbolID("SymbolIDOp");
-    static const BuiltInCreator<FunctionKind::SpotDistributionChooser> kSpotDistributionChooser("SpotDistributionChooser");
-    static const BuiltInCreator<FunctionKind::NodePosition> kNodePosition("NodePosition");
-    static const BuiltInCreator<FunctionKind::NodeDirection> kNodeDirection("NodeDirection");
     static const VykBindingOperatorCreator* const creators[] = {
-        &kAssign,    &kConditional,   &kSwitch,         &kTRSToMatrix,
-        &kAdd,       &kSubtract,      &kMultiply,       &kMultiplyDistance,
-        &kOneOverX,  &kPower,         &kDegreeToRadian, &kVectorDegreeToVectorRadian,
-        &kSphericalToCartesian,       &kIsSceneYUp,     &kSymbolID,
-        &kSpotDistributionChooser,    &kNodePosition,   &kNodeDirection,
+        new BuiltInCreator<FunctionKind::Assign>("AssignOp"),
+        new BuiltInCreator<FunctionKind::Conditional>("ConditionalOperator"),
+        new BuiltInCreator<FunctionKind::Switch>("SwitchOperator"),
+        new BuiltInCreator<FunctionKind::TRSToMatrix>("TRSToMatrix"),
+        new BuiltInCreator<FunctionKind::Add>("AddOp"),
+        new BuiltInCreator<FunctionKind::Subtract>("SubstractOp"),
+        new BuiltInCreator<FunctionKind::Multiply>("MultiplyOp"),
+        new BuiltInCreator<FunctionKind::MultiplyDistance>("MultiplyDistOp"),
+        new BuiltInCreator<FunctionKind::OneOverX>("OneOverXOp"),
+        new BuiltInCreator<FunctionKind::Power>("PowerOp"),
+        new BuiltInCreator<FunctionKind::DegreeToRadian>("DegreeToRadian"),
+        new BuiltInCreator<FunctionKind::VectorDegreeToVectorRadian>("VectorDegreeToVectorRadian"),
+        new BuiltInCreator<FunctionKind::SphericalToCartesian>("SphericalToCartesian"),
+        new BuiltInCreator<FunctionKind::IsSceneYUp>("IsSceneYUp"),
+        new BuiltInCreator<FunctionKind::SymbolID>("SymbolIDOp"),
+        new BuiltInCreator<FunctionKind::SpotDistributionChooser>("SpotDistributionChooser"),
+        new BuiltInCreator<FunctionKind::NodePosition>("NodePosition"),
+        new BuiltInCreator<FunctionKind::NodeDirection>("NodeDirection"),
     };
     return creators;
 }
