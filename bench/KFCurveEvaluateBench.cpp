@@ -2,7 +2,7 @@
 // times) at 1,000,000 sorted times with its search hint, beside a plain loop
 // that evaluates the same Bezier segments from arrays of times, values and
 // precomputed slopes, and the same curve with random tangent weights.
-#include "vyksdk/animation/KFCurve.h"
+#include "vyksdk/scene/animation/KFCurve.h"
 
 #include <benchmark/benchmark.h>
 

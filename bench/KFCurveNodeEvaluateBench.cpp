@@ -2,10 +2,10 @@
 // translation node with two layer nodes beside a plain loop that evaluates
 // the same nine key curves and adds them, and a rotation node interpolated
 // through quaternions (mode 3) beside the same node channel by channel (mode 0).
-#include "vyksdk/animation/KFCurve.h"
-#include "vyksdk/animation/KFCurveNode.h"
-#include "vyksdk/animation/KFCurveNodeDataType.h"
-#include "vyksdk/objectmodel/document/VykStaticInit.h"
+#include "vyksdk/scene/animation/KFCurve.h"
+#include "vyksdk/scene/animation/KFCurveNode.h"
+#include "vyksdk/scene/animation/KFCurveNodeDataType.h"
+#include "vyksdk/scene/document/VykStaticInit.h"
 
 #include <benchmark/benchmark.h>
 

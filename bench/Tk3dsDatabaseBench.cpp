@@ -2,15 +2,15 @@
 // against plain file reads and writes of the same bytes in the same run:
 // loading plus reading every mesh record against one fread plus a plain
 // conversion loop; putting every mesh record plus writing against one fwrite.
-#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunk.h"
-#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkData.h"
-#include "vyksdk/fileio/3ds/3dsftk/Tk3dsChunkRecords.h"
-#include "vyksdk/fileio/3ds/3dsftk/Tk3dsDatabase.h"
-#include "vyksdk/fileio/3ds/3dsftk/Tk3dsError.h"
-#include "vyksdk/fileio/3ds/3dsftk/Tk3dsFileTable.h"
-#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMemory.h"
-#include "vyksdk/fileio/3ds/3dsftk/Tk3dsMesh.h"
-#include "vyksdk/fileio/3ds/3dsftk/Tk3dsNodeChunks.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsChunk.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsChunkData.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsChunkRecords.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsDatabase.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsError.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsFileTable.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsMemory.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsMesh.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsNodeChunks.h"
 #include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 
 #include <benchmark/benchmark.h>

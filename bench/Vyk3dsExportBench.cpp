@@ -1,16 +1,16 @@
 // Export of a 100,000-face scene to a 3DS file: two grid meshes of 50,000
 // triangles each, with UVs per control point, normals (smoothing groups) and
 // one textured material, written through the 3DS writer.
-#include "vyksdk/fileio/3ds/Vyk3dsWriter.h"
+#include "vyksdk/formats/3ds/Vyk3dsWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
-#include "vyksdk/geometry/VykLayerElement.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/materials/VykFileTexture.h"
-#include "vyksdk/materials/VykSurfacePhong.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/geometry/VykLayerElement.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/materials/VykFileTexture.h"
+#include "vyksdk/scene/materials/VykSurfacePhong.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,14 +5,14 @@
 // imported into a reused scene, against the general importer of the second
 // library on the same file (import with no post-processing, then release).
 #include "bench/VykBenchHeapPolicy.h"
-#include "tests/fileio/3ds/Vyk3dsReaderTestFiles.h"
+#include "tests/formats/3ds/Vyk3dsReaderTestFiles.h"
 
-#include "vyksdk/fileio/3ds/Vyk3dsReader.h"
-#include "vyksdk/fileio/VykFormatOptions.h"
-#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/formats/3ds/Vyk3dsReader.h"
+#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,15 +5,15 @@
 // objects: the work per object should not grow with the scene. Beside it the
 // OBJ export of the same 5,391-object scene, the floor the 3DS export of that
 // scene compares with.
-#include "vyksdk/fileio/3ds/Vyk3dsWriter.h"
-#include "vyksdk/fileio/obj/VykObjWriter.h"
+#include "vyksdk/formats/3ds/Vyk3dsWriter.h"
+#include "vyksdk/formats/obj/VykObjWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/materials/VykSurfacePhong.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/materials/VykSurfacePhong.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,17 +3,17 @@
 // imported, and its points are read at every frame through the imported
 // vertex cache, against the reading layer's own reads of the same samples;
 // and the import of a mesh of 1,000,000 faces is timed.
-#include "tests/fileio/alembic/VykAbcTestWriter.h"
+#include "tests/support/alembic/VykAbcTestWriter.h"
 
-#include "vyksdk/fileio/alembic/abc/VykAbcFactory.h"
-#include "vyksdk/fileio/alembic/archive/VykAlembicArchive.h"
-#include "vyksdk/fileio/alembic/geom/VykAbcPolyMesh.h"
-#include "vyksdk/geometry/VykCache.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/geometry/VykVertexCacheDeformer.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "components/alembic/abc/VykAbcFactory.h"
+#include "components/alembic/archive/VykAlembicArchive.h"
+#include "components/alembic/geom/VykAbcPolyMesh.h"
+#include "vyksdk/scene/geometry/VykCache.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/geometry/VykVertexCacheDeformer.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

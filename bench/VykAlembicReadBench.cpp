@@ -3,11 +3,11 @@
 // reading every frame through the mesh schema (positions, face indices and
 // counts, with every face checked) against reading the same blocks of the
 // same file with plain positional reads.
-#include "tests/fileio/alembic/VykAbcTestWriter.h"
+#include "tests/support/alembic/VykAbcTestWriter.h"
 
-#include "vyksdk/fileio/alembic/abc/VykAbcFactory.h"
-#include "vyksdk/fileio/alembic/geom/VykAbcPolyMesh.h"
-#include "vyksdk/fileio/alembic/ogawa/VykOgawaArchive.h"
+#include "components/alembic/abc/VykAbcFactory.h"
+#include "components/alembic/geom/VykAbcPolyMesh.h"
+#include "components/alembic/ogawa/VykOgawaArchive.h"
 #include "vyksdk/foundation/platform/VykPlatformFile.h"
 
 #include <benchmark/benchmark.h>

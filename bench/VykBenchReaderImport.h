@@ -1,10 +1,10 @@
 // Shared by the reader benchmarks: one reader imports a file into a fresh
 // scene per iteration; the scene's destruction stays outside the timing.
 #pragma once
-#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // Evaluating an "AddOp" binding operator over two float properties, beside a
 // plain loop that finds the same two properties by path and adds them; and
 // the cost of creating and destroying a Phong material and a file texture.
-#include "vyksdk/materials/VykBindingOperator.h"
-#include "vyksdk/materials/VykFileTexture.h"
-#include "vyksdk/materials/VykSurfacePhong.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/materials/VykBindingOperator.h"
+#include "vyksdk/scene/materials/VykFileTexture.h"
+#include "vyksdk/scene/materials/VykSurfacePhong.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

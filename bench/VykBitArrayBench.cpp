@@ -1,6 +1,6 @@
 // The bit array as the geometry converter uses it: marks set over element
 // indexes, tests of marks, and a walk of the marked indexes from the lowest up.
-#include "vyksdk/conversion/tessellation/VykBitArray.h"
+#include "vyksdk/conversion/triangulation/VykBitArray.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 // Imports the 2752-frame, 31-joint 01_01.bvh into a new scene, curve filters
 // included, against the second importer's plain import of the same file.
 #include "bench/VykBenchReaderImport.h"
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/motion/VykBvhReader.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/formats/motion/VykBvhReader.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,11 +3,11 @@
 // one flat array of floats with fread and the DEC conversion. The import
 // should stay within 4x of the floor.
 #include "bench/VykBenchReaderImport.h"
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/motion/VykC3dPlugins.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/formats/motion/VykC3dPlugins.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,15 +2,15 @@
 // bind pose of 10,000 and 100,000 bones (chains of 1,000) that skin one mesh,
 // and creating and destroying characters beside plain objects that carry the
 // same 241 dynamic "object" properties.
-#include "vyksdk/geometry/VykCluster.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/geometry/VykSkin.h"
-#include "vyksdk/nodes/VykCharacter.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/objectmodel/document/VykPose.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/geometry/VykCluster.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/geometry/VykSkin.h"
+#include "vyksdk/scene/nodes/VykCharacter.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
+#include "vyksdk/scene/document/VykPose.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

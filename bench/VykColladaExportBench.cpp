@@ -3,17 +3,17 @@
 // per triangle (to compare the two sizes) and the bytes written per second.
 // Then a document of 64 animated boxes read and written again: the export
 // time against the import time of the same document.
-#include "vyksdk/fileio/collada/VykColladaReader.h"
-#include "vyksdk/fileio/collada/VykColladaWriter.h"
+#include "vyksdk/formats/collada/VykColladaReader.h"
+#include "vyksdk/formats/collada/VykColladaWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
-#include "vyksdk/geometry/VykLayer.h"
-#include "vyksdk/geometry/VykLayerElement.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/materials/VykSurfacePhong.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykLayerElement.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/materials/VykSurfacePhong.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

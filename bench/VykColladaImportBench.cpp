@@ -9,9 +9,9 @@
 // import of the same file (every malloc of the program is counted, so both
 // importers are measured alike).
 #include "bench/VykBenchHeapPolicy.h"
-#include "vyksdk/fileio/collada/VykColladaReader.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/formats/collada/VykColladaReader.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

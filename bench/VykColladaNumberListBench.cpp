@@ -1,7 +1,7 @@
 // The COLLADA number lists on large arrays: the reader's block-at-a-time
 // parsing (VykColladaNumberList) against std::from_chars and strtod/strtol on
 // the same text, a float_array of decimals and a <p> of indices.
-#include "vyksdk/fileio/collada/VykColladaNumberList.h"
+#include "vyksdk/formats/collada/VykColladaNumberList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,11 +5,11 @@
 // mesh of 90,000 points made here (one large float_array and <p>), and
 // duck.dae.
 #include "bench/VykBenchHeapPolicy.h"
-#include "vyksdk/fileio/collada/VykColladaReader.h"
-#include "vyksdk/fileio/collada/VykColladaXmlTree.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/formats/collada/VykColladaReader.h"
+#include "vyksdk/formats/collada/VykColladaXmlTree.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>

@@ -3,21 +3,21 @@
 // (keys close enough that it inserts none), resampling and time shift, each
 // reported per key so that the two sizes compare; and the Bezier fit, whose
 // refinement is not linear.
-#include "vyksdk/animation/KFCurve.h"
-#include "vyksdk/animation/KFCurveNode.h"
-#include "vyksdk/animation/KFCurveNodeDataType.h"
-#include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/animation/filters/KFCurveFilterConstantKeyReducer.h"
-#include "vyksdk/animation/filters/KFCurveFilterGimbleKiller.h"
-#include "vyksdk/animation/filters/KFCurveFilterKeySynchronizer.h"
-#include "vyksdk/animation/filters/VykAnimCurveFilterBezierFitKeyReducer.h"
-#include "vyksdk/animation/filters/VykAnimCurveFilterConstantKeyReducer.h"
-#include "vyksdk/animation/filters/VykAnimCurveFilterKeySynchronizer.h"
-#include "vyksdk/animation/filters/VykAnimCurveFilterResample.h"
-#include "vyksdk/animation/filters/VykAnimCurveFilterTimeShiftAndScale.h"
-#include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/animation/KFCurve.h"
+#include "vyksdk/scene/animation/KFCurveNode.h"
+#include "vyksdk/scene/animation/KFCurveNodeDataType.h"
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/filters/KFCurveFilterConstantKeyReducer.h"
+#include "vyksdk/scene/animation/filters/KFCurveFilterGimbleKiller.h"
+#include "vyksdk/scene/animation/filters/KFCurveFilterKeySynchronizer.h"
+#include "vyksdk/scene/animation/filters/VykAnimCurveFilterBezierFitKeyReducer.h"
+#include "vyksdk/scene/animation/filters/VykAnimCurveFilterConstantKeyReducer.h"
+#include "vyksdk/scene/animation/filters/VykAnimCurveFilterKeySynchronizer.h"
+#include "vyksdk/scene/animation/filters/VykAnimCurveFilterResample.h"
+#include "vyksdk/scene/animation/filters/VykAnimCurveFilterTimeShiftAndScale.h"
+#include "vyksdk/scene/animation/filters/VykAnimCurveFilterUnroll.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,13 +6,13 @@
 // drawings of 10,000 to 100,000 layers with one face each, as our writer
 // gives a scene of that many nodes, timed per layer: it stays flat too.
 #include "bench/VykBenchHeapPolicy.h"
-#include "vyksdk/fileio/VykFormatOptions.h"
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/dxf/VykDxfReader.h"
+#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/formats/dxf/VykDxfReader.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,12 +4,12 @@
 // sides are file traffic. Counters: mean seconds of each side, the median of
 // the per-iteration ratios (the machine may be shared), and the throughput of
 // the embedded export and import in MB/s of video.
-#include "vyksdk/fileio/VykExporter.h"
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/VykImporter.h"
-#include "vyksdk/materials/VykVideo.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/io/VykExporter.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/io/VykImporter.h"
+#include "vyksdk/scene/materials/VykVideo.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

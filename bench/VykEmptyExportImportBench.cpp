@@ -5,11 +5,11 @@
 // bytes, measured in the same run with the same clock, and the ratio of the
 // two medians; and the 10th against the 1,000th iteration of one manager, in
 // which the settings objects and scenes of every iteration pile up.
-#include "vyksdk/fileio/VykExporter.h"
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/VykImporter.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/io/VykExporter.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/io/VykImporter.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // 10 million doubles (80 MB), whose blocks the allocator maps afresh every
 // time, so the OS's page faults count; and 1 million (8 MB), whose blocks the
 // allocator hands back warm, so the SDK's own cost shows.
-#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykStatus.h"
 

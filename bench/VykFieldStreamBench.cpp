@@ -2,8 +2,8 @@
 // raw write and read through a growable memory file against memcpy, and
 // deflate and inflate through VykCompressor against zlib's one-shot
 // compress2 and uncompress, all at level 1.
-#include "vyksdk/fileio/vykfield/VykCompression.h"
-#include "vyksdk/fileio/vykfield/VykMemoryFile.h"
+#include "vyksdk/iocore/field/VykCompression.h"
+#include "vyksdk/iocore/field/VykMemoryFile.h"
 #include "vyksdk/foundation/VykAlloc.h"
 
 #include <benchmark/benchmark.h>

@@ -3,13 +3,13 @@
 // on the current path (replacing the source) and the legacy path, against a
 // plain loop that builds the same triangle mesh directly.
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
-#include "vyksdk/geometry/VykLayer.h"
-#include "vyksdk/geometry/VykLayerElementMaterial.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/geometry/VykNurbs.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykLayerElementMaterial.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/geometry/VykNurbs.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

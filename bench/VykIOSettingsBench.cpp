@@ -2,10 +2,10 @@
 // of the 15 reader and 17 writer entries) against creating the same nodes
 // through the property layer alone; looking up every path of the tree; adding
 // and finding options in one group of 1,000 and of 10,000 options.
-#include "vyksdk/fileio/VykFormatOptions.h"
-#include "vyksdk/fileio/VykFormatRegistry.h"
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/io/VykFormatRegistry.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,14 +2,14 @@
 // nothing: Initialize plus a blocking Import or Export with the caller's
 // settings, beside a floor that creates, drives and destroys the same plug-in
 // directly; and a non-blocking Export beside a plain thread start and join.
-#include "vyksdk/fileio/VykExporter.h"
-#include "vyksdk/fileio/VykFileReader.h"
-#include "vyksdk/fileio/VykFileWriter.h"
-#include "vyksdk/fileio/VykFormatRegistry.h"
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/VykImporter.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/io/VykExporter.h"
+#include "vyksdk/io/VykFileReader.h"
+#include "vyksdk/io/VykFileWriter.h"
+#include "vyksdk/io/VykFormatRegistry.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/io/VykImporter.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

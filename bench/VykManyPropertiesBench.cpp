@@ -4,11 +4,11 @@
 // time per property ("ns_per_property"); the look-up by name must keep it flat
 // from 10,000 to 100,000 properties.
 #include "bench/VykBenchNativeFiles.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykDataType.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/kernel/VykProperty.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykDataType.h"
+#include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/kernel/VykProperty.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,10 +3,10 @@
 // per corner with smoothing by edge), and RemoveDegeneratePolygons on the
 // same grid with 10,000 degenerate triangles, normals and UVs per corner,
 // beside one pass copying the kept corners.
-#include "vyksdk/geometry/VykLayer.h"
-#include "vyksdk/geometry/VykLayerElement.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykLayerElement.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,19 +8,19 @@
 // named after the step ("write7", "write5", "read7", "read5"; a read's
 // include destroying the scene it read, the same work for both formats).
 #include "bench/VykBenchNativeFiles.h"
-#include "vyksdk/fileio/VykExporter.h"
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/VykImporter.h"
-#include "vyksdk/fileio/vyk5/VykNativeWriter5.h"
+#include "vyksdk/io/VykExporter.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/io/VykImporter.h"
+#include "vyksdk/formats/vyk/v5/VykNativeWriter5.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/geometry/VykLayer.h"
-#include "vyksdk/geometry/VykLayerElement.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/materials/VykFileTexture.h"
-#include "vyksdk/materials/VykSurfacePhong.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykLayerElement.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/materials/VykFileTexture.h"
+#include "vyksdk/scene/materials/VykSurfacePhong.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 #if __has_include(<valgrind/callgrind.h>)

@@ -6,18 +6,18 @@
 // the four times and their processor seconds, the ratios of VYK 6 to VYK 7, both file sizes and whether
 // each read succeeded. VYK_BENCH_NODES sets the node count (10,000 by default).
 #include "bench/VykBenchNativeFiles.h"
-#include "vyksdk/fileio/VykExporter.h"
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/VykImporter.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/materials/VykFileTexture.h"
-#include "vyksdk/materials/VykSurfacePhong.h"
-#include "vyksdk/nodes/VykCamera.h"
-#include "vyksdk/nodes/VykLight.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNull.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/io/VykExporter.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/io/VykImporter.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/materials/VykFileTexture.h"
+#include "vyksdk/scene/materials/VykSurfacePhong.h"
+#include "vyksdk/scene/nodes/VykCamera.h"
+#include "vyksdk/scene/nodes/VykLight.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNull.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

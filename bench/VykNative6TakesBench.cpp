@@ -9,14 +9,14 @@
 // N nodes, each with a null and one keyed curve: microseconds per node (wall
 // and thread CPU).
 #include "bench/VykBenchNativeFiles.h"
-#include "vyksdk/animation/KFCurve.h"
-#include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/animation/VykAnimCurveNode.h"
-#include "vyksdk/animation/VykAnimLayer.h"
-#include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/fileio/vyk6/VykNativeWriter6.h"
+#include "vyksdk/scene/animation/KFCurve.h"
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
+#include "vyksdk/scene/animation/VykAnimLayer.h"
+#include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/formats/vyk/v6/VykNativeWriter6.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/nodes/VykNull.h"
+#include "vyksdk/scene/nodes/VykNull.h"
 
 #include <benchmark/benchmark.h>
 

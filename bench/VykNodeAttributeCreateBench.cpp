@@ -2,12 +2,12 @@
 // the number of properties each defines as a counter: the cost per defined
 // property of a class is (its time - the null's) / its property count, to be
 // set beside the camera's from the same run.
-#include "vyksdk/nodes/VykCamera.h"
-#include "vyksdk/nodes/VykConstraintParent.h"
-#include "vyksdk/nodes/VykLight.h"
-#include "vyksdk/nodes/VykMarker.h"
-#include "vyksdk/nodes/VykNull.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/nodes/VykCamera.h"
+#include "vyksdk/scene/nodes/VykConstraintParent.h"
+#include "vyksdk/scene/nodes/VykLight.h"
+#include "vyksdk/scene/nodes/VykMarker.h"
+#include "vyksdk/scene/nodes/VykNull.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,9 +4,9 @@
 // the one above it. The figure at depth 10 is the floor the deeper figures
 // compare with. Beside them, the building of a whole chain one node at a time
 // under the last one, the way readers build skeletons.
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,15 +9,15 @@
 // evaluation moves the evaluator to a new time over records it holds. Last,
 // the making and destroying of the curve nodes and curves such an animation
 // is built from, the curves made one by one or in one pass per curve node.
-#include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/animation/VykAnimCurveNode.h"
-#include "vyksdk/animation/VykAnimEvaluator.h"
-#include "vyksdk/animation/VykAnimLayer.h"
-#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
+#include "vyksdk/scene/animation/VykAnimEvaluator.h"
+#include "vyksdk/scene/animation/VykAnimLayer.h"
+#include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // VykNurbsCurvePointAt at 1,000,000 parameters of an open cubic beside a de
 // Boor loop evaluating the same points.
-#include "vyksdk/geometry/VykNurbsCurve.h"
+#include "vyksdk/scene/geometry/VykNurbsCurve.h"
 
 #include <benchmark/benchmark.h>
 

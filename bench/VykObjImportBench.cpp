@@ -3,12 +3,12 @@
 // group), against the second importer's plain import of the same files; and
 // the export of the imported grid.
 #include "bench/VykBenchHeapPolicy.h"
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/obj/VykObjReader.h"
-#include "vyksdk/fileio/obj/VykObjWriter.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/formats/obj/VykObjReader.h"
+#include "vyksdk/formats/obj/VykObjWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,13 +5,13 @@
 // beside 100,000 nodes, and the teardown of a manager holding many nodes,
 // loose or in a scene, and the destruction of single objects among many.
 #include "vyksdk/foundation/VykAlloc.h"
-#include "vyksdk/nodes/VykCamera.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNull.h"
-#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/kernel/VykObject.h"
+#include "vyksdk/scene/nodes/VykCamera.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNull.h"
+#include "vyksdk/scene/document/VykGlobalSettings.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/kernel/VykObject.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Pivot conversion of static hierarchies: chains of 100 nodes, each with
 // pivots, offsets and pre-rotations, converted to plain nodes from the scene's
 // root. The time for 10,000 nodes is to stay within 12 times that for 1,000.
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // The progress tracker's lock on its users' path: Advance from the worker
 // alone, and from several threads at once while one polls.
-#include "vyksdk/fileio/VykProgressTracker.h"
+#include "vyksdk/io/VykProgressTracker.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 // Property hot paths: lookup by name on an object page of 100 properties,
 // typed get/set of a double, and connecting and disconnecting many sources.
-#include "vyksdk/objectmodel/kernel/VykNamePool.h"
-#include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/kernel/VykDataType.h"
-#include "vyksdk/objectmodel/kernel/VykEvent.h"
-#include "vyksdk/objectmodel/kernel/VykObject.h"
-#include "vyksdk/objectmodel/kernel/VykProperty.h"
+#include "vyksdk/kernel/VykNamePool.h"
+#include "vyksdk/kernel/VykCriteria.h"
+#include "vyksdk/kernel/VykDataType.h"
+#include "vyksdk/kernel/VykEvent.h"
+#include "vyksdk/kernel/VykObject.h"
+#include "vyksdk/kernel/VykProperty.h"
 
 #include <benchmark/benchmark.h>
 

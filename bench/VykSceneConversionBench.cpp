@@ -11,18 +11,18 @@
 // and forth, and the first conversion of a freshly built scene (the usual
 // case after loading a file), which also pays for the scene's look-ups being
 // built for the first time. Building and tearing down are not timed.
-#include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/animation/VykAnimCurveNode.h"
-#include "vyksdk/animation/VykAnimLayer.h"
-#include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/objectmodel/document/VykPose.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
+#include "vyksdk/scene/animation/VykAnimLayer.h"
+#include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
+#include "vyksdk/scene/document/VykPose.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykAxisSystem.h"
+#include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/kernel/VykSystemUnit.h"
 
 #include <benchmark/benchmark.h>
 

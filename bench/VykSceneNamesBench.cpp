@@ -3,11 +3,11 @@
 // that puts the same names into a hash set. The heap policy is fixed so that
 // the large scenes do not map their blocks afresh on some runs and not others.
 #include "bench/VykBenchHeapPolicy.h"
-#include "vyksdk/fileio/VykConversionRenamer.h"
-#include "vyksdk/fileio/VykNameCollector.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/io/VykConversionRenamer.h"
+#include "vyksdk/io/VykNameCollector.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

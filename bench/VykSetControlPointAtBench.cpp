@@ -1,7 +1,7 @@
 // The hot path of the "SetControlPointAt" timing test: setting an existing
 // control point of one geometry.
-#include "vyksdk/geometry/VykGeometryBase.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/geometry/VykGeometryBase.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

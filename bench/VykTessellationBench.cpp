@@ -2,8 +2,8 @@
 // mesh, the polygon triangulator on large polygons, and quads one by one as the
 // geometry converter triangulates them. Counters report time per face, per
 // corner and per quad.
-#include "vyksdk/conversion/tessellation/VykHalfEdgeMesh.h"
-#include "vyksdk/conversion/tessellation/VykPolygonTriangulator.h"
+#include "vyksdk/conversion/triangulation/VykHalfEdgeMesh.h"
+#include "vyksdk/conversion/triangulation/VykPolygonTriangulator.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,12 +3,12 @@
 // numbers with the foundation's scanner. The import should stay within 4x
 // of the floor.
 #include "bench/VykBenchReaderImport.h"
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/motion/VykTrcPlugins.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/formats/motion/VykTrcPlugins.h"
 #include "vyksdk/foundation/VykNumberText.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Extracts a 100 MiB archive (100 entries of 1 MiB of text) with the zip
 // reader's extraction, against a plain minizip loop writing the same files.
-#include "vyksdk/fileio/zip/VykZipExtraction.h"
+#include "vyksdk/formats/zip/VykZipExtraction.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,16 +2,16 @@
 // reported (each message with its severity), then the node tree with the type
 // of each node's attribute, its materials and animation stacks.
 //   PrintScene FILE
-#include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/VykImporter.h"
-#include "vyksdk/fileio/base/VykIssueLog.h"
-#include "vyksdk/materials/VykSurfaceMaterial.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykClassId.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/io/VykImporter.h"
+#include "vyksdk/iocore/base/VykIssueLog.h"
+#include "vyksdk/scene/materials/VykSurfaceMaterial.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykClassId.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <cstdio>
 #include <string>

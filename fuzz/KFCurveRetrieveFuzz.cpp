@@ -3,8 +3,8 @@
 // curve's fields (arrays or a key list, values of any type) through the field
 // writer before reading them back. After every retrieve the curve's storage
 // must be valid and its key times must increase.
-#include "vyksdk/animation/KFCurve.h"
-#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/scene/animation/KFCurve.h"
+#include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykStatus.h"
 

@@ -3,13 +3,13 @@
 // the paths taken (smoothing split, reference node, key reduction) off. The
 // first scene is exported again through the writer plug-in, whose output
 // must stay bounded whatever key times the file held.
-#include "vyksdk/fileio/3ds/Vyk3dsReader.h"
-#include "vyksdk/fileio/3ds/Vyk3dsWriter.h"
-#include "vyksdk/fileio/VykFormatOptions.h"
-#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/formats/3ds/Vyk3dsReader.h"
+#include "vyksdk/formats/3ds/Vyk3dsWriter.h"
+#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include "tests/support/VykTestTempFolderCore.h"
 

@@ -1,10 +1,10 @@
 // Imports arbitrary bytes from memory as an Alembic archive into a scene,
 // then reads every animated channel of every listed object at its start and
 // end, as a vertex cache would.
-#include "vyksdk/fileio/alembic/archive/VykAlembicArchive.h"
-#include "vyksdk/fileio/alembic/archive/VykAlembicObject.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "components/alembic/archive/VykAlembicArchive.h"
+#include "components/alembic/archive/VykAlembicObject.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,13 +3,13 @@
 // over it; the skeleton then becomes nodes with the curves, and both files
 // are written back, once from the skeleton read and once from a skeleton
 // built from the nodes and bound to them.
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/motion/VykAmcFile.h"
-#include "vyksdk/fileio/motion/VykAsfFile.h"
-#include "vyksdk/fileio/motion/VykAsfSkeleton.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/formats/motion/VykAmcFile.h"
+#include "vyksdk/formats/motion/VykAsfFile.h"
+#include "vyksdk/formats/motion/VykAsfSkeleton.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include "tests/support/VykTestTempFolderCore.h"
 

@@ -3,8 +3,8 @@
 // skeletons and curves.
 #include "fuzz/VykMotionRoundTripFuzz.h"
 
-#include "vyksdk/fileio/motion/VykBvhReader.h"
-#include "vyksdk/fileio/motion/VykBvhWriter.h"
+#include "vyksdk/formats/motion/VykBvhReader.h"
+#include "vyksdk/formats/motion/VykBvhWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

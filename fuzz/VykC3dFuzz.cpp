@@ -5,7 +5,7 @@
 #include "fuzz/VykC3dFuzzHarness.h"
 #include "fuzz/VykMotionRoundTripFuzz.h"
 
-#include "vyksdk/fileio/motion/VykC3dPlugins.h"
+#include "vyksdk/formats/motion/VykC3dPlugins.h"
 
 #include <cstddef>
 #include <cstdint>

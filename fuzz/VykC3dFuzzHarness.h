@@ -3,8 +3,8 @@
 // when they fit the file.
 #pragma once
 
-#include "vyksdk/fileio/motion/VykC3dParameter.h"
-#include "vyksdk/fileio/motion/VykC3dStream.h"
+#include "vyksdk/formats/motion/VykC3dParameter.h"
+#include "vyksdk/formats/motion/VykC3dStream.h"
 
 #include <cstdio>
 #include <vector>

@@ -2,11 +2,11 @@
 // FileOpen and Read into a scene, and writes the scene read as a COLLADA
 // document again (to the null device).
 #include "fuzz/VykReaderFuzzSession.h"
-#include "vyksdk/fileio/collada/VykColladaReader.h"
-#include "vyksdk/fileio/collada/VykColladaWriter.h"
+#include "vyksdk/formats/collada/VykColladaReader.h"
+#include "vyksdk/formats/collada/VykColladaWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <cstddef>
 #include <cstdint>

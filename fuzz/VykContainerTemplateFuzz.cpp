@@ -9,8 +9,8 @@
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykXml.h"
-#include "vyksdk/objectmodel/document/VykContainerTemplate.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykContainerTemplate.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,22 +7,22 @@
 // fixture tests.
 #pragma once
 
-#include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/animation/VykAnimLayer.h"
-#include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/geometry/VykBlendShape.h"
-#include "vyksdk/geometry/VykBlendShapeChannel.h"
-#include "vyksdk/geometry/VykCluster.h"
-#include "vyksdk/geometry/VykLayer.h"
-#include "vyksdk/geometry/VykLayerElement.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/geometry/VykShape.h"
-#include "vyksdk/geometry/VykSkin.h"
-#include "vyksdk/nodes/VykDeformedGeometryEvaluator.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/VykAnimLayer.h"
+#include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/scene/geometry/VykBlendShape.h"
+#include "vyksdk/scene/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/scene/geometry/VykCluster.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykLayerElement.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/geometry/VykShape.h"
+#include "vyksdk/scene/geometry/VykSkin.h"
+#include "vyksdk/scene/nodes/VykDeformedGeometryEvaluator.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <cstdint>
 #include <cstring>

@@ -4,14 +4,14 @@
 // caller's own that a refused read must leave as it was. What was read is
 // written out as DXF.
 #include "fuzz/VykReaderFuzzSession.h"
-#include "vyksdk/fileio/VykFormatOptions.h"
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/base/VykIssueLog.h"
-#include "vyksdk/fileio/dxf/VykDxfReader.h"
-#include "vyksdk/fileio/dxf/VykDxfWriter.h"
+#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/iocore/base/VykIssueLog.h"
+#include "vyksdk/formats/dxf/VykDxfReader.h"
+#include "vyksdk/formats/dxf/VykDxfWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <cstddef>
 #include <cstdint>

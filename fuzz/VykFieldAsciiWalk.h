@@ -4,9 +4,9 @@
 // level reader alone, and every field, value, array and nested block is read.
 #pragma once
 
-#include "vyksdk/fileio/vykfield/VykChainedFile.h"
-#include "vyksdk/fileio/vykfield/VykFieldIO.h"
-#include "vyksdk/fileio/vykfield/VykFieldList.h"
+#include "vyksdk/iocore/field/VykChainedFile.h"
+#include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/iocore/field/VykFieldList.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykStatus.h"
 

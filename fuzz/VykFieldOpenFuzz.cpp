@@ -2,10 +2,10 @@
 // (both record widths, and as the enciphered content of an encrypted file)
 // and to the field-list reader, and reads every field,
 // value and nested block as every type.
-#include "vyksdk/fileio/vykfield/VykChainedFile.h"
-#include "vyksdk/fileio/vykfield/VykCipherFile.h"
-#include "vyksdk/fileio/vykfield/VykFieldIO.h"
-#include "vyksdk/fileio/vykfield/VykFieldList.h"
+#include "vyksdk/iocore/field/VykChainedFile.h"
+#include "vyksdk/iocore/field/VykCipherFile.h"
+#include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/iocore/field/VykFieldList.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykStatus.h"
 

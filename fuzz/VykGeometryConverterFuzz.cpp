@@ -5,17 +5,17 @@
 // mesh-to-mesh mapping. Every result's corners, edges, cluster indexes and
 // mapping relations must lie inside their arrays.
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
-#include "vyksdk/geometry/VykWeightedMapping.h"
-#include "vyksdk/geometry/VykBlendShape.h"
-#include "vyksdk/geometry/VykBlendShapeChannel.h"
-#include "vyksdk/geometry/VykCluster.h"
-#include "vyksdk/geometry/VykLayer.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/geometry/VykNurbs.h"
-#include "vyksdk/geometry/VykPatch.h"
-#include "vyksdk/geometry/VykShape.h"
-#include "vyksdk/geometry/VykSkin.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/geometry/VykWeightedMapping.h"
+#include "vyksdk/scene/geometry/VykBlendShape.h"
+#include "vyksdk/scene/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/scene/geometry/VykCluster.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/geometry/VykNurbs.h"
+#include "vyksdk/scene/geometry/VykPatch.h"
+#include "vyksdk/scene/geometry/VykShape.h"
+#include "vyksdk/scene/geometry/VykSkin.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

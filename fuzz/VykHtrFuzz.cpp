@@ -2,8 +2,8 @@
 // the chain it made back out.
 #include "fuzz/VykMotionRoundTripFuzz.h"
 
-#include "vyksdk/fileio/motion/VykHtrReader.h"
-#include "vyksdk/fileio/motion/VykHtrWriter.h"
+#include "vyksdk/formats/motion/VykHtrReader.h"
+#include "vyksdk/formats/motion/VykHtrWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

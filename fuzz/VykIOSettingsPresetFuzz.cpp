@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes, as a preset file, to VykIOSettings::ReadXMLFile on a
 // complete option tree (standard groups and every built-in format's group).
-#include "vyksdk/fileio/VykFormatOptions.h"
-#include "vyksdk/fileio/VykFormatRegistry.h"
-#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/io/VykFormatRegistry.h"
+#include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/foundation/VykPathUtils.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,13 +4,13 @@
 // hostile headers, names and frames.
 #include "fuzz/VykReaderFuzzSession.h"
 
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/motion/VykAoaPlugins.h"
-#include "vyksdk/fileio/motion/VykTrcPlugins.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/formats/motion/VykAoaPlugins.h"
+#include "vyksdk/formats/motion/VykTrcPlugins.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <cstddef>
 #include <cstdint>

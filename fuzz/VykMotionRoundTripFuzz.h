@@ -5,11 +5,11 @@
 
 #include "fuzz/VykReaderFuzzSession.h"
 
-#include "vyksdk/fileio/VykIOSettings.h"
+#include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,13 +7,13 @@
 // Shared by the fuzz target and the test that runs its seeds.
 #pragma once
 
-#include "vyksdk/fileio/VykConversionRenamer.h"
-#include "vyksdk/fileio/VykNameEscaping.h"
-#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/io/VykConversionRenamer.h"
+#include "vyksdk/io/VykNameEscaping.h"
+#include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykTextEncoding.h"
-#include "vyksdk/objectmodel/kernel/VykNameRecord.h"
+#include "vyksdk/kernel/VykNameRecord.h"
 
 #include "tests/support/VykTestTempFolderCore.h"
 

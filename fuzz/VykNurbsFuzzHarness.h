@@ -6,12 +6,12 @@
 #pragma once
 
 #include "fuzz/VykDeformFuzzHarness.h"
-#include "vyksdk/geometry/VykBoundary.h"
-#include "vyksdk/geometry/VykLine.h"
-#include "vyksdk/geometry/VykNurbs.h"
-#include "vyksdk/geometry/VykNurbsCurve.h"
-#include "vyksdk/geometry/VykNurbsSurface.h"
-#include "vyksdk/geometry/VykTrimNurbsSurface.h"
+#include "vyksdk/scene/geometry/VykBoundary.h"
+#include "vyksdk/scene/geometry/VykLine.h"
+#include "vyksdk/scene/geometry/VykNurbs.h"
+#include "vyksdk/scene/geometry/VykNurbsCurve.h"
+#include "vyksdk/scene/geometry/VykNurbsSurface.h"
+#include "vyksdk/scene/geometry/VykTrimNurbsSurface.h"
 
 inline VykNurbsCurve* VykFuzzNurbsCurve(VykDeformFuzzInput& in, VykManager* manager)
 {

@@ -5,13 +5,13 @@
 // each input, the target scene is the session's, holding a node of the
 // caller's own that a refused read must leave as it was.
 #include "fuzz/VykReaderFuzzSession.h"
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/base/VykIssueLog.h"
-#include "vyksdk/fileio/obj/VykObjReader.h"
-#include "vyksdk/fileio/obj/VykObjWriter.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/iocore/base/VykIssueLog.h"
+#include "vyksdk/formats/obj/VykObjReader.h"
+#include "vyksdk/formats/obj/VykObjWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include "tests/support/VykTestTempFolderCore.h"
 

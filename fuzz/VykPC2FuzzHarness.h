@@ -5,9 +5,9 @@
 #pragma once
 
 #include "vyksdk/foundation/VykTime.h"
-#include "vyksdk/geometry/VykCache.h"
-#include "vyksdk/geometry/VykPC2File.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/geometry/VykCache.h"
+#include "vyksdk/scene/geometry/VykPC2File.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include "tests/support/VykTestTempFolderCore.h"
 

@@ -4,10 +4,10 @@
 // that block as a nested VYK 5 document through the importer.
 #include "fuzz/VykReaderFuzzSession.h"
 
-#include "vyksdk/fileio/VykImporter.h"
-#include "vyksdk/fileio/VykStagedRead.h"
-#include "vyksdk/fileio/vyk5/VykNativeReader5.h"
-#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/io/VykImporter.h"
+#include "vyksdk/io/VykStagedRead.h"
+#include "vyksdk/formats/vyk/v5/VykNativeReader5.h"
+#include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 
 namespace vyk_reader5_fuzz {

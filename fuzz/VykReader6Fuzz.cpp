@@ -3,9 +3,9 @@
 // the read into a scene, once with the strict scene check and once relaxed.
 #include "fuzz/VykReaderFuzzSession.h"
 
-#include "vyksdk/fileio/VykImporter.h"
-#include "vyksdk/fileio/VykStagedRead.h"
-#include "vyksdk/fileio/vyk6/VykNativeReader6.h"
+#include "vyksdk/io/VykImporter.h"
+#include "vyksdk/io/VykStagedRead.h"
+#include "vyksdk/formats/vyk/v6/VykNativeReader6.h"
 #include "vyksdk/foundation/VykStatus.h"
 
 namespace vyk_reader6_fuzz {

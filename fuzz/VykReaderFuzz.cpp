@@ -4,7 +4,7 @@
 // must leave the scene as it was.
 #include "fuzz/VykReaderFuzzSession.h"
 
-#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/io/VykImporter.h"
 
 namespace vyk_reader_fuzz {
 

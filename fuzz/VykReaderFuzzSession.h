@@ -3,10 +3,10 @@
 // target scene of the caller's own that serve many inputs, with the check
 // that a refused read leaves that scene as it was.
 #pragma once
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include "tests/support/VykSceneDump.h"
 #include "tests/support/VykTestTempFolderCore.h"

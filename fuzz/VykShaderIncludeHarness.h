@@ -7,9 +7,9 @@
 
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
-#include "vyksdk/materials/VykBindingTable.h"
-#include "vyksdk/materials/VykProcessorShaderDependency.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/materials/VykBindingTable.h"
+#include "vyksdk/scene/materials/VykProcessorShaderDependency.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <cstddef>
 #include <cstdint>

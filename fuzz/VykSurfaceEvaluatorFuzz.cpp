@@ -1,8 +1,8 @@
 // Evaluates arbitrary patch and NURBS configurations (types, orders, counts,
 // closed flags, steps, knot vectors with their lengths, weights) into buffers
 // sized from the counts the evaluator reports, with and without a mapping.
-#include "vyksdk/geometry/VykWeightedMapping.h"
-#include "vyksdk/conversion/tessellation/VykSurfaceEvaluator.h"
+#include "vyksdk/scene/geometry/VykWeightedMapping.h"
+#include "vyksdk/conversion/triangulation/VykSurfaceEvaluator.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -1,7 +1,7 @@
 // Feeds arbitrary point lists (raw doubles, so NaN, infinities and huge values
 // come up), loops, start indexes and winding flags to both triangulation
 // entries, and checks that every emitted index names an input point.
-#include "vyksdk/conversion/tessellation/VykPolygonTriangulator.h"
+#include "vyksdk/conversion/triangulation/VykPolygonTriangulator.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

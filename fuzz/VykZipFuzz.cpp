@@ -2,11 +2,11 @@
 // a fresh private folder per input, and imports what it chose. Every path the
 // extraction made must lie inside that folder; the folder is removed after.
 #include "fuzz/VykReaderFuzzSession.h"
-#include "vyksdk/fileio/base/VykIssueLog.h"
-#include "vyksdk/fileio/zip/VykZipReader.h"
+#include "vyksdk/iocore/base/VykIssueLog.h"
+#include "vyksdk/formats/zip/VykZipReader.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <cstddef>
 #include <cstdint>

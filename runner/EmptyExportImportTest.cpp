@@ -2,12 +2,12 @@
 
 #include "runner/TestClock.h"
 #include "runner/TestResult.h"
-#include "vyksdk/fileio/VykExporter.h"
-#include "vyksdk/fileio/VykIOSettings.h"
-#include "vyksdk/fileio/VykImporter.h"
+#include "vyksdk/io/VykExporter.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/io/VykImporter.h"
 #include "vyksdk/foundation/VykFileUtils.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 namespace empty_export_import_detail {
 

@@ -2,8 +2,8 @@
 
 #include "runner/TestClock.h"
 #include "runner/TestResult.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/kernel/VykObject.h"
+#include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/kernel/VykObject.h"
 
 std::string ObjectCreateTest(int32_t count)
 {

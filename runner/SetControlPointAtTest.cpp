@@ -2,8 +2,8 @@
 
 #include "runner/TestClock.h"
 #include "runner/TestResult.h"
-#include "vyksdk/geometry/VykGeometryBase.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/geometry/VykGeometryBase.h"
+#include "vyksdk/kernel/VykManager.h"
 
 std::string SetControlPointAtTest(int32_t count)
 {

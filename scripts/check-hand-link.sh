@@ -23,14 +23,14 @@ for library in "${libraries[@]}"; do
 done
 
 cat > "$work/program.cpp" <<'CPP'
-#include "vyksdk/fileio/VykExporter.h"
-#include "vyksdk/fileio/VykImporter.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/io/VykExporter.h"
+#include "vyksdk/io/VykImporter.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
-#include "tests/objectmodel/fixtures/VykQuadScene.h"
+#include "tests/scene/document/fixtures/VykQuadScene.h"
 
 #include <cstdio>
 #include <string>

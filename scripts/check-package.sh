@@ -17,7 +17,7 @@ expect_line() {
 }
 
 cmake --install "$build" --prefix "$prefix" > "$work/install.log" || { cat "$work/install.log" >&2; fail "install"; }
-for file in include/vyksdk/nodes/VykNode.h bin/vykrunner; do
+for file in include/vyksdk/scene/nodes/VykNode.h bin/vykrunner; do
     [ -e "$prefix/$file" ] || fail "$file not installed"
 done
 config=$(find "$prefix" -name VykSdkConfig.cmake)
@@ -41,7 +41,7 @@ dep_flags=$(pkg-config --cflags libxml-2.0 Imath)
 for target in "${exported[@]}"; do
     case "$target" in
         vyksdk) folder=vyksdk ;;
-        kernel) folder=vyksdk/objectmodel/kernel ;;
+        kernel) folder=vyksdk/kernel ;;
         foundation) folder=vyksdk/foundation ;;
         qxutility) folder=components/qx/base/utility ;;
         qxcache) folder=components/qx/qxcache ;;
@@ -118,7 +118,7 @@ cat > "$work/consumer.cpp" <<'CPP'
 #include <crypt.h>
 
 #include "vyksdk/foundation/VykVersion.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <cstdio>
 

@@ -28,7 +28,7 @@ foreach(_target vykrunner vyktest_foundation)
   endif()
 endforeach()
 CMAKE
-printf '#include "vyksdk/objectmodel/kernel/VykManager.h"\nint main() { VykManager::Create()->Destroy(); }\n' \
+printf '#include "vyksdk/kernel/VykManager.h"\nint main() { VykManager::Create()->Destroy(); }\n' \
     > "$work/app/main.cpp"
 
 if ! cmake -S "$work/app" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" > "$work/log" 2>&1; then

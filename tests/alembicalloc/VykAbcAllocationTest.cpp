@@ -3,10 +3,10 @@
 // why it is a test program of its own.
 #include "tests/support/VykAbcReadEverything.h"
 
-#include "vyksdk/fileio/alembic/archive/VykAlembicArchive.h"
+#include "components/alembic/archive/VykAlembicArchive.h"
 #include "vyksdk/foundation/VykAlloc.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

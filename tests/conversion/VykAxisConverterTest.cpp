@@ -1,5 +1,5 @@
 #include "vyksdk/conversion/VykAxisConverter.h"
-#include "vyksdk/animation/VykNodeTransform.h"
+#include "vyksdk/scene/animation/VykNodeTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "tests/conversion/VykRandomTestScene.h"
 #include "vyksdk/conversion/VykRootNodeUtility.h"
-#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
-#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
+#include "vyksdk/scene/document/VykGlobalSettings.h"
+#include "vyksdk/kernel/VykAxisSystem.h"
+#include "vyksdk/kernel/VykSystemUnit.h"
 
 #include <gtest/gtest.h>
 

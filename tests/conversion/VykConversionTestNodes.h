@@ -1,8 +1,8 @@
 // A node with local translation, rotation and scaling under a parent, for
 // the conversion tests' hierarchies.
 #pragma once
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
 
 inline VykNode* VykAddTestNode(VykScene* scene, const char* name, VykNode* parent, VykDouble3 t, VykDouble3 r,
                                VykDouble3 s)

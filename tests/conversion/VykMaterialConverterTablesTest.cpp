@@ -1,9 +1,9 @@
 #include "vyksdk/conversion/VykMaterialConverterTables.h"
 
-#include "vyksdk/materials/VykFileTexture.h"
-#include "vyksdk/materials/VykLayeredTexture.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/materials/VykFileTexture.h"
+#include "vyksdk/scene/materials/VykLayeredTexture.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

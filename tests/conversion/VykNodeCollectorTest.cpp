@@ -1,12 +1,12 @@
-#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/conversion/VykNodeCollector.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/nodes/VykCamera.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/nodes/VykCamera.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
+#include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -3,16 +3,16 @@
 // meshes, and the world position of every mesh point at several times.
 #pragma once
 
-#include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/animation/VykAnimCurveNode.h"
-#include "vyksdk/animation/VykAnimLayer.h"
-#include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
+#include "vyksdk/scene/animation/VykAnimLayer.h"
+#include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
+#include "vyksdk/scene/document/VykGlobalSettings.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <cmath>
 #include <random>

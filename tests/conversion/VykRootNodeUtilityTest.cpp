@@ -1,13 +1,13 @@
 #include "tests/conversion/VykConversionTestNodes.h"
 #include "vyksdk/conversion/VykRootNodeUtility.h"
-#include "vyksdk/geometry/VykCluster.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/geometry/VykSkin.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/geometry/VykCluster.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/geometry/VykSkin.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
+#include "vyksdk/scene/document/VykGlobalSettings.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

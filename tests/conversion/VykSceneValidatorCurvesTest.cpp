@@ -2,11 +2,11 @@
 // interpolation and tangent modes, curves of several keys spanning time.
 #include "vyksdk/conversion/VykSceneValidator.h"
 
-#include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/animation/VykDefaultKeyImplementation.h"
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/VykDefaultKeyImplementation.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

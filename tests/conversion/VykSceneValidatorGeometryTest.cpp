@@ -3,16 +3,16 @@
 #include "vyksdk/conversion/VykSceneValidator.h"
 
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/geometry/VykCluster.h"
-#include "vyksdk/geometry/VykLine.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/geometry/VykNurbs.h"
-#include "vyksdk/geometry/VykNurbsCurve.h"
-#include "vyksdk/geometry/VykNurbsSurface.h"
-#include "vyksdk/geometry/VykSkin.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/geometry/VykCluster.h"
+#include "vyksdk/scene/geometry/VykLine.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/geometry/VykNurbs.h"
+#include "vyksdk/scene/geometry/VykNurbsCurve.h"
+#include "vyksdk/scene/geometry/VykNurbsSurface.h"
+#include "vyksdk/scene/geometry/VykSkin.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/conversion/VykRandomTestScene.h"
-#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
+#include "vyksdk/scene/document/VykGlobalSettings.h"
+#include "vyksdk/kernel/VykSystemUnit.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "tests/runner/RunnerOutputMask.h"
 
-#include "vyksdk/objectmodel/kernel/VykManager.h"
-#include "vyksdk/objectmodel/kernel/VykObject.h"
+#include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/kernel/VykObject.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "tests/runner/RunnerOutputMask.h"
 
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // the end that every curve block and key attribute the test took is back.
 #pragma once
 
-#include "vyksdk/animation/KFCurve.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/animation/KFCurve.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // Shared by the archive tests and the fuzz target; header only.
 #pragma once
 
-#include "vyksdk/fileio/alembic/abc/VykAbcFactory.h"
-#include "vyksdk/fileio/alembic/geom/VykAbcMaterial.h"
-#include "vyksdk/fileio/alembic/geom/VykAbcPolyMesh.h"
-#include "vyksdk/fileio/alembic/geom/VykAbcTimedSchemas.h"
-#include "vyksdk/fileio/alembic/geom/VykAbcXform.h"
+#include "components/alembic/abc/VykAbcFactory.h"
+#include "components/alembic/geom/VykAbcMaterial.h"
+#include "components/alembic/geom/VykAbcPolyMesh.h"
+#include "components/alembic/geom/VykAbcTimedSchemas.h"
+#include "components/alembic/geom/VykAbcXform.h"
 
 #include <functional>
 #include <map>

@@ -2,7 +2,7 @@
 // and a reader opened on a copy of such an image.
 #pragma once
 
-#include "vyksdk/fileio/vykfield/VykFieldIO.h"
+#include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykStatus.h"
 

@@ -1,7 +1,7 @@
 // The arrays of layer elements as plain vectors, for tests that compare them.
 #pragma once
 
-#include "vyksdk/geometry/VykLayerElement.h"
+#include "vyksdk/scene/geometry/VykLayerElement.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // compare streams.
 #pragma once
 
-#include "vyksdk/fileio/vykfield/VykCompression.h"
+#include "vyksdk/iocore/field/VykCompression.h"
 
 #include <cstdint>
 #include <vector>

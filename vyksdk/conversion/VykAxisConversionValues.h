@@ -3,11 +3,11 @@
 // as triples, and the negation of a curve.
 #pragma once
 
-#include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/kernel/VykAxisSystem.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykVector4.h"
-#include "vyksdk/objectmodel/kernel/VykProperty.h"
+#include "vyksdk/kernel/VykProperty.h"
 
 namespace vyk_axis_conversion_values {
 

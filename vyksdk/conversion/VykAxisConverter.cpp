@@ -2,7 +2,7 @@
 #include "vyksdk/conversion/VykAxisConversionValues.h"
 
 #include "vyksdk/foundation/VykAffineMatrix.h"
-#include "vyksdk/animation/VykNodeTransform.h"
+#include "vyksdk/scene/animation/VykNodeTransform.h"
 
 #include <cmath>
 #include <utility>

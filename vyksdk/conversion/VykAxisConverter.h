@@ -4,7 +4,7 @@
 // rotation orders and boxes that the scene conversions apply.
 #pragma once
 
-#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
+#include "vyksdk/kernel/VykAxisSystem.h"
 #include "vyksdk/foundation/VykMatrix.h"
 #include "vyksdk/foundation/VykVector4.h"
 

@@ -2,15 +2,15 @@
 // orders, local transforms with their curve nodes, damping triples and
 // limit records, each rewritten by the converter's matrix C so that a
 // node's transform X becomes C^T . X . C.
-#include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/animation/VykAnimCurveNode.h"
-#include "vyksdk/animation/filters/VykAnimCurveFilterUnroll.h"
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
+#include "vyksdk/scene/animation/filters/VykAnimCurveFilterUnroll.h"
 #include "vyksdk/conversion/VykAxisConversionValues.h"
 #include "vyksdk/conversion/VykAxisConverter.h"
-#include "vyksdk/nodes/VykLight.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/animation/VykNodeTransform.h"
+#include "vyksdk/scene/nodes/VykLight.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
+#include "vyksdk/scene/animation/VykNodeTransform.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,15 +3,15 @@
 // becomes C^T . G . C (points p . C).
 #include "vyksdk/conversion/VykAxisConversionValues.h"
 #include "vyksdk/conversion/VykAxisConverter.h"
-#include "vyksdk/geometry/VykCluster.h"
-#include "vyksdk/nodes/VykConstraint.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/document/VykPose.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
-#include "vyksdk/objectmodel/kernel/VykProperty.h"
+#include "vyksdk/scene/geometry/VykCluster.h"
+#include "vyksdk/scene/nodes/VykConstraint.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
+#include "vyksdk/scene/document/VykGlobalSettings.h"
+#include "vyksdk/scene/document/VykPose.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykAxisSystem.h"
+#include "vyksdk/kernel/VykProperty.h"
 
 #include <algorithm>
 #include <unordered_set>

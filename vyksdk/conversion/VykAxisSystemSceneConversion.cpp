@@ -2,21 +2,21 @@
 // (or a "Vyk_Root" wrapper above it) is re-oriented; the values below that
 // are global (camera vectors, cluster matrices, global pose entries) follow
 // the conversion matrix.
-#include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/animation/VykAnimCurveNode.h"
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/conversion/VykAxisConversionValues.h"
 #include "vyksdk/conversion/VykAxisConverter.h"
 #include "vyksdk/conversion/VykNodeCollector.h"
-#include "vyksdk/geometry/VykCluster.h"
-#include "vyksdk/geometry/VykGeometry.h"
-#include "vyksdk/geometry/VykSkin.h"
-#include "vyksdk/nodes/VykCamera.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/objectmodel/document/VykGlobalSettings.h"
-#include "vyksdk/objectmodel/document/VykPose.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
+#include "vyksdk/scene/geometry/VykCluster.h"
+#include "vyksdk/scene/geometry/VykGeometry.h"
+#include "vyksdk/scene/geometry/VykSkin.h"
+#include "vyksdk/scene/nodes/VykCamera.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
+#include "vyksdk/scene/document/VykGlobalSettings.h"
+#include "vyksdk/scene/document/VykPose.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykAxisSystem.h"
 
 namespace vyk_axis_scene_conversion_detail {
 

@@ -2,18 +2,18 @@
 
 #include "vyksdk/conversion/VykMaterialConverterElements.h"
 
-#include "vyksdk/geometry/VykGeometry.h"
-#include "vyksdk/geometry/VykLayer.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/materials/VykLayeredTexture.h"
-#include "vyksdk/materials/VykSurfaceMaterial.h"
-#include "vyksdk/materials/VykSurfacePhong.h"
-#include "vyksdk/materials/VykTexture.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykConnectionPoint.h"
-#include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/geometry/VykGeometry.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/materials/VykLayeredTexture.h"
+#include "vyksdk/scene/materials/VykSurfaceMaterial.h"
+#include "vyksdk/scene/materials/VykSurfacePhong.h"
+#include "vyksdk/scene/materials/VykTexture.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykConnectionPoint.h"
+#include "vyksdk/kernel/VykCriteria.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <algorithm>
 #include <cstdio>

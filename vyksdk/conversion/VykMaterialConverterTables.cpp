@@ -1,7 +1,7 @@
 #include "vyksdk/conversion/VykMaterialConverterTables.h"
 
-#include "vyksdk/materials/VykLayeredTexture.h"
-#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/scene/materials/VykLayeredTexture.h"
+#include "vyksdk/kernel/VykCriteria.h"
 
 #include <cstring>
 

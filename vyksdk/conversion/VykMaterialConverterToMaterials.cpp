@@ -5,15 +5,15 @@
 #include "vyksdk/conversion/VykMaterialConverter.h"
 
 #include "vyksdk/conversion/VykMaterialConverterElements.h"
-#include "vyksdk/geometry/VykGeometry.h"
-#include "vyksdk/geometry/VykLayer.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/materials/VykLayeredTexture.h"
-#include "vyksdk/materials/VykSurfacePhong.h"
-#include "vyksdk/materials/VykTexture.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/scene/geometry/VykGeometry.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/materials/VykLayeredTexture.h"
+#include "vyksdk/scene/materials/VykSurfacePhong.h"
+#include "vyksdk/scene/materials/VykTexture.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykCriteria.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,13 +1,13 @@
 #include "vyksdk/conversion/VykNodeCollector.h"
 
-#include "vyksdk/animation/VykAnimCurveNode.h"
-#include "vyksdk/animation/VykAnimLayer.h"
-#include "vyksdk/animation/VykAnimStack.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/nodes/attribute/VykNodeAttribute.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
+#include "vyksdk/scene/animation/VykAnimLayer.h"
+#include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
+#include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykCriteria.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "vyksdk/foundation/VykArray.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/kernel/VykCriteria.h"
 
 #include <cstdint>
 

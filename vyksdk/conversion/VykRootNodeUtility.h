@@ -4,8 +4,8 @@
 // to the top-level nodes.
 #pragma once
 
-#include "vyksdk/objectmodel/kernel/VykAxisSystem.h"
-#include "vyksdk/objectmodel/kernel/VykSystemUnit.h"
+#include "vyksdk/kernel/VykAxisSystem.h"
+#include "vyksdk/kernel/VykSystemUnit.h"
 
 class VykScene;
 

@@ -2,14 +2,14 @@
 #include "vyksdk/conversion/VykSceneValidator.h"
 
 #include "vyksdk/conversion/geometry/VykGeometryValidity.h"
-#include "vyksdk/geometry/VykCluster.h"
-#include "vyksdk/geometry/VykGeometry.h"
-#include "vyksdk/geometry/VykLine.h"
-#include "vyksdk/geometry/VykNurbs.h"
-#include "vyksdk/geometry/VykNurbsCurve.h"
-#include "vyksdk/geometry/VykNurbsSurface.h"
-#include "vyksdk/geometry/VykPatch.h"
-#include "vyksdk/geometry/VykSkin.h"
+#include "vyksdk/scene/geometry/VykCluster.h"
+#include "vyksdk/scene/geometry/VykGeometry.h"
+#include "vyksdk/scene/geometry/VykLine.h"
+#include "vyksdk/scene/geometry/VykNurbs.h"
+#include "vyksdk/scene/geometry/VykNurbsCurve.h"
+#include "vyksdk/scene/geometry/VykNurbsSurface.h"
+#include "vyksdk/scene/geometry/VykPatch.h"
+#include "vyksdk/scene/geometry/VykSkin.h"
 
 #include <cstdio>
 #include <vector>

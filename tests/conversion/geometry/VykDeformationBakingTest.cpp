@@ -1,18 +1,18 @@
 // Blend shapes and skins baked into points for the OBJ and DXF writers,
 // against arithmetic done by hand, and through an OBJ export.
-#include "tests/fileio/obj/VykObjTestSupport.h"
+#include "tests/formats/obj/VykObjTestSupport.h"
 
-#include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/animation/VykAnimLayer.h"
-#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/VykAnimLayer.h"
+#include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/conversion/geometry/VykDeformationBaking.h"
-#include "vyksdk/geometry/VykBlendShape.h"
-#include "vyksdk/geometry/VykBlendShapeChannel.h"
-#include "vyksdk/geometry/VykCluster.h"
-#include "vyksdk/geometry/VykShape.h"
-#include "vyksdk/geometry/VykSkin.h"
-#include "vyksdk/nodes/VykDeformedGeometryEvaluator.h"
-#include "vyksdk/nodes/VykNodeProperties.h"
+#include "vyksdk/scene/geometry/VykBlendShape.h"
+#include "vyksdk/scene/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/scene/geometry/VykCluster.h"
+#include "vyksdk/scene/geometry/VykShape.h"
+#include "vyksdk/scene/geometry/VykSkin.h"
+#include "vyksdk/scene/nodes/VykDeformedGeometryEvaluator.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
 
 #include <fstream>
 #include <map>

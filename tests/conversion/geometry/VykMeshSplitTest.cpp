@@ -1,13 +1,13 @@
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
-#include "vyksdk/geometry/VykCluster.h"
-#include "vyksdk/geometry/VykLayer.h"
-#include "vyksdk/geometry/VykLayerElementMaterial.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/geometry/VykSkin.h"
-#include "vyksdk/materials/VykSurfaceMaterial.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/geometry/VykCluster.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykLayerElementMaterial.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/geometry/VykSkin.h"
+#include "vyksdk/scene/materials/VykSurfaceMaterial.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
-#include "vyksdk/geometry/VykLayer.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/objectmodel/kernel/VykManager.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "vyksdk/conversion/geometry/VykDeformationBaking.h"
 
 #include "vyksdk/foundation/VykTime.h"
-#include "vyksdk/geometry/VykBlendShapeChannel.h"
-#include "vyksdk/geometry/VykCluster.h"
-#include "vyksdk/geometry/VykGeometry.h"
-#include "vyksdk/geometry/VykSkin.h"
-#include "vyksdk/nodes/VykDeformedGeometryEvaluator.h"
-#include "vyksdk/nodes/VykNode.h"
+#include "vyksdk/scene/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/scene/geometry/VykCluster.h"
+#include "vyksdk/scene/geometry/VykGeometry.h"
+#include "vyksdk/scene/geometry/VykSkin.h"
+#include "vyksdk/scene/nodes/VykDeformedGeometryEvaluator.h"
+#include "vyksdk/scene/nodes/VykNode.h"
 
 #include <algorithm>
 #include <vector>

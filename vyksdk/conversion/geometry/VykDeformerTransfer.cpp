@@ -1,22 +1,22 @@
 // Carrying skins, blend shapes and blend-shape animation from one geometry to
 // another through a weighted mapping (source control points to destination
 // control points), and the mesh-to-mesh mapping by casting along normals.
-#include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/animation/VykAnimLayer.h"
-#include "vyksdk/animation/VykAnimStack.h"
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/VykAnimLayer.h"
+#include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/conversion/geometry/VykLayerElementRemap.h"
-#include "vyksdk/geometry/VykBlendShape.h"
-#include "vyksdk/geometry/VykBlendShapeChannel.h"
-#include "vyksdk/geometry/VykCluster.h"
-#include "vyksdk/geometry/VykLayer.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/geometry/VykShape.h"
-#include "vyksdk/geometry/VykSkin.h"
-#include "vyksdk/geometry/VykWeightedMapping.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykCriteria.h"
+#include "vyksdk/scene/geometry/VykBlendShape.h"
+#include "vyksdk/scene/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/scene/geometry/VykCluster.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/geometry/VykShape.h"
+#include "vyksdk/scene/geometry/VykSkin.h"
+#include "vyksdk/scene/geometry/VykWeightedMapping.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykCriteria.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,19 +2,19 @@
 // the checks a mesh must pass and the placement of the result on the nodes.
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 
-#include "vyksdk/animation/VykAnimCurve.h"
-#include "vyksdk/animation/VykAnimCurveNode.h"
-#include "vyksdk/geometry/VykBlendShape.h"
-#include "vyksdk/geometry/VykBlendShapeChannel.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/geometry/VykNurbs.h"
-#include "vyksdk/geometry/VykNurbsSurface.h"
-#include "vyksdk/geometry/VykPatch.h"
-#include "vyksdk/nodes/VykNode.h"
-#include "vyksdk/nodes/VykNodeProperties.h"
-#include "vyksdk/objectmodel/document/VykScene.h"
-#include "vyksdk/objectmodel/kernel/VykCriteria.h"
-#include "vyksdk/objectmodel/kernel/VykObject.h"
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
+#include "vyksdk/scene/geometry/VykBlendShape.h"
+#include "vyksdk/scene/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/geometry/VykNurbs.h"
+#include "vyksdk/scene/geometry/VykNurbsSurface.h"
+#include "vyksdk/scene/geometry/VykPatch.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykCriteria.h"
+#include "vyksdk/kernel/VykObject.h"
 
 #include <cmath>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "vyksdk/conversion/geometry/VykGeometryValidity.h"
 
-#include "vyksdk/geometry/VykNurbs.h"
-#include "vyksdk/geometry/VykNurbsCurve.h"
-#include "vyksdk/geometry/VykNurbsSurface.h"
+#include "vyksdk/scene/geometry/VykNurbs.h"
+#include "vyksdk/scene/geometry/VykNurbsCurve.h"
+#include "vyksdk/scene/geometry/VykNurbsSurface.h"
 
 #include <cstdint>
 

@@ -3,10 +3,10 @@
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/conversion/geometry/VykLayerElementAppend.h"
 #include "vyksdk/conversion/geometry/VykLayerElementRemap.h"
-#include "vyksdk/geometry/VykLayer.h"
-#include "vyksdk/geometry/VykLayerElementMaterial.h"
-#include "vyksdk/geometry/VykLayerElementUserData.h"
-#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykLayerElementMaterial.h"
+#include "vyksdk/scene/geometry/VykLayerElementUserData.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
 
 namespace vyk_append_detail {
 

@@ -6,7 +6,7 @@
 // the appended value's position. False only for a null mesh.
 #pragma once
 
-#include "vyksdk/geometry/VykLayerElement.h"
+#include "vyksdk/scene/geometry/VykLayerElement.h"
 
 #include <cstdint>
 

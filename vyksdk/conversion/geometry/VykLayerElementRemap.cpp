@@ -1,6 +1,6 @@
 #include "vyksdk/conversion/geometry/VykLayerElementRemap.h"
 
-#include "vyksdk/geometry/VykLayerElementUserData.h"
+#include "vyksdk/scene/geometry/VykLayerElementUserData.h"
 
 int32_t VykFindValueInRange(int32_t key, int32_t start, const int32_t* values, int32_t end)
 {

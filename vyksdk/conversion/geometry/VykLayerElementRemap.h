@@ -9,7 +9,7 @@
 
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykVector4.h"
-#include "vyksdk/geometry/VykLayerElement.h"
+#include "vyksdk/scene/geometry/VykLayerElement.h"
 
 #include <cstdint>
 #include <cstring>

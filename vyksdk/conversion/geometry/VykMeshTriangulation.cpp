@@ -3,13 +3,13 @@
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/conversion/geometry/VykLayerElementRemap.h"
 #include "vyksdk/conversion/geometry/VykMeshTriangulation.h"
-#include "vyksdk/geometry/VykBlendShape.h"
-#include "vyksdk/geometry/VykBlendShapeChannel.h"
-#include "vyksdk/geometry/VykLayer.h"
-#include "vyksdk/geometry/VykLayerElementMaterial.h"
-#include "vyksdk/geometry/VykLayerElementUserData.h"
-#include "vyksdk/geometry/VykMesh.h"
-#include "vyksdk/geometry/VykShape.h"
+#include "vyksdk/scene/geometry/VykBlendShape.h"
+#include "vyksdk/scene/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykLayerElementMaterial.h"
+#include "vyksdk/scene/geometry/VykLayerElementUserData.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/geometry/VykShape.h"
 
 #include <cstdint>
 #include <memory>

@@ -7,7 +7,7 @@
 // crosses itself, is cut into the fixed strip instead.
 #pragma once
 
-#include "vyksdk/conversion/tessellation/VykPolygonTriangulator.h"
+#include "vyksdk/conversion/triangulation/VykPolygonTriangulator.h"
 #include "vyksdk/foundation/VykVector4.h"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 // a 32-bit mask; polygons sharing a bit are smooth across their common edge).
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/conversion/geometry/VykLayerElementRemap.h"
-#include "vyksdk/geometry/VykLayer.h"
-#include "vyksdk/geometry/VykMesh.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
 
 #include <cmath>
 #include <cstdint>

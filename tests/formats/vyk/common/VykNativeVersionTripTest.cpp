@@ -1,0 +1,237 @@
+// Trips that every VYK version makes alike, run once per version: node names
+// that look like clash or letter-case suffixes, a character's roll values
+// and keys, and an animation stack's stop times. Each trip leaves the
+// caller's scene as it was and reads back what the caller set; what a
+// version does differently is a field of its row.
+#include "vyksdk/scene/animation/KFCurve.h"
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
+#include "vyksdk/scene/animation/VykAnimLayer.h"
+#include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/scene/nodes/VykCharacter.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+
+#include "tests/formats/vyk/v5/VykCharacterTestScene.h"
+#include "tests/formats/vyk/v5/VykNative5TestSupport.h"
+#include "tests/support/VykSceneDump.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vyk_native_version_trip_test {
+
+using vyk_character_test::kRollNames;
+
+// One VYK version as these trips write it.
+struct Version
+{
+    const char* name;
+    int major;
+    // The node names of the names trip.
+    std::vector<const char*> names;
+    // Whether a character's animation keys travel with the file.
+    bool carriesCharacterKeys;
+    // Whether a character needs a model beside it in the file.
+    bool needsAModel;
+};
+
+const Version kVersions[] = {
+    {"Vyk5",
+     5,
+     {"Box(2)", "Box (3)", "Cube_ncl1_1", "Cube", "A_ncl2_ul1", "Tail(7)x", "(12)", "Lit_ncl0_", "Lit_ncl0__ncl1_2",
+      "Lit", "Plain"},
+     false,
+     true},
+    {"Vyk6",
+     6,
+     {"Box(2)", "Box (3)", "Cube_ncl1_1", "Cube", "Cube", "Cube_ncl1_1", "A_ncl2_ul1", "Tail(7)x", "(12)",
+      "Lit_ncl0_", "Lit_ncl0__ncl1_2", "Lit", "Scene", "scene_ncl1_4", "Plain", ""},
+     true,
+     false},
+    {"Vyk7",
+     7,
+     {"Box(2)", "Box (3)", "Cube_ncl1_1", "Cube", "Cube", "Cube_ncl1_1", "A_ncl2_ul1", "Tail(7)x", "(12)",
+      "Lit_ncl0_", "Lit_ncl0__ncl1_2", "Lit", "Scene", "scene_ncl1_4", "Plain", ""},
+     true,
+     false},
+};
+
+constexpr int64_t kSecond = VykTime::kTicksPerSecond;
+// The values set on the four rolls, in the order of kRollNames.
+constexpr double kRollValues[] = {30.0, 12.5, 85.0, 0.0};
+// The keys of "LeftLegRoll" in the take "Walk".
+const std::pair<int64_t, float> kKeys[] = {{0, 20.0f}, {kSecond, 35.0f}, {2 * kSecond, 90.0f}};
+
+std::vector<std::string> ChildNames(VykScene* scene)
+{
+    std::vector<std::string> names;
+    VykNode* root = scene->GetRootNode();
+    for (int i = 0; i < root->GetChildCount(); ++i)
+        names.emplace_back(root->GetChild(i)->GetName());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The values in the PARAM records of a VYK 5 file's first character, by name.
+std::map<std::string, double> ParameterValues(const std::string& path)
+{
+    std::map<std::string, double> values;
+    VykStatus status;
+    VykFieldIO io(false, &status);
+    EXPECT_TRUE(io.OpenFile(path.c_str()));
+    EXPECT_TRUE(io.GetSectionIndex() >= 0 || io.OpenMainSection());
+    if (!io.BeginReadField("CHARACTER") || !io.BeginReadBlock() || !io.BeginReadField("FILTERSET") ||
+        !io.BeginReadBlock())
+        return values;
+    const int count = io.GetFieldInstanceCount("PARAM");
+    for (int i = 0; i < count; ++i) {
+        if (!io.BeginReadFieldInstance("PARAM", i))
+            continue;
+        if (io.BeginReadBlock()) {
+            const std::string name = io.ReadStringField("NAME", "");
+            values[name] = io.ReadDoubleField("VALUE0", -1.0);
+            io.EndReadBlock();
+        }
+        io.EndReadField();
+    }
+    return values;
+}
+
+class NativeVersionTrip : public vyk5_test::Native5, public ::testing::WithParamInterface<Version>
+{
+protected:
+    // Writes the scene as the version's binary or ASCII file: VYK 5 through
+    // its writer, the others through the exporter's entries of the version
+    // (VYK 6 in its newest form).
+    bool WriteVersion(VykScene* scene, const std::string& path, bool binary)
+    {
+        switch (GetParam().major) {
+        case 5: return WriteFile(scene, path, binary ? 1 : 0);
+        case 6: return Export(scene, path, binary ? 3 : 4, "VYK201000");
+        default: return Export(scene, path, binary ? 0 : 1);
+        }
+    }
+
+    // Writes the scene as each file form, checks that the write changed
+    // nothing the scene dump shows, and reads each file back into check.
+    template <typename Check>
+    void WriteEachFormAndRead(VykScene* scene, Check check)
+    {
+        const std::string before = vyk_scene_dump::DumpScene(scene, PathOf(""));
+        for (const bool binary : {true, false}) {
+            SCOPED_TRACE(binary ? "binary" : "ascii");
+            const std::string path = PathOf(std::string("trip") + (binary ? "Binary" : "Ascii") + ".vyk");
+            ASSERT_TRUE(WriteVersion(scene, path, binary));
+            EXPECT_EQ(vyk_scene_dump::DumpScene(scene, PathOf("")), before);
+            VykScene* read = VykScene::Create(mManager, "read");
+            ASSERT_EQ(Import(read, path), 0);
+            check(read, path, binary);
+            read->Destroy();
+        }
+    }
+
+    VykScene* RollScene()
+    {
+        VykScene* scene = VykScene::Create(mManager, "rolls");
+        if (GetParam().needsAModel)
+            scene->GetRootNode()->AddChild(VykNode::Create(scene, "Hips"));
+        VykCharacter* hero = scene->GetCharacter(scene->CreateCharacter("Hero"));
+        for (size_t i = 0; i < std::size(kRollNames); ++i)
+            hero->FindProperty(kRollNames[i]).Set(kRollValues[i]);
+        VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "Walk");
+        VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(scene), "BaseLayer");
+        stack->AddMember(layer);
+        VykAnimCurveNode* curveNode = hero->FindProperty("LeftLegRoll").GetCurveNodeOfLayer(layer, true);
+        VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), 0);
+        for (const auto& [time, value] : kKeys) {
+            KFCurveKeyRecord key;
+            key.SetValue(value);
+            key.SetFlags(0x4);
+            curve->GetKFCurve()->AddKey(VykTime(time), key);
+        }
+        scene->ActiveAnimStackName.Set("Walk");
+        return scene;
+    }
+
+    static void ExpectRolls(VykScene* scene, bool withKeys)
+    {
+        ASSERT_EQ(scene->GetCharacterCount(), 1);
+        VykCharacter* hero = scene->GetCharacter(0);
+        EXPECT_EQ(hero->GetVersion(), VykCharacter::kCurrentVersion);
+        for (size_t i = 0; i < std::size(kRollNames); ++i)
+            EXPECT_DOUBLE_EQ(hero->FindProperty(kRollNames[i]).GetDouble(), kRollValues[i]) << kRollNames[i];
+        if (!withKeys)
+            return;
+        VykAnimStack* stack = scene->FindAnimStack("Walk");
+        ASSERT_NE(stack, nullptr);
+        VykAnimCurveNode* curveNode = hero->FindProperty("LeftLegRoll").GetCurveNodeOfLayer(stack->GetLayer(0), false);
+        ASSERT_NE(curveNode, nullptr);
+        VykAnimCurve* curve = curveNode->GetCurve(0, 0);
+        ASSERT_NE(curve, nullptr);
+        ASSERT_EQ(curve->GetKeyCount(), static_cast<int>(std::size(kKeys)));
+        for (int k = 0; k < curve->GetKeyCount(); ++k) {
+            EXPECT_EQ(curve->GetKeyTime(k).Get(), kKeys[k].first) << k;
+            EXPECT_FLOAT_EQ(curve->GetKeyValue(k), kKeys[k].second) << k;
+        }
+    }
+};
+
+TEST_P(NativeVersionTrip, EveryNodeComesBackUnderTheNameItWasWrittenWith)
+{
+    VykScene* scene = VykScene::Create(mManager, "names");
+    for (const char* name : GetParam().names)
+        scene->GetRootNode()->AddChild(VykNode::Create(scene, name));
+    const std::vector<std::string> expected = ChildNames(scene);
+    WriteEachFormAndRead(scene, [&](VykScene* read, const std::string&, bool) {
+        EXPECT_EQ(ChildNames(scene), expected) << "the caller's names";
+        EXPECT_EQ(ChildNames(read), expected);
+    });
+}
+
+TEST_P(NativeVersionTrip, RollValuesComeBackAsTheCallerSetThem)
+{
+    VykScene* scene = RollScene();
+    WriteEachFormAndRead(scene, [&](VykScene* read, const std::string& path, bool binary) {
+        ExpectRolls(scene, true);
+        // A VYK 5 file holds the rolls in their version-0 sense (100 - value).
+        if (GetParam().major == 5 && binary) {
+            const std::map<std::string, double> values = ParameterValues(path);
+            for (size_t i = 0; i < std::size(kRollNames); ++i) {
+                ASSERT_EQ(values.count(kRollNames[i]), 1u) << kRollNames[i];
+                EXPECT_DOUBLE_EQ(values.at(kRollNames[i]), 100.0 - kRollValues[i]) << kRollNames[i];
+            }
+        }
+        ExpectRolls(read, GetParam().carriesCharacterKeys);
+    });
+}
+
+TEST_P(NativeVersionTrip, AnimationStackStopTimesStayAndReachTheFile)
+{
+    VykScene* scene = VykScene::Create(mManager, "takes");
+    scene->GetRootNode()->AddChild(VykNode::Create(scene, "node"));
+    VykAnimStack* stack = VykAnimStack::Create(scene, "Walk");
+    VykTime stop;
+    stop.SetSecondDouble(2.0);
+    stack->LocalStop.Set(stop);
+    stack->ReferenceStop.Set(stop);
+    WriteEachFormAndRead(scene, [&](VykScene* read, const std::string&, bool) {
+        VykAnimStack* back = read->FindAnimStack("Walk");
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->LocalStop.GetTime(), stop);
+        EXPECT_EQ(back->ReferenceStop.GetTime(), stop);
+    });
+    EXPECT_EQ(stack->LocalStop.GetTime(), stop);
+    EXPECT_EQ(stack->ReferenceStop.GetTime(), stop);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, NativeVersionTrip, ::testing::ValuesIn(kVersions),
+                         [](const ::testing::TestParamInfo<Version>& info) { return info.param.name; });
+
+} // namespace vyk_native_version_trip_test

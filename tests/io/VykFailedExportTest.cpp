@@ -1,0 +1,206 @@
+// An export that fails or is cancelled says so and loses nothing: for every
+// writer, a full device behind a symbolic link, a file-size limit, a folder
+// that does not exist and a cancel half way each make the export return false
+// with a code and a message that names the cause; the file it was to replace
+// keeps its bytes, no temporary file is left, the link and the device survive
+// and the scene is unchanged.
+#include "tests/io/VykWriterScene.h"
+#include "tests/support/VykFileSizeLimit.h"
+#include "tests/support/VykFolderListing.h"
+#include "tests/support/VykSceneDump.h"
+#include "vyksdk/scene/document/VykDocumentInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPrevious = "the bytes of the earlier file";
+
+struct Outcome
+{
+    bool written = false;
+    int code = 0;
+    std::string message;
+};
+
+// Counts the progress reports and answers false to the one numbered cancelAt.
+struct Progress
+{
+    int reports = 0;
+    int cancelAt = 0;
+
+    static bool Report(void* data, float, const char*)
+    {
+        auto* progress = static_cast<Progress*>(data);
+        ++progress->reports;
+        return progress->reports != progress->cancelAt;
+    }
+};
+
+bool IsCharacterDevice(const char* path)
+{
+    struct stat status = {};
+    return stat(path, &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+bool IsMotionFormat(const std::string& extension)
+{
+    static const std::set<std::string> kMotion = {"bvh", "htr", "trc", "asf", "amc", "c3d", "aoa", "mcd"};
+    return kMotion.count(extension) != 0;
+}
+
+class VykFailedExportTest : public VykWriterSceneTest
+{
+protected:
+    // A fresh scene of the kind the writer takes; the skeleton file an AMC
+    // file is written against goes into folder first.
+    void Prepare(const std::string& extension, const std::string& folder)
+    {
+        mSkeletonOnly = IsMotionFormat(extension);
+        TearDown();
+        SetUp();
+        fs::create_directories(folder);
+        if (extension == "amc") {
+            int asf = -1;
+            ASSERT_TRUE(mManager->GetIOPluginRegistry()->DetectWriterFileFormat("scene.asf", asf));
+            ASSERT_TRUE(Export(asf, folder + "/scene.asf").written);
+        }
+        mBefore = vyk_scene_dump::DumpScene(mScene, "");
+        ASSERT_NE(mScene->GetDocumentInfo(), nullptr);
+        mBeforeUrls = Urls();
+    }
+
+    // The names of the file the scene was read from and written to.
+    std::string Urls() const
+    {
+        const VykDocumentInfo* info = mScene->GetDocumentInfo();
+        return info ? std::string(info->SrcDocumentUrl.GetString().Buffer()) + "|" +
+                          info->DocumentUrl.GetString().Buffer()
+                    : std::string();
+    }
+
+    Outcome Export(int format, const std::string& path, Progress* progress = nullptr)
+    {
+        VykExporter* exporter = VykExporter::Create(mManager, "exporter");
+        Outcome outcome;
+        if (exporter->Initialize(path.c_str(), format, mSettings)) {
+            if (progress)
+                exporter->SetProgressCallback(&Progress::Report, progress);
+            outcome.written = exporter->Export(mScene);
+        }
+        outcome.code = exporter->GetStatus().GetCode();
+        outcome.message = exporter->GetStatus().GetErrorString();
+        exporter->Destroy();
+        return outcome;
+    }
+
+    // Expects a refused export whose message holds cause, with the scene
+    // unchanged.
+    void ExpectRefused(const Outcome& outcome, const std::string& cause, const std::string& what)
+    {
+        EXPECT_FALSE(outcome.written) << what;
+        EXPECT_NE(outcome.code, 0) << what;
+        EXPECT_FALSE(outcome.message.empty()) << what;
+        EXPECT_NE(outcome.message.find(cause), std::string::npos) << what << ": " << outcome.message;
+        EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), mBefore) << what << " changed the scene";
+        EXPECT_EQ(Urls(), mBeforeUrls) << what << " named a file it did not write";
+    }
+
+    std::string mBefore;
+    std::string mBeforeUrls;
+};
+
+TEST_F(VykFailedExportTest, EveryWriterReportsAFailedOrCancelledExportAndKeepsTheEarlierFile)
+{
+    const bool haveFullDevice = IsCharacterDevice("/dev/full");
+    if (!haveFullDevice)
+        std::cout << "[ NOTE     ] no /dev/full: the full-device cases are skipped\n";
+    const int formats = mManager->GetIOPluginRegistry()->GetWriterFormatCount();
+    for (int format = 0; format < formats; ++format) {
+        const std::string extension = mManager->GetIOPluginRegistry()->GetWriterFormatExtension(format);
+        const std::string name = "scene." + extension;
+        const std::string what = mManager->GetIOPluginRegistry()->GetWriterFormatDescription(format);
+        const std::string base = mFolder.PathOf("w" + std::to_string(format));
+
+        // A written file, for its size and its number of progress reports.
+        const std::string reference = base + "/reference";
+        Prepare(extension, reference);
+        Progress counted;
+        ASSERT_TRUE(Export(format, reference + "/" + name, &counted).written) << what;
+        const auto size = static_cast<rlim_t>(fs::file_size(reference + "/" + name));
+
+        if (haveFullDevice) {
+            const std::string folder = base + "/full";
+            Prepare(extension, folder);
+            const std::string link = folder + "/" + name;
+            fs::create_symlink("/dev/full", link);
+            const std::set<std::string> listed = VykFolderNames(folder);
+            ExpectRefused(Export(format, link), "No space left on device", what + " to a full device");
+            EXPECT_TRUE(fs::is_symlink(link)) << what;
+            EXPECT_EQ(fs::read_symlink(link), "/dev/full") << what;
+            ASSERT_TRUE(IsCharacterDevice("/dev/full")) << what << " replaced the device";
+            EXPECT_EQ(VykFolderNames(folder), listed) << what;
+        }
+
+        {
+            const std::string folder = base + "/limit";
+            Prepare(extension, folder);
+            const std::string target = mFolder.WriteFile("w" + std::to_string(format) + "/limit/" + name, kPrevious);
+            const std::set<std::string> listed = VykFolderNames(folder);
+            const rlim_t limit = size > 8192 ? size - 4096 : size / 2;
+            Outcome outcome;
+            {
+                VykFileSizeLimit lowered(limit);
+                ASSERT_TRUE(lowered.IsSet());
+                outcome = Export(format, target);
+            }
+            ExpectRefused(outcome, "File too large", what + " past the size limit");
+            EXPECT_NE(outcome.message.find(target), std::string::npos) << outcome.message;
+            EXPECT_EQ(VykTestTempFolder::ReadFile(target), kPrevious) << what;
+            EXPECT_EQ(VykFolderNames(folder), listed) << what;
+        }
+
+        {
+            // As root, permissions stop no write, and some writers create a
+            // missing folder: a folder that is a file stops both.
+            const std::string folder = base + "/blocked";
+            Prepare(extension, folder);
+            const std::string blocker = mFolder.WriteFile("w" + std::to_string(format) + "/blocked/file.dat", kPrevious);
+            const std::set<std::string> listed = VykFolderNames(folder);
+            // The writer's own message may tell the cause; it is never empty.
+            ExpectRefused(Export(format, blocker + "/" + name), "", what + " into a file");
+            EXPECT_EQ(VykTestTempFolder::ReadFile(blocker), kPrevious) << what;
+            EXPECT_EQ(VykFolderNames(folder), listed) << what;
+        }
+
+        // Every writer reports progress before its end, so each can be
+        // cancelled half way.
+        if (counted.reports < 2) {
+            ADD_FAILURE() << what << " reports no progress before its end";
+            continue;
+        }
+        {
+            const std::string folder = base + "/cancel";
+            Prepare(extension, folder);
+            const std::string target = mFolder.WriteFile("w" + std::to_string(format) + "/cancel/" + name, kPrevious);
+            const std::set<std::string> listed = VykFolderNames(folder);
+            Progress cancelling;
+            cancelling.cancelAt = counted.reports / 2 > 0 ? counted.reports / 2 : 1;
+            const Outcome outcome = Export(format, target, &cancelling);
+            ExpectRefused(outcome, "Export cancelled", what + " cancelled");
+            EXPECT_EQ(outcome.code, 1) << what;
+            EXPECT_EQ(VykTestTempFolder::ReadFile(target), kPrevious) << what;
+            EXPECT_EQ(VykFolderNames(folder), listed) << what;
+        }
+    }
+}
+
+} // namespace

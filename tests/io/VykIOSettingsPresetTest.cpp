@@ -1,0 +1,426 @@
+#include "vyksdk/io/VykIOSettings.h"
+
+#include "vyksdk/foundation/VykXml.h"
+#include "vyksdk/kernel/VykManager.h"
+
+#include "tests/io/VykTestFormatEntries.h"
+#include "tests/support/VykTestTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+namespace vyk_io_settings_preset_test {
+
+std::string DataPath(const char* name)
+{
+    const char* root = std::getenv("VYK_TEST_DATA_DIR");
+    return std::string(root ? root : VYK_TEST_DATA_DIR) + "/iosettings/" + name;
+}
+
+// Everything a preset may carry for one node, as text.
+std::string Describe(const VykIOSettings& settings, const VykProperty& node)
+{
+    std::string text = "flags=" + std::to_string(node.GetFlags() & 0x7fffff);
+    text += " label=" + std::string(settings.GetLabel(node).Buffer());
+    const int type = node.GetPropertyType();
+    if (type == eVykEnum) {
+        int32_t selected = -9;
+        node.Get(selected);
+        text += " selected=" + std::to_string(selected) + " items=";
+        for (int i = 0; i < node.GetEnumCount(); ++i)
+            text += std::string(node.GetEnumValue(i)) + ";";
+    } else if (type == eVykDouble) {
+        text += " v=" + std::to_string(node.GetDouble());
+    } else {
+        text += " v=" + std::string(node.GetString().Buffer());
+    }
+    if (node.HasMinLimit())
+        text += " min=" + std::to_string(node.GetMinLimit());
+    if (node.HasMaxLimit())
+        text += " max=" + std::to_string(node.GetMaxLimit());
+    return text;
+}
+
+// Every node below the root by path; with savedOnly, only the nodes a preset holds.
+std::map<std::string, std::string> Snapshot(const VykIOSettings& settings, bool savedOnly)
+{
+    std::map<std::string, std::string> nodes;
+    struct Walker
+    {
+        const VykIOSettings& settings;
+        bool savedOnly;
+        std::map<std::string, std::string>& nodes;
+        void Walk(const VykProperty& node, const std::string& path)
+        {
+            for (VykProperty child = node.GetChild(); child.IsValid(); child = child.GetSibling()) {
+                if (savedOnly && child.GetFlag(eVykIOSNotSaved))
+                    continue;
+                const std::string childPath = path.empty() ? child.GetName() : path + "|" + child.GetName();
+                nodes[childPath] = Describe(settings, child);
+                Walk(child, childPath);
+            }
+        }
+    } walker{settings, savedOnly, nodes};
+    walker.Walk(settings.GetRootProperty(), "");
+    return nodes;
+}
+
+class VykIOSettingsPresetTest : public VykTempFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        VykTempFolderTest::SetUp();
+        mManager = VykManager::Create();
+        VykRegisterTestFormatEntries(*mManager->GetIOPluginRegistry());
+        mSettings = VykIOSettings::Create(mManager, "IOSRoot");
+        ASSERT_NE(mSettings, nullptr);
+    }
+    void TearDown() override { mManager->Destroy(); }
+
+    VykManager* mManager = nullptr;
+    VykIOSettings* mSettings = nullptr;
+};
+
+TEST_F(VykIOSettingsPresetTest, APresetReadIntoAFreshTreeGivesBackEverySavedNode)
+{
+    VykIOSettings& s = *mSettings;
+    s.SetBool("Import|IncludeGrp|Audio", false);
+    s.SetInt("Export|IncludeGrp|Animation|BakeComplexAnimation|BakeFrameEnd", -40);
+    s.SetDouble("Import|IncludeGrp|Animation|SamplingPanel|CurveFilterSamplingRate", 12.5);
+    s.SetString("Import|PlugInGrp|PluginProductFamily", "Family & <friends>");
+    s.SetEnum("Export|AdvOptGrp|Vyk|ExportFileVersion", 9);
+    s.SetEnum("Import|IncludeGrp|MergeMode", 2);
+    s.SetBool("Export|AdvOptGrp|FileFormat|Obj|Triangulate", false);
+    s.SetDouble("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate", 48.0);
+    s.SetFlag("Import|IncludeGrp|Geometry", eVykIOSDisabled, true);
+    s.SetFlag("Import|IncludeGrp|CameraGrp|Camera", eVykIOSHidden, true);
+    VykIOSettings::SetLabel(s.FindProperty("Export|AdvOptGrp|UI"), "Interface");
+    VykProperty units = s.FindProperty("Export|AdvOptGrp|UnitsGrp|UnitsSelector");
+    units.AddEnumValue("Meters");
+    units.AddEnumValue("Feet");
+    s.SetEnum("Export|AdvOptGrp|UnitsGrp|UnitsSelector", 1);
+    const VykProperty parent = s.FindProperty("Export|AdvOptGrp|UI");
+    const VykTime time(3 * VykTime::kTicksPerSecond + VykTime::kTicksPerSecond / 30 * 7);
+    s.AddOption(parent, "When", VykGetStandardDataType(VykStandardDataType::Time), "When", &time);
+    const int width = 640;
+    const double low = -5.0;
+    const double high = 5000.0;
+    s.AddRangedOption(parent, "Width", VykGetStandardDataType(VykStandardDataType::Integer), "Width", &width, &low,
+                      &high);
+
+    const std::string path = PathOf("round.xml");
+    ASSERT_TRUE(s.WriteXMLFile(path.c_str()));
+    VykIOSettings* fresh = VykIOSettings::Create(mManager, "IOSRoot");
+    const VykProperty freshParent = fresh->FindProperty("Export|AdvOptGrp|UI");
+    fresh->AddOption(freshParent, "When", VykGetStandardDataType(VykStandardDataType::Time), "When");
+    fresh->AddOption(freshParent, "Width", VykGetStandardDataType(VykStandardDataType::Integer), "Width");
+    ASSERT_TRUE(fresh->ReadXMLFile(path.c_str()));
+
+    const auto expected = Snapshot(s, true);
+    const auto actual = Snapshot(*fresh, true);
+    EXPECT_GT(expected.size(), 100u);
+    for (const auto& [nodePath, description] : expected) {
+        const auto found = actual.find(nodePath);
+        ASSERT_NE(found, actual.end()) << nodePath;
+        EXPECT_EQ(found->second, description) << nodePath;
+    }
+    EXPECT_EQ(fresh->GetTime("Export|AdvOptGrp|UI|When", VykTime()), time);
+    EXPECT_EQ(fresh->GetInt("Export|AdvOptGrp|UI|Width", 0), 640);
+    // The per-format options travel with the preset.
+    EXPECT_FALSE(fresh->GetBool("Export|AdvOptGrp|FileFormat|Obj|Triangulate", true));
+    EXPECT_DOUBLE_EQ(fresh->GetDouble("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate", 0.0), 48.0);
+}
+
+TEST_F(VykIOSettingsPresetTest, ThePresetHoldsOnlySavedNodesWithTheirAttributes)
+{
+    const std::string path = PathOf("new.xml");
+    ASSERT_TRUE(mSettings->WriteXMLFile(path.c_str()));
+    xmlNode* root = VykXmlReadFile(path.c_str(), 0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(root->name), "IOSRoot");
+    const char* rootAttributes[][2] = {{"UIH", "1"}, {"UID", "0"}, {"UIG", "1"}};
+    for (const auto& attribute : rootAttributes) {
+        char* value = VykIOSettings::GetXmlAttribute(root, attribute[0]);
+        ASSERT_NE(value, nullptr) << attribute[0];
+        EXPECT_STREQ(value, attribute[1]);
+        VykFree(value);
+    }
+    struct Case
+    {
+        const char* path;
+        bool present;
+    };
+    const Case cases[] = {
+        {"Import|FirstTimeRunNotice", false},    {"Export|FirstTimeRunNotice", false},
+        {"Import|AdvOptGrp|Cache", false},       {"Export|AdvOptGrp|Cache", false},
+        {"Import|IncludeGrp|EmbedTexture", false}, {"Import|AdvOptGrp|AxisConvGrp", false},
+        // The per-format groups are kept; their hidden VYK options are not.
+        {"Import|AdvOptGrp|FileFormat|Obj|ReferenceNode", true},
+        {"Export|AdvOptGrp|FileFormat|Obj|Triangulate", true},
+        {"Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate", true},
+        {"Import|AdvOptGrp|FileFormat|Ketra_3ds|Smoothgroup", true},
+        {"Import|AdvOptGrp|FileFormat|Vyk", true},
+        {"Import|AdvOptGrp|FileFormat|Vyk|Password", false},
+        {"Export|AdvOptGrp|Vyk|Password", false},
+        {"Import|AdvOptGrp|FileFormat|Biovision_BVH", false},
+        {"Import|IncludeGrp|OneClickMerge", false}, {"Export|AdvOptGrp|Vyk|VersionsUIAlias", false},
+        {"Export|AdvOptGrp|AxisConvGrp", true},  {"Export|AdvOptGrp|Vyk|ExportFileVersion", true},
+        {"Import|IncludeGrp|MergeMode", true},   {"Export|AdvOptGrp|Collada|FrameRate", true},
+    };
+    for (const Case& c : cases) {
+        xmlNode* element = root;
+        std::string remaining = c.path;
+        while (element && !remaining.empty()) {
+            const size_t cut = remaining.find('|');
+            element = VykIOSettings::FindXmlChild(element, remaining.substr(0, cut).c_str());
+            remaining = cut == std::string::npos ? "" : remaining.substr(cut + 1);
+        }
+        EXPECT_EQ(element != nullptr, c.present) << c.path;
+    }
+    VykXmlFreeDocumentOf(root);
+
+    const std::string text = VykTestTempFolder::ReadFile(path);
+    EXPECT_NE(text.find("<CurveFilterCstKeyRedTPrec UIH=\"0\" UID=\"0\" UIG=\"0\" lbENU=\"Translation Precision\" "
+                        "dt=\"Number\" v=\"9e-05\" min=\"0\" max=\"1\"/>"),
+              std::string::npos);
+    EXPECT_NE(text.find("<Animation UIH=\"0\" UID=\"0\" UIG=\"0\" UIBG=\"1\" UIX=\"0\" lbENU=\"Animation\" dt=\"Bool\" "
+                        "v=\"1\">"),
+              std::string::npos);
+    EXPECT_NE(text.find("<MergeMode UIH=\"0\" UID=\"0\" UIG=\"0\" lbENU=\"File content\" dt=\"Enum\" "
+                        "enumSelected=\"Add and update animation\" v=\"1\" enumItem_0=\"Add\" "
+                        "enumItem_1=\"Add and update animation\" enumItem_2=\"Update animation\"/>"),
+              std::string::npos);
+    // Without a selection neither the selected text nor the value is written.
+    EXPECT_NE(text.find("<Take UIH=\"0\" UID=\"0\" UIG=\"0\" lbENU=\"Animation Take\" dt=\"Enum\"/>"),
+              std::string::npos);
+}
+
+TEST_F(VykIOSettingsPresetTest, IntegerLimitsAreWrittenAsIntegers)
+{
+    const int value = 3;
+    const double low = -2.75;
+    const double high = 1e12;
+    mSettings->AddRangedOption(mSettings->FindProperty("Import|PlugInGrp"), "Count",
+                               VykGetStandardDataType(VykStandardDataType::Integer), "Count", &value, &low, &high);
+    const std::string path = PathOf("limits.xml");
+    ASSERT_TRUE(mSettings->WriteXMLFile(path.c_str(), "Import|PlugInGrp|Count"));
+    const std::string text = VykTestTempFolder::ReadFile(path);
+    EXPECT_NE(text.find("dt=\"Integer\" v=\"3\" min=\"-2\" max=\"2147483647\""), std::string::npos) << text;
+}
+
+TEST_F(VykIOSettingsPresetTest, ANodeWhoseNameIsNoXmlNameStaysOutAndThePresetStaysReadable)
+{
+    const VykProperty ui = mSettings->FindProperty("Export|AdvOptGrp|UI");
+    const VykDataType& boolean = VykGetStandardDataType(VykStandardDataType::Bool);
+    const bool on = true;
+    const VykProperty odd = mSettings->AddGroup(ui, "Two Words", VykGetStandardDataType(VykStandardDataType::KString), "");
+    mSettings->AddOption(odd, "Inner", boolean, "Inner", &on);
+    mSettings->AddOption(ui, "1st", boolean, "First", &on);
+    mSettings->AddOption(ui, "After", boolean, "After", &on);
+    const std::string path = PathOf("odd.xml");
+    ASSERT_TRUE(mSettings->WriteXMLFile(path.c_str()));
+    const std::string text = VykTestTempFolder::ReadFile(path);
+    EXPECT_EQ(text.find("Two Words"), std::string::npos);
+    EXPECT_EQ(text.find("Inner"), std::string::npos);
+    EXPECT_EQ(text.find("<1st"), std::string::npos);
+    mSettings->SetBool("Export|AdvOptGrp|UI|After", false);
+    ASSERT_TRUE(mSettings->ReadXMLFile(path.c_str()));
+    EXPECT_TRUE(mSettings->GetBool("Export|AdvOptGrp|UI|After", false));
+}
+
+TEST_F(VykIOSettingsPresetTest, ASubtreeIsWrittenFromItsNodeAndReadBackOnlyAsATopGroup)
+{
+    const std::string path = PathOf("sub.xml");
+    EXPECT_FALSE(mSettings->WriteXMLFile(path.c_str(), "Import|Nothing"));
+    ASSERT_TRUE(mSettings->WriteXMLFile(path.c_str(), "Export"));
+    mSettings->SetBool("Export|IncludeGrp|Audio", false);
+    EXPECT_TRUE(mSettings->ReadXMLFile(path.c_str()));
+    EXPECT_TRUE(mSettings->GetBool("Export|IncludeGrp|Audio", false));
+
+    // A preset of a deeper node names no top group: nothing changes.
+    ASSERT_TRUE(mSettings->WriteXMLFile(path.c_str(), "Export|IncludeGrp"));
+    mSettings->SetBool("Export|IncludeGrp|Audio", false);
+    mSettings->SetBool("Import|IncludeGrp|Audio", false);
+    const auto before = Snapshot(*mSettings, false);
+    EXPECT_TRUE(mSettings->ReadXMLFile(path.c_str()));
+    EXPECT_EQ(Snapshot(*mSettings, false), before);
+}
+
+TEST_F(VykIOSettingsPresetTest, ElementsApplyTheirSelectionItemsAndFlags)
+{
+    const std::string path = MakeFile("edit.xml", R"(<?xml version="1.0"?>
+<IOSRoot>
+  <Import>
+    <IncludeGrp UIH="yes" UIX="1" UIG="0">
+      <MergeMode dt="Enum" v="0" enumItem_0="add" enumItem_1="Extra" enumItem_2="Update animation" enumSelected="Extra"/>
+      <Animation dt="Bool" v="0" UIBG="0" lbENU="Moving">
+        <ExtraGrp>
+          <Take dt="Enum" enumItem_0="Take 001"/>
+        </ExtraGrp>
+      </Animation>
+    </IncludeGrp>
+  </Import>
+</IOSRoot>
+)");
+    mSettings->SetFlag("Import|IncludeGrp", eVykIOSHidden, true);
+    ASSERT_TRUE(mSettings->ReadXMLFile(path.c_str()));
+    const VykProperty include = mSettings->FindProperty("Import|IncludeGrp");
+    EXPECT_FALSE(include.GetFlag(eVykIOSHidden));
+    EXPECT_TRUE(include.GetFlag(eVykIOSExpanded));
+    EXPECT_FALSE(include.GetFlag(eVykIOSGroup));
+    const VykProperty merge = mSettings->FindProperty("Import|IncludeGrp|MergeMode");
+    ASSERT_EQ(merge.GetEnumCount(), 4);
+    EXPECT_STREQ(merge.GetEnumValue(3), "Extra");
+    EXPECT_STREQ(mSettings->GetEnumText("Import|IncludeGrp|MergeMode", ""), "Extra");
+    EXPECT_FALSE(mSettings->GetBool("Import|IncludeGrp|Animation", true));
+    const VykProperty animation = mSettings->FindProperty("Import|IncludeGrp|Animation");
+    EXPECT_FALSE(animation.GetFlag(eVykIOSBoolGroup));
+    EXPECT_STREQ(mSettings->GetLabel(animation), "Moving");
+    EXPECT_STREQ(animation.GetLabel(), "Animation");
+    // An enumeration element without "v" changes neither items nor selection.
+    EXPECT_EQ(mSettings->FindProperty("Import|IncludeGrp|Animation|ExtraGrp|Take").GetEnumCount(), 0);
+    EXPECT_EQ(mSettings->GetEnum("Import|IncludeGrp|Animation|ExtraGrp|Take", 0), -1);
+}
+
+TEST_F(VykIOSettingsPresetTest, DamagedPresetsChangeOnlyWhatTheyValidlyName)
+{
+    struct Case
+    {
+        const char* file;
+        bool read;
+    };
+    const Case cases[] = {
+        {"truncated.xml", false},       {"malformed-attribute.xml", false}, {"empty.xml", false},
+        {"no-root.xml", false},         {"deep-nesting.xml", false},        {"wrong-types.xml", true},
+        {"external-entity.xml", false}, {"missing-file.xml", false},
+    };
+    for (const Case& c : cases) {
+        const auto before = Snapshot(*mSettings, false);
+        // A refused preset is refused quietly.
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(mSettings->ReadXMLFile(DataPath(c.file).c_str()), c.read) << c.file;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.file;
+        EXPECT_EQ(Snapshot(*mSettings, false), before) << c.file;
+    }
+    EXPECT_FALSE(mSettings->ReadXMLFile(nullptr));
+    EXPECT_FALSE(mSettings->ReadXMLFile(mTemp.Path().c_str()));
+}
+
+// The fixtures double as the fuzz target's seeds: each is read onto a fresh
+// full tree, as the fuzz target does.
+TEST_F(VykIOSettingsPresetTest, EveryPresetFixtureReadsOntoAFreshTree)
+{
+    const std::filesystem::path folder = std::filesystem::path(DataPath("")).parent_path();
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        VykIOSettings* settings = VykIOSettings::Create(mManager, "IOSRoot");
+        settings->ReadXMLFile(entry.path().c_str());
+        settings->Destroy();
+        ++files;
+    }
+    EXPECT_GE(files, 10);
+    ASSERT_TRUE(mSettings->ReadXMLFile(DataPath("full-preset.xml").c_str()));
+    EXPECT_EQ(mSettings->GetEnum("Import|IncludeGrp|MergeMode", 0), 2);
+    EXPECT_EQ(mSettings->GetInt("Import|PlugInGrp|PlugInUIWidth", 0), 640);
+    EXPECT_STREQ(mSettings->GetEnumText("Export|AdvOptGrp|Vyk|ExportFileVersion", ""), "VYK201000");
+    EXPECT_FALSE(mSettings->GetBool("Export|IncludeGrp|Audio", true));
+}
+
+TEST_F(VykIOSettingsPresetTest, OutOfRangeValuesAreClampedOrRefused)
+{
+    ASSERT_TRUE(mSettings->ReadXMLFile(DataPath("out-of-range.xml").c_str()));
+    const VykProperty width = mSettings->FindProperty("Import|PlugInGrp|PlugInUIWidth");
+    EXPECT_EQ(mSettings->GetInt("Import|PlugInGrp|PlugInUIWidth", 0), INT_MAX);
+    EXPECT_DOUBLE_EQ(width.GetMinLimit(), static_cast<double>(INT_MIN));
+    EXPECT_DOUBLE_EQ(width.GetMaxLimit(), static_cast<double>(INT_MAX));
+    EXPECT_EQ(mSettings->GetInt("Import|PlugInGrp|PlugInUIHeight", 0), INT_MIN);
+    EXPECT_EQ(mSettings->GetEnum("Import|PlugInGrp|UILIndex", -9), 0);
+    EXPECT_EQ(mSettings->GetEnum("Import|IncludeGrp|MergeMode", -9), 0);
+    EXPECT_EQ(mSettings->FindProperty("Import|IncludeGrp|MergeMode").GetEnumCount(), 3);
+}
+
+TEST_F(VykIOSettingsPresetTest, UnknownElementsAreSkippedWithTheirSubtrees)
+{
+    ASSERT_TRUE(mSettings->ReadXMLFile(DataPath("unknown-nodes.xml").c_str()));
+    EXPECT_EQ(mSettings->GetInt("Import|AdvOptGrp|Cache|CacheSize", 0), 8);
+    EXPECT_EQ(mSettings->GetInt("Export|AdvOptGrp|Cache|CacheSize", 0), 5);
+    // The root has no label list: its label stays.
+    EXPECT_STREQ(mSettings->GetLabel(mSettings->GetRootProperty()), "IOSRoot");
+}
+
+TEST_F(VykIOSettingsPresetTest, DocumentsPresetsLiveBelowTheDocumentsFolder)
+{
+    const char* savedXdg = std::getenv("XDG_DOCUMENTS_DIR");
+    const std::string xdg = savedXdg ? savedXdg : "";
+    const char* savedHome = std::getenv("HOME");
+    const std::string home = savedHome ? savedHome : "";
+
+    setenv("XDG_DOCUMENTS_DIR", mTemp.Path().c_str(), 1);
+    EXPECT_STREQ(VykIOSettings::GetDocumentsFolder(), mTemp.Path().c_str());
+    ASSERT_TRUE(std::filesystem::create_directories(PathOf("presets")));
+    EXPECT_FALSE(mSettings->WriteXMLFileToDocuments("/presets", "mine.xml", "Nothing"));
+    ASSERT_TRUE(mSettings->WriteXMLFileToDocuments("/presets", "mine.xml", "IOSRoot"));
+    EXPECT_TRUE(std::filesystem::exists(mTemp.Path() + "/presets//mine.xml"));
+    EXPECT_TRUE(mSettings->ReadXMLFileFromDocuments("/presets", "mine.xml"));
+    EXPECT_FALSE(mSettings->ReadXMLFileFromDocuments("/presets", "other.xml"));
+
+    unsetenv("XDG_DOCUMENTS_DIR");
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_STREQ(VykIOSettings::GetDocumentsFolder(), "/home/someone/Documents");
+    unsetenv("HOME");
+    EXPECT_STREQ(VykIOSettings::GetDocumentsFolder(), "");
+    EXPECT_FALSE(VykIOSettings::RegistryKeyExists("Software"));
+
+    if (savedXdg)
+        setenv("XDG_DOCUMENTS_DIR", xdg.c_str(), 1);
+    if (savedHome)
+        setenv("HOME", home.c_str(), 1);
+}
+
+TEST_F(VykIOSettingsPresetTest, PresetsAreSavedThroughTheFileLayer)
+{
+    // Backslash separators name the file below its folder, and a folder that does
+    // not exist fails with nothing on standard error.
+    ASSERT_TRUE(std::filesystem::create_directories(PathOf("presets")));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(mSettings->WriteXMLFile((mTemp.Path() + "\\presets\\mine.xml").c_str()));
+    EXPECT_FALSE(mSettings->WriteXMLFile(PathOf("missing/mine.xml").c_str()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(mSettings->ReadXMLFile(PathOf("presets/mine.xml").c_str()));
+}
+
+TEST(VykIOSettingsXmlHelperTest, HelpersRefuseBlankNamesAndCompareNamesExactly)
+{
+    xmlDoc* document = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    xmlNode* root = xmlNewNode(nullptr, reinterpret_cast<const xmlChar*>("Root"));
+    xmlDocSetRootElement(document, root);
+    EXPECT_EQ(VykIOSettings::AddXmlChild(root, "two words", "x"), nullptr);
+    EXPECT_EQ(VykIOSettings::SetXmlAttribute(root, "two words", "x"), nullptr);
+    EXPECT_EQ(VykIOSettings::AddXmlChild(nullptr, "Child", "x"), nullptr);
+    EXPECT_EQ(VykIOSettings::SetXmlAttribute(root, nullptr, "x"), nullptr);
+    xmlNode* child = VykIOSettings::AddXmlChild(root, "Child", "a & b");
+    ASSERT_NE(child, nullptr);
+    EXPECT_NE(VykIOSettings::SetXmlAttribute(child, "name", "value"), nullptr);
+    EXPECT_EQ(VykIOSettings::FindXmlChild(root, "Child"), child);
+    EXPECT_EQ(VykIOSettings::FindXmlChild(root, "child"), nullptr);
+    EXPECT_EQ(VykIOSettings::FindXmlChild(nullptr, "Child"), nullptr);
+    char* text = VykIOSettings::GetXmlText(child);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "a & b");
+    VykFree(text);
+    EXPECT_EQ(VykIOSettings::GetXmlText(root), nullptr);
+    char* value = VykIOSettings::GetXmlAttribute(child, "name");
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(value, "value");
+    VykFree(value);
+    EXPECT_EQ(VykIOSettings::GetXmlAttribute(child, "absent"), nullptr);
+    EXPECT_EQ(VykIOSettings::GetXmlAttribute(nullptr, "name"), nullptr);
+    xmlFreeDoc(document);
+}
+
+} // namespace vyk_io_settings_preset_test

@@ -1,0 +1,340 @@
+#include "vyksdk/io/VykImporter.h"
+
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/iocore/base/VykEmbeddedFileCallback.h"
+#include "vyksdk/foundation/VykFile.h"
+#include "vyksdk/scene/document/VykDocumentInfo.h"
+#include "vyksdk/scene/document/VykScene.h"
+
+#include "tests/io/VykFakeFormats.h"
+#include "tests/support/VykTestTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <string>
+#include <vector>
+
+namespace vyk_importer_test {
+
+using vyk_fake_formats::FakeFormatTest;
+
+class Importer : public FakeFormatTest
+{
+protected:
+    void SetUp() override
+    {
+        FakeFormatTest::SetUp();
+        mImporter = VykImporter::Create(mManager, "importer");
+        mScene = VykScene::Create(mManager, "scene");
+        ASSERT_TRUE(mTemp.IsValid());
+    }
+
+    std::string Path(const char* name) const { return mTemp.PathOf(name); }
+
+    VykTestTempFolder mTemp;
+    VykImporter* mImporter = nullptr;
+    VykScene* mScene = nullptr;
+};
+
+} // namespace vyk_importer_test
+
+using vyk_importer_test::Importer;
+
+TEST_F(Importer, OpensAtInitializeAndReadsWithTheSameReader)
+{
+    const std::string path = Path("scene.tst");
+    ASSERT_TRUE(mImporter->Initialize(path.c_str()));
+    EXPECT_EQ(mImporter->GetFileFormat(), mTestReader);
+    EXPECT_EQ(mScript.calls, std::vector<std::string>{"open " + path + " flags 2"});
+    VykTimeMode mode = static_cast<VykTimeMode>(0);
+    EXPECT_TRUE(mImporter->GetFrameRate(mode));
+    EXPECT_EQ(static_cast<int>(mode), 6);
+    VykCollectingStatistics statistics;
+    ASSERT_TRUE(mImporter->GetStatistics(&statistics));
+    EXPECT_EQ(statistics.GetNbItems(), 2);
+    EXPECT_FALSE(mImporter->GetStatistics(nullptr));
+    VykAxisSystem axis;
+    VykSystemUnit unit;
+    EXPECT_TRUE(mImporter->GetAxisInfo(&axis, &unit));
+    EXPECT_FALSE(mImporter->GetAxisInfo(&axis, nullptr));
+    // A foreign format keeps no render resolution.
+    VykString camera;
+    VykString resolution;
+    double width = 0;
+    double height = 0;
+    EXPECT_FALSE(mImporter->GetDefaultRenderResolution(camera, resolution, width, height));
+
+    mImporter->SetEmbeddingExtractionFolder(Path("media").c_str());
+    ASSERT_TRUE(mImporter->Import(mScene));
+    ASSERT_TRUE(mImporter->Import(mScene));
+    const std::vector<std::string> expected = {"open " + path + " flags 2", "progress", "folder " + Path("media"),
+                                               "read", "progress", "folder " + Path("media"), "read"};
+    EXPECT_EQ(mScript.calls, expected);
+    EXPECT_EQ(mScript.liveReaders.load(), 1);  // open until the next Initialize
+    // The statistics' sum (3 + 2) is the progress total: the reader's 2 steps were 40 percent.
+    mImporter->GetProgressTracker().Start();
+    mImporter->GetProgressTracker().Advance(2.0f, "");
+    EXPECT_FLOAT_EQ(mImporter->GetProgress(), 40.0f);
+    ASSERT_NE(mScene->GetDocumentInfo(), nullptr);
+    EXPECT_STREQ(mScene->GetDocumentInfo()->SrcDocumentUrl.GetString(), path.c_str());
+    mImporter->SetEmbeddingExtractionFolder(nullptr);
+    EXPECT_STREQ(mImporter->GetEmbeddingExtractionFolder(), "");
+}
+
+TEST_F(Importer, TheOpenFlagsComeFromTheTwoParseSettings)
+{
+    struct Case {
+        bool globalSettings;
+        bool statistics;
+        int flags;
+    };
+    const Case cases[] = {{false, false, 0}, {true, false, 1}, {false, true, 2}, {true, true, 3}};
+    for (const Case& c : cases) {
+        mScript.calls.clear();
+        mImporter->SetParseForGlobalSettings(c.globalSettings);
+        mImporter->SetParseForStatistics(c.statistics);
+        ASSERT_TRUE(mImporter->Initialize("a.tst"));
+        EXPECT_EQ(mScript.calls, std::vector<std::string>{"open a.tst flags " + std::to_string(c.flags)});
+    }
+}
+
+TEST_F(Importer, ReportsEachFailureWithItsText)
+{
+    vyk_fake_formats::IdStream stream;
+    struct Case {
+        const char* what;
+        const char* name;  // null: initialise on the stream
+        int format;        // -2: the test reader
+        int version;
+        bool openOk;
+        bool readerStreams;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no file name", "", -1, 7700, true, true, 1, "Uninitialized filename"},
+        {"no stream", nullptr, -2, 7700, true, true, 1, "Uninitialized filename"},
+        {"no reader at the index", "a.tst", 999, 7700, true, true, 1, "Unexpected file type"},
+        {"a reader that refuses streams", nullptr, -2, 7700, true, false, 1, "Reader doesn't support streams"},
+        {"the input cannot be opened", "a.tst", -1, 7700, false, true, 7, "Cannot open"},
+        {"a native file of major version 8", "a.vyk", -1, 8000, true, true, 6,
+         "VYK File version 8 is not supported in this product"},
+        {"a native file of major version 12", "a.vyk", 0, 12345, true, true, 6,
+         "VYK File version 12 is not supported in this product"},
+    };
+    for (const Case& c : cases) {
+        mScript.version = c.version;
+        mScript.openOk = c.openOk;
+        mScript.readerStreams = c.readerStreams;
+        const int format = c.format == -2 ? mTestReader : c.format;
+        const bool opened = c.name ? mImporter->Initialize(c.name, format)
+                                   : mImporter->Initialize(c.format == -2 && std::string(c.what) == "no stream"
+                                                               ? nullptr
+                                                               : &stream,
+                                                           nullptr, format);
+        EXPECT_FALSE(opened) << c.what;
+        EXPECT_EQ(mImporter->GetStatus().GetCode(), c.code) << c.what;
+        EXPECT_STREQ(mImporter->GetStatus().GetErrorString(), c.message) << c.what;
+        EXPECT_EQ(mScript.liveReaders.load(), 0) << c.what;
+    }
+    // A failed Initialize leaves the importer usable.
+    mScript.version = 7700;
+    mScript.openOk = true;
+    EXPECT_TRUE(mImporter->Initialize("a.vyk"));
+    EXPECT_TRUE(mImporter->IsNativeFormat());
+}
+
+TEST_F(Importer, AFailedReadKeepsTheReadersStatusAndFailedOptionsGoOn)
+{
+    mScript.readOk = false;
+    ASSERT_TRUE(mImporter->Initialize("a.tst"));
+    EXPECT_FALSE(mImporter->Import(mScene));
+    EXPECT_EQ(mImporter->GetStatus().GetCode(), 8);
+    EXPECT_STREQ(mImporter->GetStatus().GetErrorString(), "Read failed");
+
+    // Native format: failing read options set code 1 but the read still runs.
+    mScript.readOk = true;
+    mScript.readOptionsOk = false;
+    ASSERT_TRUE(mImporter->Initialize("a.vyk"));
+    mScript.calls.clear();
+    EXPECT_TRUE(mImporter->Import(mScene));
+    EXPECT_EQ(mScript.calls, (std::vector<std::string>{"progress", "options parse", "read"}));
+    EXPECT_EQ(mImporter->GetStatus().GetCode(), 1);
+}
+
+TEST_F(Importer, ReadsTakesSceneInfoAndHeaderOfTheNativeFormat)
+{
+    for (const char* name : {"Take 001", "Take 002"}) {
+        auto* take = new VykTakeInfo();
+        take->name = name;
+        mScript.takes.Add(take);
+    }
+    VykDocumentInfo* fileInfo = VykDocumentInfo::Create(mManager, "file info");
+    fileInfo->mTitle = "From the file";
+    mScript.sceneInfo = fileInfo;
+
+    ASSERT_TRUE(mImporter->Initialize("scene.vyk"));
+    ASSERT_NE(mImporter->GetSettings(), nullptr);
+    mImporter->GetSettings()->SetString("Import|AdvOptGrp|FileFormat|Vyk|Current_Take_Name", "Take 002");
+    VykString camera;
+    VykString resolution;
+    double width = 0;
+    double height = 0;
+    ASSERT_TRUE(mImporter->GetDefaultRenderResolution(camera, resolution, width, height));
+    EXPECT_STREQ(camera, "Producer Perspective");
+    EXPECT_EQ(width, 640.0);
+    EXPECT_TRUE(mImporter->GetHeaderInfo()->resolution.valid);
+
+    ASSERT_EQ(mImporter->GetTakeCount(), 2);
+    EXPECT_STREQ(mImporter->GetTakeInfo(1)->name, "Take 002");
+    EXPECT_NE(mImporter->GetTakeInfo(1), mScript.takes[1]);  // a copy
+    EXPECT_EQ(mImporter->GetTakeInfo(2), nullptr);
+    EXPECT_EQ(mImporter->GetTakeInfo(-1), nullptr);
+    EXPECT_STREQ(mImporter->GetActiveAnimStackName(), "Take 002");
+    ASSERT_NE(mImporter->GetSceneInfo(), nullptr);
+    EXPECT_STREQ(mImporter->GetSceneInfo()->mTitle, "From the file");
+    // Built once per open.
+    EXPECT_EQ(std::count(mScript.calls.begin(), mScript.calls.end(), "options parse"), 1);
+
+    // The import copies the scene info and keeps the document's embedded-media folder.
+    VykDocumentInfo* own = VykDocumentInfo::Create(mManager, "own");
+    own->EmbeddedUrl.Set("media.vym");
+    mScene->SetDocumentInfo(own);
+    ASSERT_TRUE(mImporter->Import(mScene));
+    EXPECT_STREQ(own->mTitle, "From the file");
+    EXPECT_STREQ(own->EmbeddedUrl.GetString(), "media.vym");
+    EXPECT_STREQ(own->SrcDocumentUrl.GetString(), "scene.vyk");
+}
+
+TEST_F(Importer, TakeQueriesAnswerEmptyWhenTheOptionsFail)
+{
+    mScript.readOptionsOk = false;
+    ASSERT_TRUE(mImporter->Initialize("scene.vyk"));
+    EXPECT_EQ(mImporter->GetTakeCount(), 0);
+    EXPECT_EQ(mImporter->GetStatus().GetCode(), 1);
+    EXPECT_EQ(mImporter->GetSceneInfo(), nullptr);
+    // The flag asks the reader not to parse the file as needed.
+    mImporter->GetStatus().Clear();
+    EXPECT_FALSE(mImporter->GetImportOptions(true));
+    EXPECT_EQ(mScript.calls.back(), "options no-parse");
+    EXPECT_EQ(mImporter->GetStatus().GetCode(), 0);
+    EXPECT_FALSE(mImporter->GetImportOptions(false));
+    EXPECT_EQ(mScript.calls.back(), "options parse");
+    EXPECT_EQ(mImporter->GetStatus().GetCode(), 1);
+    mScript.readOptionsOk = true;
+    EXPECT_TRUE(mImporter->GetImportOptions(false));
+}
+
+TEST_F(Importer, ReportsOldVersionsAsFive)
+{
+    struct Case {
+        int version;
+        int major, minor, revision;
+    };
+    const Case cases[] = {{3000, 5, 0, 0}, {4512, 5, 0, 0}, {5800, 5, 8, 0}, {7503, 7, 5, 3}};
+    for (const Case& c : cases) {
+        mScript.version = c.version;
+        ASSERT_TRUE(mImporter->Initialize("a.vyk"));
+        int major = -1;
+        int minor = -1;
+        int revision = -1;
+        mImporter->GetFileVersion(major, minor, revision);
+        EXPECT_EQ(major, c.major) << c.version;
+        EXPECT_EQ(minor, c.minor) << c.version;
+        EXPECT_EQ(revision, c.revision) << c.version;
+    }
+}
+
+TEST_F(Importer, ChoosesTheReaderAndKnowsTheNativeExtension)
+{
+    struct Case {
+        const char* name;
+        int reader;  // -1: the test reader
+        bool nativeExtension;
+    };
+    const Case cases[] = {{"a.tst", -1, false}, {"a.vyk", 0, true}, {"dir.vyk/a.VYK", 0, true},
+                          {"dir.vyk/a", 0, false}, {"a.xyz", 0, false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(mImporter->Initialize(c.name));
+        EXPECT_EQ(mImporter->GetFileFormat(), c.reader < 0 ? mTestReader : c.reader) << c.name;
+        EXPECT_EQ(mImporter->IsNativeExtension(), c.nativeExtension) << c.name;
+    }
+}
+
+TEST_F(Importer, HandsTheCallbackAndAStreamToTheReader)
+{
+    vyk_fake_formats::IdStream stream;
+    stream.id = mTestReader;
+    VykEmbeddedFileCallback* callback = VykEmbeddedFileCallback::Create(mManager, "callback");
+    mImporter->SetEmbeddedFileCallback(callback);
+    ASSERT_TRUE(mImporter->Initialize(&stream, nullptr));
+    EXPECT_EQ(mImporter->GetEmbeddedFileCallback(), nullptr);  // forgotten by Initialize
+    EXPECT_EQ(mImporter->GetStream(), &stream);
+    EXPECT_STREQ(mImporter->GetFileName(), "");
+    mImporter->SetEmbeddedFileCallback(callback);
+    ASSERT_TRUE(mImporter->Import(mScene));
+    EXPECT_EQ(mScript.calls, (std::vector<std::string>{"open stream", "progress", "callback", "read"}));
+}
+
+TEST_F(Importer, AFileObjectIsHandedToTheReaderOnce)
+{
+    const std::string path = mTemp.WriteFile("scene.vyk", "bytes");
+    auto* file = new VykFile();
+    ASSERT_TRUE(file->Open(path.c_str(), VykFile::kModeRead, true));
+    ASSERT_TRUE(mImporter->Initialize(file));
+    EXPECT_EQ(mImporter->GetFileFormat(), 0);
+    EXPECT_EQ(mImporter->GetFileObject(), nullptr);  // the reader took it over
+    EXPECT_EQ(mScript.calls, std::vector<std::string>{"open " + path});
+}
+
+TEST_F(Importer, TheOpenFileFormsNeedAFieldIO)
+{
+    EXPECT_FALSE(mImporter->ImportFromOpenFile(mScene, nullptr));
+    EXPECT_STREQ(mImporter->GetStatus().GetErrorString(), "File not created");
+    EXPECT_FALSE(mImporter->GetImportOptions(static_cast<VykFieldIO*>(nullptr)));
+    EXPECT_STREQ(mImporter->GetStatus().GetErrorString(), "File not created");
+    EXPECT_FALSE(mImporter->GetObjectFlags(eVykObjectSavable));
+}
+
+// Non-blocking imports; run under ThreadSanitizer.
+using ImporterThread = Importer;
+
+TEST_F(ImporterThread, PollingGivesTrueThenTheResultOnceThenNothing)
+{
+    for (const bool readOk : {true, false}) {
+        mScript.readOk = readOk;
+        mScript.gateOpen = false;
+        ASSERT_TRUE(mImporter->Initialize("a.tst"));
+        ASSERT_TRUE(mImporter->Import(mScene, true));
+        bool result = !readOk;
+        EXPECT_TRUE(mImporter->IsImporting(result));
+        EXPECT_EQ(result, !readOk);
+        mImporter->GetProgress();
+        mScript.gateOpen = true;
+        while (mImporter->IsImporting(result)) {
+        }
+        EXPECT_EQ(result, readOk);
+        result = !readOk;
+        EXPECT_FALSE(mImporter->IsImporting(result));
+        EXPECT_EQ(result, !readOk);
+        EXPECT_EQ(mImporter->GetStatus().GetCode(), readOk ? 0 : 8);
+    }
+}
+
+TEST_F(ImporterThread, AWorkerThatMustOpenTheReaderNeverWaitsForItself)
+{
+    mScript.openOk = false;
+    EXPECT_FALSE(mImporter->Initialize("a.tst"));
+    mScript.openOk = true;
+    // No reader yet: the worker opens it, which closes first.
+    ASSERT_TRUE(mImporter->Import(mScene, true));
+    bool result = false;
+    while (mImporter->IsImporting(result)) {
+    }
+    EXPECT_TRUE(result);
+    ASSERT_TRUE(mImporter->Import(mScene, true));
+    mImporter->Destroy();  // joins the running worker
+    mImporter = nullptr;
+}

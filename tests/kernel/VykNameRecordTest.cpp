@@ -1,0 +1,58 @@
+#include "vyksdk/kernel/VykNameRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+TEST(NameRecord, KeepsInitialAndCurrentNames)
+{
+    VykNameRecord record("Cube");
+    EXPECT_STREQ(record.GetInitialName(), "Cube");
+    EXPECT_STREQ(record.GetCurrentName(), "Cube");
+    EXPECT_FALSE(record.IsRenamed());
+    record.SetCurrentName("Cube1");
+    EXPECT_TRUE(record.IsRenamed());
+    EXPECT_STREQ(record.GetInitialName(), "Cube");
+    record.SetNamespace("ns");
+    // Copying drops the namespace; assignment keeps it.
+    const VykNameRecord copy(record);
+    EXPECT_STREQ(copy.GetCurrentName(), "Cube1");
+    EXPECT_STREQ(copy.GetNamespace(), "");
+    VykNameRecord assigned;
+    assigned = record;
+    EXPECT_STREQ(assigned.GetNamespace(), "ns");
+    assigned.SetName("Sphere");
+    EXPECT_FALSE(assigned.IsRenamed());
+    EXPECT_STREQ(VykNameRecord().GetCurrentName(), "");
+}
+
+TEST(NameRecord, SplitsTheNamespaceLastPartFirst)
+{
+    struct Case
+    {
+        const char* nameSpace;
+        char separator;
+        std::vector<std::string> parts;
+    };
+    const Case cases[] = {
+        {"", ':', {}},
+        {"ns", ':', {"ns"}},
+        {"a:b:c", ':', {"c", "b", "a"}},
+        {"a::b", ':', {"b", "", "a"}},
+        {":a:", ':', {"", "a", ""}},
+        {"a:b", '|', {"a:b"}},
+    };
+    for (const Case& c : cases) {
+        VykNameRecord record("x");
+        record.SetNamespace(c.nameSpace);
+        VykArray<VykString*> parts;
+        record.GetNamespaceArray(c.separator, parts);
+        std::vector<std::string> got;
+        for (VykString* part : parts)
+            got.push_back(part->Buffer());
+        VykNameRecord::DeleteNamespaceArray(parts);
+        EXPECT_EQ(got, c.parts) << c.nameSpace;
+        EXPECT_EQ(parts.GetCount(), 0);
+    }
+}

@@ -1,0 +1,277 @@
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
+#include "vyksdk/scene/animation/VykAnimEvalState.h"
+#include "vyksdk/scene/animation/VykAnimLayer.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/kernel/VykDataType.h"
+#include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/kernel/VykPropertyPage.h"
+#include "vyksdk/kernel/VykPropertyValue.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace vyk_anim_eval_state_test {
+
+// Allocation hooks that keep one freed block and hand it to the next
+// allocation of the same size, so that a new object lands at a destroyed
+// object's address.
+VykMallocHandler gPreviousMalloc = nullptr;
+VykFreeHandler gPreviousFree = nullptr;
+void* gWatched = nullptr;
+void* gHeld = nullptr;
+size_t gHeldSize = 0;
+
+void HoldingFree(void* block)
+{
+    if (block && block == gWatched) {
+        gHeld = block;
+        gWatched = nullptr;
+        return;
+    }
+    gPreviousFree(block);
+}
+
+void* ReusingMalloc(size_t size)
+{
+    if (gHeld && size == gHeldSize) {
+        void* block = gHeld;
+        gHeld = nullptr;
+        return block;
+    }
+    return gPreviousMalloc(size);
+}
+
+struct ReuseGuard {
+    ReuseGuard(void* watched, size_t size)
+    {
+        mMalloc = VykGetMallocHandler();
+        mFree = VykGetFreeHandler();
+        gPreviousMalloc = mMalloc ? mMalloc : VykGetDefaultMallocHandler();
+        gPreviousFree = mFree ? mFree : VykGetDefaultFreeHandler();
+        gWatched = watched;
+        gHeldSize = size;
+        VykSetMallocHandler(&ReusingMalloc);
+        VykSetFreeHandler(&HoldingFree);
+    }
+    ~ReuseGuard()
+    {
+        VykSetMallocHandler(mMalloc);
+        VykSetFreeHandler(mFree);
+        if (gHeld)
+            gPreviousFree(gHeld);
+        gHeld = gWatched = nullptr;
+    }
+
+    VykMallocHandler mMalloc;
+    VykFreeHandler mFree;
+};
+
+} // namespace vyk_anim_eval_state_test
+
+namespace vyk_anim_eval_state_test {
+
+bool Near0(const VykVector4& v) { return v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0; }
+
+} // namespace vyk_anim_eval_state_test
+
+class VykAnimEvalStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mManager = VykManager::Create();
+        ASSERT_NE(mManager, nullptr);
+        mHolder = VykObject::Create(mManager, "holder");
+        mValue = VykProperty::CreateOnObject(mHolder, VykGetStandardDataType(VykStandardDataType::Number), "value");
+    }
+
+    void TearDown() override { mManager->Destroy(); }
+
+    VykManager* mManager = nullptr;
+    VykObject* mHolder = nullptr;
+    VykProperty mValue;
+};
+
+TEST_F(VykAnimEvalStateTest, MovingInTimeInvalidatesButKeepsRecords)
+{
+    VykAnimEvalState state;
+    EXPECT_EQ(VykTime::kInfinite, state.GetTime().Get());
+    VykNode* node = VykNode::Create(mManager, "node");
+    VykNodeEvalState* record = state.GetNodeState(node);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(&node->GetTransform(), record->transform);
+    EXPECT_FALSE(record->valid);
+    record->valid = true;
+    record->localTranslation = VykVector4(1.0, 2.0, 3.0, 0.0);
+    VykPropertyEvalState* property = state.GetPropertyState(mValue);
+    ASSERT_NE(property->GetValue(), nullptr);
+    property->valid = true;
+
+    // Even the same time clears every flag.
+    for (int64_t time : {5, 5, 7}) {
+        state.SetTime(VykTime(time));
+        EXPECT_EQ(time, state.GetTime().Get());
+        EXPECT_FALSE(record->valid);
+        EXPECT_FALSE(property->valid);
+        EXPECT_EQ(record, state.GetNodeState(node));
+        EXPECT_EQ(property, state.GetPropertyState(mValue));
+        EXPECT_DOUBLE_EQ(2.0, record->localTranslation[1]);
+        record->valid = property->valid = true;
+    }
+
+    // An invalid property has a record without a holder.
+    EXPECT_EQ(nullptr, state.GetPropertyState(VykProperty())->GetValue());
+
+    state.Reset();
+    EXPECT_EQ(VykTime::kInfinite, state.GetTime().Get());
+    EXPECT_EQ(0, state.GetNodeStateCount());
+    EXPECT_EQ(0, state.GetPropertyStateCount());
+    EXPECT_EQ(nullptr, state.FindNodeState(node));
+}
+
+// Records are made in blocks: with several blocks, the last one part full,
+// every record keeps its place, a new time clears every flag and a reset
+// forgets them all.
+TEST_F(VykAnimEvalStateTest, ManyRecordsKeepTheirPlacesAndAllMoveInTime)
+{
+    VykAnimEvalState state;
+    std::vector<VykNode*> nodes;
+    std::vector<VykNodeEvalState*> records;
+    for (int i = 0; i < 150; ++i) {
+        nodes.push_back(VykNode::Create(mManager, "node"));
+        records.push_back(state.GetNodeState(nodes.back()));
+        records.back()->valid = true;
+    }
+    EXPECT_EQ(150, state.GetNodeStateCount());
+    state.SetTime(VykTime(3));
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        EXPECT_FALSE(records[i]->valid) << i;
+        EXPECT_EQ(records[i], state.GetNodeState(nodes[i])) << i;
+        EXPECT_EQ(records[i], state.FindNodeState(nodes[i])) << i;
+        EXPECT_EQ(&nodes[i]->GetTransform(), records[i]->transform) << i;
+    }
+    state.Reset();
+    EXPECT_EQ(0, state.GetNodeStateCount());
+    EXPECT_EQ(nullptr, state.FindNodeState(nodes.front()));
+    EXPECT_EQ(nullptr, state.FindNodeState(nodes.back()));
+    EXPECT_FALSE(state.GetNodeState(nodes.back())->valid);
+}
+
+TEST_F(VykAnimEvalStateTest, CurveNodesAreCachedOnlyWhenFound)
+{
+    VykAnimEvalState state;
+    VykAnimLayer* layer = VykAnimLayer::Create(mManager, "layer");
+    VykAnimLayer* other = VykAnimLayer::Create(mManager, "other");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(nullptr, state.GetCurveNode(mValue, layer));
+        EXPECT_EQ(0, state.GetCurveNodeCacheCount());
+    }
+    VykAnimCurveNode* inOther = VykAnimCurveNode::Create(mManager, "a");
+    VykAnimCurveNode* inLayer = VykAnimCurveNode::Create(mManager, "b");
+    mValue.ConnectSrcObject(inOther);
+    mValue.ConnectSrcObject(inLayer);
+    other->AddMember(inOther);
+    EXPECT_EQ(nullptr, state.GetCurveNode(mValue, layer));
+    layer->AddMember(inLayer);
+    EXPECT_EQ(inLayer, state.GetCurveNode(mValue, layer));
+    EXPECT_EQ(inOther, state.GetCurveNode(mValue, other));
+    EXPECT_EQ(1, state.GetCurveNodeCacheCount());
+
+    // The answer is remembered until the property is invalidated.
+    layer->RemoveMember(inLayer);
+    EXPECT_EQ(inLayer, state.GetCurveNode(mValue, layer));
+    state.InvalidateProperty(mValue);
+    EXPECT_EQ(0, state.GetCurveNodeCacheCount());
+    EXPECT_EQ(nullptr, state.GetCurveNode(mValue, layer));
+
+    // Invalidating a property never asked for changes nothing.
+    EXPECT_EQ(inOther, state.GetCurveNode(mValue, other));
+    VykProperty unknown =
+        VykProperty::CreateOnObject(mHolder, VykGetStandardDataType(VykStandardDataType::Number), "unknown");
+    state.InvalidateProperty(unknown);
+    EXPECT_EQ(0, state.GetPropertyStateCount());
+    EXPECT_EQ(1, state.GetCurveNodeCacheCount());
+}
+
+TEST_F(VykAnimEvalStateTest, ANodeMadeAtADestroyedNodesAddressGetsAFreshRecord)
+{
+    using namespace vyk_anim_eval_state_test;
+    VykAnimEvalState state;
+    VykNode* first = VykNode::Create(mManager, "first");
+    const void* address = first;
+    VykNodeEvalState* record = state.GetNodeState(first);
+    record->valid = true;
+    record->localTranslation = VykVector4(1.0, 2.0, 3.0, 0.0);
+    VykNode* second = nullptr;
+    {
+        ReuseGuard guard(first, sizeof(VykNode));
+        first->Destroy();
+        second = VykNode::Create(mManager, "second");
+    }
+    ASSERT_EQ(address, static_cast<const void*>(second));
+    EXPECT_EQ(nullptr, state.FindNodeState(second));
+    VykNodeEvalState* fresh = state.GetNodeState(second);
+    EXPECT_EQ(record, fresh);
+    EXPECT_FALSE(fresh->valid);
+    EXPECT_EQ(&second->GetTransform(), fresh->transform);
+    EXPECT_TRUE(Near0(fresh->localTranslation));
+}
+
+TEST_F(VykAnimEvalStateTest, APropertyAtAReusedHandleDoesNotInheritACachedCurveNode)
+{
+    using namespace vyk_anim_eval_state_test;
+    VykAnimEvalState state;
+    VykAnimLayer* layer = VykAnimLayer::Create(mManager, "layer");
+    VykAnimCurveNode* curveNode = VykAnimCurveNode::Create(mManager, "T");
+    layer->AddMember(curveNode);
+    // Another node keeps the class page alive, so the next node's page is
+    // the only page made and lands where the destroyed node's page was.
+    VykNode::Create(mManager, "keeper");
+    VykNode* first = VykNode::Create(mManager, "first");
+    VykProperty animated = first->GetNodeProperties()[VykNodeProperty::LclTranslation];
+    animated.ConnectSrcObject(curveNode);
+    ASSERT_EQ(curveNode, state.GetCurveNode(animated, layer));
+    VykNode* second = nullptr;
+    {
+        ReuseGuard guard(animated.GetHandle().GetPage(), sizeof(VykPropertyPage));
+        first->Destroy();
+        second = VykNode::Create(mManager, "second");
+    }
+    const VykProperty fresh = second->GetNodeProperties()[VykNodeProperty::LclTranslation];
+    ASSERT_TRUE(fresh.GetHandle() == animated.GetHandle());
+    EXPECT_EQ(nullptr, state.GetCurveNode(fresh, layer));
+    EXPECT_EQ(0, state.GetCurveNodeCacheCount());
+}
+
+// Curve nodes skip invalidating while no state holds anything, so every way
+// a record comes must be seen, and every way it goes must leave the others seen.
+TEST_F(VykAnimEvalStateTest, HeldRecordsAreSeenUntilTheLastGoes)
+{
+    if (VykAnimEvalState::AnyRecordsHeld())
+        GTEST_SKIP() << "a state of another test still holds records";
+    VykAnimLayer* layer = VykAnimLayer::Create(mManager, "layer");
+    VykAnimCurveNode* curveNode = VykAnimCurveNode::Create(mManager, "node");
+    mValue.ConnectSrcObject(curveNode);
+    layer->AddMember(curveNode);
+    VykNode* node = VykNode::Create(mManager, "n");
+
+    VykAnimEvalState first;
+    VykAnimEvalState second;
+    first.GetNodeState(node);
+    second.GetPropertyState(mValue);
+    ASSERT_EQ(curveNode, second.GetCurveNode(mValue, layer));
+    // The curve-node entry goes with the property's invalidation, the records with a reset.
+    second.InvalidateProperty(mValue);
+    EXPECT_TRUE(VykAnimEvalState::AnyRecordsHeld());
+    second.Reset();
+    EXPECT_TRUE(VykAnimEvalState::AnyRecordsHeld());
+    first.Reset();
+    EXPECT_FALSE(VykAnimEvalState::AnyRecordsHeld());
+    {
+        VykAnimEvalState scoped;
+        EXPECT_EQ(curveNode, scoped.GetCurveNode(mValue, layer));
+        EXPECT_TRUE(VykAnimEvalState::AnyRecordsHeld());
+    }
+    EXPECT_FALSE(VykAnimEvalState::AnyRecordsHeld());
+}

@@ -1,0 +1,209 @@
+#include "vyksdk/kernel/VykObjectBlockPool.h"
+
+#include "vyksdk/kernel/VykDataType.h"
+#include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/kernel/VykObject.h"
+#include "vyksdk/kernel/VykPropertyPage.h"
+
+#include "tests/support/VykBlockWatch.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace vyk_object_block_pool_test {
+
+std::vector<VykObject*> Listed(const VykManager* manager)
+{
+    std::vector<VykObject*> out;
+    for (int i = 0; i < manager->GetObjectCount(); ++i)
+        out.push_back(manager->GetObject(i));
+    return out;
+}
+
+} // namespace vyk_object_block_pool_test
+
+class VykObjectBlockPoolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { mManager = VykManager::Create(); }
+    void TearDown() override { mManager->Destroy(); }
+
+    VykManager* mManager = nullptr;
+};
+
+TEST_F(VykObjectBlockPoolTest, ManyObjectsShareSlabsAndEachKeepsItsOwnPropertiesAndConnections)
+{
+    using vyk_object_block_pool_test::Listed;
+    const VykObjectBlockPool& pool = mManager->GetObjectBlockPool();
+    const VykDataType number = VykGetStandardDataType(VykStandardDataType::Number);
+    const std::vector<VykObject*> before = Listed(mManager);
+    std::vector<VykObject*> objects;
+    for (int i = 0; i < 500; ++i) {
+        objects.push_back(VykObject::Create(mManager, ("o" + std::to_string(i)).c_str()));
+        VykProperty::CreateOnObject(objects.back(), number, "value").Set(static_cast<double>(i));
+    }
+    EXPECT_GT(pool.GetSlabCount(), 0);
+    EXPECT_GE(pool.GetPooledCount(), 500 - VykObjectBlockPool::kPooledFrom);
+    // Each object of a slab has a page of its own.
+    for (int i = 1; i < 500; ++i) {
+        const VykPropertyPage* page = objects[static_cast<size_t>(i)]->GetRootProperty().GetHandle().GetPage();
+        EXPECT_EQ(page->GetOwner(), objects[static_cast<size_t>(i)]);
+        EXPECT_NE(page, objects[0]->GetRootProperty().GetHandle().GetPage());
+    }
+    for (int i = 1; i < 500; ++i)
+        objects[static_cast<size_t>(i - 1)]->GetRootProperty().ConnectSrcObject(objects[static_cast<size_t>(i)]);
+
+    // Destroyed in a shuffled order and made again: the slots come back, the
+    // survivors keep their names, values, connections and order in the manager.
+    std::vector<int> order(250);
+    for (int i = 0; i < 250; ++i)
+        order[static_cast<size_t>(i)] = 2 * i + 1;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    for (int index : order) {
+        objects[static_cast<size_t>(index)]->Destroy();
+        objects[static_cast<size_t>(index)] = nullptr;
+    }
+    std::vector<VykObject*> expected = before;
+    for (VykObject* object : objects) {
+        if (object)
+            expected.push_back(object);
+    }
+    EXPECT_EQ(Listed(mManager), expected);
+    std::vector<VykObject*> again;
+    for (int i = 0; i < 250; ++i) {
+        again.push_back(VykObject::Create(mManager, "again"));
+        VykProperty::CreateOnObject(again.back(), number, "value").Set(static_cast<double>(-i));
+        expected.push_back(again.back());
+    }
+    EXPECT_EQ(Listed(mManager), expected);
+    for (int i = 0; i < 500; i += 2) {
+        const VykObject* object = objects[static_cast<size_t>(i)];
+        EXPECT_EQ(std::string(object->GetName()), "o" + std::to_string(i));
+        EXPECT_EQ(object->FindProperty("value").GetDouble(), i);
+        EXPECT_EQ(object->GetRootProperty().GetSrcObjectCount(), 0);
+        EXPECT_EQ(object->GetRootProperty().GetHandle().GetPage()->GetOwner(), object);
+    }
+    for (int i = 0; i < 250; ++i)
+        EXPECT_EQ(again[static_cast<size_t>(i)]->FindProperty("value").GetDouble(), -i);
+
+    // Once every object of a size is gone, no slab is left.
+    for (VykObject* object : again)
+        object->Destroy();
+    for (VykObject* object : objects) {
+        if (object)
+            object->Destroy();
+    }
+    EXPECT_EQ(Listed(mManager), before);
+    EXPECT_EQ(pool.GetPooledCount(), 0);
+    EXPECT_EQ(pool.GetSlabCount(), 0);
+}
+
+TEST_F(VykObjectBlockPoolTest, MakingAndDestroyingManyObjectsGivesBackEveryBlock)
+{
+    // Made and destroyed one at a time as well as all together.
+    const auto cycle = [&](int count) {
+        std::vector<VykObject*> objects;
+        for (int i = 0; i < count; ++i)
+            objects.push_back(VykObject::Create(mManager, "o"));
+        for (int i = 0; i < count; ++i)
+            VykObject::Create(mManager, "once")->Destroy();
+        std::reverse(objects.begin(), objects.end());
+        for (VykObject* object : objects)
+            object->Destroy();
+    };
+    // The first round fills the manager's lists and tables; the others, below
+    // and above the count that makes slabs, must give back every block.
+    cycle(400);
+    for (int count : {4, 40, 400}) {
+        SCOPED_TRACE(count);
+        VykBlockWatch watch;
+        cycle(count);
+        EXPECT_EQ(watch.GetLiveCount(), 0u);
+    }
+}
+
+// Fewer objects than make slabs each get a block of their own, with room for
+// their page beside the object; blocks given back serve the next objects.
+// Every object keeps its own page and values through the rounds.
+TEST_F(VykObjectBlockPoolTest, BlocksGivenBackServeNewObjectsWithTheirOwnPages)
+{
+    const VykDataType number = VykGetStandardDataType(VykStandardDataType::Number);
+    // A class page holding a property: each later object's page goes beside it.
+    VykObject* first = VykObject::Create(mManager, "first");
+    VykProperty::CreateChild(first->GetClassRootProperty(), number, "Size").Set(1.0);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<VykObject*> objects;
+        for (int i = 0; i < 8; ++i) {
+            objects.push_back(VykObject::Create(mManager, "o"));
+            objects.back()->FindProperty("Size").Set(static_cast<double>(round * 10 + i));
+        }
+        for (int i = 0; i < 8; ++i) {
+            const VykObject* object = objects[static_cast<size_t>(i)];
+            EXPECT_DOUBLE_EQ(object->FindProperty("Size").GetDouble(), round * 10 + i);
+            EXPECT_EQ(object->GetRootProperty().GetHandle().GetPage()->GetOwner(), object);
+            EXPECT_STREQ(object->GetName(), "o");
+        }
+        for (VykObject* object : objects)
+            object->Destroy();
+    }
+    EXPECT_DOUBLE_EQ(first->FindProperty("Size").GetDouble(), 1.0);
+    first->Destroy();
+}
+
+// The manager's list keeps its order through removals made anywhere, read
+// between removals or not, through deferrals and a teardown.
+TEST_F(VykObjectBlockPoolTest, TheManagersListKeepsItsOrderThroughManyRemovals)
+{
+    using vyk_object_block_pool_test::Listed;
+    std::vector<VykObject*> expected = Listed(mManager);
+    std::vector<VykObject*> made;
+    for (int i = 0; i < 1000; ++i)
+        made.push_back(VykObject::Create(mManager, "o"));
+    expected.insert(expected.end(), made.begin(), made.end());
+    std::mt19937 random(11);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        // Many removals with no read between them, then one read after each.
+        for (int i = 0; i < 300; ++i) {
+            const size_t at = random() % made.size();
+            VykObject* gone = made[at];
+            made.erase(made.begin() + static_cast<long>(at));
+            expected.erase(std::find(expected.begin(), expected.end(), gone));
+            gone->Destroy();
+            if (round % 2 == 1) {
+                EXPECT_EQ(mManager->GetObject(mManager->GetObjectCount() - 1), expected.back());
+            }
+        }
+        EXPECT_EQ(mManager->GetObjectCount(), static_cast<int>(expected.size()));
+        EXPECT_EQ(Listed(mManager), expected);
+        // A deferral with removals ends with the survivors in address order.
+        mManager->BeginDeferredRemovals();
+        for (int i = 0; i < 20; ++i) {
+            VykObject* gone = made.back();
+            made.pop_back();
+            expected.erase(std::find(expected.begin(), expected.end(), gone));
+            gone->Destroy();
+        }
+        VykObject* during = VykObject::Create(mManager, "during");
+        expected.push_back(during);
+        made.push_back(during);
+        mManager->EndDeferredRemovals();
+        std::sort(expected.begin(), expected.end(), std::less<const VykObject*>());
+        EXPECT_EQ(Listed(mManager), expected);
+        for (int i = 0; i < 300; ++i) {
+            made.push_back(VykObject::Create(mManager, "o"));
+            expected.push_back(made.back());
+        }
+    }
+    // An object taken off the list while it lives, then destroyed.
+    VykObject* unlisted = made.front();
+    mManager->UnregisterObject(unlisted);
+    expected.erase(std::find(expected.begin(), expected.end(), unlisted));
+    unlisted->Destroy();
+    EXPECT_EQ(Listed(mManager), expected);
+}

@@ -1,0 +1,15 @@
+// The fixture of the materials tests: one manager per test.
+#pragma once
+
+#include "vyksdk/kernel/VykManager.h"
+
+#include <gtest/gtest.h>
+
+class VykMaterialsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { mManager = VykManager::Create(); }
+    void TearDown() override { mManager->Destroy(); }
+
+    VykManager* mManager = nullptr;
+};

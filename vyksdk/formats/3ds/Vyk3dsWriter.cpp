@@ -1,0 +1,537 @@
+#include "vyksdk/formats/3ds/Vyk3dsWriter.h"
+
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
+#include "vyksdk/scene/animation/VykAnimLayer.h"
+#include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/conversion/geometry/VykGeometryConverter.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsBackground.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsCamera.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsCameraMotion.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsDatabase.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsError.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsFileTable.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsLight.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsLightMotion.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsMeshMotion.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsMeshSettings.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsRelease.h"
+#include "vyksdk/formats/3ds/Vyk3dsWriterMesh.h"
+#include "vyksdk/formats/3ds/Vyk3dsWriterMotion.h"
+#include "vyksdk/io/VykConversionRenamer.h"
+#include "vyksdk/io/VykExporter.h"
+#include "vyksdk/io/VykFormatPlugin.h"
+#include "vyksdk/io/VykFormatRegistry.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/foundation/VykFileUtils.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/VykTimeSpan.h"
+#include "vyksdk/foundation/VykWriteUnit.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/geometry/VykNurbs.h"
+#include "vyksdk/scene/geometry/VykPatch.h"
+#include "vyksdk/scene/materials/VykSurfaceMaterial.h"
+#include "vyksdk/scene/nodes/VykCamera.h"
+#include "vyksdk/scene/nodes/VykLight.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
+#include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
+#include "vyksdk/scene/document/VykGlobalSettings.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykColor.h"
+#include "vyksdk/kernel/VykCriteria.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+namespace vyk_3ds_writer_detail {
+
+const char* const kExtensions[] = {"3ds", nullptr};
+const char* const kDescriptions[] = {"Velmar 3DS (*.3ds)", nullptr};
+
+constexpr const char* kOptionGroup = "Export|AdvOptGrp|FileFormat|Ketra_3ds|";
+constexpr double kInchesPerCentimetre = 0.393700787;
+// The name a 3DS reader gives a dummy is this prefix and its instance name.
+constexpr const char* kDummyPrefix = "$$$DUMMY.";
+// Nodes deeper than this are not walked: only a damaged hierarchy gets there.
+constexpr int kDeepestNode = 100000;
+
+bool StartsWith(const char* text, const char* prefix)
+{
+    return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+bool IsReferenceNode(const VykNode* node)
+{
+    return StartsWith(node->GetName(), "Vyk_Roo");
+}
+
+void CopyName(char* target, size_t size, const char* name)
+{
+    const size_t length = name ? strnlen(name, size - 1) : 0;
+    if (length)
+        std::memcpy(target, name, length);
+    target[length] = '\0';
+}
+
+Tk3dsPoint FilePoint(const VykVector4& p)
+{
+    return {static_cast<float>(p[0]), static_cast<float>(-p[2]), static_cast<float>(p[1])};
+}
+
+// The property's value with each channel's curve (when it has keys) read at time 0.
+VykVector4 ValueAtZero(const VykProperty& property, VykAnimLayer* layer)
+{
+    const VykDouble3 value = property.GetDouble3();
+    VykVector4 result(value[0], value[1], value[2], 0.0);
+    VykAnimCurveNode* node = layer ? property.GetCurveNodeOfLayer(layer, false) : nullptr;
+    for (int i = 0; node && i < 3; ++i)
+        if (VykAnimCurve* curve = node->GetCurve(i); curve && curve->GetKeyCount() > 0)
+            result[i] = curve->Evaluate(VykTime(0));
+    return result;
+}
+
+template <typename Record>
+struct Released
+{
+    Record* record = nullptr;
+    void (*release)(Record**);
+    ~Released()
+    {
+        if (record)
+            release(&record);
+    }
+};
+
+} // namespace vyk_3ds_writer_detail
+
+Vyk3dsWriter::Vyk3dsWriter(VykManager* manager, int writerId, VykStatus* status)
+    : VykFileWriter(manager, writerId, status)
+{
+    mContext.manager = manager;
+}
+
+Vyk3dsWriter::~Vyk3dsWriter()
+{
+    if (mContext.db)
+        ReleaseDatabase3ds(&mContext.db);
+}
+
+VykFileWriter* Vyk3dsWriter::Create(VykManager* manager, VykExporter* exporter, int, int writerId)
+{
+    return VykCreateFormatPlugin<Vyk3dsWriter>(manager, exporter, writerId);
+}
+
+void* Vyk3dsWriter::Info(int request, int)
+{
+    using namespace vyk_3ds_writer_detail;
+    return VykAnswerFormatInfo(request, kExtensions, kDescriptions);
+}
+
+bool Vyk3dsWriter::FileCreate(const char* name)
+{
+    if (!name)
+        return false;
+    mFileName = name;
+    return true;
+}
+
+bool Vyk3dsWriter::PreprocessScene(VykScene& scene)
+{
+    mSavedNames.clear();
+    mSavedNames.emplace_back(&scene, VykString(scene.GetName()));
+    const int count = scene.GetRootProperty().GetSrcObjectCount();
+    for (int i = 0; i < count; ++i)
+        if (VykObject* object = scene.GetRootProperty().GetSrcObject(i))
+            mSavedNames.emplace_back(object, VykString(object->GetName()));
+    // A dummy read from a 3DS file is named "$$$DUMMY.instance": it is
+    // written under its instance name again, or each round trip would stack
+    // another prefix on the name.
+    const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
+    const size_t prefix = std::strlen(vyk_3ds_writer_detail::kDummyPrefix);
+    for (int i = 0; i < scene.GetRootProperty().GetSrcObjectCountByCriteria(nodes); ++i) {
+        VykObject* node = scene.GetRootProperty().GetSrcObjectByCriteria(nodes, i);
+        const char* name = node->GetName();
+        if (vyk_3ds_writer_detail::StartsWith(name, vyk_3ds_writer_detail::kDummyPrefix) && name[prefix])
+            node->SetName(VykString(name + prefix).Buffer());
+    }
+    VykSceneRenamer(&scene).RenameScene(3);
+    return true;
+}
+
+bool Vyk3dsWriter::PostprocessScene(VykScene&)
+{
+    for (auto& [object, name] : mSavedNames)
+        if (std::strcmp(object->GetName(), name.Buffer()) != 0)
+            object->SetName(name.Buffer());
+    mSavedNames.clear();
+    return false;
+}
+
+bool Vyk3dsWriter::Write(VykDocument* document)
+{
+    if (!document) {
+        if (mStatus)
+            mStatus->SetCodeMessage(1, "Invalid document handle");
+        return false;
+    }
+    if (!document->GetClassId().Is(VykScene::ClassId)) {
+        if (mStatus)
+            mStatus->SetCodeMessage(1, "Document not supported");
+        return false;
+    }
+    VykScene& scene = *static_cast<VykScene*>(document);
+    PreprocessScene(scene);
+    bool written = false;
+    try {
+        written = Export(scene);
+    } catch (const std::exception& error) {
+        Fail();
+        if (mStatus)
+            mStatus->SetCodeMessage(1, "%s", error.what());
+    }
+    PostprocessScene(scene);
+    return written;
+}
+
+bool Vyk3dsWriter::ReadOptions()
+{
+    using namespace vyk_3ds_writer_detail;
+    const auto read = [&](const char* name) {
+        const std::string path = std::string(kOptionGroup) + name;
+        return mSettings ? mSettings->GetBool(path.c_str(), true) : true;
+    };
+    Vyk3dsExportOptions& options = mContext.options;
+    options.texture = read("Texture");
+    options.material = read("Material");
+    options.animation = read("Animation");
+    options.mesh = read("Mesh");
+    options.light = read("Light");
+    options.camera = read("Camera");
+    options.ambientLight = read("AmbientLight");
+    options.referenceNode = read("ReferenceNode");
+    options.rescaling = read("Rescaling");
+    options.texUVsByPolygon = read("TexuvbyPoly");
+    mMasterScale = options.rescaling ? kInchesPerCentimetre : 1.0;
+    return true;
+}
+
+void Vyk3dsWriter::CutNames(VykScene& scene)
+{
+    const VykProperty root = scene.GetRootProperty();
+    const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
+    for (int i = 0; i < root.GetSrcObjectCountByCriteria(nodes); ++i) {
+        VykObject* node = root.GetSrcObjectByCriteria(nodes, i);
+        node->SetName(mContext.names.CutAndMakeUnique(node->GetName(), Vyk3dsNameCutter::kObjectNameLimit).Buffer());
+    }
+    const VykCriteria materials = VykCriteria::ObjectType(VykSurfaceMaterial::ClassId);
+    for (int i = 0; i < root.GetSrcObjectCountByCriteria(materials); ++i) {
+        VykObject* material = root.GetSrcObjectByCriteria(materials, i);
+        material->SetName(
+            mContext.names.CutAndMakeUnique(material->GetName(), Vyk3dsNameCutter::kMaterialNameLimit).Buffer());
+    }
+}
+
+void Vyk3dsWriter::Fail()
+{
+    // The toolkit's text goes to the status; the error stack is cleared so
+    // that the releases below and later toolkit users run.
+    const int32_t code = LastError3ds();
+    ResetErrors3ds();
+    if (mContext.db)
+        ReleaseDatabase3ds(&mContext.db);
+    if (mStatus && code != kTk3dsNoErrors)
+        mStatus->SetCodeMessage(1, "%s", ErrorText3ds(code));
+}
+
+bool Vyk3dsWriter::Export(VykScene& scene)
+{
+    using namespace vyk_3ds_writer_detail;
+    ResetErrors3ds();
+    VykStatus* previousSink = GetStatusSink3ds();
+    SetStatusSink3ds(nullptr);
+    struct SinkRestore
+    {
+        VykStatus* sink;
+        ~SinkRestore() { SetStatusSink3ds(sink); }
+    } restoreSink{previousSink};
+
+    mContext.scene = &scene;
+    mContext.folder = VykPathUtils::GetFolderName(mFileName.Buffer());
+    mContext.names.Reset();
+    mContext.keyframerNames.clear();
+    mContext.shortNames.clear();
+    mContext.givenShortNames.clear();
+    mContext.defaultMaterialName.clear();
+
+    // The exported animation: the active stack, else the first one, and its first layer.
+    VykAnimStack* stack = scene.FindAnimStack(scene.ActiveAnimStackName.GetString().Buffer());
+    if (!stack)
+        stack = static_cast<VykAnimStack*>(
+            scene.GetRootProperty().GetSrcObjectByCriteria(VykCriteria::ObjectType(VykAnimStack::ClassId), 0));
+    mContext.stack = stack;
+    mContext.layer = stack && stack->GetLayerCount() > 0 ? stack->GetLayer(0) : nullptr;
+
+    ReadOptions();
+    InitDatabase3ds(&mContext.db);
+    if (mContext.db)
+        NewDatabase3ds(mContext.db, kTk3dsMeshFile);
+    Released<Tk3dsMeshSettings> settings{nullptr, &ReleaseMeshSet3ds};
+    InitMeshSet3ds(&settings.record);
+    if (ErrorPending3ds() || !mContext.db || !settings.record) {
+        Fail();
+        return false;
+    }
+    CutNames(scene);
+    mContext.animate = mContext.options.animation;
+    VykTimeSpan span;
+    const bool animated = scene.GetRootNode() && scene.GetRootNode()->GetAnimationInterval(span, stack, 0);
+    mAnimationStop = animated && span.GetStop() != span.GetStart() ? span.GetStop() : Vyk3dsFrameTime(100);
+
+    mProgress.Begin(static_cast<double>(scene.GetNodeCount()));
+    if (scene.GetRootNode())
+        Walk(scene.GetRootNode(), 0);
+    if (ErrorPending3ds() || mProgress.IsCancelled()) {
+        Fail();
+        return false;
+    }
+
+    Tk3dsMeshSettings& values = *settings.record;
+    const VykColor ambient = mContext.options.ambientLight ? scene.GetGlobalSettings()->GetAmbientColor()
+                                                           : VykColor(0, 0, 0);
+    values.ambientLight[0] = static_cast<float>(ambient.GetRed());
+    values.ambientLight[1] = static_cast<float>(ambient.GetGreen());
+    values.ambientLight[2] = static_cast<float>(ambient.GetBlue());
+    values.masterScale = static_cast<float>(mContext.options.rescaling ? mMasterScale : 1.0);
+    values.shadowMapSize = 500;
+    values.rayBias = 3.0f;
+    values.shadowFilter = 3.0f;
+    PutMeshSet3ds(mContext.db, &values);
+
+    // The keyframer's length counts frames at 30 fps, as its tracks do.
+    Released<Tk3dsKeyframerSettings> keyframer{nullptr, &FreeKeyframerSettings3ds};
+    InitKeyframerSettings3ds(&keyframer.record);
+    if (keyframer.record) {
+        const int64_t frames = mAnimationStop.GetFrameCount(VykTimeMode::Frames30);
+        keyframer.record->animationLength = frames < 0 ? 0 : frames > INT32_MAX ? INT32_MAX : static_cast<int32_t>(frames);
+        PutKeyframerSettings3ds(mContext.db, keyframer.record);
+    }
+    if (ErrorPending3ds() || !StoreDatabase()) {
+        Fail();
+        return false;
+    }
+    ReleaseDatabase3ds(&mContext.db);
+    return true;
+}
+
+bool Vyk3dsWriter::StoreDatabase()
+{
+    // The write unit replaces the target only once the file is complete.
+    VykWriteUnit unit;
+    const std::string target = mFileName.Buffer();
+    Tk3dsFile* file = OpenFile3ds(target.c_str(), "wb");
+    if (file && !ErrorPending3ds())
+        WriteDatabase3ds(file, mContext.db);
+    const bool written = file && !ErrorPending3ds();
+    const int32_t code = written ? kTk3dsNoErrors : LastError3ds();
+    // Closing needs a clear error stack. A file that did not open stays in
+    // the toolkit's table; it is closed here as well.
+    ResetErrors3ds();
+    CloseFile3ds(file ? file : FindOpenFile3ds(target.c_str()));
+    const bool closed = !ErrorPending3ds();
+    if (!unit.Finish(written && closed)) {
+        const int32_t reported = code != kTk3dsNoErrors ? code : written ? kTk3dsErrWritingFile : kTk3dsErrOpeningFile;
+        ResetErrors3ds();
+        RaiseError3ds(reported);
+        return false;
+    }
+    return true;
+}
+
+void Vyk3dsWriter::Walk(VykNode* node, int depth)
+{
+    using namespace vyk_3ds_writer_detail;
+    if (!node || depth > kDeepestNode || ErrorPending3ds() || !mProgress.Step(1.0, node->GetName()))
+        return;
+    VykNodeProperties& properties = node->GetNodeProperties();
+    mT = ValueAtZero(properties[VykNodeProperty::LclTranslation], mContext.layer);
+    mR = ValueAtZero(properties[VykNodeProperty::LclRotation], mContext.layer);
+    mS = ValueAtZero(properties[VykNodeProperty::LclScaling], mContext.layer);
+    VykNodeAttribute* attribute = node->GetNodeAttribute();
+    const int type = attribute ? attribute->GetAttributeType() : -1;
+    switch (static_cast<VykAttributeType>(type)) {
+    case VykAttributeType::Mesh:
+    case VykAttributeType::Nurbs:
+    case VykAttributeType::Patch:
+        if (mContext.options.mesh)
+            WriteMeshNode(node, type);
+        break;
+    case VykAttributeType::Light:
+        if (mContext.options.light)
+            WriteLight(node);
+        break;
+    case VykAttributeType::Camera:
+        if (mContext.options.camera)
+            WriteCamera(node);
+        break;
+    default:
+        WriteDummy(node);
+        break;
+    }
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        Walk(node->GetChild(i), depth + 1);
+}
+
+void Vyk3dsWriter::WriteMeshNode(VykNode* node, int type)
+{
+    VykNodeAttribute* attribute = node->GetNodeAttribute();
+    VykMesh* mesh = nullptr;
+    VykMesh* tessellated = nullptr;
+    bool textures = mContext.options.texture;
+    if (type == static_cast<int>(VykAttributeType::Mesh)) {
+        mesh = static_cast<VykMesh*>(attribute);
+    } else {
+        // NURBS and patches are written as tessellated copies, without UVs.
+        textures = false;
+        VykGeometryConverter converter(mManager);
+        tessellated = type == static_cast<int>(VykAttributeType::Nurbs)
+                          ? converter.TessellateNurbs(static_cast<VykNurbs*>(attribute))
+                          : converter.TessellatePatch(static_cast<VykPatch*>(attribute));
+        mesh = tessellated;
+    }
+    const Vyk3dsNodeTransform transform{mT, mR, mS};
+    std::vector<std::string> names;
+    try {
+        names = Vyk3dsWriteMeshObjects(mContext, node, mesh, transform, textures);
+    } catch (...) {
+        if (tessellated)
+            tessellated->Destroy();
+        throw;
+    }
+    if (tessellated)
+        tessellated->Destroy();
+    if (ErrorPending3ds())
+        return;
+    Tk3dsMeshMotion* motion = Vyk3dsBuildObjectMotion(mContext, node);
+    if (!motion)
+        return;
+    if (names.empty())
+        names.emplace_back(motion->name);
+    // Every part moves with the node; the first keeps the node's name.
+    for (const std::string& name : names) {
+        vyk_3ds_writer_detail::CopyName(motion->name, sizeof motion->name, name.c_str());
+        AddMeshMotion3ds(mContext.db, motion);
+    }
+    mContext.keyframerNames[node] = names.front();
+    FreeMeshMotion3ds(&motion);
+}
+
+void Vyk3dsWriter::WriteLight(VykNode* node)
+{
+    using namespace vyk_3ds_writer_detail;
+    auto* light = static_cast<VykLight*>(node->GetNodeAttribute());
+    const int32_t kind = light->LightType.GetInt();
+    if (kind != 0 && kind != 2)
+        return;
+    const bool spot = kind == 2;
+    Tk3dsLight* record = nullptr;
+    if (spot)
+        InitSpotlight3ds(&record);
+    else
+        InitLight3ds(&record);
+    if (!record)
+        return;
+    CopyName(record->name, sizeof record->name, node->GetName());
+    record->position = FilePoint(mT);
+    const VykProperty colorProperty = light->FindProperty("Color");
+    const VykDouble3 color = colorProperty.IsValid() ? colorProperty.GetDouble3() : VykDouble3(1, 1, 1);
+    for (int i = 0; i < 3; ++i)
+        record->color[i] = static_cast<float>(color[i]);
+    record->multiplier = static_cast<float>(light->Intensity.GetDouble() / 100.0);
+    if (spot && record->spot)
+        record->spot->hotspot = static_cast<float>(light->OuterAngle.GetDouble());
+    PutLight3ds(mContext.db, record);
+    ReleaseLight3ds(&record);
+    if (ErrorPending3ds())
+        return;
+    if (spot) {
+        Tk3dsSpotMotion* motion = Vyk3dsBuildSpotMotion(mContext, node);
+        if (motion)
+            AddSpotMotion3ds(mContext.db, motion);
+        FreeSpotMotion3ds(&motion);
+    } else {
+        Tk3dsOmniMotion* motion = Vyk3dsBuildOmniMotion(mContext, node);
+        if (motion)
+            AddOmniMotion3ds(mContext.db, motion);
+        FreeOmniMotion3ds(&motion);
+    }
+    mContext.keyframerNames[node] = std::string(node->GetName()).substr(0, Vyk3dsNameCutter::kObjectNameLimit);
+}
+
+void Vyk3dsWriter::WriteCamera(VykNode* node)
+{
+    using namespace vyk_3ds_writer_detail;
+    auto* camera = static_cast<VykCamera*>(node->GetNodeAttribute());
+    Tk3dsCamera* record = nullptr;
+    InitCamera3ds(&record);
+    if (!record)
+        return;
+    CopyName(record->name, sizeof record->name, node->GetName());
+    record->position = FilePoint(mT);
+    if (VykNode* target = node->GetTarget())
+        record->target = FilePoint(VykVector4(target->GetNodeProperties()[VykNodeProperty::LclTranslation].GetDouble3()));
+    Tk3dsBackground* background = nullptr;
+    InitBackground3ds(&background);
+    if (background) {
+        const VykDouble3 color = camera->BackgroundColor.GetDouble3();
+        for (int i = 0; i < 3; ++i)
+            background->solidColor[i] = static_cast<float>(color[i]);
+        PutBackground3ds(mContext.db, background);
+        ReleaseBackground3ds(&background);
+    }
+    PutCamera3ds(mContext.db, record);
+    ReleaseCamera3ds(&record);
+    if (ErrorPending3ds())
+        return;
+    Tk3dsCameraMotion* motion = Vyk3dsBuildCameraMotion(mContext, node);
+    if (motion)
+        AddCameraMotion3ds(mContext.db, motion);
+    FreeCameraMotion3ds(&motion);
+    mContext.keyframerNames[node] = std::string(node->GetName()).substr(0, Vyk3dsNameCutter::kObjectNameLimit);
+}
+
+void Vyk3dsWriter::WriteDummy(VykNode* node)
+{
+    using namespace vyk_3ds_writer_detail;
+    if (IsReferenceNode(node)) {
+        mMasterScale = node->GetNodeProperties()[VykNodeProperty::LclScaling].GetDouble3()[0] * kInchesPerCentimetre;
+        // The reference node is not written: its children hang from its parent.
+        const auto parent = node->GetParent() ? mContext.keyframerNames.find(node->GetParent())
+                                              : mContext.keyframerNames.end();
+        if (parent != mContext.keyframerNames.end()) {
+            const std::string name = parent->second;
+            mContext.keyframerNames[node] = name;
+        }
+        return;
+    }
+    if (!node->GetParent() && !mContext.options.referenceNode)
+        return;
+    const VykProperty self = node->GetRootProperty();
+    for (int i = 0; i < self.GetDstPropertyCount(); ++i)
+        if (std::strcmp(self.GetDstProperty(i).GetName(), "LookAtProperty") == 0)
+            return;
+    Tk3dsMeshMotion* motion = Vyk3dsBuildObjectMotion(mContext, node);
+    if (!motion)
+        return;
+    CopyName(motion->name, sizeof motion->name, "$$$DUMMY");
+    CopyName(motion->instanceName, sizeof motion->instanceName, node->GetName());
+    motion->boundMin = {-0.5f, -0.5f, -0.5f};
+    motion->boundMax = {0.5f, 0.5f, 0.5f};
+    AddMeshMotion3ds(mContext.db, motion);
+    mContext.keyframerNames[node] = kDummyPrefix + std::string(motion->instanceName);
+    FreeMeshMotion3ds(&motion);
+}

@@ -1,0 +1,78 @@
+// What the parts of one 3DS export share: the writer's options, the scene
+// with the exported animation, the database being filled, the name list and
+// the bookkeeping of written names and texture copies.
+#pragma once
+
+#include "vyksdk/formats/3ds/Vyk3dsWriterNameCutter.h"
+#include "vyksdk/foundation/VykString.h"
+#include "vyksdk/foundation/VykTime.h"
+#include "vyksdk/foundation/VykVector4.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+class VykAnimLayer;
+class VykAnimStack;
+class VykManager;
+class VykNode;
+class VykProperty;
+class VykScene;
+struct Tk3dsDatabase;
+
+// The writer's switches, in the order of its fields; the values are those a
+// writer holds before its first Write.
+struct Vyk3dsExportOptions
+{
+    bool texture = true;
+    bool material = true;
+    bool animation = true;
+    bool mesh = true;
+    bool light = true;
+    bool camera = true;
+    bool ambientLight = true;
+    bool texUVsByPolygon = false;
+    bool referenceNode = false;
+    bool rescaling = true;
+};
+
+struct Vyk3dsExportContext
+{
+    VykManager* manager = nullptr;
+    VykScene* scene = nullptr;
+    Tk3dsDatabase* db = nullptr;
+    Vyk3dsExportOptions options;
+    bool animate = true;
+    VykAnimStack* stack = nullptr;
+    VykAnimLayer* layer = nullptr;
+    // Mesh objects built so far; part of generated material names.
+    int32_t meshCounter = 0;
+    // Names of nodes, materials, generated materials and mesh parts.
+    Vyk3dsNameCutter names;
+    // Folder of the 3DS file; texture copies go there.
+    VykString folder;
+    // Texture file (absolute name) -> its short name, and the short names given.
+    std::map<std::string, std::string> shortNames;
+    std::set<std::string> givenShortNames;
+    // Keyframer name of every node written so far ("Box", "$$$DUMMY.Group");
+    // a node that stands for its parent (the reference node) maps to the parent's.
+    std::unordered_map<const VykNode*, std::string> keyframerNames;
+    // The name the material "Default" got, once one was written.
+    std::string defaultMaterialName;
+};
+
+// The time of frame i at 30 frames per second.
+inline VykTime Vyk3dsFrameTime(int64_t frame)
+{
+    VykTime time;
+    time.SetTime(0, 0, 0, frame, 0, VykTimeMode::Frames30);
+    return time;
+}
+
+// 3DS is Z-up: (x, y, z) is stored as (x, -z, y).
+inline VykVector4 Vyk3dsToFilePoint(const VykVector4& p)
+{
+    return VykVector4(p[0], -p[2], p[1], 0.0);
+}

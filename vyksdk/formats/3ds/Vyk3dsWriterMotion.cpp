@@ -1,0 +1,437 @@
+#include "vyksdk/formats/3ds/Vyk3dsWriterMotion.h"
+
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsCameraMotion.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsLightMotion.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsMeshMotion.h"
+#include "vyksdk/formats/3ds/Vyk3dsWriterContext.h"
+#include "vyksdk/formats/3ds/Vyk3dsWriterTextureFiles.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykTimeSpan.h"
+#include "vyksdk/scene/nodes/VykCamera.h"
+#include "vyksdk/scene/nodes/VykLight.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace vyk_3ds_writer_motion_detail {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// One sampled component: a curve of the exported layer with keys, else the
+// property's static value.
+struct Channel
+{
+    double value = 0.0;
+    VykAnimCurve* curve = nullptr;
+    double At(VykTime time) const { return curve ? curve->Evaluate(time) : value; }
+};
+
+VykAnimCurve* CurveOf(const Vyk3dsExportContext& context, const VykProperty& property, int channel)
+{
+    if (!context.animate || !context.layer || !property.IsValid())
+        return nullptr;
+    VykAnimCurveNode* node = property.GetCurveNodeOfLayer(context.layer, false);
+    VykAnimCurve* curve = node ? node->GetCurve(channel) : nullptr;
+    return curve && curve->GetKeyCount() > 0 ? curve : nullptr;
+}
+
+Channel SingleOf(const Vyk3dsExportContext& context, const VykProperty& property)
+{
+    Channel channel;
+    if (property.IsValid())
+        channel.value = property.GetDouble();
+    channel.curve = CurveOf(context, property, 0);
+    return channel;
+}
+
+struct Triple
+{
+    Channel c[3];
+    VykVector4 At(VykTime time) const { return VykVector4(c[0].At(time), c[1].At(time), c[2].At(time), 0.0); }
+};
+
+Triple TripleOf(const Vyk3dsExportContext& context, const VykProperty& property)
+{
+    Triple triple;
+    const VykDouble3 value = property.IsValid() ? property.GetDouble3() : VykDouble3(0, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        triple.c[i].value = value[i];
+        triple.c[i].curve = CurveOf(context, property, i);
+    }
+    return triple;
+}
+
+Triple NodeTriple(const Vyk3dsExportContext& context, VykNode* node, VykNodeProperty which)
+{
+    return TripleOf(context, node->GetNodeProperties()[which]);
+}
+
+Tk3dsKeyHeader KeyAt(uint32_t frame)
+{
+    return Tk3dsKeyHeader{frame, 7, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+Tk3dsPoint FilePoint(const VykVector4& p)
+{
+    return {static_cast<float>(p[0]), static_cast<float>(-p[2]), static_cast<float>(p[1])};
+}
+
+using Frames = std::vector<uint32_t>;
+
+const Frames kFirstFrameOnly{0};
+
+uint32_t Count(const Frames& frames)
+{
+    return static_cast<uint32_t>(frames.size());
+}
+
+template <typename Track, typename Sample>
+void FillTrack(Track& track, const Frames& frames, Sample sample)
+{
+    if (!track.keys || !track.values || track.keyCount < frames.size())
+        return;
+    track.flags = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        track.keys[i] = KeyAt(frames[i]);
+        track.values[i] = sample(Vyk3dsFrameTime(frames[i]));
+    }
+}
+
+template <typename Track>
+void SamplePosition(Track& track, const Frames& frames, const Triple& position)
+{
+    FillTrack(track, frames, [&](VykTime t) { return FilePoint(position.At(t)); });
+}
+
+void SampleRotation(Tk3dsMotionTrack<Tk3dsRotationValue>& track, const Frames& frames, const Triple& rotation)
+{
+    VykAffineMatrix previous;
+    FillTrack(track, frames, [&](VykTime t) {
+        VykAffineMatrix current;
+        current.SetR(rotation.At(t));
+        VykQuaternion q = (current * previous.Inverse()).GetQ();
+        q.Normalize();
+        previous = current;
+        Tk3dsRotationValue value{};
+        // The angle is taken in double precision: single precision loses
+        // the small steps between neighbouring frames.
+        value.angle = static_cast<float>(-2.0 * std::acos(std::fmax(-1.0, std::fmin(1.0, q[3]))));
+        value.axisX = static_cast<float>(q[0]);
+        value.axisY = static_cast<float>(-q[2]);
+        value.axisZ = static_cast<float>(q[1]);
+        if (std::fabs(value.axisX) < 1e-5f && std::fabs(value.axisY) < 1e-5f && std::fabs(value.axisZ) < 1e-5f &&
+            std::fabs(value.angle) < 1e-5f) {
+            value.axisX = -1.0f;
+            value.angle = 0.0f;
+        }
+        return value;
+    });
+}
+
+void SampleScale(Tk3dsMotionTrack<Tk3dsPoint>& track, const Frames& frames, const Triple& scaling)
+{
+    FillTrack(track, frames, [&](VykTime t) {
+        const VykVector4 s = scaling.At(t);
+        if (std::fabs(s[0]) < 1e-5 && std::fabs(s[1]) < 1e-5 && std::fabs(s[2]) < 1e-5)
+            return Tk3dsPoint{1.0f, 1.0f, 1.0f};
+        return Tk3dsPoint{static_cast<float>(s[0]), static_cast<float>(s[2]), static_cast<float>(s[1])};
+    });
+}
+
+void SampleColor(Tk3dsMotionTrack<Tk3dsColorFData>& track, const Frames& frames, const Triple& color)
+{
+    FillTrack(track, frames, [&](VykTime t) {
+        const VykVector4 c = color.At(t);
+        Tk3dsColorFData value{};
+        value.red = static_cast<float>(c[0]);
+        value.green = static_cast<float>(c[1]);
+        value.blue = static_cast<float>(c[2]);
+        return value;
+    });
+}
+
+template <typename Function>
+void SampleFloat(Tk3dsMotionTrack<float>& track, const Frames& frames, Function value)
+{
+    FillTrack(track, frames, [&](VykTime t) { return static_cast<float>(value(t)); });
+}
+
+void CopyName(char* target, size_t size, const std::string& name)
+{
+    const size_t length = std::min(name.size(), size - 1);
+    std::memcpy(target, name.data(), length);
+    target[length] = '\0';
+}
+
+std::string NodeName(const VykNode* node)
+{
+    return node && node->GetName() ? node->GetName() : "";
+}
+
+// A rotation applied to a direction.
+VykVector4 Turn(const VykVector4& euler, const VykVector4& direction)
+{
+    VykAffineMatrix rotation;
+    rotation.SetR(euler);
+    return rotation.MultT(VykVector4(direction[0], direction[1], direction[2], 0.0));
+}
+
+// The target's parent name: the keyframer name of the target node's parent.
+std::string TargetParentName(const Vyk3dsExportContext& context, const VykNode* owner, const VykNode* target)
+{
+    return Vyk3dsParentName(context, target ? target : owner);
+}
+
+std::string CutNotice(const std::string& name, const Vyk3dsFrames& frames)
+{
+    return "3DS keyframer node \"" + name + "\": " + std::to_string(frames.cutCount) +
+           " span(s) between keys written as their end keys only, the first from frame " +
+           std::to_string(frames.firstCutFrom) + " to frame " + std::to_string(frames.firstCutTo) + " (at most " +
+           std::to_string(kVyk3dsMaxSampledFrames) + " frames are sampled between the keys of one node).\n";
+}
+
+// The frames of the node's tracks: frame 0 alone without animation (or with
+// the animation switch off, unless always is set); else frame 0, the keys of
+// the sampled channels and the last frame of the node's animation, with the
+// frames between them as Vyk3dsChooseFrames allows. A span written as its
+// end keys only is posted to the issue log.
+Frames NodeFrames(Vyk3dsExportContext& context, VykNode* node, std::initializer_list<const Triple*> triples,
+                  std::initializer_list<const Channel*> singles = {}, bool always = false)
+{
+    if (!node || (!context.animate && !always))
+        return kFirstFrameOnly;
+    VykTimeSpan span;
+    if (!node->GetAnimationInterval(span, context.stack, 0))
+        return kFirstFrameOnly;
+    std::vector<int64_t> keyFrames;
+    for (const Triple* triple : triples)
+        for (const Channel& channel : triple->c)
+            Vyk3dsAppendKeyFrames(channel.curve, keyFrames);
+    for (const Channel* channel : singles)
+        Vyk3dsAppendKeyFrames(channel->curve, keyFrames);
+    const int64_t last = span.GetStop().GetFrameCount(VykTimeMode::Frames30);
+    Vyk3dsFrames chosen = Vyk3dsChooseFrames(std::move(keyFrames), last);
+    if (chosen.cutCount > 0)
+        Vyk3dsPostNotice(context.manager, CutNotice(NodeName(node), chosen));
+    return std::move(chosen.frames);
+}
+
+} // namespace vyk_3ds_writer_motion_detail
+
+std::string Vyk3dsParentName(const Vyk3dsExportContext& context, const VykNode* node)
+{
+    const VykNode* parent = node ? node->GetParent() : nullptr;
+    const auto found = parent ? context.keyframerNames.find(parent) : context.keyframerNames.end();
+    std::string name = found == context.keyframerNames.end() ? std::string() : found->second;
+    name.resize(std::min<size_t>(name.size(), 20));
+    return name;
+}
+
+double Vyk3dsHorizontalFieldOfView(double vertical, double apertureWidth, double apertureHeight, double squeeze)
+{
+    using vyk_3ds_writer_motion_detail::kPi;
+    if (apertureHeight == 0.0)
+        return vertical;
+    return 2.0 * std::atan(std::tan(vertical * (kPi / 180.0) * 0.5) * (apertureWidth / apertureHeight) * squeeze) *
+           (180.0 / kPi);
+}
+
+Tk3dsMeshMotion* Vyk3dsBuildObjectMotion(Vyk3dsExportContext& context, VykNode* node)
+{
+    using namespace vyk_3ds_writer_motion_detail;
+    const Triple position = NodeTriple(context, node, VykNodeProperty::LclTranslation);
+    const Triple rotation = NodeTriple(context, node, VykNodeProperty::LclRotation);
+    const Triple scaling = NodeTriple(context, node, VykNodeProperty::LclScaling);
+    const Frames frames = NodeFrames(context, node, {&position, &rotation, &scaling});
+    const uint32_t count = Count(frames);
+    Tk3dsMeshMotion* motion = nullptr;
+    SetupMeshMotion3ds(&motion, count, count, count, 0, 0);
+    if (!motion)
+        return nullptr;
+    CopyName(motion->name, sizeof motion->name, NodeName(node));
+    CopyName(motion->parentName, sizeof motion->parentName, Vyk3dsParentName(context, node));
+    SamplePosition(motion->position, frames, position);
+    SampleRotation(motion->rotation, frames, rotation);
+    SampleScale(motion->scale, frames, scaling);
+    return motion;
+}
+
+Tk3dsOmniMotion* Vyk3dsBuildOmniMotion(Vyk3dsExportContext& context, VykNode* node)
+{
+    using namespace vyk_3ds_writer_motion_detail;
+    const Triple position = NodeTriple(context, node, VykNodeProperty::LclTranslation);
+    VykNodeAttribute* light = node->GetNodeAttribute();
+    const Triple color = TripleOf(context, light ? light->FindProperty("Color") : VykProperty());
+    const Frames frames = NodeFrames(context, node, {&position, &color});
+    const uint32_t count = Count(frames);
+    Tk3dsOmniMotion* motion = nullptr;
+    SetupOmniMotion3ds(&motion, count, count);
+    if (!motion)
+        return nullptr;
+    CopyName(motion->name, sizeof motion->name, NodeName(node));
+    CopyName(motion->parentName, sizeof motion->parentName, Vyk3dsParentName(context, node));
+    SamplePosition(motion->position, frames, position);
+    SampleColor(motion->color, frames, color);
+    return motion;
+}
+
+Tk3dsSpotMotion* Vyk3dsBuildSpotMotion(Vyk3dsExportContext& context, VykNode* node)
+{
+    using namespace vyk_3ds_writer_motion_detail;
+    const Triple position = NodeTriple(context, node, VykNodeProperty::LclTranslation);
+    const Triple rotation = NodeTriple(context, node, VykNodeProperty::LclRotation);
+    VykNodeAttribute* light = node->GetNodeAttribute();
+    const Triple color = TripleOf(context, light ? light->FindProperty("Color") : VykProperty());
+    const Channel cone = SingleOf(context, light ? light->FindProperty("OuterAngle") : VykProperty());
+    VykNode* target = node->GetTarget();
+    // The target without a node of its own follows the spot's position and rotation.
+    const Triple aim = target ? NodeTriple(context, target, VykNodeProperty::LclTranslation) : Triple();
+    const Frames frames = target ? NodeFrames(context, node, {&position, &color}, {&cone})
+                                 : NodeFrames(context, node, {&position, &rotation, &color}, {&cone});
+    const Frames targetFrames = target ? NodeFrames(context, target, {&aim}, {}, true) : frames;
+    const uint32_t count = Count(frames);
+    Tk3dsSpotMotion* motion = nullptr;
+    SetupSpotMotion3ds(&motion, count, count, count, count, 1, Count(targetFrames));
+    if (!motion)
+        return nullptr;
+    CopyName(motion->name, sizeof motion->name, NodeName(node));
+    CopyName(motion->parentName, sizeof motion->parentName, Vyk3dsParentName(context, node));
+    CopyName(motion->targetParentName, sizeof motion->targetParentName, TargetParentName(context, node, target));
+    SamplePosition(motion->position, frames, position);
+    SampleColor(motion->color, frames, color);
+    SampleFloat(motion->hotspot, frames, [&](VykTime t) { return cone.At(t); });
+    SampleFloat(motion->falloff, frames, [&](VykTime t) { return cone.At(t); });
+    SampleFloat(motion->roll, kFirstFrameOnly, [](VykTime) { return 0.0; });
+    if (target) {
+        SamplePosition(motion->target, targetFrames, aim);
+    } else {
+        FillTrack(motion->target, targetFrames, [&](VykTime t) {
+            return FilePoint(position.At(t) + Turn(rotation.At(t), VykVector4(0, -10, 0, 0)));
+        });
+    }
+    return motion;
+}
+
+Tk3dsCameraMotion* Vyk3dsBuildCameraMotion(Vyk3dsExportContext& context, VykNode* node)
+{
+    using namespace vyk_3ds_writer_motion_detail;
+    const Triple position = NodeTriple(context, node, VykNodeProperty::LclTranslation);
+    const Triple rotation = NodeTriple(context, node, VykNodeProperty::LclRotation);
+    VykNodeAttribute* attribute = node->GetNodeAttribute();
+    VykCamera* camera = attribute && attribute->GetClassId().Is(VykCamera::ClassId) ? static_cast<VykCamera*>(attribute)
+                                                                                      : nullptr;
+    // The field of view by aperture mode: horizontal as it is, vertical
+    // converted, both-ways the horizontal value, focal length through the lens.
+    int mode = 1;
+    Channel fov;
+    if (camera) {
+        mode = camera->ApertureMode.GetInt();
+        fov = SingleOf(context, mode == 0 ? camera->FieldOfViewX : mode == 3 ? camera->FocalLength : camera->FieldOfView);
+    }
+    const auto fieldOfView = [&](VykTime t) {
+        const double value = fov.At(t);
+        if (!camera)
+            return value;
+        if (mode == 2)
+            return Vyk3dsHorizontalFieldOfView(value, camera->GetApertureWidth(), camera->GetApertureHeight(),
+                                               camera->GetSqueezeRatio());
+        if (mode == 3)
+            return camera->ComputeFieldOfView(value);
+        return value;
+    };
+    const Channel roll = SingleOf(context, camera ? camera->Roll : VykProperty());
+    VykNode* target = node->GetTarget();
+    // Without a target node the target and the roll follow the camera's rotation too.
+    const Triple aim = target ? NodeTriple(context, target, VykNodeProperty::LclTranslation) : Triple();
+    const Frames frames = target ? NodeFrames(context, node, {&position}, {&fov, &roll})
+                                 : NodeFrames(context, node, {&position, &rotation}, {&fov, &roll});
+    const Frames targetFrames = target ? NodeFrames(context, target, {&aim}, {}, true) : frames;
+    const uint32_t count = Count(frames);
+    Tk3dsCameraMotion* motion = nullptr;
+    SetupCameraMotion3ds(&motion, count, count, count, Count(targetFrames));
+    if (!motion)
+        return nullptr;
+    CopyName(motion->name, sizeof motion->name, NodeName(node));
+    CopyName(motion->parentName, sizeof motion->parentName, Vyk3dsParentName(context, node));
+    CopyName(motion->targetParentName, sizeof motion->targetParentName, TargetParentName(context, node, target));
+    SamplePosition(motion->position, frames, position);
+    SampleFloat(motion->fov, frames, fieldOfView);
+    if (target) {
+        SampleFloat(motion->roll, frames, [&](VykTime t) { return roll.At(t); });
+        SamplePosition(motion->target, targetFrames, aim);
+        return motion;
+    }
+    // Without a target node the target lies 10 units down the local X axis
+    // and the roll takes the camera's tilt against the Y axis.
+    const auto targetAt = [&](VykTime t) { return position.At(t) + Turn(rotation.At(t), VykVector4(10, 0, 0, 0)); };
+    SampleFloat(motion->roll, frames, [&](VykTime t) {
+        const VykVector4 p = position.At(t);
+        const VykVector4 z = Turn(rotation.At(t), VykVector4(0, 0, 1, 0));
+        const double cosine = std::fmax(-1.0, std::fmin(1.0, z.DotProduct(VykVector4(0, 1, 0, 0))));
+        double angle = 90.0 - std::acos(cosine) * 180.0 / 3.1416;
+        const VykVector4 n = targetAt(t).CrossProduct(VykVector4(0, 1, 0, 0));
+        const VykVector4 u = p + z;
+        const VykVector4 minusN(-n[0], -n[1], -n[2], 0.0);
+        if ((n - u).Length() >= (minusN - u).Length())
+            angle = -angle;
+        return angle + roll.At(t);
+    });
+    FillTrack(motion->target, targetFrames, [&](VykTime t) { return FilePoint(targetAt(t)); });
+    return motion;
+}
+
+void Vyk3dsAppendKeyFrames(VykAnimCurve* curve, std::vector<int64_t>& keyFrames)
+{
+    const int count = curve ? curve->GetKeyCount() : 0;
+    keyFrames.reserve(keyFrames.size() + static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        // Any tick count divided by the ticks of a frame fits 64 bits.
+        const double frame = curve->GetKeyTime(i).GetFrameCountDouble(VykTimeMode::Frames30);
+        keyFrames.push_back(static_cast<int64_t>(std::llround(frame)));
+    }
+}
+
+Vyk3dsFrames Vyk3dsChooseFrames(std::vector<int64_t> keyFrames, int64_t lastFrame)
+{
+    Vyk3dsFrames result;
+    keyFrames.push_back(0);
+    keyFrames.push_back(lastFrame);
+    std::sort(keyFrames.begin(), keyFrames.end());
+    keyFrames.erase(std::unique(keyFrames.begin(), keyFrames.end()), keyFrames.end());
+    const auto cut = [&](int64_t from, int64_t to) {
+        if (result.cutCount++ == 0) {
+            result.firstCutFrom = from;
+            result.firstCutTo = to;
+        }
+    };
+    int64_t budget = kVyk3dsMaxSampledFrames;
+    int64_t previous = -1;
+    for (const int64_t frame : keyFrames) {
+        if (frame < 0)
+            continue;
+        if (frame > kVyk3dsLastFrame) {
+            cut(previous, keyFrames.back());
+            break;
+        }
+        const int64_t between = previous < 0 ? 0 : frame - previous - 1;
+        if (between > budget) {
+            cut(previous, frame);
+        } else {
+            for (int64_t f = previous + 1; f < frame; ++f)
+                result.frames.push_back(static_cast<uint32_t>(f));
+            budget -= between;
+        }
+        result.frames.push_back(static_cast<uint32_t>(frame));
+        previous = frame;
+    }
+    return result;
+}

@@ -1,0 +1,130 @@
+// A database's connection with files: a new root, loading the chunk headers
+// of a file and writing the tree with every chunk size patched.
+#include "vyksdk/formats/3ds/toolkit/Tk3dsDatabase.h"
+
+#include "vyksdk/formats/3ds/toolkit/Tk3dsChunk.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsChunkData.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsError.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsFileTable.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsHierarchy.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsPrimitives.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsRelease.h"
+
+void NewDatabase3ds(Tk3dsDatabase* db, int32_t kind)
+{
+    if (ErrorPending3ds())
+        return;
+    if (!db) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    NewChunk3ds(&db->root);
+    switch (kind) {
+    case kTk3dsMeshFile: db->root->tag = Tk3dsChunkTag::M3DMAGIC; break;
+    case kTk3dsProjectFile: db->root->tag = Tk3dsChunkTag::CMAGIC; break;
+    case kTk3dsMaterialFile: db->root->tag = Tk3dsChunkTag::MLIBMAGIC; break;
+    default: break;
+    }
+    SetDatabaseRelease3ds(db, 2);
+}
+
+void LoadDatabase3ds(Tk3dsFile* file, Tk3dsDatabase* db)
+{
+    if (!file || !db) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    if (file->mode != 1 && file->mode != 3)
+        return;
+    if (ErrorPending3ds()) {
+        RaiseError3ds(kTk3dsErrCreatingDatabase);
+        return;
+    }
+    NewChunk3ds(&db->root);
+    db->root->readIndex = file->index;
+    SetCurrentFile3ds(file);
+    SeekCurrentFile3ds(0);
+    LoadChunkHeader3ds(db->root, &db->root->size);
+    if (ErrorPending3ds()) {
+        RaiseError3ds(kTk3dsErrCreatingDatabase);
+        return;
+    }
+    if (GetDatabaseType3ds(db) == kTk3dsUnknownDatabase)
+        return;
+    ReadChunkChildren3ds(db->root);
+    if (ErrorPending3ds()) {
+        RaiseError3ds(kTk3dsErrReadingDatabase);
+        RaiseError3ds(kTk3dsErrCreatingDatabase);
+        return;
+    }
+    DirtyNamedObjectList3ds(db);
+    DirtyMaterialList3ds(db);
+    DirtyNodeTagList3ds(db);
+    ResolveHierarchyOnLoad3ds(db);
+    if (ErrorPending3ds())
+        RaiseError3ds(kTk3dsErrCreatingDatabase);
+}
+
+namespace {
+
+void Tk3dsDbWriteChunk(Tk3dsChunk* chunk, uint8_t fileIndex)
+{
+    if (chunk->tag == Tk3dsChunkTag::NULL_CHUNK || chunk->tag == Tk3dsChunkTag::PARENT_NAME || ErrorPending3ds())
+        return;
+    SetCurrentFileByIndex3ds(fileIndex);
+    chunk->writeIndex = fileIndex;
+    const uint32_t start = TellCurrentFile3ds();
+    LoadChunkData3ds(chunk);
+    SetCurrentFileByIndex3ds(fileIndex);
+    // Loading moved another file; this one is only moved when it was read itself.
+    if (chunk->readIndex == fileIndex)
+        SeekCurrentFile3ds(start);
+    // A chunk without data or children is its header alone: no patch needed.
+    if (!chunk->data && !chunk->children)
+        chunk->size = 6;
+    StoreChunkHeader3ds(static_cast<uint32_t>(chunk->tag), chunk->size);
+    StoreChunkData3ds(chunk);
+    // An extra-data entry's block holds its sub-chunks already.
+    if (chunk->tag != Tk3dsChunkTag::XDATA_ENTRY)
+        for (Tk3dsChunk* child = chunk->children; child && !ErrorPending3ds(); child = child->sibling)
+            Tk3dsDbWriteChunk(child, fileIndex);
+    if (ErrorPending3ds())
+        return;
+    SetCurrentFileByIndex3ds(fileIndex);
+    const uint32_t end = TellCurrentFile3ds();
+    if (end - start != chunk->size) {
+        PatchChunkSize3ds(start, end);
+        chunk->size = end - start;
+    }
+    if (IsFileIndexValid3ds(chunk->readIndex))
+        DropChunkData3ds(chunk);
+}
+
+} // namespace
+
+void WriteDatabase3ds(Tk3dsFile* file, Tk3dsDatabase* db)
+{
+    if (!file || !db) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    if (!CheckDatabase3ds(db))
+        return;
+    SetDatabaseRelease3ds(db, 2);
+    if (file->mode != 2)
+        return;
+    ResolveHierarchyOnWrite3ds(db);
+    if (ErrorPending3ds()) {
+        RaiseError3ds(kTk3dsErrWritingDatabase);
+        return;
+    }
+    SetCurrentFile3ds(file);
+    SeekCurrentFile3ds(0);
+    if (ErrorPending3ds()) {
+        RaiseError3ds(kTk3dsErrWritingDatabase);
+        return;
+    }
+    Tk3dsDbWriteChunk(db->root, file->index);
+    if (ErrorPending3ds())
+        RaiseError3ds(kTk3dsErrWritingDatabase);
+}

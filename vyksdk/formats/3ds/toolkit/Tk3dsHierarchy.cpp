@@ -1,0 +1,407 @@
+#include "vyksdk/formats/3ds/toolkit/Tk3dsHierarchy.h"
+
+#include "vyksdk/formats/3ds/toolkit/Tk3dsChunk.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsChunkData.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsChunkRecords.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsDatabase.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsError.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsMemory.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsNameList.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsNodeChunks.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsState.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr Tk3dsChunkTag kTk3dsHierarchyTags[] = {
+    Tk3dsChunkTag::TARGET_NODE_TAG, Tk3dsChunkTag::OBJECT_NODE_TAG,    Tk3dsChunkTag::CAMERA_NODE_TAG,
+    Tk3dsChunkTag::LIGHT_NODE_TAG,  Tk3dsChunkTag::L_TARGET_NODE_TAG, Tk3dsChunkTag::SPOTLIGHT_NODE_TAG};
+
+// Printed branches go no deeper: parent ids of a file may form cycles.
+constexpr int kTk3dsMaxPrintDepth = 256;
+
+Tk3dsHierarchyNode*& Tk3dsHierHead()
+{
+    return Tk3dsThreadState().hierarchy;
+}
+
+bool Tk3dsHierIsTarget(uint16_t tag)
+{
+    return tag == uint16_t(Tk3dsChunkTag::TARGET_NODE_TAG) || tag == uint16_t(Tk3dsChunkTag::L_TARGET_NODE_TAG);
+}
+
+Tk3dsChunk* Tk3dsHierChild(Tk3dsChunk* node, Tk3dsChunkTag tag)
+{
+    Tk3dsChunk* found = nullptr;
+    FindChunkDeep3ds(node, tag, &found);
+    return found;
+}
+
+// The entries by name and instance, for the PARENT_NAME texts of a write:
+// of each (name, instance) the first entry in list order that is not a
+// target, and the first that is.
+class Tk3dsHierNameIndex
+{
+public:
+    Tk3dsHierNameIndex()
+    {
+        for (const Tk3dsHierarchyNode* entry = Tk3dsHierHead(); entry; entry = entry->next) {
+            First& first = mFirst[Key(entry->name, std::strlen(entry->name), entry->instance)];
+            const Tk3dsHierarchyNode*& slot = Tk3dsHierIsTarget(entry->tag) ? first.target : first.other;
+            if (!slot)
+                slot = entry;
+        }
+    }
+
+    // The entry a PARENT_NAME text names: "name" an entry without instance,
+    // "name.instance" one with it. A camera or spot light and its target
+    // share a name; the text names the camera or light, never the target.
+    const Tk3dsHierarchyNode* ByParentName(const char* text) const
+    {
+        const char* dot = std::strchr(text, '.');
+        const size_t length = dot ? size_t(dot - text) : std::strlen(text);
+        if (dot)
+            return Pick(Find(Key(text, length, dot + 1)), nullptr);
+        // No instance: a null one and an empty one both match, the earlier entry first.
+        return Pick(Find(Key(text, length, nullptr)), Find(Key(text, length, "")));
+    }
+
+private:
+    struct First
+    {
+        const Tk3dsHierarchyNode* other = nullptr;
+        const Tk3dsHierarchyNode* target = nullptr;
+    };
+
+    static std::string Key(const char* name, size_t length, const char* instance)
+    {
+        std::string key(name, length);
+        key += '\0';
+        if (instance)
+            key.append("+").append(instance);
+        return key;
+    }
+    const First* Find(const std::string& key) const
+    {
+        const auto found = mFirst.find(key);
+        return found == mFirst.end() ? nullptr : &found->second;
+    }
+    // The earlier in list order of two entries (either may be null).
+    static const Tk3dsHierarchyNode* Earlier(const Tk3dsHierarchyNode* a, const Tk3dsHierarchyNode* b)
+    {
+        if (!a || !b)
+            return a ? a : b;
+        for (const Tk3dsHierarchyNode* entry = a; entry; entry = entry->next)
+            if (entry == b)
+                return a;
+        return b;
+    }
+    static const Tk3dsHierarchyNode* Pick(const First* a, const First* b)
+    {
+        const Tk3dsHierarchyNode* other = Earlier(a ? a->other : nullptr, b ? b->other : nullptr);
+        return other ? other : Earlier(a ? a->target : nullptr, b ? b->target : nullptr);
+    }
+
+    std::unordered_map<std::string, First> mFirst;
+};
+
+} // namespace
+
+bool IsHierarchyNodeTag3ds(Tk3dsChunkTag tag)
+{
+    for (Tk3dsChunkTag kind : kTk3dsHierarchyTags)
+        if (kind == tag)
+            return true;
+    return false;
+}
+
+void FreeHierarchy3ds()
+{
+    Tk3dsHierarchyNode* entry = Tk3dsHierHead();
+    Tk3dsHierHead() = nullptr;
+    Tk3dsThreadState().hierarchyTail = nullptr;
+    while (entry) {
+        Tk3dsHierarchyNode* next = entry->next;
+        Free3ds(entry->name);
+        Free3ds(entry->instance);
+        Free3ds(entry);
+        entry = next;
+    }
+}
+
+bool AddHierarchyNode3ds(Tk3dsChunk* node)
+{
+    if (!node || ErrorPending3ds())
+        return false;
+    // The header, id and instance name, found in one walk of the node.
+    constexpr Tk3dsChunkTag kTags[] = {Tk3dsChunkTag::NODE_HDR, Tk3dsChunkTag::NODE_ID,
+                                       Tk3dsChunkTag::INSTANCE_NAME};
+    Tk3dsChunk* found[3];
+    FindChunksDeep3ds(node, kTags, 3, found);
+    Tk3dsChunk* headerChunk = found[0];
+    const auto* header =
+        headerChunk ? static_cast<const Tk3dsNodeHeaderData*>(LoadChunkData3ds(headerChunk)) : nullptr;
+    if (!header || !header->name)
+        return false;
+    auto* entry = static_cast<Tk3dsHierarchyNode*>(Alloc3ds("3dshier", 1, sizeof(Tk3dsHierarchyNode)));
+    entry->name = DupString3ds(header->name);
+    entry->parent = header->parentIndex;
+    entry->tag = static_cast<uint16_t>(node->tag);
+    entry->node = node;
+    entry->id = -1;
+    if (Tk3dsChunk* idChunk = found[1]) {
+        if (Tk3dsWordData id; CopyChunkRecord3ds(idChunk, id))
+            entry->id = static_cast<int16_t>(id.value);
+        DropLoadedData3ds(idChunk);
+    }
+    if (node->tag == Tk3dsChunkTag::OBJECT_NODE_TAG) {
+        if (Tk3dsChunk* instance = found[2]) {
+            const auto* text = static_cast<const Tk3dsNameData*>(LoadChunkData3ds(instance));
+            if (text && text->name)
+                entry->instance = DupString3ds(text->name);
+            DropLoadedData3ds(instance);
+        }
+    }
+    // The header stays loaded: the node list and the node's record read it next.
+    // Appended behind the last entry, kept rather than searched for.
+    Tk3dsState& state = Tk3dsThreadState();
+    Tk3dsHierarchyNode* last =
+        state.hierarchy ? (state.hierarchyTail ? state.hierarchyTail : state.hierarchy) : nullptr;
+    while (last && last->next)
+        last = last->next;
+    (last ? last->next : state.hierarchy) = entry;
+    state.hierarchyTail = entry;
+    return !ErrorPending3ds();
+}
+
+namespace {
+
+void Tk3dsHierRenumberWhenAnyLacksId()
+{
+    bool missing = false;
+    for (const Tk3dsHierarchyNode* entry = Tk3dsHierHead(); entry; entry = entry->next)
+        missing |= entry->id == -1;
+    int16_t id = 0;
+    for (Tk3dsHierarchyNode* entry = Tk3dsHierHead(); missing && entry; entry = entry->next)
+        entry->id = id++;
+}
+
+} // namespace
+
+bool BuildHierarchy3ds(Tk3dsChunk* root)
+{
+    Tk3dsChunk* section = nullptr;
+    if (root)
+        FindChunkDeep3ds(root, Tk3dsChunkTag::KFDATA, &section);
+    if (!section)
+        return true;
+    for (Tk3dsChunk* node = section->children; node; node = node->sibling)
+        if (IsHierarchyNodeTag3ds(node->tag) && !AddHierarchyNode3ds(node))
+            return false;
+    Tk3dsHierRenumberWhenAnyLacksId();
+    return true;
+}
+
+namespace {
+
+// The first entry of each node chunk and of each id. A long list is looked
+// up in sorted copies instead of a walk of the list per node.
+class Tk3dsHierIndex
+{
+public:
+    Tk3dsHierIndex()
+    {
+        int count = 0;
+        for (const Tk3dsHierarchyNode* entry = Tk3dsHierHead(); entry && count <= kWalked; entry = entry->next)
+            ++count;
+        if (count <= kWalked)
+            return;
+        for (const Tk3dsHierarchyNode* entry = Tk3dsHierHead(); entry; entry = entry->next)
+            mByNode.push_back(entry);
+        mById = mByNode;
+        std::stable_sort(mByNode.begin(), mByNode.end(),
+                         [](const auto* a, const auto* b) { return std::less<const Tk3dsChunk*>()(a->node, b->node); });
+        std::stable_sort(mById.begin(), mById.end(), [](const auto* a, const auto* b) { return a->id < b->id; });
+    }
+    const Tk3dsHierarchyNode* OfNode(const Tk3dsChunk* node) const
+    {
+        if (mByNode.empty()) {
+            const Tk3dsHierarchyNode* entry = Tk3dsHierHead();
+            while (entry && entry->node != node)
+                entry = entry->next;
+            return entry;
+        }
+        const auto at = std::lower_bound(mByNode.begin(), mByNode.end(), node, [](const auto* entry, const Tk3dsChunk* n) {
+            return std::less<const Tk3dsChunk*>()(entry->node, n);
+        });
+        return at != mByNode.end() && (*at)->node == node ? *at : nullptr;
+    }
+    const Tk3dsHierarchyNode* OfId(int16_t id) const
+    {
+        if (mById.empty()) {
+            const Tk3dsHierarchyNode* entry = Tk3dsHierHead();
+            while (entry && entry->id != id)
+                entry = entry->next;
+            return entry;
+        }
+        const auto at = std::lower_bound(mById.begin(), mById.end(), id,
+                                         [](const auto* entry, int16_t value) { return entry->id < value; });
+        return at != mById.end() && (*at)->id == id ? *at : nullptr;
+    }
+
+private:
+    // Lists of up to this many entries are walked.
+    static constexpr int kWalked = 32;
+    std::vector<const Tk3dsHierarchyNode*> mByNode, mById;
+};
+
+} // namespace
+
+void ApplyParentNames3ds(Tk3dsDatabase* db)
+{
+    Tk3dsChunk* section = FindKeyframerSection3ds(db);
+    if (!section)
+        return;
+    const Tk3dsHierIndex index;
+    // The first node of each kind, from one walk of the section: a kind the
+    // file lacks no longer costs a walk of its own. Parent names added below
+    // are no node kind, so these stay the first.
+    constexpr int kKinds = int(sizeof kTk3dsHierarchyTags / sizeof kTk3dsHierarchyTags[0]);
+    Tk3dsChunk* firsts[kKinds];
+    FindChunksDeep3ds(section, kTk3dsHierarchyTags, kKinds, firsts);
+    for (int k = 0; k < kKinds; ++k) {
+        const Tk3dsChunkTag kind = kTk3dsHierarchyTags[k];
+        Tk3dsChunk* node = firsts[k];
+        for (; node && !ErrorPending3ds(); FindSibling3ds(node->sibling, kind, &node)) {
+            Tk3dsChunk* headerChunk = Tk3dsHierChild(node, Tk3dsChunkTag::NODE_HDR);
+            // The node's own entry, also when the nodes were renumbered
+            // because one lacked its id: parent indexes then refer to the new numbers.
+            const Tk3dsHierarchyNode* self = index.OfNode(node);
+            if (!headerChunk || !self || self->parent == -1)
+                continue;
+            const Tk3dsHierarchyNode* parent = index.OfId(self->parent);
+            // A node never becomes its own parent, whatever the ids say.
+            if (!parent || parent == self)
+                continue;
+            char text[160];
+            JoinInstanceName3ds(text, sizeof text, parent->name, parent->instance);
+            Tk3dsChunk* parentName = Tk3dsHierChild(headerChunk, Tk3dsChunkTag::PARENT_NAME);
+            auto* data = parentName ? static_cast<Tk3dsNameData*>(parentName->data) : nullptr;
+            if (data && data->name) {
+                Free3ds(data->name);
+                data->name = DupString3ds(text);
+            } else {
+                AddParentName3ds(headerChunk, text);
+            }
+        }
+    }
+}
+
+void ResolveHierarchyOnLoad3ds(Tk3dsDatabase* db)
+{
+    if (!db) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    FreeHierarchy3ds();
+    if (Tk3dsChunk* section = FindKeyframerSection3ds(db)) {
+        for (Tk3dsChunk* node = section->children; node; node = node->sibling) {
+            if (IsHierarchyNodeTag3ds(node->tag) && !AddHierarchyNode3ds(node)) {
+                if (!ErrorPending3ds())
+                    RaiseError3ds(kTk3dsErrInvalidArg);
+                return;
+            }
+        }
+        Tk3dsHierRenumberWhenAnyLacksId();
+    }
+    ApplyParentNames3ds(db);
+    FreeHierarchy3ds();
+}
+
+void ApplyNodeIds3ds(Tk3dsDatabase* db)
+{
+    FreeHierarchy3ds();
+    Tk3dsChunk* section = FindKeyframerSection3ds(db);
+    if (!section)
+        return;
+    int16_t counter = 0;
+    for (Tk3dsChunk* node = section->children; node && !ErrorPending3ds(); node = node->sibling) {
+        const bool ambient = node->tag == Tk3dsChunkTag::AMBIENT_NODE_TAG;
+        if (!ambient && !IsHierarchyNodeTag3ds(node->tag))
+            continue;
+        if (Tk3dsChunk* idChunk = Tk3dsHierChild(node, Tk3dsChunkTag::NODE_ID)) {
+            if (auto* id = static_cast<Tk3dsWordData*>(EnsureChunkData3ds(idChunk)))
+                id->value = static_cast<uint16_t>(ambient ? -1 : counter);
+        }
+        if (ambient)
+            continue;
+        AddHierarchyNode3ds(node);
+        ++counter;
+    }
+    const Tk3dsHierNameIndex names;
+    for (Tk3dsChunk* node = section->children; node && !ErrorPending3ds(); node = node->sibling) {
+        if (!IsHierarchyNodeTag3ds(node->tag))
+            continue;
+        Tk3dsChunk* headerChunk = Tk3dsHierChild(node, Tk3dsChunkTag::NODE_HDR);
+        auto* header = headerChunk ? static_cast<Tk3dsNodeHeaderData*>(EditChunkData3ds(headerChunk)) : nullptr;
+        if (!header)
+            continue;
+        Tk3dsChunk* parentName = Tk3dsHierChild(headerChunk, Tk3dsChunkTag::PARENT_NAME);
+        const auto* text = parentName ? static_cast<const Tk3dsNameData*>(parentName->data) : nullptr;
+        const Tk3dsHierarchyNode* parent = text && text->name ? names.ByParentName(text->name) : nullptr;
+        header->parentIndex = parent ? parent->id : -1;
+    }
+}
+
+void ResolveHierarchyOnWrite3ds(Tk3dsDatabase* db)
+{
+    if (!db) {
+        RaiseError3ds(kTk3dsErrInvalidArg);
+        return;
+    }
+    FreeHierarchy3ds();
+    ApplyNodeIds3ds(db);
+    FreeHierarchy3ds();
+}
+
+void PrintHierarchyList3ds(FILE* stream)
+{
+    for (const Tk3dsHierarchyNode* entry = Tk3dsHierHead(); entry && stream; entry = entry->next) {
+        if (entry->instance)
+            std::fprintf(stream, "ID:%d\tName:%s.%s\tParent:%d\n", entry->id, entry->name, entry->instance,
+                         entry->parent);
+        else
+            std::fprintf(stream, "ID:%d\tName:%s\tParent:%d\n", entry->id, entry->name, entry->parent);
+    }
+}
+
+void PrintHierarchyBranch3ds(FILE* stream, const Tk3dsHierarchyNode* entry, int depth)
+{
+    if (!stream || !entry || depth > kTk3dsMaxPrintDepth)
+        return;
+    for (int i = 0; i < depth; ++i)
+        std::fputc('-', stream);
+    std::fprintf(stream, "%s\n", entry->name);
+    for (const Tk3dsHierarchyNode* child = Tk3dsHierHead(); child; child = child->next)
+        if (child->parent == entry->id && child != entry)
+            PrintHierarchyBranch3ds(stream, child, depth + 1);
+}
+
+void PrintHierarchyTree3ds(FILE* stream)
+{
+    for (const Tk3dsHierarchyNode* root = Tk3dsHierHead(); root && stream; root = root->next) {
+        if (root->parent != -1)
+            continue;
+        std::fprintf(stream, "%s\n", root->name);
+        for (const Tk3dsHierarchyNode* child = Tk3dsHierHead(); child; child = child->next)
+            if (child->parent == root->id && child != root)
+                PrintHierarchyBranch3ds(stream, child, 1);
+    }
+}

@@ -1,0 +1,278 @@
+#include "vyksdk/formats/collada/VykColladaDom.h"
+
+#include "vyksdk/formats/collada/VykColladaText.h"
+#include "vyksdk/kernel/VykDataType.h"
+#include "vyksdk/kernel/VykObject.h"
+#include "vyksdk/kernel/VykProperty.h"
+
+#include <cstring>
+
+namespace vyk_collada_dom_detail {
+
+bool NameIs(xmlNodePtr node, const char* name)
+{
+    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+// The text after the first '#', empty without one; the part before it in before.
+VykString AfterHash(const char* text, VykString* before)
+{
+    if (!text)
+        return VykString();
+    const char* hash = std::strchr(text, '#');
+    if (!hash)
+        return VykString();
+    if (before)
+        *before = VykString(text, static_cast<size_t>(hash - text));
+    return VykString(hash + 1);
+}
+
+} // namespace vyk_collada_dom_detail
+
+VykColladaTextCursor::VykColladaTextCursor(xmlNodePtr element)
+{
+    SetElement(element);
+}
+
+VykColladaTextCursor::~VykColladaTextCursor()
+{
+    if (mOwned)
+        xmlFree(mOwned);
+}
+
+void VykColladaTextCursor::SetElement(xmlNodePtr element)
+{
+    if (mOwned)
+        xmlFree(mOwned);
+    mOwned = nullptr;
+    mText = nullptr;
+    if (element) {
+        xmlNodePtr child = element->children;
+        if (child && !child->next && child->type == XML_TEXT_NODE) {
+            mText = reinterpret_cast<const char*>(child->content);
+        } else if (!child) {
+            mText = "";
+        } else {
+            mOwned = xmlNodeGetContent(element);
+            mText = reinterpret_cast<const char*>(mOwned);
+        }
+    }
+    mPosition = mText;
+}
+
+xmlNodePtr VykColladaDom::FindChild(xmlNodePtr parent, const char* name, xmlNodePtr after)
+{
+    if (!parent || !name)
+        return nullptr;
+    for (xmlNodePtr child = after ? after->next : parent->children; child; child = child->next) {
+        if (vyk_collada_dom_detail::NameIs(child, name))
+            return child;
+    }
+    return nullptr;
+}
+
+xmlNodePtr VykColladaDom::FindChildByAttribute(xmlNodePtr parent, const char* attribute, const char* value,
+                                               const char* valueWhenAbsent)
+{
+    if (!parent || !attribute || !value)
+        return nullptr;
+    for (xmlNodePtr child = parent->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const char* text = PeekAttribute(child, attribute);
+        if (!text)
+            text = valueWhenAbsent ? valueWhenAbsent : "";
+        if (std::strcmp(text, value) == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+xmlNodePtr VykColladaDom::FindTechnique(xmlNodePtr parent, const char* profile)
+{
+    for (xmlNodePtr child = FindChild(parent, "technique"); child; child = FindChild(parent, "technique", child)) {
+        const char* text = PeekAttribute(child, "profile");
+        if (std::strcmp(text ? text : "", profile ? profile : "") == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+void VykColladaDom::CollectChildren(xmlNodePtr parent, const char* name, std::vector<xmlNodePtr>& out)
+{
+    for (xmlNodePtr child = FindChild(parent, name); child; child = FindChild(parent, name, child))
+        out.push_back(child);
+}
+
+void VykColladaDom::CollectDescendants(xmlNodePtr parent, const char* name, std::vector<xmlNodePtr>& out)
+{
+    if (!parent || !name)
+        return;
+    // Walked without recursion: documents may nest deeply.
+    xmlNodePtr node = parent->children;
+    while (node) {
+        if (node->name && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0)
+            out.push_back(node);
+        if (node->type == XML_ELEMENT_NODE && node->children) {
+            node = node->children;
+            continue;
+        }
+        while (node && !node->next) {
+            node = node->parent;
+            if (node == parent)
+                return;
+        }
+        if (node)
+            node = node->next;
+    }
+}
+
+bool VykColladaDom::IsNamed(xmlNodePtr element, const char* name)
+{
+    return element && name && vyk_collada_dom_detail::NameIs(element, name);
+}
+
+const char* VykColladaDom::PeekAttribute(xmlNodePtr element, const char* name)
+{
+    if (!element || !name || element->type != XML_ELEMENT_NODE)
+        return nullptr;
+    for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
+        if (std::strcmp(reinterpret_cast<const char*>(attribute->name), name) != 0)
+            continue;
+        xmlNodePtr text = attribute->children;
+        if (!text)
+            return "";
+        if (!text->next && text->type == XML_TEXT_NODE)
+            return reinterpret_cast<const char*>(text->content);
+        // Entity references in a value are left out rather than expanded.
+        return "";
+    }
+    return nullptr;
+}
+
+VykString VykColladaDom::GetAttribute(xmlNodePtr element, const char* name)
+{
+    return VykString(PeekAttribute(element, name));
+}
+
+bool VykColladaDom::AttributeEquals(xmlNodePtr element, const char* name, const char* text)
+{
+    const char* value = PeekAttribute(element, name);
+    return value && text && std::strcmp(value, text) == 0;
+}
+
+VykString VykColladaDom::GetUrlId(xmlNodePtr element, VykString& document)
+{
+    document = VykString();
+    return vyk_collada_dom_detail::AfterHash(PeekAttribute(element, "url"), &document);
+}
+
+VykString VykColladaDom::GetUrlId(xmlNodePtr element)
+{
+    return vyk_collada_dom_detail::AfterHash(PeekAttribute(element, "url"), nullptr);
+}
+
+VykString VykColladaDom::GetSourceId(xmlNodePtr element)
+{
+    return vyk_collada_dom_detail::AfterHash(PeekAttribute(element, "source"), nullptr);
+}
+
+VykString VykColladaDom::GetTargetId(xmlNodePtr element)
+{
+    const char* text = PeekAttribute(element, "target");
+    if (!text)
+        return VykString();
+    const char* hash = std::strchr(text, '#');
+    return VykString(hash ? hash + 1 : text);
+}
+
+xmlNodePtr VykColladaDom::FindInputSource(xmlNodePtr parent, const char* semantic,
+                                          const VykColladaSourceIndex& sources)
+{
+    if (!parent || !semantic)
+        return nullptr;
+    xmlNodePtr input = FindChildByAttribute(parent, "semantic", semantic, "");
+    if (!input)
+        return nullptr;
+    const auto found = sources.find(GetSourceId(input).Buffer());
+    return found == sources.end() ? nullptr : found->second;
+}
+
+VykSystemUnit VykColladaDom::ReadUnit(xmlNodePtr unit)
+{
+    double meter = 1.0;
+    if (const char* text = PeekAttribute(unit, "meter"))
+        VykColladaText::ParseDouble(text, meter);
+    return VykSystemUnit(meter * 100.0, 1.0);
+}
+
+void VykColladaDom::SetObjectNameAndId(VykObject* object, const char* name, const char* id)
+{
+    if (!object)
+        return;
+    object->SetName(name && *name ? name : (id ? id : ""));
+    if (!id || !*id)
+        return;
+    VykProperty property =
+        VykProperty::CreateOnObject(object, VykGetStandardDataType(VykStandardDataType::KString), "COLLADA_ID", "");
+    property.Set(id, false);
+}
+
+bool VykColladaDom::IsTransformStackMappable(xmlNodePtr node)
+{
+    struct Kind
+    {
+        const char* sid;
+        int kind;
+    };
+    static constexpr Kind kRotations[] = {
+        {"jointOrientX", 3},   {"jointOrientY", 3},   {"jointOrientZ", 3},   {"post-rotationX", 5},
+        {"post-rotationY", 5}, {"post-rotationZ", 5}, {"rotateAxisX", 5},    {"rotateAxisY", 5},
+        {"rotateAxisZ", 5},    {"rotateX", 4},        {"rotateY", 4},        {"rotateZ", 4},
+        {"RotX", 4},           {"RotY", 4},           {"RotZ", 4},           {"rotation_x", 4},
+        {"rotation_y", 4},     {"rotation_z", 4},     {"rotationX", 4},      {"rotationY", 4},
+        {"rotationZ", 4},      {"", 4},
+    };
+    static constexpr Kind kTranslations[] = {
+        {"rotatePivot", 2},        {"scalePivot", 8},        {"rotatePivotTranslation", 1},
+        {"scalePivotTranslation", 7}, {"rotatePivotInverse", 6}, {"scalePivotInverse", 10},
+        {"origin", 0},             {"translate", 0},         {"translation", 0},
+        {"location", 0},           {"", 0},
+    };
+    static constexpr int kLimits[11] = {2, 1, 1, 3, 3, 3, 1, 1, 1, 1, 1};
+    if (!node)
+        return false;
+    int counters[11] = {};
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const char* name = reinterpret_cast<const char*>(child->name);
+        const char* sid = PeekAttribute(child, "sid");
+        if (!sid)
+            sid = "";
+        int kind = -1;
+        if (std::strcmp(name, "matrix") == 0)
+            return false;
+        if (std::strcmp(name, "scale") == 0) {
+            kind = 9;
+        } else if (std::strcmp(name, "rotate") == 0 || std::strcmp(name, "translate") == 0) {
+            const bool rotate = name[0] == 'r';
+            const Kind* rows = rotate ? kRotations : kTranslations;
+            const size_t count = rotate ? std::size(kRotations) : std::size(kTranslations);
+            for (size_t i = 0; i < count && kind < 0; ++i) {
+                if (std::strcmp(rows[i].sid, sid) == 0)
+                    kind = rows[i].kind;
+            }
+            if (kind < 0)
+                return false;
+        } else {
+            continue;
+        }
+        ++counters[kind];
+    }
+    for (int i = 0; i < 11; ++i) {
+        if (counters[i] > kLimits[i])
+            return false;
+    }
+    return true;
+}

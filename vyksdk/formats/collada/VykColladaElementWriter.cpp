@@ -1,0 +1,481 @@
+#include "vyksdk/formats/collada/VykColladaElementWriter.h"
+
+#include "vyksdk/foundation/VykMatrix.h"
+
+#include <libxml/parserInternals.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+namespace vyk_collada_element_writer_detail {
+
+const xmlChar* Xml(const char* text)
+{
+    return reinterpret_cast<const xmlChar*>(text);
+}
+
+// Sized for the usual case ("-123.456789" and a separator); grows by doubling.
+constexpr size_t kCharsPerNumber = 12;
+
+// The values of a matrix in the order the text takes: column by column when
+// transposed, else row by row.
+template <typename Matrix>
+void AppendMatrixValues(std::vector<double>& out, const Matrix& matrix, bool transposed)
+{
+    for (int a = 0; a < 4; ++a) {
+        for (int b = 0; b < 4; ++b)
+            out.push_back(transposed ? matrix[b][a] : matrix[a][b]);
+    }
+}
+
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+// The six-decimal text of a finite value without the general formatter,
+// where its answer is certain: |value| x 10^6 below 2^53. Below 2^52 every
+// half is a double, so the product, rounded once, lies on the same side of
+// each half as the exact product, or on it; from 2^52 the rounded product is
+// the exact one rounded to the nearest integer, ties to even, as the exact
+// text rounds. False, for a product on a half or a value out of that range,
+// leaves the value to std::to_chars, which settles it on the exact decimal.
+bool AppendSixDecimals(std::string& text, double value)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 9.0e9))
+        return false;
+    const double scaled = magnitude * 1e6;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (fraction == 0.5)
+        return false;
+    const uint64_t units = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    char buffer[32];
+    char* const end = buffer + sizeof(buffer);
+    char* at = end;
+    // Two digits at a time, the six decimals first, from the right.
+    const auto pair = [&at](uint32_t twoDigits) {
+        at -= 2;
+        std::memcpy(at, kDigitPairs + 2 * twoDigits, 2);
+    };
+    uint32_t decimals = static_cast<uint32_t>(units % 1000000);
+    for (int i = 0; i < 3; ++i, decimals /= 100)
+        pair(decimals % 100);
+    *--at = '.';
+    uint64_t integer = units / 1000000;
+    while (integer >= 100) {
+        pair(static_cast<uint32_t>(integer % 100));
+        integer /= 100;
+    }
+    if (integer >= 10)
+        pair(static_cast<uint32_t>(integer));
+    else
+        *--at = static_cast<char>('0' + integer);
+    if (std::signbit(value))
+        *--at = '-';
+    text.append(at, end);
+    return true;
+}
+
+// A "float_array" of number texts. They hold only digits, signs, points,
+// letters of NaN and INF, blanks and newlines, which need no escaping: the
+// text node is marked the way libxml2 marks text written without escaping,
+// so that the save copies it whole instead of testing it byte by byte. The
+// bytes saved are the same.
+xmlNodePtr WriteNumberArray(xmlNodePtr parent, std::string_view text, const std::string& id, int64_t count)
+{
+    xmlNodePtr array = VykColladaElementWriter::WriteArray(parent, "float", text, id, count);
+    xmlNodePtr child = array ? array->children : nullptr;
+    if (child && child->type == XML_TEXT_NODE && !child->next)
+        child->name = xmlStringTextNoenc;
+    return array;
+}
+
+} // namespace vyk_collada_element_writer_detail
+
+void VykColladaElementWriter::AppendDouble(std::string& text, double value)
+{
+    // A scene read from a damaged file may hold values that are not numbers:
+    // they are written in the schema's own forms, not the C library's.
+    if (std::isnan(value)) {
+        text += "NaN";
+        return;
+    }
+    if (std::isinf(value)) {
+        text += value < 0 ? "-INF" : "INF";
+        return;
+    }
+    if (vyk_collada_element_writer_detail::AppendSixDecimals(text, value))
+        return;
+    char buffer[400];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
+    text.append(buffer, result.ptr);
+}
+
+void VykColladaElementWriter::AppendInt(std::string& text, int64_t value)
+{
+    char buffer[24];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    text.append(buffer, result.ptr);
+}
+
+std::string VykColladaElementWriter::FormatDouble(double value)
+{
+    std::string text;
+    AppendDouble(text, value);
+    return text;
+}
+
+std::string VykColladaElementWriter::FormatMatrixValue(const VykDouble4x4& matrix)
+{
+    std::string text;
+    text.reserve(16 * vyk_collada_element_writer_detail::kCharsPerNumber);
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            if (column || row)
+                text += ' ';
+            AppendDouble(text, matrix[row][column]);
+        }
+    }
+    return text;
+}
+
+std::string VykColladaElementWriter::FormatMatrix(const VykDouble4x4& matrix)
+{
+    return FormatMatrixValue(matrix) + '\n';
+}
+
+xmlNodePtr VykColladaElementWriter::NewElement(const char* name)
+{
+    return xmlNewNode(nullptr, vyk_collada_element_writer_detail::Xml(name));
+}
+
+xmlNodePtr VykColladaElementWriter::InsertBefore(xmlNodePtr parent, xmlNodePtr child,
+                                                 std::initializer_list<const char*> before)
+{
+    if (!parent || !child)
+        return nullptr;
+    for (xmlNodePtr next = parent->children; next; next = next->next) {
+        if (next->type != XML_ELEMENT_NODE)
+            continue;
+        for (const char* name : before) {
+            if (xmlStrcmp(next->name, reinterpret_cast<const xmlChar*>(name)) == 0)
+                return xmlAddPrevSibling(next, child);
+        }
+    }
+    return xmlAddChild(parent, child);
+}
+
+xmlNodePtr VykColladaElementWriter::AddChild(xmlNodePtr parent, const char* name, std::string_view text)
+{
+    using vyk_collada_element_writer_detail::Xml;
+    if (!parent)
+        return nullptr;
+    xmlNodePtr child = xmlNewChild(parent, nullptr, Xml(name), nullptr);
+    if (child && !text.empty()) {
+        // A text node keeps the bytes as they are; the save escapes them.
+        xmlNodePtr node = xmlNewTextLen(reinterpret_cast<const xmlChar*>(text.data()), static_cast<int>(text.size()));
+        if (node)
+            xmlAddChild(child, node);
+    }
+    return child;
+}
+
+void VykColladaElementWriter::SetAttribute(xmlNodePtr element, const char* name, const char* value)
+{
+    using vyk_collada_element_writer_detail::Xml;
+    if (element)
+        xmlNewProp(element, Xml(name), Xml(value ? value : ""));
+}
+
+xmlNodePtr VykColladaElementWriter::AddTechnique(xmlNodePtr parent, const char* profile)
+{
+    xmlNodePtr technique = AddChild(parent, "technique");
+    SetAttribute(technique, "profile", profile);
+    return technique;
+}
+
+void VykColladaElementWriter::SetIntAttribute(xmlNodePtr element, const char* name, int64_t value)
+{
+    std::string text;
+    AppendInt(text, value);
+    SetAttribute(element, name, text.c_str());
+}
+
+xmlNodePtr VykColladaElementWriter::WriteArray(xmlNodePtr parent, const char* type, std::string_view text,
+                                               const std::string& id, int64_t count)
+{
+    struct Kind
+    {
+        const char* type;
+        const char* element;
+    };
+    static constexpr Kind kKinds[] = {{"float", "float_array"}, {"name", "Name_array"}, {"int", "int_array"},
+                                      {"bool", "bool_array"},   {"IDREF", "IDREF_array"}};
+    const char* name = "array";
+    for (const Kind& kind : kKinds) {
+        if (std::strcmp(kind.type, type) == 0)
+            name = kind.element;
+    }
+    xmlNodePtr array = AddChild(parent, name, text);
+    if (std::strcmp(name, "array") == 0)
+        SetAttribute(array, "type", type);
+    SetAttribute(array, "id", id);
+    SetIntAttribute(array, "count", count);
+    return array;
+}
+
+xmlNodePtr VykColladaElementWriter::WriteVector3Array(xmlNodePtr parent, const std::string& id,
+                                                      const std::vector<VykVector4>& values)
+{
+    std::string text(1, '\n');
+    text.reserve(values.size() * 3 * vyk_collada_element_writer_detail::kCharsPerNumber + 2);
+    for (const VykVector4& value : values) {
+        for (int i = 0; i < 3; ++i) {
+            AppendDouble(text, value[i]);
+            text += i < 2 ? ' ' : '\n';
+        }
+    }
+    using vyk_collada_element_writer_detail::WriteNumberArray;
+    return WriteNumberArray(parent, text, id, static_cast<int64_t>(values.size()) * 3);
+}
+
+xmlNodePtr VykColladaElementWriter::WriteVector2Array(xmlNodePtr parent, const std::string& id,
+                                                      const std::vector<VykVector2>& values)
+{
+    std::string text(1, '\n');
+    text.reserve(values.size() * 2 * vyk_collada_element_writer_detail::kCharsPerNumber + 2);
+    for (const VykVector2& value : values) {
+        AppendDouble(text, value.X());
+        text += ' ';
+        AppendDouble(text, value.Y());
+        text += '\n';
+    }
+    using vyk_collada_element_writer_detail::WriteNumberArray;
+    return WriteNumberArray(parent, text, id, static_cast<int64_t>(values.size()) * 2);
+}
+
+xmlNodePtr VykColladaElementWriter::WriteColorArray(xmlNodePtr parent, const std::string& id,
+                                                    const std::vector<VykColor>& values)
+{
+    std::string text(1, '\n');
+    text.reserve(values.size() * 4 * vyk_collada_element_writer_detail::kCharsPerNumber + 2);
+    for (const VykColor& value : values) {
+        for (int i = 0; i < 4; ++i) {
+            AppendDouble(text, value[i]);
+            text += i < 3 ? ' ' : '\n';
+        }
+    }
+    using vyk_collada_element_writer_detail::WriteNumberArray;
+    return WriteNumberArray(parent, text, id, static_cast<int64_t>(values.size()) * 4);
+}
+
+xmlNodePtr VykColladaElementWriter::WriteDoubleArray(xmlNodePtr parent, const std::string& id,
+                                                     const std::vector<double>& values)
+{
+    std::string text(1, '\n');
+    text.reserve(values.size() * vyk_collada_element_writer_detail::kCharsPerNumber + 2);
+    for (size_t i = 0; i < values.size(); ++i) {
+        text += i % 16 == 0 ? '\n' : ' ';
+        AppendDouble(text, values[i]);
+    }
+    using vyk_collada_element_writer_detail::WriteNumberArray;
+    return WriteNumberArray(parent, text, id, static_cast<int64_t>(values.size()));
+}
+
+xmlNodePtr VykColladaElementWriter::WriteNameArray(xmlNodePtr parent, const std::string& id,
+                                                   const std::vector<std::string>& values)
+{
+    size_t size = 2;
+    for (const std::string& value : values)
+        size += value.size() + 1;
+    std::string text(1, '\n');
+    text.reserve(size);
+    size_t running = 0;
+    for (const std::string& value : values) {
+        running += value.size();
+        if (running > 70) {
+            text += '\n';
+            running = 0;
+        } else {
+            text += ' ';
+        }
+        text += value;
+    }
+    return WriteArray(parent, "name", text, id, static_cast<int64_t>(values.size()));
+}
+
+xmlNodePtr VykColladaElementWriter::WriteSource(xmlNodePtr parent, const std::string& id,
+                                                const std::vector<std::string>& names,
+                                                const std::vector<double>& values, bool techniqueCommon)
+{
+    xmlNodePtr source = AddChild(parent, "source");
+    SetAttribute(source, "id", id);
+    const std::string arrayId = id + "-array";
+    WriteDoubleArray(source, arrayId, values);
+    xmlNodePtr technique = AddChild(source, techniqueCommon ? "technique_common" : "technique");
+    if (!techniqueCommon)
+        SetAttribute(technique, "profile", "ORUN");
+    const int64_t count = static_cast<int64_t>(values.size());
+    if (names.empty()) {
+        WriteAccessor(technique, "#" + arrayId, count, 1, "", "float");
+        return source;
+    }
+    const int stride = static_cast<int>(names.size());
+    for (const std::string& name : names)
+        WriteAccessor(technique, "#" + arrayId, count / stride, stride, name.c_str(), "float");
+    return source;
+}
+
+// An accessor with one "param" per name (no "name" attribute for an empty one).
+xmlNodePtr VykColladaElementWriter::WriteParamAccessor(xmlNodePtr source, const std::string& arrayId, int64_t count,
+                                                       int stride, std::initializer_list<const char*> names,
+                                                       const char* type)
+{
+    xmlNodePtr accessor = AddChild(AddChild(source, "technique_common"), "accessor");
+    SetAttribute(accessor, "source", "#" + arrayId);
+    SetIntAttribute(accessor, "count", count);
+    SetIntAttribute(accessor, "stride", stride);
+    for (const char* name : names) {
+        xmlNodePtr param = AddChild(accessor, "param");
+        if (*name)
+            SetAttribute(param, "name", name);
+        SetAttribute(param, "type", type);
+    }
+    return accessor;
+}
+
+xmlNodePtr VykColladaElementWriter::WriteVector3Source(xmlNodePtr parent, const std::string& id,
+                                                       const std::vector<VykVector4>& values)
+{
+    xmlNodePtr source = AddChild(parent, "source");
+    if (!id.empty())
+        SetAttribute(source, "id", id);
+    const std::string arrayId = id + "-array";
+    WriteVector3Array(source, arrayId, values);
+    WriteParamAccessor(source, arrayId, static_cast<int64_t>(values.size()), 3, {"X", "Y", "Z"}, "float");
+    return source;
+}
+
+xmlNodePtr VykColladaElementWriter::WriteVector2Source(xmlNodePtr parent, const std::string& id,
+                                                       const std::vector<VykVector2>& values)
+{
+    xmlNodePtr source = AddChild(parent, "source");
+    if (!id.empty())
+        SetAttribute(source, "id", id);
+    const std::string arrayId = id + "-array";
+    WriteVector2Array(source, arrayId, values);
+    WriteParamAccessor(source, arrayId, static_cast<int64_t>(values.size()), 2, {"S", "T"}, "float");
+    return source;
+}
+
+xmlNodePtr VykColladaElementWriter::WriteColorSource(xmlNodePtr parent, const std::string& id,
+                                                     const std::vector<VykColor>& values)
+{
+    xmlNodePtr source = AddChild(parent, "source");
+    SetAttribute(source, "id", id);
+    const std::string arrayId = id + "-array";
+    WriteColorArray(source, arrayId, values);
+    WriteParamAccessor(source, arrayId, static_cast<int64_t>(values.size()), 4, {"R", "G", "B", "A"}, "double");
+    return source;
+}
+
+xmlNodePtr VykColladaElementWriter::WriteAffineMatrixSource(xmlNodePtr parent, const std::string& id,
+                                                            const std::vector<VykAffineMatrix>& values)
+{
+    std::vector<double> numbers;
+    numbers.reserve(values.size() * 16);
+    for (const VykAffineMatrix& value : values)
+        vyk_collada_element_writer_detail::AppendMatrixValues(numbers, value, true);
+    xmlNodePtr source = AddChild(parent, "source");
+    SetAttribute(source, "id", id);
+    const std::string arrayId = id + "-array";
+    WriteDoubleArray(source, arrayId, numbers);
+    WriteParamAccessor(source, arrayId, static_cast<int64_t>(values.size()), 16, {""}, "float4x4");
+    return source;
+}
+
+xmlNodePtr VykColladaElementWriter::WriteMatrixSource(xmlNodePtr parent, const std::string& id,
+                                                      const std::vector<VykMatrix>& values)
+{
+    std::vector<double> numbers;
+    numbers.reserve(values.size() * 16);
+    for (const VykMatrix& value : values)
+        vyk_collada_element_writer_detail::AppendMatrixValues(numbers, value, false);
+    xmlNodePtr source = AddChild(parent, "source");
+    SetAttribute(source, "id", id);
+    const std::string arrayId = id + "-array";
+    WriteDoubleArray(source, arrayId, numbers);
+    WriteParamAccessor(source, arrayId, static_cast<int64_t>(values.size()), 16, {""}, "float4x4");
+    return source;
+}
+
+xmlNodePtr VykColladaElementWriter::WriteNameSource(xmlNodePtr parent, const std::string& id,
+                                                    const std::vector<std::string>& names, const char* parameterType,
+                                                    bool techniqueCommon)
+{
+    xmlNodePtr source = AddChild(parent, "source");
+    SetAttribute(source, "id", id);
+    const std::string arrayId = id + "-array";
+    WriteNameArray(source, arrayId, names);
+    xmlNodePtr technique = AddChild(source, techniqueCommon ? "technique_common" : "technique");
+    if (!techniqueCommon)
+        SetAttribute(technique, "profile", "ORUN");
+    WriteAccessor(technique, "#" + arrayId, static_cast<int64_t>(names.size()), 1, "", parameterType);
+    return source;
+}
+
+xmlNodePtr VykColladaElementWriter::WriteAccessor(xmlNodePtr parent, const std::string& source, int64_t count,
+                                                  int stride, const char* parameterName, const char* parameterType)
+{
+    xmlNodePtr accessor = AddChild(parent, "accessor");
+    SetAttribute(accessor, "source", source);
+    SetIntAttribute(accessor, "count", count);
+    if (stride != 1)
+        SetIntAttribute(accessor, "stride", stride);
+    xmlNodePtr param = AddChild(accessor, "param");
+    if (parameterName && *parameterName)
+        SetAttribute(param, "name", parameterName);
+    SetAttribute(param, "type", parameterType);
+    return accessor;
+}
+
+xmlNodePtr VykColladaElementWriter::WriteInput(xmlNodePtr parent, const char* semantic, const std::string& sourceId,
+                                               int offset, int set)
+{
+    xmlNodePtr input = AddChild(parent, "input");
+    SetAttribute(input, "semantic", semantic);
+    if (offset != -1)
+        SetIntAttribute(input, "offset", offset);
+    if (set != -1)
+        SetIntAttribute(input, "set", set);
+    if (!sourceId.empty())
+        SetAttribute(input, "source", "#" + sourceId);
+    return input;
+}
+
+xmlNodePtr VykColladaElementWriter::WriteColorValue(xmlNodePtr parent, const char* name, double red, double green,
+                                                    double blue)
+{
+    xmlNodePtr element = AddChild(parent, name);
+    std::string text;
+    AppendDouble(text, red);
+    text += "  ";
+    AppendDouble(text, green);
+    text += ' ';
+    AppendDouble(text, blue);
+    text += ' ';
+    AppendDouble(text, 1.0);
+    SetAttribute(AddChild(element, "color", text), "sid", name);
+    return element;
+}
+
+xmlNodePtr VykColladaElementWriter::WriteFloatValue(xmlNodePtr parent, const char* name, double value)
+{
+    xmlNodePtr element = AddChild(parent, name);
+    SetAttribute(AddChild(element, "float", FormatDouble(value)), "sid", name);
+    return element;
+}

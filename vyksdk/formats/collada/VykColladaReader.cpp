@@ -1,0 +1,572 @@
+#include "vyksdk/formats/collada/VykColladaReader.h"
+
+#include "vyksdk/scene/animation/VykAnimLayer.h"
+#include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/io/VykFormatPlugin.h"
+#include "vyksdk/io/VykFormatRegistry.h"
+#include "vyksdk/io/VykImporter.h"
+#include "vyksdk/io/VykProgressTracker.h"
+#include "vyksdk/io/VykReadRollback.h"
+#include "vyksdk/iocore/base/VykIssueLog.h"
+#include "vyksdk/formats/collada/VykColladaRenamer.h"
+#include "vyksdk/formats/collada/VykColladaText.h"
+#include "vyksdk/formats/collada/VykColladaTextDecimalCommas.h"
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykFile.h"
+#include "vyksdk/foundation/VykFileUtils.h"
+#include "vyksdk/foundation/platform/VykPlatformLocale.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykLayerElement.h"
+#include "vyksdk/scene/geometry/VykLayerElementArray.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/document/VykDocumentInfo.h"
+#include "vyksdk/scene/document/VykGlobalSettings.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/scene/document/VykTakeInfo.h"
+#include "vyksdk/kernel/VykColor.h"
+#include "vyksdk/kernel/VykManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace vyk_collada_reader_detail {
+
+const char* const kExtensions[] = {"dae", nullptr};
+const char* const kDescriptions[] = {"Collada DAE (*.dae)", nullptr};
+
+struct LibraryRow
+{
+    const char* library;
+    const char* element;
+};
+constexpr LibraryRow kLibraries[] = {
+    {"library_effects", "effect"},   {"library_materials", "material"}, {"library_images", "image"},
+    {"library_geometries", "geometry"}, {"library_controllers", "controller"}, {"library_lights", "light"},
+    {"library_cameras", "camera"},   {"library_nodes", "node"},         {"library_animations", "animation"},
+};
+static_assert(std::size(kLibraries) == static_cast<size_t>(VykColladaLibrary::Count));
+
+// The first word of the element's text; false when it has none.
+bool ReadElementWord(xmlNodePtr element, VykString& word)
+{
+    VykColladaTextCursor text(element);
+    return VykColladaText::ParseToken(text.GetText(), word);
+}
+
+// Every child of the root named name (a document may hold several
+// libraries of a kind), in document order.
+std::vector<xmlNodePtr> Libraries(xmlNodePtr root, const char* name)
+{
+    std::vector<xmlNodePtr> libraries;
+    VykColladaDom::CollectChildren(root, name, libraries);
+    return libraries;
+}
+
+} // namespace vyk_collada_reader_detail
+
+VykColladaReader::VykColladaReader(VykManager* manager, int readerId)
+    : VykFileReader(manager, readerId, &mOwnStatus)
+{
+}
+
+VykColladaReader::~VykColladaReader()
+{
+    FreeDocument();
+    for (int i = 0; i < mTakeInfos.GetCount(); ++i)
+        delete mTakeInfos[i];
+}
+
+void VykColladaReader::FreeDocument()
+{
+    mTree.Clear();
+    mRoot = nullptr;
+    // The rows of the largest source read are not kept past the read.
+    mRows = VykColladaRows();
+}
+
+void VykColladaReader::Fail(const char* message)
+{
+    mOwnStatus.SetCodeMessage(1, "%s", message);
+}
+
+bool VykColladaReader::AdvanceProgress(const VykString& what)
+{
+    if (!mProgress || mCancelled)
+        return !mCancelled;
+    mProgress->Advance(1.0f, what.Buffer());
+    if (mProgress->IsCancelled()) {
+        mCancelled = true;
+        Fail("Import cancelled");
+    }
+    return !mCancelled;
+}
+
+void VykColladaReader::ReportError(const VykString& text)
+{
+    VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr;
+    if (log && !text.IsEmpty())
+        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString("ERROR: ") + text, eVykIssueError);
+}
+
+void VykColladaReader::ReportWarning(const VykString& text)
+{
+    VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr;
+    if (log && !text.IsEmpty())
+        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString("Warning: ") + text);
+}
+
+bool VykColladaReader::FileOpen(const char* fileName)
+{
+    using namespace vyk_collada_reader_detail;
+    if (mOpen)
+        FileClose();
+    FreeDocument();
+    char* bytes = nullptr;
+    int64_t size = 0;
+    const bool read = fileName && *fileName && VykFileUtils::ReadRegularFile(fileName, mMaxFileSize, &bytes, &size);
+    if (!read) {
+        // A file that opens but cannot be read whole is no document we accept.
+        VykFile file;
+        if (!fileName || !*fileName || !file.Open(fileName, VykFile::kModeRead, false)) {
+            Fail("File not opened");
+            return false;
+        }
+        file.Close();
+        if (VykFileUtils::Size(fileName) > mMaxFileSize) {
+            const VykString message = VykString("The file holds more than ") +
+                                      VykString(std::to_string(mMaxFileSize).c_str()) +
+                                      " bytes, the most the COLLADA reader takes.";
+            Fail(message.Buffer());
+            ReportError(message);
+            return false;
+        }
+    }
+    mOpen = true;
+    mFileName = fileName;
+    // The tree keeps the bytes: its texts point into them.
+    if (read)
+        mTree.ParseOwned(bytes, static_cast<size_t>(size), fileName, kMaxDepth);
+    mRoot = mTree.GetRoot();
+    if (!mRoot) {
+        FreeDocument();
+        Fail("Unable to parse xml/dae file");
+        ReportError("Unable to parse xml/dae file\n");
+        return false;
+    }
+
+    // A document written with decimal commas reads as if written with points.
+    if (VykColladaTextDecimalCommas::IsUsedIn(mRoot) && VykColladaTextDecimalCommas::ReplaceIn(mRoot) > 0)
+        ReportWarning("The document writes its numbers with decimal commas; they are read as decimal points.");
+
+    mHasAsset = true;
+    mAxisSystem = VykAxisSystem();
+    mUnit = VykSystemUnit(100.0, 1.0);
+    if (xmlNodePtr asset = VykColladaDom::FindChild(mRoot, "asset")) {
+        mDocumentInfo = static_cast<VykDocumentInfo*>(VykDocumentInfo::Create(mManager, ""));
+        ImportAsset(asset);
+    }
+    for (xmlNodePtr library = VykColladaDom::FindChild(mRoot, "library_animation_clips"); library;
+         library = VykColladaDom::FindChild(mRoot, "library_animation_clips", library)) {
+        for (xmlNodePtr clip = VykColladaDom::FindChild(library, "animation_clip"); clip;
+             clip = VykColladaDom::FindChild(library, "animation_clip", clip)) {
+            Clip record;
+            record.id = VykColladaDom::GetAttribute(clip, "id");
+            VykTakeInfo* take = new VykTakeInfo();
+            take->name = record.id;
+            for (xmlNodePtr instance = VykColladaDom::FindChild(clip, "instance_animation"); instance;
+                 instance = VykColladaDom::FindChild(clip, "instance_animation", instance))
+                record.animations.insert(VykColladaDom::GetUrlId(instance).Buffer());
+            mClips.push_back(std::move(record));
+            mTakeInfos.Add(take);
+        }
+    }
+    return mOwnStatus.GetCode() == 0;
+}
+
+bool VykColladaReader::FileClose()
+{
+    if (!mOpen) {
+        Fail("File not opened");
+        return false;
+    }
+    mOpen = false;
+    mFileName = VykString();
+    mHasAsset = false;
+    return true;
+}
+
+bool VykColladaReader::IsFileOpen()
+{
+    return mOpen;
+}
+
+bool VykColladaReader::GetReadOptions(bool)
+{
+    return true;
+}
+
+bool VykColladaReader::GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit)
+{
+    if (!mHasAsset)
+        return false;
+    if (axisSystem)
+        *axisSystem = mAxisSystem;
+    if (systemUnit)
+        *systemUnit = mUnit;
+    return true;
+}
+
+void VykColladaReader::ImportAsset(xmlNodePtr asset)
+{
+    using namespace vyk_collada_reader_detail;
+    // Texts are kept whole, as written (leading and trailing blanks aside).
+    auto text = [](xmlNodePtr element, VykString& out) {
+        VykColladaTextCursor cursor(element);
+        const char* p = cursor.GetText();
+        if (!p)
+            return;
+        while (VykColladaText::IsSpace(*p))
+            ++p;
+        size_t length = std::strlen(p);
+        while (length > 0 && VykColladaText::IsSpace(p[length - 1]))
+            --length;
+        if (length > 0)
+            out = VykString(p, length);
+    };
+    for (xmlNodePtr child = asset->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const char* name = reinterpret_cast<const char*>(child->name);
+        if (std::strcmp(name, "up_axis") == 0) {
+            VykString word;
+            ReadElementWord(child, word);
+            if (word == "X_UP") {
+                mAxisSystem = VykAxisSystem(1, 2, 0);
+            } else if (word == "Z_UP") {
+                mAxisSystem = VykAxisSystem(3, -2, 0);
+            } else {
+                if (!(word == "Y_UP"))
+                    ReportWarning(VykString("Unrecognized up_axis value: ") + word);
+                mAxisSystem = VykAxisSystem(2, 2, 0);
+            }
+        } else if (std::strcmp(name, "unit") == 0) {
+            const VykSystemUnit unit = VykColladaDom::ReadUnit(child);
+            if (std::isfinite(unit.GetScaleFactor()) && unit.GetScaleFactor() > 0.0)
+                mUnit = unit;
+            else
+                ReportWarning("The unit of the document is not a positive finite number of metres; it is ignored.");
+        } else if (std::strcmp(name, "contributor") == 0) {
+            for (xmlNodePtr item = child->children; item; item = item->next) {
+                if (VykColladaDom::IsNamed(item, "author"))
+                    text(item, mDocumentInfo->mAuthor);
+                else if (VykColladaDom::IsNamed(item, "comments"))
+                    text(item, mDocumentInfo->mComment);
+            }
+        } else if (std::strcmp(name, "title") == 0) {
+            text(child, mDocumentInfo->mTitle);
+        } else if (std::strcmp(name, "subject") == 0) {
+            text(child, mDocumentInfo->mSubject);
+        } else if (std::strcmp(name, "keywords") == 0) {
+            text(child, mDocumentInfo->mKeywords);
+        } else if (std::strcmp(name, "revision") == 0) {
+            text(child, mDocumentInfo->mRevision);
+        }
+    }
+}
+
+void VykColladaReader::CheckVersion(const VykString& version)
+{
+    auto compare = [&](const char* reference) {
+        const unsigned char* a = reinterpret_cast<const unsigned char*>(version.Buffer());
+        const unsigned char* b = reinterpret_cast<const unsigned char*>(reference);
+        for (int i = 0; i < 4; ++i) {
+            if (a[i] != b[i])
+                return a[i] < b[i] ? -1 : 1;
+            if (!a[i])
+                return 0;
+        }
+        return 0;
+    };
+    if (compare("1.4") < 0) {
+        ReportWarning(VykString("Old Collada format (") + version +
+                      "). This format is weakly supported and could cause read errors. There is strong support for "
+                      "Collada format 1.4.*.");
+    } else if (compare("1.5") >= 0) {
+        ReportWarning(VykString("Collada format (") + version +
+                      ")  newer than supported format 1.4.*. Might be weakly supported.");
+    }
+}
+
+bool VykColladaReader::Read(VykDocument* document)
+{
+    if (!document) {
+        Fail("Invalid document handle");
+        return false;
+    }
+    if (!document->GetClassId().Is(VykScene::ClassId)) {
+        Fail("Document not supported");
+        return false;
+    }
+    if (!mRoot) {
+        Fail("File not opened");
+        return false;
+    }
+    {
+        const VykPlatformCLocaleScope locale;
+        auto* scene = static_cast<VykScene*>(document);
+        // A refused document takes away what it built and the settings it set.
+        VykReadRollback rollback(scene);
+        const bool hadLayer = mDefaultLayer != nullptr;
+        if (!ReadDocument(scene, mRoot) && !mCancelled) {
+            if (mOwnStatus.GetCode() == 0)
+                Fail("Unable to parse xml/dae file");
+            ReportError("Unable to parse xml/dae file\n");
+        }
+        if (mOwnStatus.GetCode() != 0) {
+            rollback.Undo();
+            if (!hadLayer)
+                mDefaultLayer = nullptr;
+        }
+    }
+    FreeDocument();
+    return mOwnStatus.GetCode() == 0;
+}
+
+bool VykColladaReader::ReadDocument(VykScene* scene, xmlNodePtr root)
+{
+    mScene = scene;
+    if (!mDefaultLayer) {
+        VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "Take 001");
+        mDefaultLayer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "Layer0");
+    }
+    if (std::strcmp(reinterpret_cast<const char*>(root->name), "COLLADA") != 0)
+        return false;
+    CheckVersion(VykColladaDom::GetAttribute(root, "version"));
+    VykGlobalSettings* settings = scene->GetGlobalSettings();
+    settings->SetAmbientColor(VykColor(0.0, 0.0, 0.0, 1.0));
+    if (mHasAsset) {
+        settings->SetSystemUnit(mUnit);
+        settings->SetAxisSystem(mAxisSystem);
+    }
+    mProgressUnits = 0;
+    IndexAnimations(root);
+    IndexLibraries(root);
+    if (mProgress) {
+        mProgressUnits += static_cast<int64_t>(mIdIndex[static_cast<int>(VykColladaLibrary::Geometries)].size() +
+                                               mIdIndex[static_cast<int>(VykColladaLibrary::Controllers)].size());
+        mProgress->SetTotal(static_cast<float>(mProgressUnits));
+    }
+    ImportScene(root);
+    if (mCancelled)
+        return false;
+    VykColladaRenamer renamer;
+    renamer.DecodeScene(scene);
+    // The document's information replaces the scene's only once it is read.
+    if (mDocumentInfo && mOwnStatus.GetCode() == 0)
+        scene->SetDocumentInfo(mDocumentInfo);
+    return mOwnStatus.GetCode() == 0;
+}
+
+bool VykColladaReader::ImportScene(xmlNodePtr root)
+{
+    xmlNodePtr scene = VykColladaDom::FindChild(root, "scene");
+    if (!scene) {
+        ReportError("There is no <scene> element in this COLLADA file.");
+        return false;
+    }
+    xmlNodePtr instance = VykColladaDom::FindChild(scene, "instance_visual_scene");
+    if (!instance) {
+        ReportError("There is no <instance_visual_scene> element in the <scene> element.");
+        return false;
+    }
+    const VykString id = VykColladaDom::GetUrlId(instance);
+    xmlNodePtr library = VykColladaDom::FindChild(root, "library_visual_scenes");
+    if (!library) {
+        ReportError("There is no <library_visual_scene> element in this COLLADA file.");
+        return false;
+    }
+    // A document may hold any number of libraries of a kind.
+    xmlNodePtr visualScene = nullptr;
+    for (; library && !visualScene; library = VykColladaDom::FindChild(root, "library_visual_scenes", library))
+        visualScene = VykColladaDom::FindChildByAttribute(library, "id", id.Buffer(), "");
+    if (!visualScene) {
+        ReportError(VykString("There is no <visual_scene> element with ID \"") + id + "\".");
+        return false;
+    }
+    return ImportVisualScene(visualScene);
+}
+
+void VykColladaReader::IndexAnimations(xmlNodePtr root)
+{
+    using namespace vyk_collada_reader_detail;
+    std::vector<xmlNodePtr> animations;
+    for (xmlNodePtr library : Libraries(root, "library_animations"))
+        VykColladaDom::CollectDescendants(library, "animation", animations);
+    std::vector<xmlNodePtr> sources;
+    for (const char* name : {"library_animations", "library_geometries", "library_controllers"}) {
+        for (xmlNodePtr library : Libraries(root, name))
+            VykColladaDom::CollectDescendants(library, "source", sources);
+    }
+    for (xmlNodePtr source : sources) {
+        const char* id = VykColladaDom::PeekAttribute(source, "id");
+        if (id && *id)
+            mSourceIndex[id] = source;
+    }
+    mProgressUnits += static_cast<int64_t>(animations.size());
+    for (xmlNodePtr animation : animations) {
+        for (xmlNodePtr channel = VykColladaDom::FindChild(animation, "channel"); channel;
+             channel = VykColladaDom::FindChild(animation, "channel", channel))
+            mChannelIndex[VykColladaDom::GetTargetId(channel).Buffer()].push_back(animation);
+    }
+}
+
+void VykColladaReader::IndexLibraries(xmlNodePtr root)
+{
+    using namespace vyk_collada_reader_detail;
+    for (size_t l = 0; l < std::size(kLibraries); ++l) {
+        std::unordered_map<std::string, IdEntry>& index = mIdIndex[l];
+        // Nested nodes and animations are indexed too, without recursion.
+        std::vector<xmlNodePtr> pending;
+        for (xmlNodePtr library : Libraries(root, kLibraries[l].library))
+            VykColladaDom::CollectChildren(library, kLibraries[l].element, pending);
+        std::reverse(pending.begin(), pending.end());
+        while (!pending.empty()) {
+            xmlNodePtr element = pending.back();
+            pending.pop_back();
+            const char* id = VykColladaDom::PeekAttribute(element, "id");
+            IdEntry& entry = index[id ? id : ""];
+            entry = IdEntry();
+            entry.element = element;
+            std::vector<xmlNodePtr> nested;
+            VykColladaDom::CollectChildren(element, kLibraries[l].element, nested);
+            pending.insert(pending.end(), nested.rbegin(), nested.rend());
+        }
+    }
+    // An effect, its profiles and their techniques may declare images of
+    // their own: those join the index under ids no library image holds.
+    std::unordered_map<std::string, IdEntry>& images = mIdIndex[static_cast<int>(VykColladaLibrary::Images)];
+    for (xmlNodePtr library : Libraries(root, "library_effects")) {
+        std::vector<xmlNodePtr> effectImages;
+        VykColladaDom::CollectDescendants(library, "image", effectImages);
+        for (xmlNodePtr element : effectImages) {
+            const char* id = VykColladaDom::PeekAttribute(element, "id");
+            const auto [found, added] = images.try_emplace(id ? id : "");
+            if (added)
+                found->second.element = element;
+        }
+    }
+    // <instance_node> may name any node, also one of a visual scene: those
+    // join the index under ids no library node holds (the first of a repeated id).
+    std::vector<xmlNodePtr> sceneNodes;
+    for (xmlNodePtr library : Libraries(root, "library_visual_scenes"))
+        VykColladaDom::CollectDescendants(library, "node", sceneNodes);
+    std::unordered_map<std::string, IdEntry>& nodes = mIdIndex[static_cast<int>(VykColladaLibrary::Nodes)];
+    mProgressUnits += static_cast<int64_t>(sceneNodes.size());
+    for (xmlNodePtr element : sceneNodes) {
+        const char* id = VykColladaDom::PeekAttribute(element, "id");
+        if (element->type != XML_ELEMENT_NODE || !id || !*id)
+            continue;
+        const auto [found, added] = nodes.try_emplace(id);
+        if (added)
+            found->second.element = element;
+    }
+}
+
+VykColladaReader::IdEntry* VykColladaReader::FindEntry(VykColladaLibrary library, const VykString& id)
+{
+    std::unordered_map<std::string, IdEntry>& index = mIdIndex[static_cast<int>(library)];
+    const auto found = index.find(id.Buffer());
+    return found == index.end() ? nullptr : &found->second;
+}
+
+VykObject* VykColladaReader::GetLibraryObject(VykColladaLibrary library, const VykString& id)
+{
+    using namespace vyk_collada_reader_detail;
+    IdEntry* entry = FindEntry(library, id);
+    if (!entry) {
+        ReportError(VykString("No <") + kLibraries[static_cast<int>(library)].element + "> element with ID \"" + id +
+                    "\" exists.");
+        return nullptr;
+    }
+    if (entry->imported)
+        return entry->object;
+    VykObject* object = nullptr;
+    switch (library) {
+    case VykColladaLibrary::Nodes: {
+        // Every instance gets its own copy of the library node's tree.
+        xmlNodePtr element = entry->element;
+        return ImportNode(element, 0);
+    }
+    case VykColladaLibrary::Materials:
+        object = ImportMaterial(entry->element);
+        break;
+    case VykColladaLibrary::Effects:
+        object = ImportEffect(entry->element);
+        break;
+    case VykColladaLibrary::Images:
+        object = ImportImage(entry->element);
+        break;
+    case VykColladaLibrary::Lights:
+        object = ImportLight(entry->element);
+        break;
+    case VykColladaLibrary::Cameras:
+        object = ImportCamera(entry->element);
+        break;
+    default:
+        break;
+    }
+    entry->object = object;
+    entry->imported = true;
+    return object;
+}
+
+void VykColladaReader::CheckMesh(VykMesh* mesh)
+{
+    if (!mesh)
+        return;
+    int uvSets = 0;
+    for (int l = 0; l < mesh->GetLayerCount(); ++l)
+        uvSets += mesh->GetLayer(l)->GetUVSetCount();
+    if (uvSets == 0)
+        return;
+    int64_t total = 0;
+    const VykMeshPolygon* polygons = mesh->GetPolygons();
+    for (int p = 0; p < mesh->GetPolygonCount(); ++p) {
+        const int size = polygons[p].size;
+        if (size < 0) {
+            Fail("Bad polygon size detected.");
+            total = 0;
+            break;
+        }
+        total += size;
+    }
+    for (int l = 0; l < mesh->GetLayerCount(); ++l) {
+        VykLayer* layer = mesh->GetLayer(l);
+        const VykArray<int32_t> channels = layer->GetUVSetChannels();
+        for (int c = 0; c < channels.GetCount(); ++c) {
+            VykLayerElementUV* uvs = layer->GetUVs(channels[c]);
+            if (!uvs || uvs->GetMappingMode() != eVykByPolygonVertex)
+                continue;
+            VykLayerElementArrayTemplate<int>& indices = uvs->GetIndexArray();
+            const int count = indices.GetCount();
+            if (count >= 0 && count < total)
+                indices.AddMultiple(static_cast<int>(total - count));
+        }
+    }
+}
+
+void* VykColladaReaderInfo(int request, int)
+{
+    using namespace vyk_collada_reader_detail;
+    return VykAnswerFormatInfo(request, kExtensions, kDescriptions);
+}
+
+VykFileReader* VykCreateColladaReader(VykManager* manager, VykImporter* importer, int, int readerId)
+{
+    VykColladaReader* reader = new VykColladaReader(manager, readerId);
+    if (importer)
+        reader->SetSettings(importer->GetSettings());
+    return reader;
+}

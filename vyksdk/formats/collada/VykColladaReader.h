@@ -1,0 +1,299 @@
+// The built-in reader of COLLADA 1.4 documents (".dae"): FileOpen reads the
+// file through the SDK's file layer, parses it in memory and reads its
+// <asset> and animation clips; Read turns the tree into a scene (settings,
+// nodes with their transforms, geometry, skins and morphs, materials and
+// textures, cameras, lights and the animations bound to them) under the
+// thread's "C" locale and frees the tree.
+#pragma once
+
+#include "vyksdk/kernel/VykAxisSystem.h"
+#include "vyksdk/kernel/VykSystemUnit.h"
+#include "vyksdk/io/VykFileReader.h"
+#include "vyksdk/formats/collada/VykColladaDom.h"
+#include "vyksdk/formats/collada/VykColladaParamScope.h"
+#include "vyksdk/formats/collada/VykColladaSource.h"
+#include "vyksdk/formats/collada/VykColladaXmlTree.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/foundation/VykStatus.h"
+
+#include <libxml/tree.h>
+
+#include <climits>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class VykAnimLayer;
+class VykGeometry;
+class VykImporter;
+class VykLine;
+class VykMesh;
+class VykNode;
+class VykObject;
+class VykProgressTracker;
+class VykProperty;
+
+// The libraries whose elements the reader looks up by id, in indexing order.
+enum class VykColladaLibrary : int {
+    Effects,
+    Materials,
+    Images,
+    Geometries,
+    Controllers,
+    Lights,
+    Cameras,
+    Nodes,
+    Animations,
+    Count
+};
+
+class VykColladaReader : public VykFileReader
+{
+public:
+    // The most nodes one import makes, instances included.
+    static constexpr int64_t kMaxNodes = 1000000;
+    // The deepest element nesting a document may have.
+    static constexpr int kMaxDepth = 512;
+    // The largest file read: the most bytes the XML parser takes from memory.
+    static constexpr int64_t kMaxFileSize = INT_MAX;
+
+    VykColladaReader(VykManager* manager, int readerId);
+    ~VykColladaReader() override;
+
+    using VykFileReader::FileOpen;
+    // "File not opened" when the file cannot be opened, "Unable to parse
+    // xml/dae file" when it is not a well-formed document we accept (too deep,
+    // or declaring entities).
+    bool FileOpen(const char* fileName) override;
+    // "File not opened" when not open.
+    bool FileClose() override;
+    bool IsFileOpen() override;
+    bool GetReadOptions(bool parseFileAsNeeded) override;
+    // "Invalid document handle", "Document not supported", "File not opened"
+    // without a parsed document, "Unable to parse xml/dae file" for a root
+    // that is not "COLLADA". The thread's locale is the same after as before.
+    bool Read(VykDocument* document) override;
+    // The document's <up_axis> and <unit>; false when nothing is open.
+    bool GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit) override;
+    VykDocumentInfo* GetSceneInfo() override { return nullptr; }
+    // One take per <animation_clip>, named by its id.
+    VykArray<VykTakeInfo*>* GetTakeInfo() override { return &mTakeInfos; }
+
+    // Advanced per node, geometry, controller and animation read; a cancel
+    // stops the read, which then fails with "Import cancelled" and gives the
+    // scene back as it was.
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress = progress; }
+
+    // Lowers (or restores) the largest file FileOpen reads, at most kMaxFileSize.
+    void SetMaxFileSize(int64_t bytes) { mMaxFileSize = bytes < kMaxFileSize ? bytes : kMaxFileSize; }
+
+    // The eye, interest point and up vector of a <lookat>.
+    static void ReadLookAt(xmlNodePtr lookAt, VykVector4& eye, VykVector4& interest, VykVector4& up);
+
+    // Posts "ERROR: " or "Warning: " and the text on the issue log's entry 7.
+    void ReportError(const VykString& text);
+    void ReportWarning(const VykString& text);
+
+    // One element of a node's transform stack, as the bake of an animated
+    // rotation axis evaluates it.
+    struct StackElement
+    {
+        enum Kind { Fixed, Translate, Rotate, Scale };
+        Kind kind = Fixed;
+        // The element's values as written (x y z, or axis x y z and angle).
+        double values[4] = {0.0, 0.0, 0.0, 0.0};
+        // A matrix or look-at, which no channel animates.
+        VykAffineMatrix fixed;
+        VykString sid;
+    };
+
+private:
+    struct IdEntry
+    {
+        xmlNodePtr element = nullptr;
+        VykObject* object = nullptr;
+        bool imported = false;
+        std::vector<VykObject*> objects;
+    };
+    struct Clip
+    {
+        VykString id;
+        std::set<std::string> animations;
+        VykAnimLayer* layer = nullptr;
+    };
+    // One non-VERTEX input of a primitive element.
+    struct PrimitiveInput
+    {
+        int offset = 0;
+        // The pending index array it fills; -1 for inputs whose values are skipped.
+        int slot = -1;
+        int64_t bound = 0;
+    };
+
+    // ---- The plug-in frame
+    void FreeDocument();
+    bool ReadDocument(VykScene* scene, xmlNodePtr root);
+    void ImportAsset(xmlNodePtr asset);
+    void CheckVersion(const VykString& version);
+    bool ImportScene(xmlNodePtr root);
+    void IndexAnimations(xmlNodePtr root);
+    void IndexLibraries(xmlNodePtr root);
+    IdEntry* FindEntry(VykColladaLibrary library, const VykString& id);
+    VykObject* GetLibraryObject(VykColladaLibrary library, const VykString& id);
+    void CheckMesh(VykMesh* mesh);
+    void Fail(const char* message);
+    // Counts one unit of work (what names it); false once the caller has
+    // cancelled, which sets the status "Import cancelled".
+    bool AdvanceProgress(const VykString& what);
+    bool IsCancelled() const { return mCancelled; }
+
+    // ---- Visual scene and nodes
+    bool ImportVisualScene(xmlNodePtr visualScene);
+    VykNode* ImportNode(xmlNodePtr element, int depth);
+    VykNode* NewNode();
+    // The nodes instancing the library node would make; kMaxNodes + 1 for a
+    // cycle or beyond the limit.
+    int64_t CountInstanceNodes(xmlNodePtr element, int depth);
+    void ImportSceneTimeRangeExtra(xmlNodePtr technique);
+    void ImportSceneLayersExtra(xmlNodePtr technique);
+    void ImportNodeVisibilityFlagExtra(xmlNodePtr technique, VykNode* node);
+    void ImportNodeTargetExtra(xmlNodePtr technique, VykNode* node);
+    // Warns when a node's <asset> declares an up axis other than the
+    // document's, or a unit that is not a positive finite length.
+    void ImportNodeAsset(xmlNodePtr asset, const VykString& id);
+    // A node in the scope of a node <asset> that declares a unit: its
+    // translation values (static, pivots, offsets and curves) from that unit
+    // into the visual scene's.
+    void ApplyNodeUnit(xmlNodePtr element, VykNode* node);
+
+    // ---- Transforms
+    bool ImportTransforms(xmlNodePtr element, VykNode* node);
+    // Whether a channel animates the axis of one of the element's rotates
+    // (the whole rotate, or one of its first three values).
+    bool HasAnimatedRotateAxis(xmlNodePtr element, const VykString& id);
+    // The stack (last element first) evaluated at the key times of every
+    // channel of its translations, rotations and scalings, and between them,
+    // into translation, rotation and scaling keys of the node, one layer at
+    // a time; nothing without such channels.
+    void BakeStackAnimation(VykNode* node, const VykString& id, const std::vector<StackElement>& stack);
+    int ReadRotation(xmlNodePtr element, double (&v)[3]);
+    // Composes the rotation (Euler XYZ, degrees) before the node's
+    // post-rotation: the turn of a camera or light back to the node's view.
+    static void AddPostRotationTurn(VykNode* node, const VykVector4& turn);
+
+    // ---- Animation
+    VykAnimLayer* GetAnimationLayer(const VykString& animationId);
+    double AnimationUnitFactor(class VykColladaSampler& sampler);
+    // scale multiplies the keys on top of the unit factor.
+    bool ImportPropertyAnimation(VykProperty& property, const VykString& path, const char* channel,
+                                 double scale = 1.0);
+    bool ImportMatrixAnimation(VykNode* node, const VykString& path);
+    // The channels of a <matrix> of the node with that id: the whole matrix
+    // (by "matrix", "transform" or its sid) and its single elements
+    // (name(row)(column)) over the static matrix. False when one could not
+    // be read or applied.
+    bool ImportMatrixAnimations(VykNode* node, const VykString& id, const VykString& sid,
+                                const VykAffineMatrix& matrix);
+
+    // ---- Cameras and lights
+    VykObject* ImportCamera(xmlNodePtr element);
+    VykObject* ImportLight(xmlNodePtr element);
+    void ApplyCameraLookAt(xmlNodePtr nodeElement, class VykCamera* camera);
+
+    // ---- Geometry
+    VykGeometry* ImportGeometry(const VykString& id, const std::vector<VykString>& symbols);
+    VykGeometry* ImportMesh(xmlNodePtr mesh, const std::vector<VykString>& symbols, IdEntry& entry);
+    bool ImportVertices(xmlNodePtr vertices, VykGeometry* geometry, const VykString& geometryId);
+    bool ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, const std::vector<VykString>& symbols,
+                          const VykString& geometryId);
+    bool ImportLines(const std::vector<xmlNodePtr>& elements, VykLine* line, bool strips, const VykString& geometryId);
+    // Reports the element's bad count or index: "Corrupted data structure".
+    void RefuseEntry(const VykString& id, const char* element = "geometry");
+
+    // ---- Controllers
+    // The controller's base geometry, imported once; null for an id that is
+    // no controller, or one that deforms itself.
+    VykGeometry* ImportController(const VykString& id, const std::vector<VykString>& symbols);
+    // The controller's base geometry, else the geometry with the id.
+    VykGeometry* ImportBaseGeometry(const VykString& id, const std::vector<VykString>& symbols);
+    VykGeometry* ImportMorph(xmlNodePtr morph, const std::vector<VykString>& symbols);
+    // Run for every pending skin once the node tree exists.
+    bool ImportSkin(xmlNodePtr skin);
+
+    // ---- Materials, effects, textures and images
+    // Connects the materials of the instance's <bind_material> to the node and
+    // appends the symbol of each one connected; false without node or instance.
+    bool BindMaterials(VykNode* node, xmlNodePtr instance, std::vector<VykString>& symbols);
+    VykObject* ImportMaterial(xmlNodePtr material);
+    VykObject* ImportEffect(xmlNodePtr effect);
+    void ImportEffectParameter(xmlNodePtr element, VykProperty& property);
+    // True when the shading model gives a transparency or a transparent colour.
+    bool ImportTransparency(xmlNodePtr model, class VykSurfaceLambert* material);
+    VykObject* ImportTexture(xmlNodePtr texture);
+    VykObject* ImportImage(xmlNodePtr image);
+    VykObject* ImportShaderEffect(xmlNodePtr technique);
+    void ImportShaderParameter(VykObject* material, const VykString& name, xmlNodePtr value);
+    // The id of the image a <sampler2D> samples: its <instance_image>, else
+    // the <init_from> of the surface parameter its <source> names.
+    VykString SamplerImageId(xmlNodePtr sampler2D);
+    // Warns that a sampler other than a 2D one, in the parameter of that kind
+    // and name, gives no texture.
+    void WarnUnreadSampler(xmlNodePtr sampler, const char* owner, const VykString& ownerName);
+
+    VykStatus mOwnStatus;
+    VykProgressTracker* mProgress = nullptr;
+    bool mCancelled = false;
+    // Units of work the document holds: nodes, geometries, controllers, animations.
+    int64_t mProgressUnits = 0;
+    int64_t mMaxFileSize = kMaxFileSize;
+    bool mOpen = false;
+    VykString mFileName;
+    VykColladaXmlTree mTree;
+    VykAnimLayer* mDefaultLayer = nullptr;
+    VykScene* mScene = nullptr;
+    bool mHasAsset = false;
+    VykAxisSystem mAxisSystem;
+    VykSystemUnit mUnit = VykSystemUnit(100.0, 1.0);
+    // The unit of the visual scene being read, which node units convert into.
+    VykSystemUnit mSceneUnit = VykSystemUnit(100.0, 1.0);
+    VykDocumentInfo* mDocumentInfo = nullptr;
+    VykString mTitle, mSubject, mAuthor, mKeywords, mRevision, mComment;
+    VykArray<VykTakeInfo*> mTakeInfos;
+    xmlNodePtr mRoot = nullptr;
+    std::unordered_map<std::string, IdEntry> mIdIndex[static_cast<int>(VykColladaLibrary::Count)];
+    std::unordered_map<std::string, std::vector<xmlNodePtr>> mChannelIndex;
+    VykColladaSourceIndex mSourceIndex;
+    std::vector<Clip> mClips;
+    std::map<std::string, xmlNodePtr> mPendingSkins;
+    std::unordered_map<std::string, VykNode*> mNodesById;
+    std::unordered_map<std::string, VykNode*> mNodesBySid;
+    // The ids and sids above held by nodes read outside any <instance_node>.
+    std::unordered_set<std::string> mSceneNodeIds, mSceneNodeSids;
+    std::map<VykNode*, VykString> mPendingTargets;
+    VykColladaParamScope mEffectParameters;
+    // Nodes made so far, and the library nodes being instanced (cycle check).
+    int64_t mNodeCount = 0;
+    std::vector<xmlNodePtr> mInstancing;
+    // The controllers being imported (cycle check).
+    std::vector<xmlNodePtr> mControllers;
+    // Per id, the instances and skins naming it; the geometries a morph took.
+    std::unordered_map<std::string, int> mMorphSourceUses;
+    std::unordered_set<const VykGeometry*> mMorphedGeometries;
+    int64_t mMorphCopiedPoints = 0;
+    // The bind-pose entries made so far (at most kMaxNodes).
+    int64_t mPoseEntries = 0;
+    std::unordered_map<xmlNodePtr, int64_t> mInstanceSizes;
+    std::vector<VykString> mSamplerWarnings;
+    // The rows of the geometry source read last.
+    VykColladaRows mRows;
+};
+
+// The registry's callbacks of the COLLADA row: {"dae"} and
+// {"Collada DAE (*.dae)"}, and a reader holding the importer's settings.
+void* VykColladaReaderInfo(int request, int subFormat);
+VykFileReader* VykCreateColladaReader(VykManager* manager, VykImporter* importer, int subFormat, int readerId);

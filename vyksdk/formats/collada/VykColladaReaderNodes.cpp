@@ -1,0 +1,549 @@
+// The visual scene: nodes with their instances, technique extras, display
+// layers, look-at targets and the visual scene's own unit.
+#include "vyksdk/formats/collada/VykColladaReader.h"
+
+#include "vyksdk/formats/collada/VykColladaSampler.h"
+#include "vyksdk/formats/collada/VykColladaText.h"
+#include "vyksdk/foundation/VykTime.h"
+#include "vyksdk/foundation/VykTimeSpan.h"
+#include "vyksdk/scene/geometry/VykGeometry.h"
+#include "vyksdk/scene/nodes/VykCamera.h"
+#include "vyksdk/scene/nodes/VykLight.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNull.h"
+#include "vyksdk/scene/nodes/VykSkeleton.h"
+#include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
+#include "vyksdk/scene/document/VykDisplayLayer.h"
+#include "vyksdk/scene/document/VykGlobalSettings.h"
+#include "vyksdk/scene/document/VykScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vyk_collada_nodes_detail {
+
+// The number in the element's text, 0 when there is none.
+double ElementNumber(xmlNodePtr element)
+{
+    VykColladaTextCursor text(element);
+    double value = 0.0;
+    VykColladaText::ParseDouble(text.GetText(), value);
+    return value;
+}
+
+VykString Quoted(const VykString& text)
+{
+    return VykString("\"") + text + "\"";
+}
+
+const char* NameOf(xmlNodePtr element)
+{
+    return reinterpret_cast<const char*>(element->name);
+}
+
+// Whether the node element makes child nodes: <node> or <instance_node>
+// children, or instances after the one given (each on a node of its own).
+bool MakesChildNodes(xmlNodePtr element, xmlNodePtr instance)
+{
+    bool after = false;
+    for (xmlNodePtr child = element->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const char* name = NameOf(child);
+        if (std::strcmp(name, "node") == 0 || std::strcmp(name, "instance_node") == 0 ||
+            (after && std::strncmp(name, "instance_", 9) == 0))
+            return true;
+        after = after || child == instance;
+    }
+    return false;
+}
+
+bool IsZero(const VykVector4& v)
+{
+    return v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0;
+}
+
+bool HasPivots(VykNode* node)
+{
+    return !IsZero(node->GetRotationPivot(0)) || !IsZero(node->GetScalingPivot(0)) ||
+           !IsZero(node->GetRotationOffset(0)) || !IsZero(node->GetScalingOffset(0));
+}
+
+} // namespace vyk_collada_nodes_detail
+
+VykNode* VykColladaReader::NewNode()
+{
+    if (mNodeCount >= kMaxNodes)
+        return nullptr;
+    ++mNodeCount;
+    return VykNode::Create(static_cast<VykObject*>(mScene), "");
+}
+
+bool VykColladaReader::ImportVisualScene(xmlNodePtr visualScene)
+{
+    using namespace vyk_collada_nodes_detail;
+    const VykString id = VykColladaDom::GetAttribute(visualScene, "id");
+    VykColladaDom::SetObjectNameAndId(mScene, VykColladaDom::GetAttribute(visualScene, "name").Buffer(), id.Buffer());
+    VykSystemUnit unit = mHasAsset ? mUnit : VykSystemUnit(1.0, 1.0);
+    mSceneUnit = unit;
+    VykGlobalSettings* settings = mScene->GetGlobalSettings();
+    for (xmlNodePtr child = visualScene->children; child && !IsCancelled(); child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const char* name = NameOf(child);
+        if (std::strcmp(name, "node") == 0) {
+            if (VykNode* node = ImportNode(child, 0))
+                mScene->GetRootNode()->AddChild(node);
+        } else if (std::strcmp(name, "extra") == 0) {
+            for (xmlNodePtr technique = VykColladaDom::FindChild(child, "technique"); technique;
+                 technique = VykColladaDom::FindChild(child, "technique", technique)) {
+                const VykString profile = VykColladaDom::GetAttribute(technique, "profile");
+                if (profile == "KETRA3D") {
+                    for (xmlNodePtr item = technique->children; item; item = item->next) {
+                        if (item->type != XML_ELEMENT_NODE)
+                            continue;
+                        if (!VykColladaDom::IsNamed(item, "frame_rate")) {
+                            ReportWarning(VykString("The unsupported element in visual_scene KETRA3D extension: ") +
+                                          Quoted(NameOf(item)));
+                            continue;
+                        }
+                        const double rate = ElementNumber(item);
+                        if (!std::isfinite(rate) || rate <= 0.0) {
+                            ReportWarning("The frame rate of the visual_scene KETRA3D extension is not a positive "
+                                          "finite number; it is ignored.");
+                            continue;
+                        }
+                        VykTimeMode mode = VykGetTimeModeFromFrameRate(rate, 1e-8);
+                        if (mode == VykTimeMode::Default || mode == VykTimeMode::Custom) {
+                            settings->SetCustomFrameRate(rate);
+                            mode = VykTimeMode::Custom;
+                        }
+                        settings->SetTimeMode(static_cast<int>(mode));
+                    }
+                } else if (profile == "FCOLLADA") {
+                    ImportSceneTimeRangeExtra(technique);
+                } else if (profile == "ORUN") {
+                    ImportSceneLayersExtra(technique);
+                } else {
+                    ReportWarning(VykString("The unsupported technique element with profile ") + Quoted(profile) +
+                                  " in visual_scene element " + Quoted(id));
+                }
+            }
+        } else if (std::strcmp(name, "asset") == 0) {
+            if (xmlNodePtr unitElement = VykColladaDom::FindChild(child, "unit")) {
+                const VykSystemUnit read = VykColladaDom::ReadUnit(unitElement);
+                if (std::isfinite(read.GetScaleFactor()) && read.GetScaleFactor() > 0.0)
+                    unit = mSceneUnit = read;
+                else
+                    ReportWarning("The unit of the visual scene is not a positive finite number of metres; it is "
+                                  "ignored.");
+            }
+        } else {
+            ReportError(VykString("Structure ") + name + " unknown");
+        }
+    }
+    if (IsCancelled())
+        return false;
+    // Skins find their joints among the nodes just read.
+    for (const auto& [controllerId, skin] : mPendingSkins)
+        ImportSkin(skin);
+    mPendingSkins.clear();
+    for (const auto& [node, targetId] : mPendingTargets) {
+        const auto found = mNodesById.find(targetId.Buffer());
+        if (node && found != mNodesById.end() && found->second)
+            node->SetTarget(found->second);
+    }
+    if (mHasAsset && (std::fabs(unit.GetScaleFactor() - mUnit.GetScaleFactor()) > 1e-6 ||
+                      std::fabs(unit.GetMultiplier() - mUnit.GetMultiplier()) > 1e-6)) {
+        const VykUnitConversionOptions options{true, true, true, true, true, true};
+        mUnit.ConvertChildren(mScene->GetRootNode(), unit, &options);
+    }
+    return true;
+}
+
+void VykColladaReader::ImportSceneTimeRangeExtra(xmlNodePtr technique)
+{
+    using namespace vyk_collada_nodes_detail;
+    VykGlobalSettings* settings = mScene->GetGlobalSettings();
+    for (xmlNodePtr item = technique->children; item; item = item->next) {
+        if (item->type != XML_ELEMENT_NODE)
+            continue;
+        const bool start = VykColladaDom::IsNamed(item, "start_time");
+        if (!start && !VykColladaDom::IsNamed(item, "end_time")) {
+            ReportWarning(VykString("The unsupported element in visual_scene FCOLLADA extension: ") +
+                          Quoted(NameOf(item)));
+            continue;
+        }
+        const double seconds = ElementNumber(item);
+        if (!std::isfinite(seconds)) {
+            ReportWarning(VykString("The ") + NameOf(item) + " of the visual_scene FCOLLADA extension is not finite; "
+                                                               "it is ignored.");
+            continue;
+        }
+        VykTime time;
+        time.SetSecondDouble(seconds);
+        VykTimeSpan span;
+        settings->GetTimelineDefaultTimeSpan(span);
+        if (start)
+            span.SetStart(time);
+        else
+            span.SetStop(time);
+        settings->SetTimelineDefaultTimeSpan(span);
+    }
+}
+
+void VykColladaReader::ImportSceneLayersExtra(xmlNodePtr technique)
+{
+    using namespace vyk_collada_nodes_detail;
+    for (xmlNodePtr item = technique->children; item; item = item->next) {
+        if (item->type != XML_ELEMENT_NODE)
+            continue;
+        if (!VykColladaDom::IsNamed(item, "layer")) {
+            ReportWarning(VykString("The unsupported element in visual_scene ORUN extension: ") + Quoted(NameOf(item)));
+            continue;
+        }
+        const VykString layerName = VykColladaDom::GetAttribute(item, "name");
+        if (layerName.IsEmpty())
+            continue;
+        VykDisplayLayer* layer = VykDisplayLayer::Create(static_cast<VykObject*>(mScene), layerName.Buffer());
+        VykColladaTextCursor text(item);
+        VykString word;
+        const char* p = text.GetText();
+        while (VykColladaText::ParseToken(p, word, &p)) {
+            const auto found = mNodesById.find(word.Buffer());
+            if (found != mNodesById.end() && found->second)
+                layer->AddMember(found->second);
+        }
+    }
+}
+
+void VykColladaReader::ImportNodeVisibilityFlagExtra(xmlNodePtr technique, VykNode* node)
+{
+    using namespace vyk_collada_nodes_detail;
+    for (xmlNodePtr item = technique->children; item; item = item->next) {
+        if (item->type != XML_ELEMENT_NODE)
+            continue;
+        if (!VykColladaDom::IsNamed(item, "ZU_Visibility")) {
+            ReportWarning(VykString("The unsupported element in node ZUL extension: ") + Quoted(NameOf(item)));
+            continue;
+        }
+        xmlNodePtr flag = VykColladaDom::FindChildByAttribute(item, "sid", "visibility", "");
+        VykColladaTextCursor text(flag);
+        VykString word;
+        if (!flag || !VykColladaText::ParseToken(text.GetText(), word))
+            continue;
+        if (word == "TRUE")
+            node->FindProperty("Visibility").Set(1.0, false);
+        else if (word == "FALSE")
+            node->FindProperty("Visibility").Set(0.0, false);
+    }
+}
+
+void VykColladaReader::ImportNodeTargetExtra(xmlNodePtr technique, VykNode* node)
+{
+    using namespace vyk_collada_nodes_detail;
+    for (xmlNodePtr item = technique->children; item; item = item->next) {
+        if (item->type != XML_ELEMENT_NODE)
+            continue;
+        if (!VykColladaDom::IsNamed(item, "target")) {
+            ReportWarning(VykString("The unsupported element in node VYK extension: ") + Quoted(NameOf(item)));
+            continue;
+        }
+        VykColladaTextCursor text(item);
+        VykString word;
+        if (!VykColladaText::ParseToken(text.GetText(), word) || word.IsEmpty())
+            continue;
+        mPendingTargets[node] = VykString(word.Buffer() + 1);
+    }
+}
+
+void VykColladaReader::ImportNodeAsset(xmlNodePtr asset, const VykString& id)
+{
+    using namespace vyk_collada_nodes_detail;
+    if (xmlNodePtr unit = VykColladaDom::FindChild(asset, "unit")) {
+        const double meters = VykColladaDom::ReadUnit(unit).GetScaleFactor();
+        if (!std::isfinite(meters) || meters <= 0.0)
+            ReportWarning(VykString("The unit that node ") + Quoted(id) +
+                          " declares is not a positive finite number of metres; it is ignored.");
+    }
+    // Node values stay in the document's axes: a node that declares others
+    // is read as if it did not.
+    if (xmlNodePtr axis = VykColladaDom::FindChild(asset, "up_axis")) {
+        VykColladaTextCursor text(axis);
+        VykString word;
+        VykColladaText::ParseToken(text.GetText(), word);
+        const VykAxisSystem declared = word == "X_UP"   ? VykAxisSystem(1, 2, 0)
+                                       : word == "Z_UP" ? VykAxisSystem(3, -2, 0)
+                                                        : VykAxisSystem(2, 2, 0);
+        if (!(declared == mAxisSystem))
+            ReportWarning(VykString("The up axis that node ") + Quoted(id) +
+                          " declares is not applied: its values are read in the document's axes.");
+    }
+}
+
+void VykColladaReader::ApplyNodeUnit(xmlNodePtr element, VykNode* node)
+{
+    // The nearest enclosing node (or the node itself) that declares a unit.
+    VykColladaElement scope(element);
+    const VykSystemUnit* unit = scope.GetUnit();
+    if (!unit)
+        return;
+    const double factor = unit->GetConversionFactorTo(mSceneUnit);
+    if (!std::isfinite(factor) || factor <= 0.0 || factor == 1.0)
+        return;
+    const VykDouble3 t = node->FindProperty("Lcl Translation").GetDouble3();
+    node->FindProperty("Lcl Translation").Set(VykDouble3(t[0] * factor, t[1] * factor, t[2] * factor), false);
+    auto scaled = [factor](const VykVector4& v) { return VykVector4(v[0] * factor, v[1] * factor, v[2] * factor, 0); };
+    node->SetRotationPivot(0, scaled(node->GetRotationPivot(0)));
+    node->SetScalingPivot(0, scaled(node->GetScalingPivot(0)));
+    node->SetRotationOffset(0, scaled(node->GetRotationOffset(0)));
+    node->SetScalingOffset(0, scaled(node->GetScalingOffset(0)));
+    VykColladaSampler::ScaleTranslationCurves(node, factor);
+    node->UpdatePropertiesFromPivotsAndLimits();
+}
+
+int64_t VykColladaReader::CountInstanceNodes(xmlNodePtr element, int depth)
+{
+    const auto known = mInstanceSizes.find(element);
+    if (known != mInstanceSizes.end())
+        return known->second;
+    if (depth > kMaxDepth || std::find(mInstancing.begin(), mInstancing.end(), element) != mInstancing.end())
+        return -1;
+    mInstancing.push_back(element);
+    int64_t total = 1;
+    for (xmlNodePtr child = element->children; child && total >= 0 && total <= kMaxNodes; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        int64_t part = 0;
+        if (VykColladaDom::IsNamed(child, "node")) {
+            part = CountInstanceNodes(child, depth + 1);
+        } else if (VykColladaDom::IsNamed(child, "instance_node")) {
+            VykString document;
+            const VykString id = VykColladaDom::GetUrlId(child, document);
+            IdEntry* entry = document.IsEmpty() ? FindEntry(VykColladaLibrary::Nodes, id) : nullptr;
+            part = entry ? CountInstanceNodes(entry->element, depth + 1) : 0;
+        } else if (std::strncmp(reinterpret_cast<const char*>(child->name), "instance_", 9) == 0) {
+            part = 1;
+        }
+        total = part < 0 ? -1 : total + part;
+    }
+    mInstancing.pop_back();
+    if (total > kMaxNodes)
+        total = kMaxNodes + 1;
+    mInstanceSizes[element] = total;
+    return total;
+}
+
+VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
+{
+    using namespace vyk_collada_nodes_detail;
+    static const char* const kToolCameras[] = {"persp", "top", "bottom", "left", "right", "side", "front", "back"};
+    const VykString name = VykColladaDom::GetAttribute(element, "name");
+    const VykString id = VykColladaDom::GetAttribute(element, "id");
+    const VykString sid = VykColladaDom::GetAttribute(element, "sid");
+    const VykString layerName = VykColladaDom::GetAttribute(element, "layer");
+    for (const char* camera : kToolCameras) {
+        if (id == camera) {
+            ReportWarning(VykString("Camera ") + id + " will not be imported.");
+            return nullptr;
+        }
+    }
+    if (depth > kMaxDepth) {
+        ReportError(VykString("The <node> element with ID ") + Quoted(id) + " is nested too deeply.");
+        return nullptr;
+    }
+    if (IsCancelled())
+        return nullptr;
+    VykNode* node = NewNode();
+    if (!node) {
+        ReportError(VykString("The document makes more than 1000000 nodes; the <node> element with ID ") + Quoted(id) +
+                    " is not imported.");
+        return nullptr;
+    }
+    AdvanceProgress(id);
+    VykDisplayLayer* layer = nullptr;
+    if (!layerName.IsEmpty()) {
+        layer = VykDisplayLayer::Create(static_cast<VykObject*>(mScene), layerName.Buffer());
+        layer->AddMember(node);
+    }
+    VykNode* current = node;
+    ImportTransforms(element, node);
+    ApplyNodeUnit(element, node);
+
+    // The node for the next instance is made when a child that makes objects
+    // comes, so that none is made (and destroyed) after the last instance.
+    bool nextNodeWanted = false;
+    for (xmlNodePtr child = element->children; child && !IsCancelled(); child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const char* childName = NameOf(child);
+        if (nextNodeWanted && (std::strncmp(childName, "instance_", 9) == 0 || std::strcmp(childName, "node") == 0)) {
+            nextNodeWanted = false;
+            current = NewNode();
+            if (current && layer)
+                layer->AddMember(current);
+        }
+        if (std::strcmp(childName, "instance_geometry") == 0) {
+            if (!current)
+                continue;
+            std::vector<VykString> symbols;
+            BindMaterials(current, child, symbols);
+            const VykString geometryId = VykColladaDom::GetUrlId(child);
+            if (VykGeometry* geometry = ImportGeometry(geometryId, symbols)) {
+                current->SetName(geometry->GetName());
+                IdEntry* entry = FindEntry(VykColladaLibrary::Geometries, geometryId);
+                if (entry && !entry->objects.empty()) {
+                    for (VykObject* object : entry->objects)
+                        current->AddNodeAttribute(
+                            object && object->GetClassId().Is(VykGeometry::ClassId) ? static_cast<VykGeometry*>(object)
+                                                                                     : nullptr);
+                } else {
+                    current->SetNodeAttribute(geometry);
+                }
+            }
+        } else if (std::strcmp(childName, "instance_controller") == 0) {
+            if (!current)
+                continue;
+            std::vector<VykString> symbols;
+            BindMaterials(current, child, symbols);
+            if (VykGeometry* geometry = ImportController(VykColladaDom::GetUrlId(child), symbols)) {
+                current->SetName(geometry->GetName());
+                current->SetNodeAttribute(geometry);
+            }
+        } else if (std::strcmp(childName, "instance_light") == 0 || std::strcmp(childName, "instance_camera") == 0) {
+            if (!current)
+                continue;
+            const bool isLight = childName[9] == 'l';
+            VykObject* object = GetLibraryObject(isLight ? VykColladaLibrary::Lights : VykColladaLibrary::Cameras,
+                                                 VykColladaDom::GetUrlId(child));
+            if (!object || !object->GetClassId().Is(isLight ? VykLight::ClassId : VykCamera::ClassId))
+                continue;
+            // The attribute's own orientation adds to the node's post-rotation.
+            VykVector4 turn(0.0, -90.0, 0.0, 0.0);
+            if (isLight) {
+                const int type = static_cast<VykLight*>(object)->LightType.GetInt();
+                turn = VykVector4(type == 1 || type == 2 ? -90.0 : 0.0, 0.0, 0.0, 0.0);
+            } else {
+                ApplyCameraLookAt(element, static_cast<VykCamera*>(object));
+            }
+            const bool turned = turn[0] != 0.0 || turn[1] != 0.0;
+            // The turn would move the node's children (and, about a pivot, the
+            // attribute itself): such a node gives the attribute a child node.
+            VykNode* holder = current;
+            if (turned && current == node && (MakesChildNodes(element, child) || HasPivots(node))) {
+                holder = NewNode();
+                if (!holder)
+                    continue;
+                if (layer)
+                    layer->AddMember(holder);
+                node->AddChild(holder);
+            }
+            holder->SetName(object->GetName());
+            if (turned)
+                AddPostRotationTurn(holder, turn);
+            holder->SetNodeAttribute(static_cast<VykNodeAttribute*>(object));
+        } else if (std::strcmp(childName, "node") == 0) {
+            if (VykNode* childNode = ImportNode(child, depth + 1))
+                node->AddChild(childNode);
+        } else if (std::strcmp(childName, "instance_node") == 0) {
+            VykString document;
+            const VykString fragment = VykColladaDom::GetUrlId(child, document);
+            if (!document.IsEmpty()) {
+                ReportWarning(VykString("External file reference is not supported: ") +
+                              Quoted(document + "#" + fragment));
+                continue;
+            }
+            IdEntry* entry = FindEntry(VykColladaLibrary::Nodes, fragment);
+            if (entry) {
+                const int64_t size = CountInstanceNodes(entry->element, 0);
+                if (size < 0) {
+                    ReportError(VykString("The <node> element with ID ") + Quoted(fragment) +
+                                " instances itself; the instance is not imported.");
+                    continue;
+                }
+                if (mNodeCount + size > kMaxNodes) {
+                    ReportError(VykString("Instancing the <node> element with ID ") + Quoted(fragment) +
+                                " would make more than 1000000 nodes; the instance is not imported.");
+                    continue;
+                }
+                if (std::find(mInstancing.begin(), mInstancing.end(), entry->element) != mInstancing.end()) {
+                    ReportError(VykString("The <node> element with ID ") + Quoted(fragment) +
+                                " instances itself; the instance is not imported.");
+                    continue;
+                }
+            }
+            mInstancing.push_back(entry ? entry->element : nullptr);
+            VykObject* instance = GetLibraryObject(VykColladaLibrary::Nodes, fragment);
+            mInstancing.pop_back();
+            if (instance && instance->GetClassId().Is(VykNode::ClassId))
+                node->AddChild(static_cast<VykNode*>(instance));
+        } else if (std::strcmp(childName, "extra") == 0) {
+            for (xmlNodePtr technique = VykColladaDom::FindChild(child, "technique"); technique;
+                 technique = VykColladaDom::FindChild(child, "technique", technique)) {
+                const VykString profile = VykColladaDom::GetAttribute(technique, "profile");
+                if (profile == "FCOLLADA") {
+                    for (xmlNodePtr item = technique->children; item; item = item->next) {
+                        if (item->type != XML_ELEMENT_NODE)
+                            continue;
+                        if (VykColladaDom::IsNamed(item, "visibility"))
+                            node->FindProperty("Visibility").Set(ElementNumber(item), false);
+                        else
+                            ReportWarning(VykString("The unsupported element in node FCOLLADA extension: ") +
+                                          Quoted(NameOf(item)));
+                    }
+                } else if (profile == "ZUL") {
+                    ImportNodeVisibilityFlagExtra(technique, node);
+                } else if (profile == "VYK") {
+                    ImportNodeTargetExtra(technique, node);
+                } else {
+                    ReportWarning(VykString("The unsupported technique element with profile ") + Quoted(profile) +
+                                  " in node element " + Quoted(id));
+                }
+            }
+        } else if (std::strcmp(childName, "asset") == 0) {
+            ImportNodeAsset(child, id);
+        } else if (std::strcmp(childName, "lookat") == 0 || std::strcmp(childName, "matrix") == 0 ||
+                   std::strcmp(childName, "rotate") == 0 || std::strcmp(childName, "scale") == 0 ||
+                   std::strcmp(childName, "skew") == 0 || std::strcmp(childName, "translate") == 0) {
+            // Read by the transform import.
+        } else {
+            ReportError(VykString("Structure ") + childName + " unknown");
+        }
+        if (current && current->GetNodeAttribute()) {
+            if (current != node)
+                node->AddChild(current);
+            current = nullptr;
+            nextNodeWanted = true;
+        }
+    }
+    if (current && current != node && !current->GetNodeAttribute()) {
+        current->Destroy();
+        --mNodeCount;
+    }
+    VykColladaDom::SetObjectNameAndId(node, name.Buffer(), id.Buffer());
+    if (!node->GetNodeAttribute()) {
+        if (VykColladaDom::AttributeEquals(element, "type", "JOINT")) {
+            VykSkeleton* skeleton = VykSkeleton::Create(static_cast<VykObject*>(mScene), "");
+            VykColladaDom::SetObjectNameAndId(skeleton, name.Buffer(), id.Buffer());
+            skeleton->SetSkeletonType(VykSkeleton::eLimbNode);
+            node->SetNodeAttribute(skeleton);
+        } else if (node->GetChildCount() == 0) {
+            node->SetNodeAttribute(VykNull::Create(static_cast<VykObject*>(mScene), ""));
+        }
+    }
+    // A copy made for an <instance_node> leaves the id and sid to the scene's
+    // own node of that name, which skins, targets and layers refer to.
+    const bool copy = !mInstancing.empty();
+    if (!id.IsEmpty() && (!copy || !mSceneNodeIds.count(id.Buffer()))) {
+        mNodesById[id.Buffer()] = node;
+        if (!copy)
+            mSceneNodeIds.insert(id.Buffer());
+    }
+    if (!sid.IsEmpty() && (!copy || !mSceneNodeSids.count(sid.Buffer()))) {
+        mNodesBySid[sid.Buffer()] = node;
+        if (!copy)
+            mSceneNodeSids.insert(sid.Buffer());
+    }
+    return node;
+}

@@ -1,0 +1,427 @@
+// A node's transform elements: mapped onto the node transform model when
+// their kinds and sids fit it, else multiplied into one matrix and stored as
+// its translation, rotation and scaling; the channels that animate them; the
+// turn of a camera or light composed into the post-rotation.
+#include "vyksdk/formats/collada/VykColladaReader.h"
+
+#include "vyksdk/formats/collada/VykColladaSampler.h"
+#include "vyksdk/formats/collada/VykColladaText.h"
+#include "vyksdk/scene/animation/VykNodeTransform.h"
+#include "vyksdk/scene/animation/VykTransformEvaluation.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykQuaternion.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace vyk_collada_transforms_detail {
+
+constexpr double kDegreesToRadians = 0.017453292519943295;
+const char* const kAxisChannels[3] = {"X", "Y", "Z"};
+
+bool IsOneOf(const char* text, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        if (std::strcmp(text, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+VykDouble3 GetDouble3(VykNode* node, const char* name)
+{
+    return node->FindProperty(name).GetDouble3();
+}
+
+void SetDouble3(VykNode* node, const char* name, const double (&v)[3])
+{
+    node->FindProperty(name).Set(VykDouble3(v[0], v[1], v[2]), false);
+}
+
+VykVector4 Vector(const double (&v)[3])
+{
+    return VykVector4(v[0], v[1], v[2], 0.0);
+}
+
+// The rotation about the axis as written (not normalized), angle in degrees.
+VykAffineMatrix AxisRotation(const double (&r)[4])
+{
+    const double half = r[3] * kDegreesToRadians * 0.5;
+    const double s = std::sin(half);
+    VykAffineMatrix matrix;
+    matrix.SetQ(VykQuaternion(r[0] * s, r[1] * s, r[2] * s, std::cos(half)));
+    return matrix;
+}
+
+const char* const kIndexes[3] = {"0", "1", "2"};
+
+// The rotation order of the plain rotations visited (last element first):
+// three axes name it; of two different axes the third is taken as the last.
+int RotationOrder(std::vector<int> axes)
+{
+    static const int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
+    if (axes.size() == 2 && axes[0] != axes[1])
+        axes.push_back(3 - axes[0] - axes[1]);
+    if (axes.size() != 3)
+        return 0;
+    for (int o = 0; o < 6; ++o) {
+        if (axes[0] == kOrders[o][0] && axes[1] == kOrders[o][1] && axes[2] == kOrders[o][2])
+            return o;
+    }
+    return 0;
+}
+
+// The identity moved by v: its translation row written alone (SetT would
+// take the identity's rotation and scaling apart and compose them again).
+VykAffineMatrix Translation(const VykVector4& v, double sign = 1.0)
+{
+    VykAffineMatrix matrix;
+    matrix.SetTranslationRow(VykVector4(sign * v[0], sign * v[1], sign * v[2], 0.0));
+    return matrix;
+}
+
+VykVector4 Property(VykNode* node, const char* name)
+{
+    const VykDouble3 v = GetDouble3(node, name);
+    return VykVector4(v[0], v[1], v[2], 0.0);
+}
+
+// How the node's transform model places its children, from the values of
+// pivot set 0 with the rotation order given.
+VykAffineMatrix ModelMatrix(VykNode* node, int order)
+{
+    VykAffineMatrix rotation;
+    VykRotationOrder::ToMatrix(order, rotation, Property(node, "Lcl Rotation"));
+    VykAffineMatrix pre;
+    pre.SetRotationEulerXYZ(node->GetPreRotation(0));
+    VykAffineMatrix post;
+    post.SetRotationEulerXYZ(node->GetPostRotation(0));
+    const VykAffineMatrix scaling = VykScalingMatrix(Property(node, "Lcl Scaling"));
+    const VykVector4& rotationPivot = node->GetRotationPivot(0);
+    const VykVector4& scalingPivot = node->GetScalingPivot(0);
+    return Translation(Property(node, "Lcl Translation")) * Translation(node->GetRotationOffset(0)) *
+           Translation(rotationPivot) * pre * rotation * post.Inverse() * Translation(rotationPivot, -1.0) *
+           Translation(node->GetScalingOffset(0)) * Translation(scalingPivot) * scaling *
+           Translation(scalingPivot, -1.0);
+}
+
+// Whether the two affine matrices agree up to rounding.
+bool SamePlacement(const VykAffineMatrix& a, const VykAffineMatrix& b)
+{
+    double largest = 1.0;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c)
+            largest = std::max({largest, std::fabs(a[r][c]), std::fabs(b[r][c])});
+    }
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            if (!(std::fabs(a[r][c] - b[r][c]) <= 1e-9 * largest))
+                return false;
+        }
+    }
+    return true;
+}
+
+VykVector4 Normalized(const VykVector4& v)
+{
+    const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(length > 0.0) || !std::isfinite(length))
+        return VykVector4(0.0, 0.0, 0.0, 0.0);
+    return VykVector4(v[0] / length, v[1] / length, v[2] / length, 0.0);
+}
+
+VykVector4 Cross(const VykVector4& a, const VykVector4& b)
+{
+    return VykVector4(a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0], 0.0);
+}
+
+// A <lookat>: at the eye, -Z toward the interest point, +Y toward up. An up
+// along the view (or the eye on the point) leaves the rotation out.
+VykAffineMatrix LookAtMatrix(xmlNodePtr element)
+{
+    VykVector4 eye, interest, up;
+    VykColladaReader::ReadLookAt(element, eye, interest, up);
+    const VykVector4 back = Normalized(VykVector4(eye[0] - interest[0], eye[1] - interest[1], eye[2] - interest[2], 0));
+    const VykVector4 right = Normalized(Cross(up, back));
+    VykAffineMatrix matrix;
+    if (right[0] != 0.0 || right[1] != 0.0 || right[2] != 0.0) {
+        matrix.SetRow(0, right);
+        matrix.SetRow(1, Cross(back, right));
+        matrix.SetRow(2, back);
+    }
+    matrix.SetRow(3, VykVector4(eye[0], eye[1], eye[2], 1.0));
+    return matrix;
+}
+
+} // namespace vyk_collada_transforms_detail
+
+void VykColladaReader::ReadLookAt(xmlNodePtr lookAt, VykVector4& eye, VykVector4& interest, VykVector4& up)
+{
+    VykColladaTextCursor text(lookAt);
+    const char* cursor = text.GetText();
+    VykColladaText::ParsePoint(cursor, eye, &cursor);
+    VykColladaText::ParsePoint(cursor, interest, &cursor);
+    VykColladaText::ParsePoint(cursor, up, &cursor);
+}
+
+int VykColladaReader::ReadRotation(xmlNodePtr element, double (&v)[3])
+{
+    using namespace vyk_collada_transforms_detail;
+    VykColladaTextCursor text(element);
+    double r[4] = {0.0, 0.0, 0.0, 0.0};
+    VykColladaText::ParseDouble4(text.GetText(), r);
+    for (int axis = 0; axis < 3; ++axis) {
+        if (r[axis] == 1.0 && r[(axis + 1) % 3] == 0.0 && r[(axis + 2) % 3] == 0.0) {
+            v[axis] = r[3];
+            return axis;
+        }
+    }
+    const VykVector4 angles = AxisRotation(r).GetR();
+    for (int i = 0; i < 3; ++i)
+        v[i] = angles[i];
+    return 0;
+}
+
+void VykColladaReader::AddPostRotationTurn(VykNode* node, const VykVector4& turn)
+{
+    // Rotations compose as matrices: adding angles holds only where they commute.
+    VykAffineMatrix turned;
+    turned.SetRotationEulerXYZ(turn);
+    VykAffineMatrix post;
+    post.SetRotationEulerXYZ(node->GetPostRotation(0));
+    node->SetPostRotation(0, (turned * post).RotationToEulerXYZ());
+    node->SetRotationActive(true);
+}
+
+bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
+{
+    using namespace vyk_collada_transforms_detail;
+    node->SetInheritType(1);
+    const VykString id = VykColladaDom::GetAttribute(element, "id");
+    bool compatible = VykColladaDom::IsTransformStackMappable(element) && !VykColladaDom::FindChild(element, "lookat");
+    // The product of the stack in document order, which the node must match.
+    VykAffineMatrix M;
+    std::vector<int> axes;
+    // Without channels no path is looked up (nor made).
+    const bool animated = !mChannelIndex.empty();
+    // A rotation axis that changes over time fits no slot of the model, nor
+    // does the animation of a stack the model cannot hold: the stack is kept
+    // for the bake of its animation.
+    const bool bakeAxis = animated && HasAnimatedRotateAxis(element, id);
+    std::vector<StackElement> stack;
+    auto keep = [&](StackElement::Kind kind, const double* values, int count, const VykString& sid) {
+        if (!animated)
+            return;
+        StackElement kept;
+        kept.kind = kind;
+        std::copy(values, values + count, kept.values);
+        kept.sid = sid;
+        stack.push_back(kept);
+    };
+    auto keepFixed = [&](const VykAffineMatrix& matrix) {
+        if (!animated)
+            return;
+        StackElement kept;
+        kept.fixed = matrix;
+        stack.push_back(kept);
+    };
+    if (bakeAxis)
+        compatible = false;
+    const VykString prefix = animated ? id + "/" : VykString();
+    // The mapped elements' channels, bound once the mapping is known to
+    // place the node as the stack does.
+    std::vector<std::function<void()>> bindings;
+
+    auto animate = [&](const char* property, const VykString& path, const char* channel) {
+        bindings.push_back([this, node, property, path, channel] {
+            VykProperty target = node->FindProperty(property);
+            ImportPropertyAnimation(target, path, channel);
+        });
+    };
+    // The channels of a three-valued element: the whole and each component,
+    // by member or by index.
+    auto animateVector = [&](const char* property, const VykString& sid) {
+        if (!animated)
+            return;
+        animate(property, prefix + sid, nullptr);
+        for (int c = 0; c < 3; ++c) {
+            animate(property, prefix + sid + "." + kAxisChannels[c], kAxisChannels[c]);
+            animate(property, prefix + sid + "(" + kIndexes[c] + ")", kAxisChannels[c]);
+        }
+    };
+
+    for (xmlNodePtr child = element->last; child; child = child->prev) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const char* name = reinterpret_cast<const char*>(child->name);
+        const VykString sid = VykColladaDom::GetAttribute(child, "sid");
+        const char* s = sid.Buffer();
+        if (std::strcmp(name, "perspective") == 0 || std::strcmp(name, "skew") == 0) {
+            ReportWarning(VykString("<") + name + "> is not supported.");
+        } else if (std::strcmp(name, "matrix") == 0) {
+            VykColladaTextCursor text(child);
+            VykAffineMatrix m;
+            VykColladaText::ParseMatrix(text.GetText(), m);
+            M = m * M;
+            keepFixed(m);
+            if (bakeAxis) {
+                for (const char* name : {"matrix", "transform", s}) {
+                    if (*name && mChannelIndex.count(std::string(prefix.Buffer()) + name))
+                        ReportWarning(VykString("The channel ") + prefix + name + " is not applied: node \"" + id +
+                                      "\" has an animated rotation axis, which is baked with its other elements.");
+                }
+            } else if (animated && !ImportMatrixAnimations(node, id, sid, m)) {
+                Fail("Corrupted data structure");
+            }
+        } else if (std::strcmp(name, "lookat") == 0) {
+            M = LookAtMatrix(child) * M;
+            keepFixed(LookAtMatrix(child));
+        } else if (std::strcmp(name, "rotate") == 0) {
+            VykColladaTextCursor text(child);
+            double r[4] = {0.0, 0.0, 0.0, 0.0};
+            VykColladaText::ParseDouble4(text.GetText(), r);
+            if (r[3] != 0.0)
+                M = AxisRotation(r) * M;
+            keep(StackElement::Rotate, r, 4, sid);
+            if (!compatible) {
+            } else if (IsOneOf(s, {"jointOrientX", "jointOrientY", "jointOrientZ"})) {
+                const VykVector4& current = node->GetPreRotation(0);
+                double v[3] = {current[0], current[1], current[2]};
+                ReadRotation(child, v);
+                node->SetPreRotation(0, Vector(v));
+                node->SetRotationActive(true);
+            } else if (IsOneOf(s, {"post-rotationX", "post-rotationY", "post-rotationZ", "rotateAxisX", "rotateAxisY",
+                                   "rotateAxisZ"})) {
+                const VykVector4& current = node->GetPostRotation(0);
+                double v[3] = {current[0], current[1], current[2]};
+                const int k = ReadRotation(child, v);
+                if (std::strncmp(s, "rotateAxis", 10) == 0)
+                    v[k] = -v[k];
+                node->SetPostRotation(0, Vector(v));
+                node->SetRotationActive(true);
+            } else {
+                const VykDouble3 current = GetDouble3(node, "Lcl Rotation");
+                double v[3] = {current[0], current[1], current[2]};
+                const int k = ReadRotation(child, v);
+                axes.push_back(k);
+                SetDouble3(node, "Lcl Rotation", v);
+                node->SetRotationActive(true);
+                if (animated) {
+                    animate("Lcl Rotation", prefix + sid + ".ANGLE", kAxisChannels[k]);
+                    animate("Lcl Rotation", prefix + sid + "(3)", kAxisChannels[k]);
+                }
+            }
+        } else if (std::strcmp(name, "scale") == 0) {
+            VykColladaTextCursor text(child);
+            double v[3] = {0.0, 0.0, 0.0};
+            VykColladaText::ParseDouble3(text.GetText(), v);
+            if (v[0] != 1.0 || v[1] != 1.0 || v[2] != 1.0) {
+                VykAffineMatrix m;
+                m.SetS(Vector(v));
+                M = m * M;
+            }
+            keep(StackElement::Scale, v, 3, sid);
+            if (!compatible) {
+            } else if (sid.IsEmpty() || sid == "scale") {
+                SetDouble3(node, "Lcl Scaling", v);
+                animateVector("Lcl Scaling", sid);
+            } else {
+                ReportWarning(VykString("Unknown <scale> element with SID \"") + sid + "\"");
+            }
+        } else if (std::strcmp(name, "translate") == 0) {
+            VykColladaTextCursor text(child);
+            double v[3] = {0.0, 0.0, 0.0};
+            VykColladaText::ParseDouble3(text.GetText(), v);
+            if (v[0] != 0.0 || v[1] != 0.0 || v[2] != 0.0) {
+                VykAffineMatrix m;
+                m.SetT(Vector(v));
+                M = m * M;
+            }
+            keep(StackElement::Translate, v, 3, sid);
+            if (!compatible) {
+            } else if (sid == "rotatePivot") {
+                node->SetRotationPivot(0, Vector(v));
+            } else if (sid == "scalePivot") {
+                node->SetScalingPivot(0, Vector(v));
+            } else if (sid == "rotatePivotTranslation") {
+                node->SetRotationOffset(0, Vector(v));
+            } else if (sid == "scalePivotTranslation") {
+                node->SetScalingOffset(0, Vector(v));
+            } else if (sid == "rotatePivotInverse" || sid == "scalePivotInverse") {
+                // Implied by the transform model.
+            } else {
+                const VykDouble3 current = GetDouble3(node, "Lcl Translation");
+                const double sum[3] = {current[0] + v[0], current[1] + v[1], current[2] + v[2]};
+                SetDouble3(node, "Lcl Translation", sum);
+                if (sid == "origin") {
+                    const VykVector4 offset = Vector(v);
+                    bindings.push_back([node, offset] {
+                        const double o[3] = {offset[0], offset[1], offset[2]};
+                        VykColladaSampler::OffsetTranslationCurves(node, o);
+                    });
+                } else {
+                    animateVector("Lcl Translation", sid);
+                }
+            }
+        } else if (IsOneOf(name, {"instance_geometry", "extra", "instance_camera", "instance_light",
+                                  "instance_controller", "boundingbox", "node", "instance_node", "asset"})) {
+            // Read by the node import.
+        } else {
+            ReportError(VykString("Structure ") + name + " unknown\n");
+            return false;
+        }
+    }
+    const int order = RotationOrder(axes);
+    if (compatible) {
+        node->SetRotationOrder(0, order);
+        // The model composes its slots in a fixed order; a stack in another
+        // order (or with a value the model drops) is baked instead.
+        if (SamePlacement(ModelMatrix(node, order), M)) {
+            for (const std::function<void()>& binding : bindings)
+                binding();
+        } else {
+            compatible = false;
+            const VykVector4 zero(0.0, 0.0, 0.0, 0.0);
+            node->SetPreRotation(0, zero);
+            node->SetPostRotation(0, zero);
+            node->SetRotationPivot(0, zero);
+            node->SetScalingPivot(0, zero);
+            node->SetRotationOffset(0, zero);
+            node->SetScalingOffset(0, zero);
+        }
+    }
+    if (!compatible) {
+        const VykVector4 t = M.GetT();
+        const VykVector4 r = M.GetR();
+        const VykVector4 sc = M.GetS();
+        node->FindProperty("Lcl Translation").Set(VykDouble3(t[0], t[1], t[2]), false);
+        node->FindProperty("Lcl Rotation").Set(VykDouble3(r[0], r[1], r[2]), false);
+        node->SetRotationActive(true);
+        node->FindProperty("Lcl Scaling").Set(VykDouble3(sc[0], sc[1], sc[2]), false);
+        node->SetRotationOrder(0, 0);
+        if (bakeAxis)
+            ReportWarning(VykString("The rotation axis of node \"") + id +
+                          "\" is animated, so its transform and animation are baked into TRS.");
+        else
+            ReportWarning(VykString("The transform of node \"") + id +
+                          "\" is not compatible with VYK, so it is baked into TRS.");
+        VykAffineMatrix baked;
+        baked.SetTRS(t, r, sc);
+        if (!SamePlacement(baked, M))
+            ReportWarning(VykString("The transform of node \"") + id +
+                          "\" holds a shear that translation, rotation and scaling cannot hold: the node and what "
+                          "it holds are placed differently than the document places them.");
+    }
+    if (animated && !compatible)
+        BakeStackAnimation(node, id, stack);
+    if (animated) {
+        VykProperty visibility = node->FindProperty("Visibility");
+        ImportPropertyAnimation(visibility, prefix + "visibility", nullptr);
+    }
+    node->UpdatePropertiesFromPivotsAndLimits();
+    return true;
+}

@@ -1,0 +1,488 @@
+#include "vyksdk/formats/collada/VykColladaWriter.h"
+
+#include "vyksdk/scene/animation/VykAnimLayer.h"
+#include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/io/VykExporter.h"
+#include "vyksdk/io/VykFormatPlugin.h"
+#include "vyksdk/io/VykFormatRegistry.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/io/VykProgressTracker.h"
+#include "vyksdk/iocore/base/VykIssueLog.h"
+#include "vyksdk/formats/collada/VykColladaDom.h"
+#include "vyksdk/formats/collada/VykColladaElementWriter.h"
+#include "vyksdk/formats/collada/VykColladaRenamer.h"
+#include "vyksdk/formats/collada/VykColladaWriterMatrixTimes.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykTimeSpan.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykDocumentInfo.h"
+#include "vyksdk/scene/document/VykGlobalSettings.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykAxisSystem.h"
+#include "vyksdk/kernel/VykColor.h"
+#include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/kernel/VykNameRecord.h"
+#include "vyksdk/kernel/VykSystemUnit.h"
+
+#include <libxml/encoding.h>
+#include <libxml/xmlIO.h>
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <exception>
+
+namespace vyk_collada_writer_detail {
+
+using W = VykColladaElementWriter;
+
+const char* const kExtensions[] = {"dae", nullptr};
+const char* const kDescriptions[] = {"Collada DAE (*.dae)", nullptr};
+const char* const kNamespace = "http://www.collada.org/2005/11/COLLADASchema";
+const char* const kChannelNames[] = {"ambient", "diffuse", "emission", "reflective", "specular", "transparent"};
+
+// The current time in UTC as "2024-03-05T07:08:09Z".
+std::string UtcTimeText()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[64];
+    std::snprintf(text, sizeof(text), "%d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+                  utc.tm_hour, utc.tm_min, utc.tm_sec);
+    return text;
+}
+
+bool IsNameStart(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
+}
+
+bool IsNameChar(unsigned char c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// Where the document save writes: the file, and whether a write fell short
+// (libxml2's save reports the bytes written before a failure as its result).
+struct FileSink
+{
+    VykFile* file;
+    bool failed;
+};
+
+// The output callback of the document save: each filled buffer goes to the
+// file; -1 stops the save at the first short write.
+int WriteToFile(void* context, const char* bytes, int size)
+{
+    auto* sink = static_cast<FileSink*>(context);
+    if (size <= 0)
+        return 0;
+    if (sink->file->Write(bytes, static_cast<size_t>(size)) == static_cast<size_t>(size))
+        return size;
+    sink->failed = true;
+    return -1;
+}
+
+} // namespace vyk_collada_writer_detail
+
+VykColladaWriter::VykColladaWriter(VykManager* manager, int writerId, VykStatus* status)
+    : VykFileWriter(manager, writerId, status ? status : &mOwnStatus)
+{
+    mFramePeriod.SetSecondDouble(1.0 / 30.0);
+}
+
+VykColladaWriter::~VykColladaWriter()
+{
+    FileClose();
+}
+
+VykFileWriter* VykColladaWriter::Create(VykManager* manager, VykExporter* exporter, int, int writerId)
+{
+    return VykCreateFormatPlugin<VykColladaWriter>(manager, exporter, writerId);
+}
+
+void* VykColladaWriter::Info(int request, int)
+{
+    using namespace vyk_collada_writer_detail;
+    return VykAnswerFormatInfo(request, kExtensions, kDescriptions);
+}
+
+const char* VykColladaWriter::GetChannelName(int channel)
+{
+    return channel >= 0 && channel < eChannelCount ? vyk_collada_writer_detail::kChannelNames[channel] : "INVALID";
+}
+
+bool VykColladaWriter::FileCreate(const char* name)
+{
+    if (mFile.IsOpen())
+        FileClose();
+    mFileName = VykPathUtils::Clean(name ? name : "");
+    const VykString folder = VykPathUtils::GetFolderName(mFileName.Buffer());
+    if (!folder.IsEmpty())
+        VykPathUtils::Create(folder.Buffer());
+    if (!mFileName.IsEmpty() && mFile.Open(mFileName.Buffer(), VykFile::kModeWrite, true))
+        return true;
+    Fail("File not opened");
+    mFileName = VykString();
+    return false;
+}
+
+bool VykColladaWriter::FileClose()
+{
+    if (mFile.IsOpen())
+        mFile.Close();
+    mFileName = VykString();
+    return true;
+}
+
+bool VykColladaWriter::AdvanceProgress(const std::string& what)
+{
+    if (mProgress && !mCancelled) {
+        mProgress->Advance(1.0f, what.c_str());
+        mCancelled = mProgress->IsCancelled();
+    }
+    if (mCancelled)
+        mSuccess = false;
+    return !mCancelled;
+}
+
+void VykColladaWriter::Fail(const char* message)
+{
+    if (mStatus)
+        mStatus->SetCodeMessage(1, "%s", message);
+}
+
+void VykColladaWriter::PostError(const std::string& text)
+{
+    VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr;
+    if (log)
+        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(("ERROR: " + text).c_str()), eVykIssueError);
+    mLastError = text;
+}
+
+void VykColladaWriter::PostWarning(const std::string& text)
+{
+    VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr;
+    if (log)
+        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(("Warning: " + text).c_str()));
+}
+
+void VykColladaWriter::ReadOptions()
+{
+    const auto readBool = [this](const char* path) { return mSettings ? mSettings->GetBool(path, true) : true; };
+    mTriangulate = readBool("Export|AdvOptGrp|Collada|Triangulate");
+    mSingleMatrix = readBool("Export|AdvOptGrp|Collada|SingleMatrix");
+    double rate = mSettings ? mSettings->GetDouble("Export|AdvOptGrp|Collada|FrameRate", 30.0) : 30.0;
+    if (!std::isfinite(rate) || rate <= 0.0) {
+        PostWarning("Frame rate " + W::FormatDouble(rate) + " is not usable: 30 frames per second are used.");
+        rate = 30.0;
+    }
+    mFramePeriod.SetSecondDouble(1.0 / rate);
+}
+
+void VykColladaWriter::ResetLibraries()
+{
+    for (xmlNodePtr* slot : {&mLibraryImages, &mLibraryMaterials, &mLibraryEffects, &mLibraryGeometries,
+                             &mLibraryControllers, &mLibraryAnimations, &mLibraryLights, &mLibraryCameras,
+                             &mLibraryVisualScenes}) {
+        // Libraries never linked into a document are freed here.
+        if (*slot && !(*slot)->parent)
+            xmlFreeNode(*slot);
+        *slot = nullptr;
+    }
+    mIds.clear();
+    mObjectIds.clear();
+    mMaterials.clear();
+    mEffects.clear();
+    mImages.clear();
+    mMorphTargets.clear();
+    mWrittenMeshes.clear();
+    mMorphWeights.clear();
+    mTextureMaterials.clear();
+    mMaterialIds.clear();
+    mTurns.clear();
+    mMatrixNodes.clear();
+    mBaked.clear();
+    mLastError.clear();
+}
+
+xmlNodePtr& VykColladaWriter::Library(const char* name, xmlNodePtr& slot)
+{
+    if (!slot)
+        slot = W::NewElement(name);
+    return slot;
+}
+
+std::string VykColladaWriter::LegalId(const std::string& text)
+{
+    using namespace vyk_collada_writer_detail;
+    bool legal = !text.empty() && IsNameStart(static_cast<unsigned char>(text[0]));
+    for (size_t i = 1; legal && i < text.size(); ++i)
+        legal = IsNameChar(static_cast<unsigned char>(text[i]));
+    if (legal)
+        return text;
+    VykColladaRenamer renamer;
+    VykNameRecord record(text.c_str());
+    renamer.EncodeName(record, false);
+    std::string id = record.GetCurrentName() ? record.GetCurrentName() : "";
+    return id.empty() ? std::string("_") : id;
+}
+
+std::string VykColladaWriter::UniqueId(const std::string& wanted)
+{
+    std::string id = LegalId(wanted);
+    if (mIds.insert(id).second)
+        return id;
+    for (int n = 1;; ++n) {
+        std::string candidate = id + "_" + std::to_string(n);
+        if (mIds.insert(candidate).second)
+            return candidate;
+    }
+}
+
+bool VykColladaWriter::PreprocessScene(VykScene& scene)
+{
+    // The export reads the scene as it is: camera and light turns and pivots
+    // are written into the document, textures are read from the materials
+    // and the layers. Only names and an animation stack are lent to it.
+    mLentNames.Save(scene);
+    VykColladaRenamer().EncodeScene(&scene);
+
+    const VykCriteria stacks = VykCriteria::ObjectType(VykAnimStack::ClassId);
+    mAnimStack = scene.FindAnimStack(scene.ActiveAnimStackName.GetString().Buffer());
+    if (!mAnimStack)
+        mAnimStack = static_cast<VykAnimStack*>(scene.GetRootProperty().GetSrcObjectByCriteria(stacks, 0));
+    mMadeStack = nullptr;
+    if (!mAnimStack) {
+        mAnimStack = VykAnimStack::Create(static_cast<VykObject*>(&scene), "dummy");
+        VykAnimLayer::Create(static_cast<VykObject*>(mAnimStack), "dummyL");
+        mMadeStack = mAnimStack;
+    }
+    mAnimLayer = mAnimStack && mAnimStack->GetLayerCount() > 0 ? mAnimStack->GetLayer(0) : nullptr;
+
+    mNamedScene = false;
+    if (!*scene.GetName()) {
+        VykString name("dummy");
+        if (VykDocumentInfo* info = scene.GetDocumentInfo()) {
+            const VykString original = info->Original_FileName.GetString();
+            const VykString file = VykPathUtils::GetFileName(original.Buffer(), false);
+            if (!file.IsEmpty())
+                name = file;
+        }
+        scene.SetName(name.Buffer());
+        mNamedScene = true;
+    }
+    return true;
+}
+
+bool VykColladaWriter::PostprocessScene(VykScene& scene)
+{
+    if (mMadeStack) {
+        for (int i = mMadeStack->GetLayerCount() - 1; i >= 0; --i) {
+            if (VykAnimLayer* layer = mMadeStack->GetLayer(i))
+                layer->Destroy();
+        }
+        mMadeStack->Destroy();
+        mMadeStack = nullptr;
+    }
+    mAnimStack = nullptr;
+    mAnimLayer = nullptr;
+    mWrittenGeometry.Clear();
+    mLentNames.Restore(scene);
+    if (mNamedScene)
+        scene.SetName("");
+    mNamedScene = false;
+    return false;
+}
+
+bool VykColladaWriter::Write(VykDocument* document)
+{
+    using namespace vyk_collada_writer_detail;
+    if (!document) {
+        Fail("Invalid document handle");
+        return false;
+    }
+    if (!document->GetClassId().Is(VykScene::ClassId)) {
+        Fail("Document not supported");
+        return false;
+    }
+    VykScene& scene = *static_cast<VykScene*>(document);
+    ResetLibraries();
+    ReadOptions();
+    mSuccess = PreprocessScene(scene);
+    if (!mSuccess) {
+        PostprocessScene(scene);
+        Fail("Scene not prepared");
+        return false;
+    }
+    mScene = &scene;
+    xmlNodePtr root = W::NewElement("COLLADA");
+    if (!root) {
+        mSuccess = false;
+        PostprocessScene(scene);
+        Fail("Out of memory");
+        return false;
+    }
+    W::SetAttribute(root, "xmlns", kNamespace);
+    W::SetAttribute(root, "version", "1.4.1");
+    mSampleBudget = VykColladaWriterMatrixTimes::kMaxDocumentSamples;
+    mCancelled = false;
+    if (mProgress) {
+        // Each node is written, then its animations; the save is the last unit.
+        mProgress->SetTotal(static_cast<float>(2 * (scene.GetRootNode() ? scene.GetRootNode()->GetChildCount(true) : 0) + 1));
+    }
+
+    xmlNodePtr asset = nullptr;
+    try {
+        asset = ExportAsset(root, scene.GetDocumentInfo());
+        mSuccess = asset != nullptr;
+        if (mSuccess) {
+            if (xmlNodePtr sceneElement = ExportVisualScene(scene))
+                xmlAddChild(root, sceneElement);
+        }
+        if (mSuccess) {
+            BakeMatrices(scene.GetRootNode());
+            mSuccess = ExportAnimations(scene.GetRootNode());
+        }
+    } catch (const std::exception& error) {
+        // An array without storage or memory running out: nothing is written.
+        PostError(error.what());
+        mSuccess = false;
+    }
+
+    xmlDocPtr xml = nullptr;
+    if (mSuccess && AdvanceProgress(mFileName.Buffer())) {
+        xmlNodePtr previous = asset;
+        for (xmlNodePtr library : {mLibraryImages, mLibraryMaterials, mLibraryEffects, mLibraryGeometries,
+                                   mLibraryControllers, mLibraryAnimations, mLibraryLights, mLibraryCameras,
+                                   mLibraryVisualScenes}) {
+            if (library)
+                previous = xmlAddNextSibling(previous, library);
+        }
+        xml = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+        mSuccess = xml != nullptr;
+    }
+    if (xml) {
+        xmlDocSetRootElement(xml, root);
+        mSuccess = SaveDocument(xml);
+        xmlFreeDoc(xml);
+    } else {
+        xmlFreeNode(root);
+    }
+    // Libraries that were not linked are freed; the others went with the tree.
+    for (xmlNodePtr* slot : {&mLibraryImages, &mLibraryMaterials, &mLibraryEffects, &mLibraryGeometries,
+                             &mLibraryControllers, &mLibraryAnimations, &mLibraryLights, &mLibraryCameras,
+                             &mLibraryVisualScenes}) {
+        if (*slot && !xml)
+            xmlFreeNode(*slot);
+        *slot = nullptr;
+    }
+    PostprocessScene(scene);
+    mScene = nullptr;
+    if (mCancelled && mStatus)
+        Fail("Export cancelled");
+    if (!mSuccess && mStatus && mStatus->GetCode() == 0)
+        Fail(mLastError.empty() ? "Document not written" : mLastError.c_str());
+    return mSuccess;
+}
+
+bool VykColladaWriter::SaveDocument(xmlDocPtr document)
+{
+    if (!mFile.IsOpen()) {
+        Fail("File not opened");
+        return false;
+    }
+    // Saved into the file buffer by buffer, with the same encoder and
+    // formatting as a save to memory, rather than copied whole first.
+    vyk_collada_writer_detail::FileSink sink{&mFile, false};
+    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(vyk_collada_writer_detail::WriteToFile, nullptr, &sink,
+                                                        xmlFindCharEncodingHandler("utf-8"));
+    const bool written = output && xmlSaveFormatFileTo(output, document, "utf-8", 1) > 0 && !sink.failed;
+    // The file's last buffer reaches the disk when it is closed.
+    if (!written || !mFile.Close()) {
+        Fail("File not written");
+        return false;
+    }
+    return true;
+}
+
+xmlNodePtr VykColladaWriter::ExportAsset(xmlNodePtr root, VykDocumentInfo* info)
+{
+    using namespace vyk_collada_writer_detail;
+    xmlNodePtr asset = W::AddChild(root, "asset");
+    if (!asset)
+        return nullptr;
+    xmlNodePtr contributor = W::AddChild(asset, "contributor");
+    if (info && contributor) {
+        W::AddChild(contributor, "author", info->mAuthor.Buffer());
+        W::AddChild(contributor, "authoring_tool", "VYK COLLADA exporter");
+        W::AddChild(contributor, "comments", info->mComment.Buffer());
+    }
+    const std::string time = UtcTimeText();
+    W::AddChild(asset, "created", time);
+    if (info)
+        W::AddChild(asset, "keywords", info->mKeywords.Buffer());
+    W::AddChild(asset, "modified", time);
+    if (info) {
+        W::AddChild(asset, "revision", info->mRevision.Buffer());
+        W::AddChild(asset, "subject", info->mSubject.Buffer());
+        W::AddChild(asset, "title", info->mTitle.Buffer());
+    }
+    VykGlobalSettings* settings = mScene->GetGlobalSettings();
+    if (xmlNodePtr unit = W::AddChild(asset, "unit")) {
+        const double meter = settings ? settings->GetSystemUnit().GetScaleFactor() / 100.0 : 0.01;
+        W::SetAttribute(unit, "meter", W::FormatDouble(meter));
+        W::SetAttribute(unit, "name", "centimeter");
+    }
+    const VykAxisSystem axes = settings ? settings->GetAxisSystem() : VykAxisSystem();
+    static const char* const kUp[] = {"X_UP", "Y_UP", "Z_UP"};
+    const int up = axes.GetUpAxis() >= 0 && axes.GetUpAxis() < 3 ? axes.GetUpAxis() : 1;
+    if (axes.GetUpSign() < 0)
+        PostWarning("Invalid direction for up-axis: exporter should convert scene.");
+    if (axes.GetHandedness() == VykAxisSystem::eLeftHanded)
+        PostWarning("Axis system is Left Handed: exporter should convert scene.");
+    W::AddChild(asset, "up_axis", kUp[up]);
+    return asset;
+}
+
+xmlNodePtr VykColladaWriter::ExportVisualScene(VykScene& scene)
+{
+    VykNode* rootNode = scene.GetRootNode();
+    const std::string sceneId = UniqueId(scene.GetName());
+    xmlNodePtr visualScene = W::NewElement("visual_scene");
+    W::SetAttribute(visualScene, "id", sceneId);
+    W::SetAttribute(visualScene, "name", sceneId);
+    // Every node's id is known before any element refers to it.
+    AssignNodeIds(rootNode);
+    for (int i = 0; rootNode && i < rootNode->GetChildCount(); ++i)
+        ExportNode(visualScene, rootNode->GetChild(i));
+    ExportMorphTargetGeometries();
+    ExportSceneAmbient(visualScene);
+
+    // A visual scene holds at least one node: a scene without nodes writes
+    // neither the visual scene nor the scene instance.
+    if (!VykColladaDom::FindChild(visualScene, "node")) {
+        xmlFreeNode(visualScene);
+        return nullptr;
+    }
+    xmlNodePtr extra = W::AddChild(visualScene, "extra");
+    VykGlobalSettings* settings = scene.GetGlobalSettings();
+    double rate = 30.0;
+    VykTimeSpan span;
+    if (settings) {
+        const int mode = settings->GetTimeMode();
+        rate = mode == static_cast<int>(VykTimeMode::Custom) ? settings->GetCustomFrameRate()
+                                                              : VykGetFrameRate(static_cast<VykTimeMode>(mode));
+        settings->GetTimelineDefaultTimeSpan(span);
+    }
+    W::AddChild(W::AddTechnique(extra, "KETRA3D"), "frame_rate", W::FormatDouble(rate));
+    xmlNodePtr times = W::AddTechnique(extra, "FCOLLADA");
+    W::AddChild(times, "start_time", W::FormatDouble(span.GetStart().GetSecondDouble()));
+    W::AddChild(times, "end_time", W::FormatDouble(span.GetStop().GetSecondDouble()));
+
+    xmlNodePtr sceneElement = W::NewElement("scene");
+    W::SetAttribute(W::AddChild(sceneElement, "instance_visual_scene"), "url", "#" + sceneId);
+    xmlAddChild(Library("library_visual_scenes", mLibraryVisualScenes), visualScene);
+    return sceneElement;
+}

@@ -1,0 +1,554 @@
+// The node tree: one "node" element per scene node with its transform (a
+// single matrix, or the translate/rotate/scale stack of its pivot set 0 where
+// that stack places the node), a
+// "-Pivot" child for a geometric transform or for the turn of a camera or
+// light whose node has children, the instance of its attribute with the
+// material binding, and its extra techniques after the children.
+#include "vyksdk/formats/collada/VykColladaWriter.h"
+
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
+#include "vyksdk/conversion/geometry/VykGeometryConverter.h"
+#include "vyksdk/formats/collada/VykColladaDom.h"
+#include "vyksdk/formats/collada/VykColladaElementWriter.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykQuaternion.h"
+#include "vyksdk/scene/geometry/VykGeometry.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykLayerElement.h"
+#include "vyksdk/scene/geometry/VykLayerElementArray.h"
+#include "vyksdk/scene/geometry/VykLayerElementMaterial.h"
+#include "vyksdk/scene/geometry/VykLine.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/geometry/VykSkin.h"
+#include "vyksdk/scene/materials/VykFileTexture.h"
+#include "vyksdk/scene/materials/VykSurfaceMaterial.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
+#include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
+#include "vyksdk/scene/document/VykDisplayLayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vyk_collada_writer_nodes_detail {
+
+using W = VykColladaElementWriter;
+
+constexpr double kZero = 1e-6;
+constexpr int kSkinDeformer = 1;
+
+bool IsZero(const VykVector4& v)
+{
+    return std::fabs(v[0]) < kZero && std::fabs(v[1]) < kZero && std::fabs(v[2]) < kZero;
+}
+
+bool IsNeutralScaling(const VykVector4& v)
+{
+    return std::fabs(v[0] - 1.0) < kZero && std::fabs(v[1] - 1.0) < kZero && std::fabs(v[2] - 1.0) < kZero;
+}
+
+bool IsEvenScaling(const VykVector4& v)
+{
+    return std::fabs(v[1] - v[0]) < kZero && std::fabs(v[2] - v[0]) < kZero;
+}
+
+std::string VectorText(const VykVector4& v, double sign = 1.0)
+{
+    std::string text;
+    for (int i = 0; i < 3; ++i) {
+        if (i)
+            text += ' ';
+        W::AppendDouble(text, sign * v[i]);
+    }
+    return text;
+}
+
+void AddTranslate(xmlNodePtr element, const char* sid, const VykVector4& v, double sign = 1.0)
+{
+    xmlNodePtr translate = W::AddChild(element, "translate", VectorText(v, sign));
+    if (sid)
+        W::SetAttribute(translate, "sid", sid);
+}
+
+void AddRotate(xmlNodePtr element, const char* sid, int axis, double angle)
+{
+    static const char* const kAxes[] = {"1 0 0 ", "0 1 0 ", "0 0 1 "};
+    std::string text = kAxes[axis];
+    W::AppendDouble(text, angle);
+    W::SetAttribute(W::AddChild(element, "rotate", text), "sid", sid);
+}
+
+// The rotation axes in document order for a rotation order (first applied last).
+const int* RotationAxes(int order)
+{
+    static const int kOrders[6][3] = {{2, 1, 0}, {1, 2, 0}, {0, 2, 1}, {2, 0, 1}, {1, 0, 2}, {0, 1, 2}};
+    return kOrders[order >= 1 && order <= 5 ? order : 0];
+}
+
+// The length of the frame's axes when they are orthogonal and of one length
+// (the frame scales evenly), else 0.
+double EvenScale(const VykAffineMatrix& frame)
+{
+    double dot[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            dot[i][j] = frame.Get(i, 0) * frame.Get(j, 0) + frame.Get(i, 1) * frame.Get(j, 1) +
+                        frame.Get(i, 2) * frame.Get(j, 2);
+    }
+    const double tolerance = kZero * std::max(1.0, dot[0][0]);
+    if (std::fabs(dot[0][1]) > tolerance || std::fabs(dot[0][2]) > tolerance || std::fabs(dot[1][2]) > tolerance ||
+        std::fabs(dot[1][1] - dot[0][0]) > tolerance || std::fabs(dot[2][2] - dot[0][0]) > tolerance)
+        return 0.0;
+    return std::sqrt(dot[0][0]);
+}
+
+int ClusterCount(VykGeometry* geometry)
+{
+    int count = 0;
+    for (int i = 0; geometry && i < geometry->GetDeformerCount(kSkinDeformer); ++i) {
+        if (VykSkin* skin = static_cast<VykSkin*>(geometry->GetDeformer(i, kSkinDeformer)))
+            count += skin->GetClusterCount();
+    }
+    return count;
+}
+
+} // namespace vyk_collada_writer_nodes_detail
+
+xmlNodePtr VykColladaWriter::ExportNode(xmlNodePtr parent, VykNode* node)
+{
+    using W = VykColladaElementWriter;
+    if (!node)
+        return nullptr;
+    const std::string name = node->GetName();
+    if (!AdvanceProgress(name))
+        return nullptr;
+    xmlNodePtr element = ExportNodeElement(parent, node);
+    if (!element) {
+        PostError("Could not export node " + name);
+        SetSuccess(false);
+        return nullptr;
+    }
+    const bool withExtra = mNodeExtra;
+    for (int i = 0; i < node->GetChildCount() && !mCancelled; ++i)
+        ExportNode(element, node->GetChild(i));
+    // The extra closes the node: the schema puts it after the child nodes.
+    if (withExtra) {
+        xmlNodePtr extra = W::AddChild(element, "extra");
+        const VykProperty& visibility = node->GetNodeProperties()[VykNodeProperty::Visibility];
+        // The sid lets a visibility curve target the value.
+        W::SetAttribute(W::AddChild(W::AddTechnique(extra, "FCOLLADA"), "visibility",
+                                    W::FormatDouble(visibility.IsValid() ? visibility.GetDouble() : 1.0)),
+                        "sid", "visibility");
+        if (VykNode* target = node->GetTarget())
+            W::AddChild(W::AddTechnique(extra, "VYK"), "target", std::string("#") + target->GetName());
+    }
+    return element;
+}
+
+xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
+{
+    using namespace vyk_collada_writer_nodes_detail;
+    mNodeExtra = false;
+    xmlNodePtr element = W::AddChild(parent, "node");
+    if (!element)
+        return nullptr;
+    const std::string name = node->GetName();
+    auto known = mObjectIds.find(node);
+    const std::string id = known != mObjectIds.end() ? known->second : AssignNodeId(node);
+    // A name is optional and an empty one is no valid name: left out.
+    if (!name.empty())
+        W::SetAttribute(element, "name", name);
+    W::SetAttribute(element, "id", id);
+    const VykCriteria layers = VykCriteria::ObjectType(VykDisplayLayer::ClassId);
+    if (VykObject* layer = node->GetRootProperty().GetDstObjectByCriteria(layers, 0))
+        W::SetAttribute(element, "layer", LegalId(layer->GetName()));
+    W::SetAttribute(element, "sid", LegalId(name));
+
+    // A camera or light turns to look where COLLADA looks. A node with
+    // children keeps its own frame and gives the turn to a child node of its
+    // own, so that the children stay in place; so does a stack with pivots,
+    // which the turn would move.
+    const VykVector4 t = node->GetGeometricTranslation(0);
+    const VykVector4 r = node->GetGeometricRotation(0);
+    const VykVector4 s = node->GetGeometricScaling(0);
+    const bool geometric = !IsZero(t) || !IsZero(r) || !IsNeutralScaling(s);
+    const VykVector4 turn = AttributeTurn(node);
+    const bool turned = !IsZero(turn);
+    const bool pivots = !IsZero(node->GetRotationPivot(0)) || !IsZero(node->GetScalingOffset(0)) ||
+                        !IsZero(node->GetScalingPivot(0));
+    // A turn on a child node of its own comes after the node's scaling: an
+    // uneven one would skew the view. Such a node takes the turn into its
+    // matrix, as the single-matrix form does.
+    const VykProperty& scaling = node->GetNodeProperties()[VykNodeProperty::LclScaling];
+    const bool uneven = !IsEvenScaling(VykVector4(scaling.GetDouble3())) || IsAnimated(scaling, -1);
+    if (!mSingleMatrix && (!StackPlaces(node) || (turned && pivots && uneven)))
+        mMatrixNodes.insert(node);
+    const bool pivoted = !WritesMatrix(node) && pivots;
+    const bool ownNode = geometric || (turned && (node->GetChildCount() > 0 || pivoted));
+    if (turned && !ownNode)
+        mTurns[node] = turn;
+    const bool transformDone = ExportTransform(element, node);
+    xmlNodePtr target = element;
+    if (transformDone && ownNode) {
+        xmlNodePtr pivot = W::AddChild(element, "node");
+        if (!pivot)
+            return element;
+        const std::string pivotName = name + "-Pivot";
+        W::SetAttribute(pivot, "id", UniqueId(pivotName));
+        W::SetAttribute(pivot, "name", LegalId(pivotName));
+        if (geometric) {
+            AddTranslate(pivot, nullptr, t);
+            VykAffineMatrix rotation;
+            rotation.SetR(r);
+            const VykQuaternion q = rotation.GetQ();
+            const double w = q[3] > 1.0 ? 1.0 : q[3] < -1.0 ? -1.0 : q[3];
+            const double angle = 2.0 * std::acos(w) * 57.29577951308232;
+            const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+            VykVector4 axis(0.0, 0.0, 0.0, 0.0);
+            if (length > static_cast<double>(1e-6f)) {
+                for (int i = 0; i < 3; ++i)
+                    axis[i] = static_cast<float>(q[i] / length);
+            }
+            // An axis of no length is no rotation: written about X.
+            if (IsZero(axis))
+                axis = VykVector4(1.0, 0.0, 0.0, 0.0);
+            std::string text = VectorText(axis) + ' ';
+            W::AppendDouble(text, angle);
+            W::AddChild(pivot, "rotate", text);
+            if (!IsNeutralScaling(s))
+                W::AddChild(pivot, "scale", VectorText(s));
+        }
+        if (turned)
+            AddTurnElement(pivot, turn);
+        target = pivot;
+    }
+    bool attributeDone = ExportNodeAttribute(target, node);
+    // Lines beside the node's default attribute (a geometry read with both
+    // polygons and lines) are written too.
+    for (int i = 0; attributeDone && i < node->GetNodeAttributeCount(); ++i) {
+        VykNodeAttribute* other = node->GetNodeAttributeByIndex(i);
+        if (other && other != node->GetNodeAttribute() &&
+            other->GetAttributeType() == static_cast<int32_t>(VykAttributeType::Line))
+            attributeDone = ExportLineAttribute(target, node, static_cast<VykLine*>(other));
+    }
+    SetSuccess(attributeDone);
+    mNodeExtra = attributeDone;
+    return element;
+}
+
+std::string VykColladaWriter::AssignNodeId(VykNode* node)
+{
+    std::string wanted = node->GetName();
+    const VykProperty idProperty = node->FindProperty("COLLADA_ID");
+    if (idProperty.IsValid() && !idProperty.GetString().IsEmpty())
+        wanted = idProperty.GetString().Buffer();
+    const std::string id = UniqueId(wanted);
+    mObjectIds[node] = id;
+    return id;
+}
+
+void VykColladaWriter::AssignNodeIds(VykNode* node)
+{
+    for (int i = 0; node && i < node->GetChildCount(); ++i) {
+        AssignNodeId(node->GetChild(i));
+        AssignNodeIds(node->GetChild(i));
+    }
+}
+
+bool VykColladaWriter::IsAnimated(const VykProperty& property, int channel) const
+{
+    if (!mAnimLayer || !property.IsValid())
+        return false;
+    VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(mAnimLayer, false);
+    if (!curveNode)
+        return false;
+    for (int i = 0; i < curveNode->GetChannelCount(); ++i) {
+        if (channel >= 0 && i != channel)
+            continue;
+        VykAnimCurve* curve = curveNode->GetCurve(i);
+        if (curve && curve->GetKeyCount() > 0)
+            return true;
+    }
+    return false;
+}
+
+bool VykColladaWriter::StackPlaces(VykNode* node)
+{
+    using namespace vyk_collada_writer_nodes_detail;
+    // A document composes a node's frame with its parent's in full, as the
+    // RSrs inheritance does. The default one keeps the parent's scaling
+    // apart from the node's rotation, which agrees only while the parent's
+    // frame scales evenly; Rrs also drops the parent's own scaling, which
+    // agrees only while there is none. A keyed scaling above may make the
+    // parent's frame uneven at some time.
+    int32_t inherit = eVykInheritRrSs;
+    node->GetInheritType(inherit);
+    if (inherit == eVykInheritRSrs)
+        return true;
+    VykNode* parent = node->GetParent();
+    for (VykNode* above = parent; above; above = above->GetParent()) {
+        if (IsAnimated(above->GetNodeProperties()[VykNodeProperty::LclScaling], -1))
+            return false;
+    }
+    if (!parent)
+        return true;
+    const double scale = EvenScale(parent->EvaluateGlobalTransform());
+    if (scale == 0.0)
+        return false;
+    if (inherit == eVykInheritRrSs)
+        return true;
+    const VykVector4 own(parent->GetNodeProperties()[VykNodeProperty::LclScaling].GetDouble3());
+    return std::fabs(scale - 1.0) < kZero && IsNeutralScaling(own);
+}
+
+bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
+{
+    using namespace vyk_collada_writer_nodes_detail;
+    const auto turn = mTurns.find(node);
+    if (WritesMatrix(node)) {
+        VykAffineMatrix local = node->EvaluateLocalTransform(VykTime(0), 0);
+        if (turn != mTurns.end())
+            local = TurnedMatrix(local, turn->second);
+        W::SetAttribute(W::AddChild(element, "matrix", W::FormatMatrixValue(local)), "sid", "matrix");
+        return true;
+    }
+
+    VykNodeProperties& properties = node->GetNodeProperties();
+    const VykProperty& translation = properties[VykNodeProperty::LclTranslation];
+    const VykProperty& rotation = properties[VykNodeProperty::LclRotation];
+    const VykProperty& scaling = properties[VykNodeProperty::LclScaling];
+    const VykVector4 t(translation.GetDouble3());
+    const VykVector4 r(rotation.GetDouble3());
+    const VykVector4 s(scaling.GetDouble3());
+    const VykVector4 ro = node->GetRotationOffset(0);
+    const VykVector4 rp = node->GetRotationPivot(0);
+    const VykVector4 so = node->GetScalingOffset(0);
+    const VykVector4 sp = node->GetScalingPivot(0);
+    // The order and the pre- and post-rotations turn the node only while its
+    // rotation space is on, as the evaluation has it.
+    const VykTransform& record = node->GetTransform();
+    const bool space = record.GetRotationLimits().GetActive() && !node->GetRotationSpaceForLimitOnly(0);
+    VykVector4 pre = space ? node->GetPreRotation(0) : VykVector4();
+    VykVector4 post = space ? node->GetPostRotation(0) : VykVector4();
+    if (turn != mTurns.end()) {
+        // The turn acts after the post-rotation: the two compose into one.
+        VykAffineMatrix turned;
+        turned.SetRotationEulerXYZ(turn->second);
+        VykAffineMatrix former;
+        former.SetRotationEulerXYZ(post);
+        post = (turned * former).RotationToEulerXYZ();
+    }
+    int32_t order = 0;
+    if (space)
+        node->GetRotationOrder(0, order);
+
+    if (!IsZero(t) || IsAnimated(translation, -1))
+        AddTranslate(element, "translate", t);
+    if (!IsZero(ro))
+        AddTranslate(element, "rotatePivotTranslation", ro);
+    if (!IsZero(rp))
+        AddTranslate(element, "rotatePivot", rp);
+    static const char* const kJointOrient[] = {"jointOrientX", "jointOrientY", "jointOrientZ"};
+    for (int axis = 2; axis >= 0; --axis) {
+        if (std::fabs(pre[axis]) >= kZero)
+            AddRotate(element, kJointOrient[axis], axis, pre[axis]);
+    }
+    static const char* const kRotate[] = {"rotateX", "rotateY", "rotateZ"};
+    const int* axes = RotationAxes(order);
+    const bool allAxes = order != 0;
+    for (int k = 0; k < 3; ++k) {
+        const int axis = axes[k];
+        if (allAxes || std::fabs(r[axis]) >= kZero || IsAnimated(rotation, axis))
+            AddRotate(element, kRotate[axis], axis, r[axis]);
+    }
+    // The post-rotation enters inverted: its negated angles, X outermost.
+    static const char* const kRotateAxis[] = {"rotateAxisX", "rotateAxisY", "rotateAxisZ"};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::fabs(post[axis]) >= kZero)
+            AddRotate(element, kRotateAxis[axis], axis, -post[axis]);
+    }
+    if (!IsZero(rp))
+        AddTranslate(element, "rotatePivotInverse", rp, -1.0);
+    if (!IsZero(so))
+        AddTranslate(element, "scalePivotTranslation", so);
+    if (!IsZero(sp))
+        AddTranslate(element, "scalePivot", sp);
+    if (!IsNeutralScaling(s) || IsAnimated(scaling, -1))
+        W::SetAttribute(W::AddChild(element, "scale", VectorText(s)), "sid", "scale");
+    if (!IsZero(sp))
+        AddTranslate(element, "scalePivotInverse", sp, -1.0);
+    return true;
+}
+
+bool VykColladaWriter::ExportNodeAttribute(xmlNodePtr target, VykNode* node)
+{
+    using W = VykColladaElementWriter;
+    VykNodeAttribute* attribute = node->GetNodeAttribute();
+    if (!attribute)
+        return true;
+    const std::string tail =
+        std::string("Only the transform data of node: '") + node->GetName() + "' will be saved.";
+    switch (static_cast<VykAttributeType>(attribute->GetAttributeType())) {
+    case VykAttributeType::Null:
+        PostWarning("'Null' type not supported by COLLADA. " + tail);
+        return true;
+    case VykAttributeType::Marker:
+        PostWarning("'Marker' type not supported by COLLADA. " + tail);
+        return true;
+    case VykAttributeType::Skeleton:
+        W::SetAttribute(target, "type", "JOINT");
+        return true;
+    case VykAttributeType::Mesh:
+    case VykAttributeType::Nurbs:
+    case VykAttributeType::Patch:
+        return ExportGeometryAttribute(target, node);
+    case VykAttributeType::Camera: {
+        auto known = mObjectIds.find(attribute);
+        if (known == mObjectIds.end()) {
+            xmlNodePtr camera = ExportCamera(node);
+            if (!camera)
+                return false;
+            xmlAddChild(Library("library_cameras", mLibraryCameras), camera);
+            known = mObjectIds.emplace(attribute, VykColladaDom::GetAttribute(camera, "id").Buffer()).first;
+        }
+        W::SetAttribute(W::AddChild(target, "instance_camera"), "url", "#" + known->second);
+        return true;
+    }
+    case VykAttributeType::Line:
+        return ExportLineAttribute(target, node, static_cast<VykLine*>(attribute));
+    case VykAttributeType::CameraSwitcher:
+        PostWarning("'CameraSwitcher' type not supported by COLLADA. " + tail);
+        return true;
+    case VykAttributeType::Light: {
+        auto known = mObjectIds.find(attribute);
+        if (known == mObjectIds.end()) {
+            xmlNodePtr light = ExportLight(node);
+            if (!light)
+                return false;
+            xmlAddChild(Library("library_lights", mLibraryLights), light);
+            known = mObjectIds.emplace(attribute, VykColladaDom::GetAttribute(light, "id").Buffer()).first;
+        }
+        W::SetAttribute(W::AddChild(target, "instance_light"), "url", "#" + known->second);
+        return true;
+    }
+    default:
+        PostWarning("Unknown type. " + tail);
+        return true;
+    }
+}
+
+bool VykColladaWriter::ExportGeometryAttribute(xmlNodePtr target, VykNode* node)
+{
+    using namespace vyk_collada_writer_nodes_detail;
+    VykNodeAttribute* attribute = node->GetNodeAttribute();
+    // A geometry that several nodes hold is written once, with its
+    // controllers, and each node instances it with its own materials.
+    auto written = mWrittenMeshes.find(attribute);
+    if (written == mWrittenMeshes.end()) {
+        WrittenMesh record;
+        if (!ExportGeometry(node, record))
+            return false;
+        written = mWrittenMeshes.emplace(attribute, std::move(record)).first;
+    } else if (!ExportNodeMaterials(node, written->second.mesh, written->second.slots)) {
+        return false;
+    }
+    const WrittenMesh& record = written->second;
+    xmlNodePtr instance = nullptr;
+    if (!record.controllerId.empty()) {
+        instance = W::AddChild(target, "instance_controller");
+        W::SetAttribute(instance, "url", "#" + record.controllerId);
+        auto root = record.skeletonRoot ? mObjectIds.find(record.skeletonRoot) : mObjectIds.end();
+        if (record.skeletonRoot)
+            W::AddChild(instance, "skeleton",
+                        "#" + (root != mObjectIds.end() ? root->second : LegalId(record.skeletonRoot->GetName())));
+    } else {
+        instance = W::AddChild(target, "instance_geometry");
+        W::SetAttribute(instance, "url", "#" + record.geometryId);
+    }
+
+    // The binding: each symbol of the primitives, in their order, to the
+    // node's material in that symbol's slot (the material written for the
+    // first node when this one has none there).
+    if (record.symbols.empty())
+        return true;
+    const std::vector<VykSurfaceMaterial*> materials = MeshMaterials(node, record.mesh);
+    xmlNodePtr common = W::AddChild(W::AddChild(instance, "bind_material"), "technique_common");
+    for (size_t i = 0; i < record.symbols.size(); ++i) {
+        const std::string& symbol = record.symbols[i];
+        const size_t slot = record.slots[i];
+        std::string materialId;
+        if (slot < materials.size() && materials[slot]) {
+            if (xmlNodePtr material = ExportMaterial(materials[slot]))
+                materialId = VykColladaDom::GetAttribute(material, "id").Buffer();
+        }
+        if (materialId.empty()) {
+            auto known = mMaterialIds.find(symbol);
+            materialId = known != mMaterialIds.end() ? known->second : symbol;
+        }
+        xmlNodePtr bound = W::AddChild(common, "instance_material");
+        W::SetAttribute(bound, "symbol", symbol);
+        W::SetAttribute(bound, "target", "#" + materialId);
+    }
+    return true;
+}
+
+bool VykColladaWriter::ExportGeometry(VykNode* node, WrittenMesh& record)
+{
+    using namespace vyk_collada_writer_nodes_detail;
+    const std::string name = node->GetName();
+    VykNodeAttribute* attribute = node->GetNodeAttribute();
+    const auto type = static_cast<VykAttributeType>(attribute->GetAttributeType());
+    // The mesh written (triangulated, tessellated) is made on the side; the
+    // deformers are read from the scene's own geometry where it is a mesh.
+    VykMesh* geometry = nullptr;
+    if (type != VykAttributeType::Mesh) {
+        PostWarning("Nurbs and Patches not supported by COLLADA. Node '" + name + "' will be triangulated.");
+        geometry = mWrittenGeometry.MeshFor(attribute, true, false);
+        if (!geometry) {
+            PostError("Could not triangulate node " + name);
+            return false;
+        }
+    } else {
+        // A mesh that cannot be triangulated keeps its polygons (written as a polylist).
+        geometry = mWrittenGeometry.MeshFor(attribute, mTriangulate, false);
+    }
+    VykMesh* deformed = type == VykAttributeType::Mesh ? node->GetMesh() : geometry;
+    if (!geometry || !deformed) {
+        PostError("Could not get mesh for node " + name);
+        return false;
+    }
+    xmlNodePtr element = W::NewElement("geometry");
+    const std::string geometryId = UniqueId(name + "-lib");
+    W::SetAttribute(element, "id", geometryId);
+    W::SetAttribute(element, "name", LegalId(name + "Mesh"));
+    xmlNodePtr mesh = ExportMesh(node, geometry, name);
+    if (!mesh) {
+        xmlFreeNode(element);
+        return false;
+    }
+    xmlAddChild(element, mesh);
+    xmlAddChild(Library("library_geometries", mLibraryGeometries), element);
+    record.mesh = geometry;
+    record.geometryId = geometryId;
+    record.symbols = mMeshSymbols;
+    record.slots = mMeshSlots;
+
+    // A morph on the geometry, then a skin on the morph (or the geometry).
+    mControllerId.clear();
+    mSkeletonRoot = nullptr;
+    if (deformed->GetShapeCount() > 0)
+        ExportMorphController(deformed, geometry, name, geometryId);
+    if (ClusterCount(deformed) > 0) {
+        const std::string source = mControllerId.empty() ? geometryId : mControllerId;
+        const VykAffineMatrix geometric(node->GetGeometricTranslation(0), node->GetGeometricRotation(0),
+                                        node->GetGeometricScaling(0));
+        // The instance sits in the "-Pivot" child when the node has a geometric transform.
+        const VykAffineMatrix frame = node->EvaluateGlobalTransform(VykTime(0)) * geometric;
+        if (!ExportSkinController(deformed, name, source, frame, geometric))
+            mSkeletonRoot = nullptr;
+    }
+    record.controllerId = mControllerId;
+    record.skeletonRoot = mSkeletonRoot;
+    return true;
+}

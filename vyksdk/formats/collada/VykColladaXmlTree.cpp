@@ -1,0 +1,866 @@
+#include "vyksdk/formats/collada/VykColladaXmlTree.h"
+
+#include "vyksdk/formats/collada/VykColladaDom.h"
+
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykXml.h"
+#include "vyksdk/foundation/platform/VykPlatformCpu.h"
+
+#include <libxml/SAX2.h>
+#include <libxml/parserInternals.h>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace vyk_collada_xml_tree_detail {
+
+constexpr size_t kAlignment = 16;
+// A block starts with the link to the block made before it and its size.
+constexpr size_t kBlockHeader = kAlignment;
+// The size of the common block, below the size the C library serves with
+// fresh pages from the system; a longer text gets a block of its own.
+constexpr size_t kBlockSize = 64 * 1024;
+// The text ends noted in one batch: a batch fills 1 KiB of a block.
+constexpr int kTextEndsPerBatch = 126;
+// The moved bytes noted in one batch, which fills 1 KiB of a block.
+constexpr int kMovedBytesPerBatch = 112;
+// Common blocks the thread keeps for its next tree, so that one import after
+// another reuses the same memory.
+constexpr int kKeptBlocks = 4;
+
+char*& NextBlock(char* block)
+{
+    return *reinterpret_cast<char**>(block);
+}
+
+size_t& BlockSize(char* block)
+{
+    return *reinterpret_cast<size_t*>(block + sizeof(char*));
+}
+
+struct KeptBlocks
+{
+    char* first = nullptr;
+    int count = 0;
+    ~KeptBlocks()
+    {
+        while (first) {
+            char* next = NextBlock(first);
+            VykFree(first);
+            first = next;
+        }
+    }
+};
+
+thread_local KeptBlocks tKeptBlocks;
+
+std::atomic<bool> gTakesTextsDirectly{true};
+
+// Blank text between elements is never read: it is not kept.
+constexpr int kParseOptions =
+    XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_NOBLANKS;
+
+// The name libxml2's own tree gives an element or attribute: its local name,
+// or its whole qualified name when its prefix is bound to no namespace.
+const xmlChar* NodeName(xmlParserCtxtPtr parser, const xmlChar* localName, const xmlChar* prefix,
+                        const xmlChar* uri)
+{
+    if (!prefix || uri)
+        return localName;
+    const xmlChar* qualified = xmlDictQLookup(parser->dict, prefix, localName);
+    return qualified ? qualified : localName;
+}
+
+// Whether the document declares entities in its internal or external subset.
+bool DeclaresEntities(xmlDocPtr document)
+{
+    if (!document)
+        return false;
+    for (xmlDtdPtr dtd : {document->intSubset, document->extSubset}) {
+        if (!dtd)
+            continue;
+        for (xmlNodePtr child = dtd->children; child; child = child->next) {
+            if (child->type == XML_ENTITY_DECL)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether libxml2 hands the byte over as text as it stands: an ASCII
+// character other than '<', '&', ']' and DEL, a tab or a line feed (not a
+// carriage return, which it rewrites).
+bool IsPlainTextByte(unsigned char c)
+{
+    return (c >= 0x20 && c <= 0x7E && c != '<' && c != '&' && c != ']') || c == '\t' || c == '\n';
+}
+
+// The blanks the tree passes over: space, tab and line feed.
+bool IsBlank(xmlChar c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+// The first byte from p on, below end, that is not a blank (IsBlank): 16
+// bytes a turn, as the indentation between elements is often longer.
+const xmlChar* PastBlanks(const xmlChar* p, const xmlChar* end)
+{
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i blank =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+        const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+        if (other != 0)
+            return p + std::countr_zero(other);
+        p += 16;
+    }
+#endif
+    while (p < end && IsBlank(*p))
+        ++p;
+    return p;
+}
+
+// Whether libxml2 drops the blank text that ends before next, in the parser's
+// open element node whose xml:space state is space, as it decides where no
+// DTD says which elements hold text: blank text before markup is dropped,
+// unless the element keeps its blanks ("preserve", or text seen in it), the
+// blank is its whole content, or it holds text.
+bool DropsBlankText(xmlParserCtxtPtr parser, xmlNodePtr node, int space, const xmlChar* next)
+{
+    if (!node || parser->sax->ignorableWhitespace == parser->sax->characters || space == 1 || space == -2)
+        return false;
+    if (parser->myDoc && parser->myDoc->intSubset)
+        return false;
+    if (next[0] != '<' || (!node->children && next[1] == '/'))
+        return false;
+    if (!node->last)
+        return node->type == XML_ELEMENT_NODE || !node->content;
+    return node->last->type != XML_TEXT_NODE && node->children->type != XML_TEXT_NODE;
+}
+
+#if defined(__SSE2__)
+// The bytes of the sixteen that are not plain (as IsPlainTextByte), marked.
+__attribute__((always_inline)) inline __m128i OtherThanPlain(__m128i bytes)
+{
+    // One more than the byte, signed, below 0x21: a byte below 0x20, DEL and
+    // every byte from 0x80 on; tab and line feed are plain after all.
+    const __m128i outside = _mm_andnot_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+        _mm_cmpgt_epi8(_mm_set1_epi8(0x21), _mm_add_epi8(bytes, _mm_set1_epi8(1))));
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('<')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&'))),
+                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(']')));
+    return _mm_or_si128(outside, special);
+}
+#endif
+
+#if defined(__x86_64__)
+// The 32 bytes at, each nonzero where it is not plain (as IsPlainTextByte).
+// A byte's high half picks the group of bytes it lies in (0x00-0x0F,
+// 0x20-0x2F, ...), its low half the groups in which it is not plain; the
+// byte is plain where the two share no group.
+__attribute__((target("avx2"))) inline __m256i WideOtherThanPlain(const xmlChar* at)
+{
+    // Groups: 1 control bytes but tab and line feed, 2 every byte (0x10-0x1F
+    // and 0x80-0xFF), 4 '&', 8 '<', 16 ']', 32 DEL.
+    const __m256i groupOfHigh =
+        _mm256_setr_epi8(1, 2, 4, 8, 0, 16, 0, 32, 2, 2, 2, 2, 2, 2, 2, 2, 1, 2, 4, 8, 0, 16, 0, 32, 2, 2, 2, 2, 2, 2, 2, 2);
+    const __m256i groupsOfLow =
+        _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 7, 3, 3, 2, 2, 3, 11, 19, 3, 35, 3, 3, 3, 3, 3, 3, 7, 3, 3, 2, 2, 3, 11, 19, 3, 35);
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    const __m256i halves = _mm256_set1_epi8(0x0F);
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(bytes, 4), halves);
+    const __m256i low = _mm256_and_si256(bytes, halves);
+    return _mm256_and_si256(_mm256_shuffle_epi8(groupOfHigh, high), _mm256_shuffle_epi8(groupsOfLow, low));
+}
+
+// The count of plain bytes from text on, below end, up to the last 64: 64
+// bytes a turn where the processor has the wider registers.
+__attribute__((target("avx2"))) size_t WidePlainTextLength(const xmlChar* text, const xmlChar* end)
+{
+    const xmlChar* p = text;
+    while (end - p >= 64) {
+        const __m256i low = WideOtherThanPlain(p);
+        const __m256i high = WideOtherThanPlain(p + 32);
+        const __m256i either = _mm256_or_si256(low, high);
+        if (!_mm256_testz_si256(either, either)) {
+            const __m256i zero = _mm256_setzero_si256();
+            const uint64_t plain = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, zero))) |
+                                   (uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, zero)))}
+                                    << 32);
+            return static_cast<size_t>(p - text) + static_cast<size_t>(std::countr_one(plain));
+        }
+        p += 64;
+    }
+    return static_cast<size_t>(p - text);
+}
+#endif
+
+// The count of plain bytes from text on, below end, as IsPlainTextByte.
+size_t PlainTextLength(const xmlChar* text, const xmlChar* end)
+{
+    const xmlChar* p = text;
+#if defined(__x86_64__)
+    if (end - p >= 64 && VykPlatformHasWideVectors()) {
+        p += WidePlainTextLength(p, end);
+        if (end - p >= 64)
+            return static_cast<size_t>(p - text);
+    }
+#endif
+#if defined(__SSE2__)
+    // Thirty-two bytes a turn, tested at once.
+    while (end - p >= 32) {
+        const __m128i low = OtherThanPlain(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+        const __m128i high = OtherThanPlain(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
+        if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0) {
+            const auto other = static_cast<unsigned>(_mm_movemask_epi8(low)) |
+                               (static_cast<unsigned>(_mm_movemask_epi8(high)) << 16);
+            return static_cast<size_t>(p - text) + static_cast<size_t>(std::countr_zero(other));
+        }
+        p += 32;
+    }
+#endif
+    while (p < end && IsPlainTextByte(*p))
+        ++p;
+    return static_cast<size_t>(p - text);
+}
+
+} // namespace vyk_collada_xml_tree_detail
+
+struct VykColladaXmlTree::TextEnds
+{
+    TextEnds* next;
+    int count;
+    const xmlChar* ends[vyk_collada_xml_tree_detail::kTextEndsPerBatch];
+};
+
+struct VykColladaXmlTree::MovedBytes
+{
+    MovedBytes* next;
+    int count;
+    xmlChar* at[vyk_collada_xml_tree_detail::kMovedBytesPerBatch];
+    xmlChar bytes[vyk_collada_xml_tree_detail::kMovedBytesPerBatch];
+};
+
+VykColladaXmlTree::~VykColladaXmlTree()
+{
+    Clear();
+}
+
+void VykColladaXmlTree::Clear()
+{
+    using namespace vyk_collada_xml_tree_detail;
+    while (mBlocks) {
+        char* previous = NextBlock(mBlocks);
+        KeptBlocks& kept = tKeptBlocks;
+        if (BlockSize(mBlocks) == kBlockSize && kept.count < kKeptBlocks) {
+            NextBlock(mBlocks) = kept.first;
+            kept.first = mBlocks;
+            ++kept.count;
+        } else {
+            VykFree(mBlocks);
+        }
+        mBlocks = previous;
+    }
+    mArrays.reset();
+    mCursor = nullptr;
+    mLeft = 0;
+    mRoot = nullptr;
+    mTextEnds = nullptr;
+    mMovedBytes = nullptr;
+    mText = nullptr;
+    mTextInBytes = nullptr;
+    mTextLength = 0;
+    // Last: the names of the nodes are the document's.
+    if (mDocument)
+        xmlFreeDoc(mDocument);
+    mDocument = nullptr;
+    if (mBytes)
+        VykFree(mBytes);
+    mBytes = nullptr;
+    mSize = 0;
+}
+
+void VykColladaXmlTree::SetTakesTextsDirectly(bool takes)
+{
+    vyk_collada_xml_tree_detail::gTakesTextsDirectly.store(takes, std::memory_order_relaxed);
+}
+
+bool VykColladaXmlTree::Parse(const char* bytes, size_t size, const char* url, int maxDepth)
+{
+    if (!bytes) {
+        Clear();
+        return false;
+    }
+    char* copy = static_cast<char*>(VykMalloc(size + 1));
+    if (size > 0)
+        std::memcpy(copy, bytes, size);
+    copy[size] = '\0';
+    return ParseOwned(copy, size, url, maxDepth);
+}
+
+bool VykColladaXmlTree::ParseOwned(char* bytes, size_t size, const char* url, int maxDepth)
+{
+    using namespace vyk_collada_xml_tree_detail;
+    Clear();
+    if (!bytes)
+        return false;
+    mBytes = bytes;
+    mSize = size;
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (!context)
+        return false;
+    // libxml2's own callbacks build the document record and its DTD; these
+    // build the tree below the root.
+    xmlSAXHandler* sax = context->sax;
+    sax->startElementNs = &StartElement;
+    sax->endElementNs = &EndElement;
+    sax->characters = &Characters;
+    sax->cdataBlock = &CData;
+    sax->comment = &Comment;
+    sax->processingInstruction = &Instruction;
+    sax->reference = &Reference;
+    sax->entityDecl = &EntityDecl;
+    sax->unparsedEntityDecl = &UnparsedEntityDecl;
+    context->_private = this;
+    mDepth = -1;
+    mMaxDepth = maxDepth;
+    mRefused = false;
+    mDocument = VykXmlParseBytesInPlace(bytes, size, url, kParseOptions, nullptr, context);
+    xmlFreeParserCtxt(context);
+    // Only a document cut short leaves a text open here.
+    try {
+        FinishText();
+    } catch (...) {
+        mRefused = true;
+    }
+    // A document that is not well formed comes back null.
+    if (mRefused || !mDocument || !mRoot || DeclaresEntities(mDocument)) {
+        Clear();
+        return false;
+    }
+    EndTextsInPlace();
+    // The document leads back to its tree (FindArray).
+    mDocument->_private = this;
+    return true;
+}
+
+xmlNodePtr VykColladaXmlTree::FindArray(xmlNodePtr node, const char* id)
+{
+    if (!node || !node->doc || !node->doc->_private || !id)
+        return nullptr;
+    VykColladaXmlTree* tree = static_cast<VykColladaXmlTree*>(node->doc->_private);
+    if (tree->mDocument != node->doc)
+        return nullptr;
+    if (!tree->mArrays) {
+        tree->mArrays = std::make_unique<std::unordered_map<std::string, xmlNodePtr>>();
+        // Walked without recursion: documents may nest deeply.
+        for (xmlNodePtr at = tree->mRoot; at;) {
+            if (at->type == XML_ELEMENT_NODE) {
+                const size_t length = std::strlen(reinterpret_cast<const char*>(at->name));
+                if (length > 6 && std::strcmp(reinterpret_cast<const char*>(at->name) + length - 6, "_array") == 0) {
+                    if (const char* value = VykColladaDom::PeekAttribute(at, "id"))
+                        tree->mArrays->try_emplace(value, at);
+                }
+                if (at->children) {
+                    at = at->children;
+                    continue;
+                }
+            }
+            while (at && !at->next && at != tree->mRoot)
+                at = at->parent;
+            at = at && at != tree->mRoot ? at->next : nullptr;
+        }
+    }
+    const auto found = tree->mArrays->find(id);
+    return found == tree->mArrays->end() ? nullptr : found->second;
+}
+
+VykColladaXmlTree* VykColladaXmlTree::Of(void* context)
+{
+    return static_cast<VykColladaXmlTree*>(static_cast<xmlParserCtxtPtr>(context)->_private);
+}
+
+void VykColladaXmlTree::Refuse(void* context)
+{
+    mRefused = true;
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+}
+
+void* VykColladaXmlTree::Allocate(size_t size)
+{
+    using namespace vyk_collada_xml_tree_detail;
+    size = (size + kAlignment - 1) & ~(kAlignment - 1);
+    if (size > mLeft)
+        NewBlock(size, 0);
+    void* result = mCursor;
+    mCursor += size;
+    mLeft -= size;
+    return result;
+}
+
+void VykColladaXmlTree::NewBlock(size_t size, size_t keep)
+{
+    using namespace vyk_collada_xml_tree_detail;
+    const size_t blockSize = std::max(kBlockSize, size + kBlockHeader);
+    char* block = nullptr;
+    KeptBlocks& kept = tKeptBlocks;
+    if (blockSize == kBlockSize && kept.first) {
+        block = kept.first;
+        kept.first = NextBlock(block);
+        --kept.count;
+    } else {
+        block = static_cast<char*>(VykMalloc(blockSize));
+        BlockSize(block) = blockSize;
+    }
+    NextBlock(block) = mBlocks;
+    mBlocks = block;
+    if (keep > 0)
+        std::memcpy(block + kBlockHeader, mCursor, keep);
+    mCursor = block + kBlockHeader;
+    mLeft = blockSize - kBlockHeader;
+}
+
+bool VykColladaXmlTree::InBytes(const xmlChar* text, size_t length) const
+{
+    const auto start = reinterpret_cast<uintptr_t>(mBytes);
+    const auto at = reinterpret_cast<uintptr_t>(text);
+    return mBytes && at >= start && at - start <= mSize && length <= mSize - (at - start);
+}
+
+template <class Batch>
+Batch* VykColladaXmlTree::BatchWithRoom(Batch*& list, int capacity)
+{
+    if (!list || list->count == capacity) {
+        Batch* batch = static_cast<Batch*>(Allocate(sizeof(Batch)));
+        batch->next = list;
+        batch->count = 0;
+        list = batch;
+    }
+    return list;
+}
+
+void VykColladaXmlTree::AddTextEnd(const xmlChar* end)
+{
+    TextEnds* batch = BatchWithRoom(mTextEnds, vyk_collada_xml_tree_detail::kTextEndsPerBatch);
+    batch->ends[batch->count++] = end;
+}
+
+void VykColladaXmlTree::AddMovedByte(xmlChar* at)
+{
+    MovedBytes* batch = BatchWithRoom(mMovedBytes, vyk_collada_xml_tree_detail::kMovedBytesPerBatch);
+    batch->at[batch->count] = at;
+    batch->bytes[batch->count++] = *at;
+}
+
+void VykColladaXmlTree::EndTextsInPlace()
+{
+    for (MovedBytes* batch = mMovedBytes; batch; batch = batch->next) {
+        for (int i = 0; i < batch->count; ++i)
+            *batch->at[i] = batch->bytes[i];
+    }
+    mMovedBytes = nullptr;
+    for (TextEnds* batch = mTextEnds; batch; batch = batch->next) {
+        for (int i = 0; i < batch->count; ++i)
+            mBytes[batch->ends[i] - reinterpret_cast<const xmlChar*>(mBytes)] = '\0';
+    }
+    mTextEnds = nullptr;
+}
+
+template <class Record>
+Record* VykColladaXmlTree::NewRecord()
+{
+    return static_cast<Record*>(std::memset(Allocate(sizeof(Record)), 0, sizeof(Record)));
+}
+
+char* VykColladaXmlTree::CopyText(const xmlChar* text, size_t length)
+{
+    char* copy = static_cast<char*>(Allocate(length + 1));
+    if (length > 0)
+        std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+xmlChar* VykColladaXmlTree::CopyString(const xmlChar* text)
+{
+    const size_t length = text ? std::strlen(reinterpret_cast<const char*>(text)) : 0;
+    return reinterpret_cast<xmlChar*>(CopyText(text, length));
+}
+
+xmlNodePtr VykColladaXmlTree::AppendChild(void* context, xmlElementType type, const xmlChar* name)
+{
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    if (mDepth + 1 > mMaxDepth) {
+        Refuse(context);
+        return nullptr;
+    }
+    xmlNodePtr node = NewRecord<xmlNode>();
+    node->type = type;
+    node->name = name;
+    node->doc = parser->myDoc;
+    xmlNodePtr parent = parser->node;
+    if (!parent) {
+        // The root element: it points to the document, which does not hold it.
+        node->parent = reinterpret_cast<xmlNodePtr>(parser->myDoc);
+        return node;
+    }
+    node->parent = parent;
+    if (parent->last) {
+        parent->last->next = node;
+        node->prev = parent->last;
+    } else {
+        parent->children = node;
+    }
+    parent->last = node;
+    return node;
+}
+
+void VykColladaXmlTree::AddAttribute(xmlNodePtr element, xmlAttrPtr& last, const xmlChar* name,
+                                     const xmlChar* value, const xmlChar* end)
+{
+    // The attribute and its text node in one piece of room, cleared at once.
+    using vyk_collada_xml_tree_detail::kAlignment;
+    constexpr size_t kAttributeRoom = (sizeof(xmlAttr) + kAlignment - 1) & ~(kAlignment - 1);
+    char* room = static_cast<char*>(std::memset(Allocate(kAttributeRoom + sizeof(xmlNode)), 0,
+                                                kAttributeRoom + sizeof(xmlNode)));
+    xmlAttrPtr attribute = reinterpret_cast<xmlAttrPtr>(room);
+    attribute->type = XML_ATTRIBUTE_NODE;
+    attribute->name = name;
+    attribute->parent = element;
+    attribute->doc = element->doc;
+    if (last) {
+        last->next = attribute;
+        attribute->prev = last;
+    } else {
+        element->properties = attribute;
+    }
+    last = attribute;
+    const size_t length = static_cast<size_t>(end - value);
+    const char* text = reinterpret_cast<const char*>(value);
+    xmlNodePtr list = nullptr;
+    if (std::memchr(value, '&', length)) {
+        // The parser leaves "&#38;" for '&' and the references it could not
+        // resolve: they are read as libxml2's own tree builder reads them.
+        list = xmlStringLenGetNodeList(element->doc, value, static_cast<int>(length));
+        if (!list || list->next || list->type != XML_TEXT_NODE || !list->content) {
+            // Not one text: the value reads as empty.
+            xmlFreeNodeList(list);
+            return;
+        }
+        text = reinterpret_cast<const char*>(list->content);
+    }
+    xmlNodePtr node = reinterpret_cast<xmlNodePtr>(room + kAttributeRoom);
+    node->type = XML_TEXT_NODE;
+    node->name = xmlStringText;
+    node->parent = reinterpret_cast<xmlNodePtr>(attribute);
+    node->doc = element->doc;
+    if (!list && InBytes(value, length)) {
+        // The value as it stands in the document.
+        node->content = const_cast<xmlChar*>(value);
+        AddTextEnd(end);
+    } else {
+        node->content = reinterpret_cast<xmlChar*>(
+            CopyText(reinterpret_cast<const xmlChar*>(text), list ? std::strlen(text) : length));
+    }
+    attribute->children = node;
+    attribute->last = node;
+    xmlFreeNodeList(list);
+}
+
+void VykColladaXmlTree::FinishText()
+{
+    if (!mText)
+        return;
+    using namespace vyk_collada_xml_tree_detail;
+    if (mTextInBytes) {
+        mText->content = const_cast<xmlChar*>(mTextInBytes);
+        AddTextEnd(mTextInBytes + mTextLength);
+        mText = nullptr;
+        mTextInBytes = nullptr;
+        mTextLength = 0;
+        return;
+    }
+    // The text was gathered in place at the free end of the current block,
+    // which AppendText keeps longer than the text.
+    mCursor[mTextLength] = '\0';
+    mText->content = reinterpret_cast<xmlChar*>(mCursor);
+    const size_t size = std::min((mTextLength + kAlignment) & ~(kAlignment - 1), mLeft);
+    mCursor += size;
+    mLeft -= size;
+    mText = nullptr;
+    mTextLength = 0;
+}
+
+void VykColladaXmlTree::TakeTextAfterStartTag(void* context)
+{
+    using namespace vyk_collada_xml_tree_detail;
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    xmlParserInputPtr input = parser->input;
+    // libxml2 calls back with its read position at the start tag's closing
+    // '>' ("/>" for an empty element): the element's content follows. Only
+    // a document read where its bytes stand is rewritten.
+    if (!input || !input->cur || *input->cur != '>' || !InBytes(input->cur, 1))
+        return;
+    const xmlChar* text = input->cur + 1;
+    const xmlChar* end = reinterpret_cast<const xmlChar*>(mBytes) + mSize;
+    const xmlChar* word = PastBlanks(text, end);
+    if (word == end)
+        return;
+    if (word != text && parser->space && DropsBlankText(parser, parser->node, *parser->space, word)) {
+        // A blank text that libxml2 would scan only to drop it: the '>'
+        // moves to its last byte, where libxml2 reads it and goes on at the
+        // markup after it (the byte is put back after the parse).
+        MoveParserTo(input, word - 1);
+        return;
+    }
+    // Any other blank text is libxml2's to keep or drop.
+    if (!IsPlainTextByte(*word))
+        return;
+    // A text not ended by '<' is left to it too.
+    const size_t length = static_cast<size_t>(word - text) + PlainTextLength(word, end);
+    if (length == static_cast<size_t>(end - text) || text[length] != '<')
+        return;
+    xmlNodePtr node = AppendChild(context, XML_TEXT_NODE, xmlStringText);
+    if (!node)
+        return;
+    node->content = const_cast<xmlChar*>(text);
+    AddTextEnd(text + length);
+    // The '>' moves to the text's last byte, where libxml2 reads it and goes
+    // on at the '<'; the byte is put back after the parse.
+    MoveParserTo(input, text + length - 1);
+    // The parser's line count, which only its messages use (silenced here),
+    // does not count the text's line feeds.
+    // As after libxml2's own text that is not blank: later blank text in the
+    // element is kept.
+    if (word != text && parser->space && *parser->space == -1 &&
+        parser->sax->ignorableWhitespace != parser->sax->characters)
+        *parser->space = -2;
+}
+
+void VykColladaXmlTree::MoveParserTo(xmlParserInputPtr input, const xmlChar* at)
+{
+    xmlChar* last = const_cast<xmlChar*>(at);
+    AddMovedByte(last);
+    *last = '>';
+    input->cur = last;
+}
+
+void VykColladaXmlTree::SkipBlankAfterEndTag(void* context)
+{
+    using namespace vyk_collada_xml_tree_detail;
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    xmlParserInputPtr input = parser->input;
+    // libxml2 calls back with its read position after the end tag ("/>" of
+    // an empty element), and the closed element's xml:space state still on
+    // top of its stack: the parent's is the one below.
+    if (mRefused || !parser->node || parser->spaceNr < 2 || !input || !input->cur || !InBytes(input->cur, 0))
+        return;
+    const xmlChar* end = reinterpret_cast<const xmlChar*>(mBytes) + mSize;
+    const xmlChar* word = PastBlanks(input->cur, end);
+    if (word != input->cur && word != end &&
+        DropsBlankText(parser, parser->node, parser->spaceTab[parser->spaceNr - 2], word))
+        input->cur = word;
+}
+
+void VykColladaXmlTree::AppendText(const xmlChar* text, size_t length)
+{
+    // A text that does not fit moves to a new block: one that fits it when it
+    // comes whole (the parser gives a run of text at once), one with room for
+    // twice as much when it grows.
+    if (mTextLength + length >= mLeft) {
+        const size_t wanted = mTextLength + length;
+        NewBlock((mTextLength > 0 ? 2 * wanted : wanted) + 1, mTextLength);
+    }
+    std::memcpy(mCursor + mTextLength, text, length);
+    mTextLength += length;
+}
+
+// The callbacks run inside libxml2, which no exception may cross: a failed
+// allocation refuses the document.
+
+void VykColladaXmlTree::StartElement(void* context, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri,
+                                     int, const xmlChar**, int attributeCount, int defaultedCount,
+                                     const xmlChar** attributes)
+{
+    using vyk_collada_xml_tree_detail::NodeName;
+    VykColladaXmlTree* tree = Of(context);
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    try {
+        tree->FinishText();
+        xmlNodePtr element = tree->AppendChild(context, XML_ELEMENT_NODE, NodeName(parser, name, prefix, uri));
+        if (!element)
+            return;
+        if (!tree->mRoot)
+            tree->mRoot = element;
+        // Attributes defaulted by the DTD are not kept (as without XML_PARSE_DTDATTR).
+        if (defaultedCount > 0 && (parser->loadsubset & XML_COMPLETE_ATTRS) == 0)
+            attributeCount -= defaultedCount;
+        xmlAttrPtr last = nullptr;
+        for (int i = 0; i < attributeCount; ++i) {
+            const xmlChar** entry = attributes + 5 * i;
+            tree->AddAttribute(element, last, NodeName(parser, entry[0], entry[1], entry[2]), entry[3], entry[4]);
+        }
+        if (nodePush(parser, element) < 0) {
+            tree->Refuse(context);
+            return;
+        }
+        ++tree->mDepth;
+        if (vyk_collada_xml_tree_detail::gTakesTextsDirectly.load(std::memory_order_relaxed))
+            tree->TakeTextAfterStartTag(context);
+    } catch (...) {
+        tree->Refuse(context);
+    }
+}
+
+void VykColladaXmlTree::EndElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    VykColladaXmlTree* tree = Of(context);
+    try {
+        tree->FinishText();
+    } catch (...) {
+        tree->Refuse(context);
+    }
+    nodePop(static_cast<xmlParserCtxtPtr>(context));
+    --tree->mDepth;
+    if (vyk_collada_xml_tree_detail::gTakesTextsDirectly.load(std::memory_order_relaxed))
+        tree->SkipBlankAfterEndTag(context);
+}
+
+void VykColladaXmlTree::Characters(void* context, const xmlChar* text, int length)
+{
+    VykColladaXmlTree* tree = Of(context);
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    if (!parser->node || length < 0)
+        return;
+    try {
+        // Adjacent text joins the element's last text node. A text that
+        // comes in one run of the document's bytes stays where it stands.
+        const size_t size = static_cast<size_t>(length);
+        if (!tree->mText || parser->node->last != tree->mText || tree->mText->type != XML_TEXT_NODE) {
+            tree->FinishText();
+            tree->mText = tree->AppendChild(context, XML_TEXT_NODE, xmlStringText);
+            if (!tree->mText)
+                return;
+            if (tree->InBytes(text, size)) {
+                tree->mTextInBytes = text;
+                tree->mTextLength = size;
+                return;
+            }
+        } else if (tree->mTextInBytes) {
+            // A second run: the text is gathered at the cursor after all.
+            const xmlChar* first = tree->mTextInBytes;
+            const size_t firstLength = tree->mTextLength;
+            tree->mTextInBytes = nullptr;
+            tree->mTextLength = 0;
+            tree->AppendText(first, firstLength);
+        }
+        tree->AppendText(text, size);
+    } catch (...) {
+        tree->Refuse(context);
+    }
+}
+
+void VykColladaXmlTree::CData(void* context, const xmlChar* text, int length)
+{
+    VykColladaXmlTree* tree = Of(context);
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    if (!parser->node || length < 0)
+        return;
+    try {
+        // A section right after another joins it, as in libxml2's own tree:
+        // the sections are gathered as one text is, in room that doubles.
+        xmlNodePtr open = tree->mText;
+        if (!open || parser->node->last != open || open->type != XML_CDATA_SECTION_NODE) {
+            tree->FinishText();
+            tree->mText = tree->AppendChild(context, XML_CDATA_SECTION_NODE, nullptr);
+            if (!tree->mText)
+                return;
+        }
+        tree->AppendText(text, static_cast<size_t>(length));
+    } catch (...) {
+        tree->Refuse(context);
+    }
+}
+
+void VykColladaXmlTree::Comment(void* context, const xmlChar* text)
+{
+    VykColladaXmlTree* tree = Of(context);
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    if (parser->inSubset || !parser->node) {
+        // In the DTD, the prolog or the epilog: the document's.
+        xmlSAX2Comment(context, text);
+        return;
+    }
+    try {
+        tree->FinishText();
+        if (xmlNodePtr node = tree->AppendChild(context, XML_COMMENT_NODE, xmlStringComment))
+            node->content = tree->CopyString(text);
+    } catch (...) {
+        tree->Refuse(context);
+    }
+}
+
+void VykColladaXmlTree::Instruction(void* context, const xmlChar* target, const xmlChar* data)
+{
+    VykColladaXmlTree* tree = Of(context);
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    if (parser->inSubset || !parser->node) {
+        xmlSAX2ProcessingInstruction(context, target, data);
+        return;
+    }
+    try {
+        tree->FinishText();
+        const xmlChar* name = tree->CopyString(target);
+        if (xmlNodePtr node = tree->AppendChild(context, XML_PI_NODE, name)) {
+            if (data)
+                node->content = tree->CopyString(data);
+        }
+    } catch (...) {
+        tree->Refuse(context);
+    }
+}
+
+void VykColladaXmlTree::Reference(void* context, const xmlChar* name)
+{
+    VykColladaXmlTree* tree = Of(context);
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    if (!parser->node || !name)
+        return;
+    try {
+        tree->FinishText();
+        // An entity the document does not declare: a reference without content.
+        tree->AppendChild(context, XML_ENTITY_REF_NODE, tree->CopyString(name));
+    } catch (...) {
+        tree->Refuse(context);
+    }
+}
+
+void VykColladaXmlTree::EntityDecl(void* context, const xmlChar* name, int type, const xmlChar* publicId,
+                                   const xmlChar* systemId, xmlChar* content)
+{
+    // A document declaring entities is refused: its parse ends at the first.
+    xmlSAX2EntityDecl(context, name, type, publicId, systemId, content);
+    if (vyk_collada_xml_tree_detail::DeclaresEntities(static_cast<xmlParserCtxtPtr>(context)->myDoc))
+        Of(context)->Refuse(context);
+}
+
+void VykColladaXmlTree::UnparsedEntityDecl(void* context, const xmlChar* name, const xmlChar* publicId,
+                                           const xmlChar* systemId, const xmlChar* notationName)
+{
+    xmlSAX2UnparsedEntityDecl(context, name, publicId, systemId, notationName);
+    if (vyk_collada_xml_tree_detail::DeclaresEntities(static_cast<xmlParserCtxtPtr>(context)->myDoc))
+        Of(context)->Refuse(context);
+}

@@ -1,0 +1,71 @@
+// The writer plug-in of DXF drawings (".dxf"): every node with a mesh becomes
+// one polyface POLYLINE in world coordinates, the scene's Y-up point (x, y, z)
+// written as the drawing's Z-up (x, -z, y), with a LAYER entry per node
+// coloured after its last material. Meshes are triangulated in place while
+// the LAYER table is written; with "Deformation" blend shapes and skins are
+// baked into the control points first.
+#pragma once
+
+#include "vyksdk/io/VykExportGeometry.h"
+#include "vyksdk/io/VykFileWriter.h"
+#include "vyksdk/io/VykLentNames.h"
+#include "vyksdk/io/VykWorkProgress.h"
+#include "vyksdk/foundation/VykString.h"
+
+#include <string>
+
+class VykExporter;
+class VykFile;
+class VykMesh;
+class VykNode;
+class VykScene;
+class VykSurfaceMaterial;
+
+class VykDxfWriter : public VykFileWriter
+{
+public:
+    VykDxfWriter(VykManager* manager, int writerId, VykStatus* status);
+    ~VykDxfWriter() override;
+
+    using VykFileWriter::FileCreate;
+    // Creates the file in text mode; "File not opened" (code 1) when it cannot.
+    bool FileCreate(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override;
+    void GetWriteOptions() override {}
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress.SetTracker(progress); }
+    // Writes the drawing; "File not opened" (code 1) without an open file.
+    // The progress advances by one per node in each of the layer and entity
+    // passes; a cancelled run stops with false.
+    bool Write(VykDocument* document) override;
+    // Unique names for the drawing; true.
+    bool PreprocessScene(VykScene& scene) override;
+    bool PostprocessScene(VykScene& scene) override;
+
+    // The diffuse colour times its factor (1 when missing); black without one.
+    static void MaterialColor(const VykSurfaceMaterial* material, double rgb[3]);
+
+private:
+    void WriteLayerEntry(VykNode* node);
+    void WriteNodeEntity(VykNode* node);
+    // The mesh written for the node (its own or one made on the side); null without one.
+    VykMesh* WrittenMesh(VykNode* node);
+    void WriteMesh(VykNode* node, VykMesh* mesh);
+
+    // One pair: the code right-aligned in three characters, then the value.
+    void Pair(int code, const char* value);
+    void PairInt(int code, int value);
+    void PairReal(int code, double value);
+    void Flush();
+
+    VykFile* mFile = nullptr;
+    VykString mFileName;
+    VykWorkProgress mProgress;
+    bool mDeformation = true;
+    VykExportGeometry mWrittenGeometry{mManager};
+    VykLentNames mLentNames;
+    std::string mOut;
+};
+
+void* VykDxfWriterInfo(int request, int subFormat);
+VykFileWriter* VykCreateDxfWriter(VykManager* manager, VykExporter* exporter, int subFormat, int writerId);

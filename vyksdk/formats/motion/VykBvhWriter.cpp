@@ -1,0 +1,205 @@
+#include "vyksdk/formats/motion/VykBvhWriter.h"
+
+#include "vyksdk/io/VykExporter.h"
+#include "vyksdk/io/VykFormatPlugin.h"
+#include "vyksdk/io/VykFormatRegistry.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/io/VykLentTransforms.h"
+#include "vyksdk/io/VykMotionFileSettings.h"
+#include "vyksdk/formats/motion/VykBvhFile.h"
+#include "vyksdk/formats/motion/VykMotionExportScope.h"
+#include "vyksdk/formats/motion/VykMotionOptionPaths.h"
+#include "vyksdk/formats/motion/VykMotionPlugins.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/scene/nodes/VykLimitsHelper.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykSkeleton.h"
+#include "vyksdk/scene/document/VykScene.h"
+
+#include <cstring>
+
+namespace vyk_bvh_writer_detail {
+
+const char* const kExtensions[] = {"bvh", nullptr};
+const char* const kDescriptions[] = {"Biovision BVH (*.bvh)", nullptr};
+constexpr const char* kNotOpened = "File not opened";
+
+VykVector4 BvhScaled(const VykVector4& a, const VykVector4& b)
+{
+    return VykVector4(a[0] * b[0], a[1] * b[1], a[2] * b[2], a[3] * b[3]);
+}
+
+} // namespace vyk_bvh_writer_detail
+
+VykBvhWriter::VykBvhWriter(VykManager* manager, int writerId, VykStatus* status)
+    : VykFileWriter(manager, writerId, status)
+{
+}
+
+// Closes quietly: the exporter's status keeps the outcome of the export.
+VykBvhWriter::~VykBvhWriter()
+{
+    delete mFile;
+}
+
+bool VykBvhWriter::FileCreate(const char* fileName)
+{
+    return VykMotionOpenFile(mFile, fileName, "w", mSettings, mStatus);
+}
+
+bool VykBvhWriter::FileClose()
+{
+    return VykMotionCloseFile(mFile, mStatus);
+}
+
+bool VykBvhWriter::IsFileOpen()
+{
+    return mFile != nullptr;
+}
+
+void VykBvhWriter::GetWriteOptions()
+{
+    if (!mSettings)
+        return;
+    mSettings->GetExportMotionSettings().Init(1);
+    mSettings->SetBool(kVykBvhTranslation, false);
+    mSettings->SetBool(kVykMotionExportFromGlobal, false);
+}
+
+bool VykBvhWriter::IsEndSite(VykNode* node)
+{
+    if (!node || node->GetChildCount() != 0)
+        return false;
+    if (VykNode* parent = node->GetParent(); parent && parent->GetChildCount() != 1)
+        return false;
+    VykSkeleton* skeleton = node->GetSkeleton();
+    if (!skeleton || skeleton->GetSkeletonType() != VykSkeleton::eLimbNode)
+        return true;
+    const bool animated = node->GetNodeProperties()[VykNodeProperty::LclTranslation].IsAnimated() ||
+                          node->GetNodeProperties()[VykNodeProperty::LclRotation].IsAnimated();
+    const char* name = node->GetName();
+    return !animated || (name && std::strstr(name, "_End"));
+}
+
+const VykAffineMatrix& VykBvhWriter::NodeTransform(VykNode* node, const VykTime& time)
+{
+    if (node == mRoot && mFromGlobalPosition)
+        return node->EvaluateGlobalTransform(time);
+    return node->EvaluateLocalTransform(time);
+}
+
+void VykBvhWriter::WriteHierarchy(VykNode* node, int32_t indent, const VykVector4& scale)
+{
+    using vyk_bvh_writer_detail::BvhScaled;
+    VykVector4 translation;
+    VykVector4 scaling;
+    if (node->GetScene()) {
+        const VykAffineMatrix& m = NodeTransform(node, VykTime(VykTime::kInfinite));
+        translation = m.GetT();
+        scaling = m.GetS();
+    }
+    translation = BvhScaled(translation, scale);
+    scaling = BvhScaled(scaling, scale);
+    if (IsEndSite(node)) {
+        mFile->WriteEndSite(translation, indent);
+        return;
+    }
+    mFile->WriteJointHeader(node->GetName(), node == mRoot, translation, indent, mRotationOnly);
+    const int children = node->GetChildCount();
+    if (children == 0) {
+        // A leaf joint ends on a site along its bone axis.
+        VykLimitsHelper limits(node);
+        limits.UpdateFromPose(node);
+        VykAffineMatrix axis;
+        axis.SetRotationEulerXYZ(node->GetPostRotation(0));
+        const VykVector4 bone = axis.GetRow(0) * limits.GetAxisLength();
+        mFile->WriteEndSite(BvhScaled(VykVector4(bone[0], bone[1], bone[2], 0.0), scaling), indent + 1);
+    }
+    for (int i = 0; i < children; ++i)
+        WriteHierarchy(node->GetChild(i), indent + 1, scaling);
+    mFile->WriteJointEnd(indent);
+}
+
+void VykBvhWriter::WriteFrame(VykNode* node, const VykTime& time, const VykVector4& scale)
+{
+    using vyk_bvh_writer_detail::BvhScaled;
+    if (IsEndSite(node))
+        return;
+    const VykAffineMatrix& m = NodeTransform(node, time);
+    const VykVector4 translation = BvhScaled(m.GetT(), scale);
+    const VykVector4 scaling = BvhScaled(m.GetS(), scale);
+    // The rotation as angles applied Y, then X, then Z: the channels' Z X Y.
+    VykAffineMatrix rotation;
+    rotation.SetRotationEulerXYZ(m.GetR());
+    mFile->WriteFrameValues(node == mRoot, translation, rotation.GetROrdered(eVykEulerYXZ), mRotationOnly);
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        WriteFrame(node->GetChild(i), time, scaling);
+}
+
+bool VykBvhWriter::Write(VykDocument* document)
+{
+    const auto fail = [this](const char* message) {
+        if (mStatus)
+            mStatus->SetCodeMessage(1, "%s", message);
+        return false;
+    };
+    if (!document)
+        return fail("Invalid document handle");
+    if (!document->GetClassId().Is(VykScene::ClassId))
+        return fail("Document not supported");
+    VykScene& scene = *static_cast<VykScene*>(document);
+    const VykVector4 scale(1.0, 1.0, 1.0, 1.0);
+    PreprocessScene(scene);
+    if (!mFile)
+        return fail(vyk_bvh_writer_detail::kNotOpened);
+    mRoot = FindRootNode(scene);
+    if (!mRoot)
+        mRoot = VykMotionSkeletonRoot(scene);
+    if (!mRoot)
+        return fail("Can not find root node");
+    VykString blanks;
+    if (!CheckSpaceInNodeNameRecursive(mRoot, blanks)) {
+        mRoot = nullptr;
+        VykString message = "Spaces are not allowed in BVH node names:";
+        message += blanks;
+        return fail(message.Buffer());
+    }
+    const VykMotionExportFrames frames = VykMotionExportFrameRange(mSettings, scene, mRoot);
+    if (frames.count <= 0) {
+        mRoot = nullptr;
+        return fail(kVykMotionNoFrames);
+    }
+    mRotationOnly = mSettings ? !mSettings->GetBool(kVykBvhTranslation, true) : false;
+    mFromGlobalPosition = mSettings ? mSettings->GetBool(kVykMotionExportFromGlobal, true) : true;
+    // The skeleton is converted for the writing and given back after it.
+    VykLentTransforms lent(mRoot);
+    mRoot->ResetPivotSetAndConvertAnimation(30.0, false, true, true);
+    WriteHierarchy(mRoot, 0, scale);
+
+    VykTime time = frames.start;
+    mFile->WriteMotionHeader(frames.count, frames.period.GetSecondDouble());
+    VykWorkProgress& progress = mFile->GetProgress();
+    progress.Begin(mProgress, frames.count);
+    for (int i = 0; i < frames.count; ++i) {
+        mFile->BeginFrame();
+        WriteFrame(mRoot, time, scale);
+        mFile->EndFrame();
+        time = VykTime(time.Get() + frames.period.Get());
+        if (!progress.StepOne())
+            break;
+    }
+    mRoot = nullptr;
+    PostprocessScene(scene);
+    return !progress.IsCancelled() || fail(kVykExportCancelledText);
+}
+
+void* VykBvhWriterInfo(int request, int)
+{
+    using namespace vyk_bvh_writer_detail;
+    return VykAnswerFormatInfo(request, kExtensions, kDescriptions);
+}
+
+VykFileWriter* VykCreateBvhWriter(VykManager* manager, VykExporter* exporter, int, int writerId)
+{
+    return VykCreateFormatPlugin<VykBvhWriter>(manager, exporter, writerId);
+}

@@ -1,0 +1,150 @@
+// The reader plug-in of OBJ files (".obj") with the MTL material libraries
+// they name: one node with a mesh per group, sorted by name, under a node
+// named after the file with "_root" (unless that option is off), and one node
+// with a NURBS surface per rational B-spline "surf" block.
+#pragma once
+
+#include "vyksdk/io/VykFileReader.h"
+#include "vyksdk/io/VykNameProcessor.h"
+#include "vyksdk/io/VykWorkProgress.h"
+#include "vyksdk/formats/obj/VykObjRecords.h"
+#include "vyksdk/foundation/VykString.h"
+#include "vyksdk/foundation/VykVector2.h"
+#include "vyksdk/foundation/VykVector4.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class VykFile;
+class VykImporter;
+class VykMesh;
+class VykNode;
+class VykNurbs;
+class VykObjStatementReader;
+class VykScene;
+
+class VykObjReader : public VykFileReader
+{
+public:
+    VykObjReader(VykManager* manager, int readerId, VykStatus* status);
+    ~VykObjReader() override;
+
+    using VykFileReader::FileOpen;
+    // Opens the file for reading; "File not opened" (code 1) when it cannot.
+    bool FileOpen(const char* fileName) override;
+    bool FileClose() override;
+    bool IsFileOpen() override;
+    bool GetReadOptions(bool) override { return true; }
+    void SetProgressHandler(VykProgressTracker* progress) override { mProgress.SetTracker(progress); }
+    // Parses the whole file and builds the scene. A false result always
+    // carries a status: the messages of the framework, or code 1 "File is
+    // corrupted (or invalid)" for data that cannot be read (a "v" without
+    // three numbers, a "surf" before any known "cstype"). A cancelled run
+    // stops with false and leaves the status to the importer. The progress
+    // counts the file's bytes as they are parsed, then as much again over
+    // the groups as they are built.
+    bool Read(VykDocument* document) override;
+
+private:
+    // A loaded material library: its bytes and, per "newmtl" name (the first
+    // of each), the offset of the material's body.
+    struct Library
+    {
+        std::string bytes;
+        std::map<std::string, size_t> bodies;
+    };
+    struct MaterialEntry
+    {
+        VykSurfaceMaterial* material = nullptr;
+        VykFileTexture* texture = nullptr;
+    };
+
+    // Fails the read: the status, and no pointer kept to what the read made.
+    bool Fail();
+    // Parses the file and builds the scene; false when the file is refused.
+    bool ReadScene();
+    void Notice(const std::string& text);
+    bool ParseStatements(VykObjStatementReader& input);
+    bool ReadVertexData(const std::string& keyword, std::string_view line);
+    void ParseFace(std::string_view line);
+    // The slot of the current (material, texture) pair in mMaterialSlots.
+    int32_t MaterialSlot();
+    // Reads a corner token; written, when given, receives a bit per field
+    // that holds text (1 vertex, 2 texture coordinate, 4 normal).
+    bool ParseCorner(std::string_view token, VykObjCorner& corner, unsigned* written = nullptr) const;
+    // The written numbers of a corner as indexes into the data read so far.
+    VykObjCorner ConvertCorner(const int64_t (&numbers)[3]) const;
+    void ParseSurfaceLine(VykObjSurface& surface, std::string_view line) const;
+    static void ParseParm(VykObjSurface& surface, std::string_view line);
+
+    // Material libraries and materials.
+    bool LoadMaterialLibraries(std::string_view line);
+    void UseMaterial(std::string_view line);
+    bool ReadMaterial(const std::string& name, VykSurfaceMaterial*& material, VykFileTexture*& texture);
+    void ReadMaterialBody(VykObjStatementReader& input, const std::string& name, VykSurfaceMaterial*& material,
+                          VykFileTexture*& texture);
+    VykString BesideFile(const char* name) const;
+
+    // Scene building.
+    VykString UniqueName(const std::string& name);
+    bool BuildScene();
+    VykMesh* BuildMesh(VykObjGroup& group, VykNode* node);
+    VykNurbs* BuildNurbs(const VykObjSurface& surface, VykNode* node);
+    void AddSurfaceNode(const VykObjSurface& surface);
+
+    VykFile* mFile = nullptr;
+    VykString mFileName;
+    VykWorkProgress mProgress;
+    // The share of the progress each built group stands for.
+    double mBuildStep = 0.0;
+    bool mReferenceNode = true;
+    VykUniqueNamer mNodeNames;
+    bool mMaterialsActive = false;
+    bool mTextured = false;
+    bool mLargeFile = false;
+    VykScene* mScene = nullptr;
+
+    std::map<std::string, VykObjGroup, VykObjNameLess> mGroups;
+    std::map<std::string, MaterialEntry, VykObjNameLess> mMaterials;
+    std::vector<std::unique_ptr<Library>> mLibraries;
+
+    VykObjBlockArray<VykVector4> mVertices;
+    VykObjBlockArray<VykVector2> mTexCoords;
+    VykObjBlockArray<VykVector4> mNormals;
+    VykObjBlockArray<VykVector4> mParameterVertices;
+
+    // Parse state.
+    std::string mGroupName;
+    int32_t mSmoothing = 0;
+    VykSurfaceMaterial* mMaterial = nullptr;
+    VykFileTexture* mTexture = nullptr;
+    int32_t mCurveType = 0;
+    bool mRational = false;
+    int32_t mDegreeU = 0;
+    int32_t mDegreeV = 0;
+
+    VykObjGroup* mCurrentGroup = nullptr;
+    VykObjFaceList* mCurrentList = nullptr;
+    // The (material, texture) pairs that faces name by slot; the last one found.
+    std::vector<MaterialEntry> mMaterialSlots;
+    size_t mMaterialSlot = 0;
+
+    // Faces of the file dropped whole, and faces kept without some of their
+    // corners (a vertex index of 0 or naming no vertex read before them).
+    int64_t mDroppedFaces = 0;
+    int64_t mCutFaces = 0;
+    // Corners of kept faces whose written texture-coordinate or normal index
+    // names nothing read before the face (0, too large, or too far back).
+    int64_t mBadTexCoordCorners = 0;
+    int64_t mBadNormalCorners = 0;
+
+    // Scratch of the face parser and the mesh builder.
+    std::vector<VykObjCorner> mFaceCorners;
+    std::vector<int32_t> mPointOfVertex;
+};
+
+void* VykObjReaderInfo(int request, int subFormat);
+VykFileReader* VykCreateObjReader(VykManager* manager, VykImporter* importer, int subFormat, int readerId);

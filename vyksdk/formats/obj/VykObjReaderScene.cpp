@@ -1,0 +1,351 @@
+// The end of an OBJ import: one node with a mesh per group (sorted by name),
+// NURBS surfaces from rational B-spline blocks, and the textures moved from
+// the layers onto the materials.
+#include "vyksdk/formats/obj/VykObjReader.h"
+
+#include "vyksdk/conversion/VykMaterialConverter.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykLayerElement.h"
+#include "vyksdk/scene/geometry/VykLayerElementArray.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/geometry/VykNurbs.h"
+#include "vyksdk/scene/materials/VykFileTexture.h"
+#include "vyksdk/scene/materials/VykSurfaceMaterial.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykNameRecord.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vyk_obj_scene_detail {
+
+// Replaces an element array's values with a copy of the given ones.
+template <typename T>
+void FillArray(VykLayerElementArrayTemplate<T>& array, const std::vector<T>& values)
+{
+    array.Clear();
+    if (T* target = array.LockForOverwrite(static_cast<int>(values.size()))) {
+        std::copy(values.begin(), values.end(), target);
+        array.Release(&target);
+    }
+}
+
+} // namespace vyk_obj_scene_detail
+
+VykString VykObjReader::UniqueName(const std::string& name)
+{
+    VykNameRecord record(name.c_str());
+    mNodeNames.Process(record);
+    return VykString(record.GetCurrentName());
+}
+
+bool VykObjReader::BuildScene()
+{
+    VykNode* parent = mScene->GetRootNode();
+    if (mReferenceNode) {
+        const VykString base = VykPathUtils::GetFileName(mFileName.Buffer(), false);
+        VykNode* reference = VykNode::Create(mScene, (base + "_root").Buffer());
+        if (!reference)
+            return false;
+        parent->AddChild(reference);
+        parent = reference;
+    }
+    for (auto& [key, group] : mGroups) {
+        if (!mProgress.Step(mBuildStep))
+            return false;
+        VykNode* node = VykNode::Create(mScene, UniqueName(group.name).Buffer());
+        if (!node)
+            return false;
+        VykMesh* mesh = BuildMesh(group, node);
+        if (!mesh) {
+            // Every face of the group was dropped: the other groups still come in.
+            node->Destroy();
+            Notice("Group \"" + group.name + "\" has no face and was not imported\n");
+            continue;
+        }
+        node->SetNodeAttribute(mesh);
+        if (mTextured)
+            node->SetShadingMode(5);
+        parent->AddChild(node);
+    }
+    mGroups.clear();
+    // One material per library material and texture, whichever groups use it.
+    VykMaterialConverter converter(mManager);
+    converter.ShareCopiesAcrossNodes(true);
+    converter.MoveLayerTexturesToMaterials(mScene);
+    return true;
+}
+
+VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
+{
+    using namespace vyk_obj_scene_detail;
+    // Every face kept has a corner, so a group with faces has points.
+    if (group.faceCount == 0 || group.cornerCount > INT32_MAX || group.faceCount > INT32_MAX)
+        return nullptr;
+    VykMesh* mesh = VykMesh::Create(mScene, "");
+    if (!mesh)
+        return nullptr;
+    const int corners = static_cast<int>(group.cornerCount);
+    const int polygons = static_cast<int>(group.faceCount);
+    bool smoothing = false;
+    for (const auto& [key, list] : group.lists)
+        smoothing = smoothing || (key != 0 && !list.faces.empty());
+
+    mesh->InitMaterialIndices(mMaterialsActive ? eVykByPolygon : eVykAllSame);
+    VykLayer* layer = mesh->GetLayer(0);
+    if (!layer)
+        layer = mesh->GetLayer(mesh->CreateLayer());
+    if (!layer) {
+        mesh->Destroy();
+        return nullptr;
+    }
+
+    // Per-corner values are written in place while the polygons are made:
+    // their arrays are sized once and never zeroed first.
+    VykLayerElementUV* uvs = nullptr;
+    VykVector2* uvValues = nullptr;
+    int* uvIndices = nullptr;
+    if (!mTexCoords.empty()) {
+        mesh->InitTextureUVIndices(eVykByPolygonVertex);
+        uvs = layer->GetUVs();
+        if (!uvs) {
+            uvs = VykLayerElementUV::Create(mesh, "");
+            layer->SetUVs(uvs);
+        }
+        if (uvs) {
+            uvs->GetDirectArray().Clear();
+            uvs->GetIndexArray().Clear();
+            uvValues = uvs->GetDirectArray().LockForOverwrite(corners);
+            uvIndices = uvValues ? uvs->GetIndexArray().LockForOverwrite(corners) : nullptr;
+        }
+    }
+    if (group.anyTextured) {
+        mesh->InitTextureIndices(eVykByPolygon);
+        if (!group.allTextured) {
+            if (VykTexture* empty = VykTexture::Create(mScene, "_empty_")) {
+                empty->Alpha.Set(0.0);
+                mesh->AddTexture(empty, 0, eVykTextureDiffuse);
+            }
+        }
+    }
+    VykLayerElementSmoothing* smoothingElement = nullptr;
+    std::vector<int> smoothingValues;
+    if (smoothing) {
+        smoothingElement = layer->GetSmoothing();
+        if (!smoothingElement) {
+            smoothingElement = VykLayerElementSmoothing::Create(mesh, "");
+            if (smoothingElement) {
+                smoothingElement->SetMappingMode(eVykByPolygon);
+                layer->SetSmoothing(smoothingElement);
+            }
+        }
+        smoothingValues.reserve(static_cast<size_t>(polygons));
+    }
+    // Normals: one per corner, given directly.
+    VykLayerElementNormal* normalElement = nullptr;
+    VykVector4* normals = nullptr;
+    if (group.allNormals) {
+        normalElement = layer->GetNormals();
+        if (!normalElement)
+            normalElement = static_cast<VykLayerElementNormal*>(layer->CreateLayerElementOfType(eVykLayerElementNormal));
+        if (normalElement) {
+            normalElement->SetMappingMode(eVykByPolygonVertex);
+            if (normalElement->GetReferenceMode() != eVykDirect)
+                normalElement->GetIndexArray().Clear();
+            normalElement->SetReferenceMode(eVykDirect);
+            normalElement->GetDirectArray().Clear();
+            normals = normalElement->GetDirectArray().LockForOverwrite(corners);
+        }
+    }
+
+    // Materials and textures of the faces: their indexes on the node and in
+    // the diffuse texture element, found once per slot.
+    std::vector<std::pair<int, int>> slotIndexes(mMaterialSlots.size(), {INT32_MIN, 0});
+    auto indexesOf = [&](int32_t slot) -> const std::pair<int, int>& {
+        std::pair<int, int>& known = slotIndexes[static_cast<size_t>(slot)];
+        if (known.first != INT32_MIN)
+            return known;
+        const MaterialEntry& entry = mMaterialSlots[static_cast<size_t>(slot)];
+        // A face whose material could not be read has none.
+        known.first = -1;
+        if (entry.material) {
+            const int found = node->GetMaterialIndex(entry.material->GetName());
+            known.first = found >= 0 ? found : mesh->AddMaterial(entry.material, 0, node);
+        }
+        if (entry.texture) {
+            const int found = mesh->GetTextureIndex(entry.texture->GetName(), 0, eVykTextureDiffuse);
+            known.second = found >= 0 ? found : mesh->AddTexture(entry.texture, 0, eVykTextureDiffuse);
+        }
+        return known;
+    };
+
+    // The polygons go in at once, in list order; the material and texture
+    // of each slot are resolved in that order first, so that the node and
+    // the texture element gain them as they are first used.
+    std::vector<int32_t> sizes;
+    sizes.reserve(static_cast<size_t>(polygons));
+    for (const auto& [key, list] : group.lists) {
+        for (size_t f = 0; f < list.faces.size(); ++f) {
+            const VykObjFaceList::Face& face = list.faces[f];
+            sizes.push_back(face.cornerCount);
+            if (mMaterialsActive)
+                indexesOf(face.materialSlot);
+        }
+    }
+    int32_t* cornerPoints = mesh->AppendPolygonsForOverwrite(sizes.data(), polygons);
+    if (!cornerPoints) {
+        if (normals)
+            normalElement->GetDirectArray().Release(&normals);
+        if (uvValues)
+            uvs->GetDirectArray().Release(&uvValues);
+        if (uvIndices)
+            uvs->GetIndexArray().Release(&uvIndices);
+        mesh->Destroy();
+        return nullptr;
+    }
+    std::vector<int32_t>().swap(sizes);
+    int* materialIndices = nullptr;
+    VykLayerElementArrayTemplate<int>* materialArray = nullptr;
+    if (VykLayerElementMaterial* element = layer->GetMaterials();
+        mMaterialsActive && element && element->GetMappingMode() == eVykByPolygon) {
+        materialArray = &element->GetIndexArray();
+        materialIndices = materialArray->LockForOverwrite(polygons);
+    }
+    int* textureIndices = nullptr;
+    VykLayerElementArrayTemplate<int>* textureArray = nullptr;
+    if (VykLayerElementTexture* element = layer->GetTextures(eVykTextureDiffuse);
+        group.anyTextured && element && element->GetMappingMode() == eVykByPolygon) {
+        textureArray = &element->GetIndexArray();
+        textureIndices = textureArray->LockForOverwrite(polygons);
+    }
+
+    // Control points in order of first use; the scratch table maps a vertex
+    // to its point and is reset entry by entry afterwards. A corner without
+    // its own UV takes the previous corner's.
+    if (mPointOfVertex.size() < mVertices.size())
+        mPointOfVertex.resize(mVertices.size(), -1);
+    std::vector<int32_t> vertexOfPoint;
+    vertexOfPoint.reserve(std::min(mVertices.size(), static_cast<size_t>(corners)));
+    const size_t texCoordCount = mTexCoords.size();
+    VykVector2 previousUV(0.0, 0.0);
+    int k = 0;
+    int p = 0;
+    for (const auto& [key, list] : group.lists) {
+        size_t c = 0;
+        for (size_t f = 0; f < list.faces.size(); ++f, ++p) {
+            const VykObjFaceList::Face& face = list.faces[f];
+            if (mMaterialsActive) {
+                const std::pair<int, int>& indexes = slotIndexes[static_cast<size_t>(face.materialSlot)];
+                if (materialIndices)
+                    materialIndices[p] = indexes.first;
+                if (textureIndices)
+                    textureIndices[p] = indexes.second;
+            } else if (textureIndices) {
+                textureIndices[p] = 0;
+            }
+            for (int32_t n = 0; n < face.cornerCount; ++n, ++c, ++k) {
+                const VykObjCorner& corner = list.corners[c];
+                int32_t& point = mPointOfVertex[static_cast<size_t>(corner.v)];
+                if (point < 0) {
+                    point = static_cast<int32_t>(vertexOfPoint.size());
+                    vertexOfPoint.push_back(corner.v);
+                }
+                cornerPoints[k] = point;
+                if (normals)
+                    normals[k] = mNormals[static_cast<size_t>(corner.vn)];
+                if (uvIndices) {
+                    if (corner.vt >= 0 && static_cast<size_t>(corner.vt) < texCoordCount)
+                        previousUV = mTexCoords[static_cast<size_t>(corner.vt)];
+                    uvIndices[k] = k;
+                    uvValues[k] = previousUV;
+                }
+            }
+            if (smoothing)
+                smoothingValues.push_back(static_cast<int>(static_cast<int64_t>(key)));
+        }
+    }
+    if (materialIndices)
+        materialArray->Release(&materialIndices);
+    if (textureIndices)
+        textureArray->Release(&textureIndices);
+    if (normals)
+        normalElement->GetDirectArray().Release(&normals);
+    if (uvValues) {
+        uvs->GetDirectArray().Release(&uvValues);
+        // Values without their indexes were never written.
+        if (uvIndices)
+            uvs->GetIndexArray().Release(&uvIndices);
+        else
+            uvs->GetDirectArray().Clear();
+    }
+    if (smoothingElement)
+        FillArray(smoothingElement->GetDirectArray(), smoothingValues);
+
+    if (VykVector4* points = mesh->InitControlPointsForOverwrite(static_cast<int>(vertexOfPoint.size())))
+        for (size_t i = 0; i < vertexOfPoint.size(); ++i)
+            points[i] = mVertices[static_cast<size_t>(vertexOfPoint[i])];
+    for (int32_t v : vertexOfPoint)
+        mPointOfVertex[static_cast<size_t>(v)] = -1;
+    return mesh;
+}
+
+VykNurbs* VykObjReader::BuildNurbs(const VykObjSurface& surface, VykNode* node)
+{
+    if (surface.curveType != 3 || !surface.rational)
+        return nullptr;
+    const int64_t uCount = static_cast<int64_t>(surface.uParameters.size()) - surface.degreeU - 1;
+    const int64_t vCount = static_cast<int64_t>(surface.vParameters.size()) - surface.degreeV - 1;
+    // Counts that leave no grid, or fewer points than the file gives, make no surface.
+    if (surface.degreeU < 0 || surface.degreeV < 0 || uCount <= 0 || vCount <= 0 || uCount > INT32_MAX
+        || vCount > INT32_MAX || uCount * vCount > INT32_MAX
+        || static_cast<int64_t>(surface.controlPoints.size()) > uCount * vCount)
+        return nullptr;
+    VykNurbs* nurbs = VykNurbs::Create(mScene, "");
+    if (!nurbs)
+        return nullptr;
+    nurbs->SetOrder(surface.degreeV + 1, surface.degreeU + 1);
+    if (!nurbs->InitControlPoints(static_cast<int>(vCount), eVykNurbsOpen, static_cast<int>(uCount),
+                                  eVykNurbsOpen)) {
+        nurbs->Destroy();
+        return nullptr;
+    }
+    nurbs->SetStep(3, 3);
+    auto copyKnots = [](double* knots, int count, const std::vector<double>& values) {
+        if (!knots)
+            return;
+        const size_t n = std::min(static_cast<size_t>(count < 0 ? 0 : count), values.size());
+        std::copy(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n), knots);
+    };
+    copyKnots(nurbs->GetUKnotVector(), nurbs->GetUUsableKnotCount(), surface.vParameters);
+    copyKnots(nurbs->GetVKnotVector(), nurbs->GetVUsableKnotCount(), surface.uParameters);
+    if (VykVector4* points = nurbs->GetControlPoints()) {
+        for (size_t k = 0; k < surface.controlPoints.size(); ++k) {
+            const int64_t position =
+                (static_cast<int64_t>(k) % uCount) * vCount + static_cast<int64_t>(k) / uCount;
+            points[position] = mVertices[static_cast<size_t>(surface.controlPoints[k])];
+        }
+    }
+    if (surface.material)
+        nurbs->AddMaterial(surface.material, 0, node);
+    if (surface.texture) {
+        surface.texture->UVSwap.Set(true);
+        nurbs->AddTexture(surface.texture, 0, eVykTextureDiffuse);
+    }
+    return nurbs;
+}
+
+void VykObjReader::AddSurfaceNode(const VykObjSurface& surface)
+{
+    VykNode* node = VykNode::Create(mScene, UniqueName(mGroupName).Buffer());
+    if (!node)
+        return;
+    VykNurbs* nurbs = BuildNurbs(surface, node);
+    if (!nurbs) {
+        node->Destroy();
+        return;
+    }
+    node->SetNodeAttribute(nurbs);
+    mScene->GetRootNode()->AddChild(node);
+}

@@ -1,0 +1,300 @@
+#include "vyksdk/formats/vyk/v6/VykNativeReader6.h"
+
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/io/VykImporter.h"
+#include "vyksdk/io/VykNativeFileOpen.h"
+#include "vyksdk/io/VykProgressTracker.h"
+#include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/platform/VykPlatformLocale.h"
+#include "vyksdk/scene/nodes/VykCameraSwitcher.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykDocument.h"
+#include "vyksdk/scene/document/VykDocumentInfo.h"
+#include "vyksdk/scene/document/VykGlobalCameraSettings.h"
+#include "vyksdk/scene/document/VykGlobalSettings.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/scene/document/VykStatistics.h"
+#include "vyksdk/kernel/VykEvent.h"
+#include "vyksdk/kernel/VykManager.h"
+
+VykFileReader* VykNativeReader6::Construct(VykManager* manager, VykImporter* importer, int readerId,
+                                           VykStatus* status)
+{
+    return new VykNativeReader6(manager, importer, readerId, status);
+}
+
+VykNativeReader6::VykNativeReader6(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status)
+    : VykFieldFileReader(manager, importer, readerId, status),
+      mImpl(new VykNativeReader7Impl(manager, importer, this, status, mFieldIO))
+{
+    mResolutionOnEveryOpen = false;
+    mImpl->layout6 = true;
+    mImpl->shapesReadWhole = true;
+    mImpl->settings = mSettings;
+    if (mSettings)
+        mImpl->strictCheck = !mSettings->GetBool("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false);
+}
+
+VykNativeReader6::~VykNativeReader6()
+{
+    if (mFieldIO)
+        FileClose();
+    if (mSummarySceneInfo)
+        mSummarySceneInfo->Destroy();
+    delete mImpl;
+}
+
+bool VykNativeReader6::FileOpen(const char* name, int openFlags)
+{
+    mReadSettingsOnOpen = (openFlags & 1) != 0;
+    mReadStatisticsOnOpen = (openFlags & 2) != 0;
+    return FileOpen(name);
+}
+
+bool VykNativeReader6::OpenFrom(Source source, const char* name, VykFile* file, VykIOStream* stream,
+                                void* streamData)
+{
+    if (VykFieldFileReader::OpenFrom(source, name, file, stream, streamData))
+        return true;
+    // Files with 64-bit records do not open here; a look with the wide
+    // layout tells whether the file is of a version no reader knows, which
+    // that look reports with code 6.
+    if (source == Source::Name && mStatus && mStatus->GetCode() == 0) {
+        VykFieldIO wide(true, mStatus);
+        wide.SetVersion7Mode(true);
+        if (wide.OpenFile(VykNativeFilePath(name).Buffer(), nullptr, false, false))
+            wide.Close();
+    }
+    return false;
+}
+
+void VykNativeReader6::OnFileOpened()
+{
+    int major = 0;
+    int minor = 0;
+    int revision = 0;
+    GetVersion(major, minor, revision);
+    if (major == 6 && (mReadSettingsOnOpen || mReadStatisticsOnOpen))
+        ReadPreviews();
+}
+
+void VykNativeReader6::ReadPreviews()
+{
+    if (mReadSettingsOnOpen)
+        mImpl->ReadGlobalSettingsAtOpen(mImpl->UseTempGlobalSettings());
+    if (mReadStatisticsOnOpen)
+        ReadStatisticsPreview();
+}
+
+bool VykNativeReader6::GetReadOptions(bool parseFileAsNeeded)
+{
+    return GetReadOptions(nullptr, parseFileAsNeeded);
+}
+
+bool VykNativeReader6::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
+{
+    VykFieldIO* own = mFieldIO;
+    if (fieldIO)
+        mFieldIO = fieldIO;
+    if (!mFieldIO) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
+        return false;
+    }
+    VykFieldIO& io = *mFieldIO;
+    bool result = false;
+    if (io.GetSectionIndex() < 0) {
+        int section = -1;
+        if (ReadSummary(&section)) {
+            result = true;
+        } else if (parseAll) {
+            result = io.OpenMainSection();
+            if (result) {
+                ScanMainSection();
+                io.CloseSection();
+                AppendSummary();
+            }
+        }
+    } else if (parseAll) {
+        ScanMainSection();
+        result = true;
+    }
+    mFieldIO = own;
+    return result;
+}
+
+
+bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
+{
+    VykNativeReader7Impl& impl = *mImpl;
+    if (!document) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
+        return false;
+    }
+    VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
+    impl.ReadStrictness();
+    VykManager* manager = document->GetManager();
+    if (manager && !PluginNoticesByCaller())
+        manager->EmitPluginsEvent(VykEventPreImport(document));
+    impl.DestroyTemplates();
+    mObjectsByName.clear();
+    impl.objectsById.clear();
+    impl.idsByObject.clear();
+    impl.nodesByName.clear();
+    impl.forgottenNodes.clear();
+    impl.aborted = false;
+
+    bool ok = true;
+    VykFieldIO* own = mFieldIO;
+    if (fieldIO)
+        mFieldIO = fieldIO;
+    if (!mFieldIO) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
+        ok = false;
+    }
+    if (ok) {
+        VykFieldIO& io = *mFieldIO;
+        bool testPassword = false;
+        // A binary file of this reader's own opening that does not end with
+        // a footer was cut or damaged.
+        if (!fieldIO && io.IsBinary() && !io.HasFooterAtEnd()) {
+            impl.ReportCorrupt();
+            ok = false;
+        } else if (io.GetSectionIndex() < 0) {
+            if (!io.OpenMainSection()) {
+                impl.ReportCorrupt();
+                ok = false;
+            }
+            testPassword = !fieldIO;
+        } else if (!fieldIO) {
+            io.RewindFields();
+            testPassword = true;
+        }
+        if (ok && testPassword && io.IsPasswordProtected()) {
+            const VykString password = impl.GetStringOption("Import|AdvOptGrp|FileFormat|Vyk|Password", "");
+            if (!VykNativeReader7Impl::CheckFilePassword(mFieldIO, password.Buffer())) {
+                if (mStatus)
+                    mStatus->SetCodeMessage(VykStatus::InvalidPassword, "Wrong password");
+                ok = false;
+            }
+        }
+    }
+    // The scene is emptied only once the file is known to be readable: a
+    // refused file leaves it as it was.
+    if (ok && scene)
+        scene->Clear();
+    impl.scene = scene;
+    VykFieldIO* io = mFieldIO;
+    if (ok) {
+        VykString name;
+        if (io->BeginReadField("Document")) {
+            if (io->BeginReadBlock()) {
+                name = io->ReadStringField("Name", "");
+                io->EndReadBlock();
+            }
+            io->EndReadField();
+        }
+        document->SetInitialName(name.Buffer());
+        document->SetName(name.Buffer());
+    }
+    VykNativeReader7Impl::ReferenceTable references;
+    if (ok) {
+        ok = impl.ReadReferences(document, references);
+        impl.ResolveAllReferences(references, document, GetCallerDocument());
+    }
+    std::vector<VykString> typeNames;
+    if (ok)
+        ok = impl.ReadDefinitions(document, typeNames);
+    if (ok && scene && io->BeginReadField("Switcher")) {
+        if (io->BeginReadBlock()) {
+            if (VykCameraSwitcher* switcher = scene->GetGlobalCameraSettings().GetCameraSwitcher())
+                impl.ReadSwitcher(switcher);
+            io->EndReadBlock();
+        }
+        io->EndReadField();
+    }
+    if (ok)
+        io->RewindFields();
+    mReferences = &references;
+    impl.progressSuppressed = false;
+    if (ok)
+        ok = ReadObjectsSection(document, typeNames);
+    impl.progressSuppressed = true;
+    if (scene && scene->GetRootNode()) {
+        mObjectsByName.erase("Model::Scene");
+        mObjectsByName.emplace("Model::Scene", reinterpret_cast<VykObject*>(scene->GetRootNode()));
+    }
+    if (ok && impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Texture", true))
+        ResolveMediaNames(document);
+    if (ok && scene && impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Global_Settings", true))
+        ReadVersion5Sections(scene);
+    if (ok) {
+        ReadConnections(document);
+        ApplyExtractedBindingUrls();
+        if (scene && impl.takeInfos.GetCount() > 0 &&
+            impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Animation", true))
+            ok = ReadTakes(scene);
+    }
+    ok = impl.FinishSections(document, scene, io, ok, VykNativeReader7Impl::ReadTail());
+    if (fieldIO)
+        mFieldIO = own;
+    mReferences = nullptr;
+    impl.scene = nullptr;
+    if (ok && manager && !PluginNoticesByCaller())
+        manager->EmitPluginsEvent(VykEventPostImport(document));
+    return impl.RefuseInvalidFile(ok);
+}
+
+VykDocumentInfo* VykNativeReader6::GetSceneInfo()
+{
+    return mSummarySceneInfo;
+}
+
+bool VykNativeReader6::GetStatistics(VykStatistics* statistics)
+{
+    return mImpl->CopyStatistics(statistics);
+}
+
+bool VykNativeReader6::GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit)
+{
+    return mImpl->CopyAxisInfo(axisSystem, systemUnit);
+}
+
+bool VykNativeReader6::GetFrameRate(VykTimeMode& mode)
+{
+    return mImpl->CopyFrameRate(mode);
+}
+
+VykArray<VykTakeInfo*>* VykNativeReader6::GetTakeInfo()
+{
+    return &mImpl->takeInfos;
+}
+
+void VykNativeReader6::PluginReadParameters(VykObject& parameters)
+{
+    if (mFieldIO)
+        ReadProperties(&parameters, false);
+}
+
+void VykNativeReader6::SetProgressHandler(VykProgressTracker* progress)
+{
+    mImpl->progress = progress;
+}
+
+void VykNativeReader6::SetEmbeddingExtractionFolder(const char* folder)
+{
+    if (mFieldIO)
+        mFieldIO->SetExtractionFolder(folder);
+}
+
+bool VykNativeReader6::ReadProperties(VykObject* object, bool acceptAttributeEntries)
+{
+    if (!object)
+        return false;
+    if (mImpl->progress && !mImpl->progressSuppressed)
+        mImpl->progress->Advance(1.0f, object->GetName());
+    return mImpl->ReadPropertyBlock(object, acceptAttributeEntries);
+}

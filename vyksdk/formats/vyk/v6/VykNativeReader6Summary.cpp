@@ -1,0 +1,89 @@
+#include "vyksdk/formats/vyk/v6/VykNativeReader6.h"
+
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/formats/vyk/v6/VykSummarySection.h"
+#include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/scene/document/VykDocumentInfo.h"
+#include "vyksdk/scene/document/VykStatistics.h"
+
+#include <cstring>
+
+namespace vyk_native_reader6_summary_detail {
+
+constexpr const char* kCountNames[6] = {"Model", "Device", "Character", "Actor", "Constraint", "Media"};
+
+VykString CountOption(const char* name)
+{
+    VykString option("Import|AdvOptGrp|FileFormat|Vyk|");
+    option += name;
+    option += "_Count";
+    return option;
+}
+
+} // namespace vyk_native_reader6_summary_detail
+
+bool VykNativeReader6::ReadSummary(int* sectionIndex)
+{
+    return mFieldIO && VykReadSummarySection(*mFieldIO, mSettings, *mImpl, mSummarySceneInfo, sectionIndex);
+}
+
+void VykNativeReader6::ScanMainSection()
+{
+    if (!mFieldIO)
+        return;
+    VykFieldIO& io = *mFieldIO;
+    io.RewindFields();
+    if (mSettings) {
+        mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Password_Enable", io.IsPasswordProtected());
+        const int32_t models = io.GetFieldInstanceCount("Model");
+        mSettings->SetInt("Import|AdvOptGrp|FileFormat|Vyk|Model_Count", models);
+        // A file saved as a template names a model "~vykexport~".
+        for (int32_t i = 0; i < models; ++i) {
+            if (!io.BeginReadFieldInstance("Model", i))
+                continue;
+            const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+            io.EndReadField();
+            const char* last = std::strrchr(name.Buffer(), ':');
+            if (std::strcmp(last ? last + 1 : name.Buffer(), "~vykexport~") == 0) {
+                mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Template", true);
+                break;
+            }
+        }
+        mSettings->SetInt("Import|AdvOptGrp|FileFormat|Vyk|Device_Count", io.GetFieldInstanceCount("Device"));
+    }
+    mImpl->ReadTakeInfos();
+    io.RewindFields();
+}
+
+bool VykNativeReader6::AppendSummary()
+{
+    // Reading never changes the file read: a summary the file lacks stays
+    // missing, and the refusal is no error of the open.
+    if (mStatus)
+        mStatus->Clear();
+    return false;
+}
+
+void VykNativeReader6::ReadStatisticsPreview()
+{
+    using namespace vyk_native_reader6_summary_detail;
+    mImpl->ReadStatistics();
+    VykStatistics* statistics = mImpl->statistics;
+    if (!statistics || !ReadSummary(nullptr) || !mSettings)
+        return;
+    const auto present = [statistics](const char* name) {
+        for (int i = 0; i < statistics->GetNbItems(); ++i) {
+            VykString itemName;
+            int32_t count = 0;
+            if (statistics->GetItemPair(i, itemName, count) && count > 0 && itemName == name)
+                return true;
+        }
+        return false;
+    };
+    for (const char* name : kCountNames) {
+        const int32_t count = mSettings->GetInt(CountOption(name).Buffer(), 0);
+        const bool known = present(name) || (std::strcmp(name, "Media") == 0 && present("Video"));
+        if (count > 0 && !known)
+            statistics->AddItem(name, count);
+    }
+}

@@ -1,0 +1,341 @@
+#include "vyksdk/formats/vyk/v7/VykNativeReader7.h"
+
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/io/VykImporter.h"
+#include "vyksdk/io/VykNativeFileOpen.h"
+#include "vyksdk/io/VykProgressTracker.h"
+#include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
+#include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/foundation/VykFile.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/platform/VykPlatformLocale.h"
+#include "vyksdk/scene/document/VykDocument.h"
+#include "vyksdk/scene/document/VykDocumentInfo.h"
+#include "vyksdk/scene/document/VykGlobalCameraSettings.h"
+#include "vyksdk/scene/document/VykGlobalSettings.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykEvent.h"
+#include "vyksdk/kernel/VykManager.h"
+
+#include <cstring>
+
+#include <vector>
+
+VykFileReader* VykNativeReader7::Construct(VykManager* manager, VykImporter* importer, int readerId,
+                                           VykStatus* status)
+{
+    return new VykNativeReader7(manager, importer, readerId, status);
+}
+
+VykNativeReader7::VykNativeReader7(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status)
+    : VykFieldFileReader(manager, importer, readerId, status),
+      mImpl(new VykNativeReader7Impl(manager, importer, this, status, mFieldIO))
+{
+    if (mSettings)
+        mImpl->strictCheck = !mSettings->GetBool("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false);
+    mImpl->settings = mSettings;
+}
+
+VykNativeReader7::~VykNativeReader7()
+{
+    // The file closes while the reading state still exists.
+    if (mFieldIO)
+        FileClose();
+    delete mImpl;
+}
+
+bool VykNativeReader7::FileOpen(const char* name, int openFlags)
+{
+    if (openFlags & 1)
+        mImpl->readGlobalSettingsAtOpen = true;
+    if (openFlags & 2)
+        mImpl->readStatisticsAtOpen = true;
+    return FileOpen(name);
+}
+
+bool VykNativeReader7::OpenFrom(Source source, const char* name, VykFile* file, VykIOStream* stream,
+                                void* streamData)
+{
+    VykNativeReader7Impl& impl = *mImpl;
+    const VykString path = source == Source::Name ? VykNativeFilePath(name) : VykString();
+    VykNativeReader7HeaderInfo header(impl);
+    // A probe's open skips the scene information that the header carries,
+    // the settings and the statistics.
+    VykHeaderInfo probeHeader;
+    VykHeaderInfo& info = mProbeOpen ? probeHeader : header;
+    constexpr bool kLocateSections = false;
+    bool opened = false;
+    // 64-bit record offsets first (7500 on), then 32-bit ones (up to 7400).
+    for (const bool wide : {true, false}) {
+        if (!wide || !mFieldIO) {
+            if (!wide)
+                FileClose();
+            mFieldIO = VykNewNativeFieldIO(wide, mStatus, mSettings, "Import|AdvOptGrp|Cache|CacheSize");
+            mFieldIO->SetVersion7Mode(true);
+        }
+        switch (source) {
+        case Source::Name: opened = mFieldIO->OpenProject(path.Buffer(), this, false, kLocateSections, &info); break;
+        case Source::File: opened = mFieldIO->OpenFileObject(file, this, false, kLocateSections, &info); break;
+        case Source::Stream:
+            opened = mFieldIO->OpenStream(stream, streamData, this, false, kLocateSections, &info);
+            break;
+        }
+        if (info.fileVersion != 0)
+            mLastVersion = info.fileVersion;
+        if (opened || source == Source::File)
+            break;
+    }
+    if (!opened) {
+        FileClose();
+        return false;
+    }
+    if (impl.headerSceneInfo)
+        impl.headerSceneInfo->Destroy();
+    impl.headerSceneInfo = header.sceneInfo;
+    header.sceneInfo = nullptr;
+    if (impl.readGlobalSettingsAtOpen && !mProbeOpen)
+        impl.ReadGlobalSettingsAtOpen(impl.UseTempGlobalSettings());
+    if (impl.readStatisticsAtOpen && !mProbeOpen)
+        impl.ReadStatistics();
+    // The importer learns what the header told.
+    if (impl.importer) {
+        VykHeaderInfo* target = impl.importer->GetHeaderInfo();
+        target->resolution = info.resolution;
+        target->timeStampPresent = info.timeStampPresent;
+        target->year = info.year;
+        target->month = info.month;
+        target->day = info.day;
+        target->hour = info.hour;
+        target->minute = info.minute;
+        target->second = info.second;
+        target->millisecond = info.millisecond;
+        target->creator = info.creator;
+        target->fileVersion = info.fileVersion;
+    }
+    return true;
+}
+
+bool VykNativeReader7::FileClose()
+{
+    const bool open = mFieldIO != nullptr;
+    VykFieldFileReader::FileClose();
+    return open;
+}
+
+bool VykNativeReader7::GetReadOptions(bool parseFileAsNeeded)
+{
+    return GetReadOptions(nullptr, parseFileAsNeeded);
+}
+
+bool VykNativeReader7::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
+{
+    VykNativeReader7Impl& impl = *mImpl;
+    VykFieldIO* own = mFieldIO;
+    if (fieldIO)
+        mFieldIO = fieldIO;
+    if (!mFieldIO) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
+        return false;
+    }
+    if (impl.headerSceneInfo && mManager) {
+        if (impl.sceneInfoCopy)
+            impl.sceneInfoCopy->Destroy();
+        impl.sceneInfoCopy = VykDocumentInfo::Create(mManager, "");
+        if (impl.sceneInfoCopy) {
+            impl.sceneInfoCopy->Copy(*impl.headerSceneInfo);
+            impl.sceneInfoCopy->SetSceneThumbnail(impl.headerSceneInfo->GetSceneThumbnail());
+        }
+    }
+    VykFieldIO& io = *mFieldIO;
+    bool result = false;
+    const auto readOptions = [&]() {
+        io.RewindFields();
+        if (mSettings) {
+            mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Password_Enable", io.IsPasswordProtected());
+            const int32_t models = io.GetFieldInstanceCount("Model");
+            mSettings->SetInt("Import|AdvOptGrp|FileFormat|Vyk|Model_Count", models);
+            // A file saved as a template names a model "~vykexport~".
+            for (int32_t i = 0; i < models; ++i) {
+                if (!io.BeginReadFieldInstance("Model", i))
+                    continue;
+                const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+                io.EndReadField();
+                const char* last = std::strrchr(name.Buffer(), ':');
+                if (std::strcmp(last ? last + 1 : name.Buffer(), "~vykexport~") == 0) {
+                    mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Template", true);
+                    break;
+                }
+            }
+            mSettings->SetInt("Import|AdvOptGrp|FileFormat|Vyk|Device_Count", io.GetFieldInstanceCount("Device"));
+        }
+        impl.ReadTakeInfos();
+        io.RewindFields();
+    };
+    if (io.GetSectionIndex() < 0) {
+        if (parseAll) {
+            result = io.OpenMainSection();
+            if (result) {
+                readOptions();
+                io.CloseSection();
+            }
+        }
+    } else if (parseAll) {
+        readOptions();
+        result = true;
+    }
+    mFieldIO = own;
+    return result;
+}
+
+VykArray<VykTakeInfo*>* VykNativeReader7::GetTakeInfo()
+{
+    return &mImpl->takeInfos;
+}
+
+void VykNativeReader7::PluginReadParameters(VykObject& parameters)
+{
+    VykNativeReader7Impl& impl = *mImpl;
+    if (!mFieldIO)
+        return;
+    if (impl.progress && !impl.progressSuppressed)
+        impl.progress->Advance(1.0f, parameters.GetName());
+    impl.ReadPropertyBlock(&parameters);
+}
+
+VykDocumentInfo* VykNativeReader7::GetSceneInfo()
+{
+    return mImpl->sceneInfoCopy;
+}
+
+void VykNativeReader7::SetProgressHandler(VykProgressTracker* progress)
+{
+    mImpl->progress = progress;
+}
+
+void VykNativeReader7::SetEmbeddingExtractionFolder(const char* folder)
+{
+    if (mFieldIO)
+        mFieldIO->SetExtractionFolder(folder);
+}
+
+
+bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
+{
+    VykNativeReader7Impl& impl = *mImpl;
+    if (!document) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
+        return false;
+    }
+    VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
+    impl.scene = scene;
+    impl.ReadStrictness();
+    VykManager* manager = document->GetManager();
+    if (manager && !PluginNoticesByCaller())
+        manager->EmitPluginsEvent(VykEventPreImport(document));
+    impl.DestroyTemplates();
+    impl.objectsById.clear();
+    impl.idsByObject.clear();
+    impl.nodesByName.clear();
+    impl.forgottenNodes.clear();
+    impl.aborted = false;
+
+    bool ok = true;
+    VykFieldIO* own = mFieldIO;
+    if (fieldIO)
+        mFieldIO = fieldIO;
+    // Media folders come from the manager's resolver for this read.
+    const VykFieldIOResolverScope resolverScope(mFieldIO, manager ? manager->GetXRefManager() : nullptr);
+    if (!mFieldIO) {
+        if (mStatus)
+            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
+        ok = false;
+    }
+    if (ok) {
+        VykFieldIO& io = *mFieldIO;
+        // Every binary section the writer closes ends with a footer, so a
+        // binary file of this reader's own opening that does not end with one
+        // was cut or damaged: the field IO would take its content as one
+        // section, this reader refuses it like a section that does not open.
+        // The open itself still succeeds, so the importer picks this reader
+        // and reports the damage here. An ASCII file carries no footer, and a
+        // field IO given by the caller is taken as the caller opened it.
+        if (!fieldIO && io.IsBinary() && !io.HasFooterAtEnd()) {
+            impl.ReportCorrupt();
+            ok = false;
+        } else if (io.GetSectionIndex() < 0) {
+            if (!io.OpenMainSection()) {
+                impl.ReportCorrupt();
+                ok = false;
+            }
+        } else if (!fieldIO) {
+            io.RewindFields();
+        }
+    }
+    if (ok && !fieldIO && mFieldIO->IsPasswordProtected()) {
+        const VykString password = impl.GetStringOption("Import|AdvOptGrp|FileFormat|Vyk|Password", "");
+        if (!VykNativeReader7Impl::CheckFilePassword(mFieldIO, password.Buffer())) {
+            if (mStatus)
+                mStatus->SetCodeMessage(VykStatus::InvalidPassword, "Wrong password");
+            ok = false;
+        }
+    }
+    // The target is emptied, and takes the header's scene information, only
+    // once the file is known to be readable: a refused file leaves it as it was.
+    if (ok) {
+        if (scene)
+            scene->Clear();
+        if (impl.headerSceneInfo) {
+            document->SetDocumentInfo(impl.headerSceneInfo);
+            impl.headerSceneInfo = nullptr;
+        }
+    }
+    VykFieldIO* io = mFieldIO;
+    if (ok && scene && scene->GetGlobalSettings() && io->BeginReadField("GlobalSettings")) {
+        if (io->BeginReadBlock()) {
+            impl.ReadGlobalSettings(scene->GetGlobalSettings());
+            io->EndReadBlock();
+        }
+        io->EndReadField();
+    }
+    if (ok)
+        ok = impl.ReadDocuments(document);
+    VykNativeReader7Impl::ReferenceTable references;
+    if (ok) {
+        ok = impl.ReadReferences(document, references);
+        impl.ResolveAllReferences(references, document, GetCallerDocument());
+    }
+    std::vector<VykString> typeNames;
+    if (ok)
+        ok = impl.ReadDefinitions(document, typeNames);
+    impl.progressSuppressed = false;
+    if (ok && scene && io->BeginReadField("Switcher")) {
+        if (io->BeginReadBlock()) {
+            impl.ReadSwitcher(scene->GetGlobalCameraSettings().GetCameraSwitcher());
+            io->EndReadBlock();
+        }
+        io->EndReadField();
+    }
+    if (ok) {
+        io->RewindFields();
+        ok = impl.ReadObjects(document, typeNames, references);
+    }
+    impl.progressSuppressed = true;
+    if (ok)
+        impl.ReadConnections(document);
+    if (ok && scene && impl.takeInfos.GetCount() > 0 &&
+        impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Animation", true)) {
+        impl.ApplyTakeInfos(document);
+        impl.DetectCurveNodeKinds(scene);
+    }
+    if (ok)
+        impl.ReadEmbedding();
+    ok = impl.FinishSections(document, scene, io, ok, VykNativeReader7Impl::ReadTail());
+    if (fieldIO)
+        mFieldIO = own;
+    if (ok && manager && !PluginNoticesByCaller())
+        manager->EmitPluginsEvent(VykEventPostImport(document));
+    impl.scene = nullptr;
+    return impl.RefuseInvalidFile(ok);
+}

@@ -1,0 +1,131 @@
+// The reader's "Connections" section: one "C" field per connection, its
+// ends found through the id map of the objects section.
+#include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
+
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
+#include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/scene/materials/VykLayeredTexture.h"
+#include "vyksdk/scene/materials/VykSurfaceMaterial.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykDocument.h"
+
+#include <cstring>
+
+namespace vyk_native_reader7_connections_detail {
+
+enum class Kind { None, ObjectObject, PropertyObject, ObjectProperty, PropertyProperty, DocumentProperty };
+
+Kind KindOf(const char* text)
+{
+    if (!text || std::strlen(text) != 2)
+        return Kind::None;
+    if (std::strcmp(text, "OO") == 0 || std::strcmp(text, "OD") == 0)
+        return Kind::ObjectObject;
+    if (std::strcmp(text, "PO") == 0)
+        return Kind::PropertyObject;
+    if (std::strcmp(text, "OP") == 0)
+        return Kind::ObjectProperty;
+    if (std::strcmp(text, "PP") == 0)
+        return Kind::PropertyProperty;
+    if (std::strcmp(text, "EP") == 0)
+        return Kind::DocumentProperty;
+    return Kind::None;
+}
+
+// Pairs whose source may be connected twice to the same destination: a
+// texture used twice by a layered texture, a material in two slots of a node.
+bool AllowsRepeat(const VykObject* source, const VykObject* destination)
+{
+    const VykClassId sourceClass = source->GetClassId();
+    const VykClassId destinationClass = destination->GetClassId();
+    return (destinationClass.Is(VykLayeredTexture::ClassId) && sourceClass.Is(VykTexture::ClassId)) ||
+           (destinationClass.Is(VykNode::ClassId) && sourceClass.Is(VykSurfaceMaterial::ClassId));
+}
+
+} // namespace vyk_native_reader7_connections_detail
+
+bool VykNativeReader7Impl::ReadConnections(VykDocument* document)
+{
+    using namespace vyk_native_reader7_connections_detail;
+    VykFieldIO& io = *fieldIO;
+    if (!io.BeginReadField("Connections"))
+        return true;
+    if (!io.BeginReadBlock()) {
+        io.EndReadField();
+        return true;
+    }
+    // An end given as an owner id and a property name; the owner counts only
+    // when the property exists.
+    const auto readPropertyEnd = [&](VykObject*& owner, VykProperty& property) {
+        const int64_t id = io.GetRemainingValueCount() > 0 ? io.ReadInt64() : 0;
+        owner = FindObjectById(id);
+        if (!owner)
+            return;
+        const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+        property = owner->GetRootProperty().FindHierarchical(name.Buffer(), "|", true);
+        if (!property.IsValid())
+            owner = nullptr;
+    };
+    const auto readObjectEnd = [&]() -> VykObject* {
+        return io.GetRemainingValueCount() > 0 ? FindObjectById(io.ReadInt64()) : nullptr;
+    };
+    const int32_t count = io.GetFieldInstanceCount("C");
+    for (int32_t i = 0; i < count; ++i) {
+        if (!io.BeginReadFieldInstance("C", i))
+            continue;
+        const VykString kindText = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+        const Kind kind = KindOf(kindText.Buffer());
+        VykObject* source = nullptr;
+        VykObject* destination = nullptr;
+        VykProperty sourceProperty;
+        VykProperty destinationProperty;
+        switch (kind) {
+        case Kind::ObjectObject:
+            source = readObjectEnd();
+            destination = readObjectEnd();
+            break;
+        case Kind::PropertyObject:
+            readPropertyEnd(source, sourceProperty);
+            destination = readObjectEnd();
+            break;
+        case Kind::ObjectProperty:
+            source = readObjectEnd();
+            readPropertyEnd(destination, destinationProperty);
+            break;
+        case Kind::PropertyProperty:
+            readPropertyEnd(source, sourceProperty);
+            readPropertyEnd(destination, destinationProperty);
+            break;
+        case Kind::DocumentProperty:
+            source = document;
+            readPropertyEnd(destination, destinationProperty);
+            break;
+        case Kind::None: break;
+        }
+        if (source && destination) {
+            if (sourceProperty.IsValid() && destinationProperty.IsValid()) {
+                if (!destinationProperty.IsConnectedSrcProperty(sourceProperty))
+                    destinationProperty.ConnectSrcProperty(sourceProperty);
+            } else if (sourceProperty.IsValid()) {
+                const VykProperty root = destination->GetRootProperty();
+                if (!root.IsConnectedSrcProperty(sourceProperty))
+                    destination->GetRootProperty().ConnectSrcProperty(sourceProperty);
+            } else if (destinationProperty.IsValid()) {
+                if (!destinationProperty.IsConnectedSrcObject(source))
+                    destinationProperty.ConnectSrcObject(source, 0);
+                // A property driven by a curve node is animated, also where
+                // its record holds no flags (the camera switcher's index).
+                if (source->GetClassId().Is(VykAnimCurveNode::ClassId))
+                    destinationProperty.ModifyFlag(eVykPropertyAnimated, true);
+            } else {
+                VykProperty root = destination->GetRootProperty();
+                if (!root.IsConnectedSrcObject(source) || AllowsRepeat(source, destination))
+                    root.ConnectSrcObject(source, 0);
+            }
+        }
+        io.EndReadField();
+    }
+    io.EndReadBlock();
+    io.EndReadField();
+    return true;
+}

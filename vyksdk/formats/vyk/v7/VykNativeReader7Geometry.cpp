@@ -1,0 +1,689 @@
+// The reader's geometry bodies: mesh, the two NURBS surface kinds, patch,
+// NURBS curve, trimmed surface, boundary, line and the "Cache" record. A
+// reader that returns false has its object destroyed by the dispatcher.
+// Counts and dimensions are checked against the values the file holds before
+// anything is sized from them.
+#include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
+
+#include "vyksdk/conversion/VykSceneValidator.h"
+#include "vyksdk/formats/vyk/v7/VykFieldValueLists.h"
+#include "vyksdk/formats/vyk/v7/VykGeometryRecordCoding.h"
+#include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/foundation/VykFileUtils.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/scene/geometry/VykBoundary.h"
+#include "vyksdk/scene/geometry/VykCache.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykLine.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/geometry/VykNurbs.h"
+#include "vyksdk/scene/geometry/VykNurbsCurve.h"
+#include "vyksdk/scene/geometry/VykNurbsSurface.h"
+#include "vyksdk/scene/geometry/VykPatch.h"
+#include "vyksdk/scene/geometry/VykShape.h"
+#include "vyksdk/scene/geometry/VykTrimNurbsSurface.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vyk_native_reader7_geometry_detail {
+
+bool EqualsNoCase(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b) {
+        const char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+        const char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+        if (x != y)
+            return false;
+    }
+    return *a == *b;
+}
+
+// The surface form of a text: periodic 0, closed 1, open 2; -1 unknown.
+int SurfaceForm(const char* text, bool closedIsPeriodic)
+{
+    if (EqualsNoCase(text, "Periodic"))
+        return eVykNurbsPeriodic;
+    if (EqualsNoCase(text, "Closed"))
+        return closedIsPeriodic ? eVykNurbsPeriodic : eVykNurbsClosed;
+    if (EqualsNoCase(text, "Open"))
+        return eVykNurbsOpen;
+    return -1;
+}
+
+// Two int32 values of a field; false when the field is absent.
+bool ReadPair(VykFieldIO& io, const char* field, int32_t& a, int32_t& b)
+{
+    if (!io.BeginReadFieldInstance(field, 0))
+        return false;
+    a = io.GetRemainingValueCount() > 0 ? io.ReadInt() : 0;
+    b = io.GetRemainingValueCount() > 0 ? io.ReadInt() : 0;
+    io.EndReadField();
+    return true;
+}
+
+} // namespace vyk_native_reader7_geometry_detail
+
+void VykNativeReader7Impl::ReportRecord(int code, const char* message)
+{
+    if (status)
+        status->SetCodeMessage(code, "%s", message);
+}
+
+bool VykNativeReader7Impl::ValidateReadGeometry(VykGeometryBase* geometry)
+{
+    if (!strictCheck || !scene)
+        return true;
+    VykSceneValidator validator(scene, status, nullptr);
+    return validator.ValidateGeometry(geometry, 0xF0000u);
+}
+
+bool VykNativeReader7Impl::ReadMeshSmoothness(VykMesh* mesh)
+{
+    VykFieldIO& io = *fieldIO;
+    if (io.GetFieldInstanceCount("Smoothness") == 0)
+        return true;
+    mesh->SetSmoothness(io.ReadIntField("Smoothness", mesh->GetSmoothness()));
+    mesh->SetPreviewDivisionLevels(io.ReadIntField("PreviewDivisionLevels", mesh->GetPreviewDivisionLevels()));
+    mesh->SetRenderDivisionLevels(io.ReadIntField("RenderDivisionLevels", mesh->GetRenderDivisionLevels()));
+    mesh->SetDisplaySubdivisions(io.ReadIntField("DisplaySubdivisions", mesh->GetDisplaySubdivisions()) != 0);
+    mesh->SetBoundaryRule(io.ReadIntField("BoundaryRule", mesh->GetBoundaryRule()));
+    mesh->SetPreserveBorders(io.ReadIntField("PreserveBorders", mesh->GetPreserveBorders()) != 0);
+    mesh->SetPreserveHardEdges(io.ReadIntField("PreserveHardEdges", mesh->GetPreserveHardEdges()) != 0);
+    mesh->SetPropagateEdgeHardness(io.ReadIntField("PropagateEdgeHardness", mesh->GetPropagateEdgeHardness()) != 0);
+    return true;
+}
+
+// Resizes the geometry's control points to the file's points of components
+// values each and copies x, y, z (and w); the count read.
+int VykNativeReader7Impl::ReadPointArray(VykGeometryBase* geometry, const char* field, int components)
+{
+    VykFieldIO& io = *fieldIO;
+    if (!io.BeginReadFieldInstance(field, 0))
+        return -1;
+    int32_t count = 0;
+    const double* values = VykReadDoubleList(io, &count);
+    if (!values || count < 0)
+        count = 0;
+    const int points = count / components;
+    // A geometry without points gets them unset, every value written below
+    // (w as the zero a new point has); one with points keeps what it has.
+    const bool fresh = points > 0 && geometry->GetControlPointsCount() == 0;
+    VykVector4* out = nullptr;
+    if (fresh) {
+        out = geometry->InitControlPointsForOverwrite(points);
+    } else {
+        geometry->SetControlPointCount(points);
+        out = geometry->GetControlPoints();
+    }
+    if (out) {
+        for (int i = 0; i < points; ++i) {
+            const double* in = values + static_cast<size_t>(i) * components;
+            out[i][0] = in[0];
+            out[i][1] = in[1];
+            out[i][2] = in[2];
+            if (components == 4)
+                out[i][3] = in[3];
+            else if (fresh)
+                out[i][3] = 0.0;
+        }
+    }
+    io.EndReadField();
+    return count;
+}
+
+bool VykNativeReader7Impl::ReadMesh(VykMesh* mesh)
+{
+    VykFieldIO& io = *fieldIO;
+    io.ReadIntField("GeometryVersion", 0);
+    // A VYK 6 mesh body leaves its property block to the record around it.
+    if (!layout6)
+        ReadObjectProperties(mesh);
+    ReadMeshSmoothness(mesh);
+    ReadPointArray(mesh, "Vertices", 3);
+    const int points = mesh->GetControlPointsCount();
+    if (io.BeginReadFieldInstance("PolygonVertexIndex", 0)) {
+        int32_t count = 0;
+        const int32_t* values = VykReadIntList(io, &count);
+        if (!values || count < 0)
+            count = 0;
+        // The polygon sizes first: a negative value closes a polygon, and
+        // corners after the last one make a final polygon of their own.
+        polygonSizes.clear();
+        int32_t size = 0;
+        bool bad = false;
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t v = values[i];
+            if (strictCheck && VykDecodePolygonVertex(v) >= points) {
+                bad = true;
+                break;
+            }
+            ++size;
+            if (v < 0) {
+                polygonSizes.push_back(size);
+                size = 0;
+            }
+        }
+        if (size > 0)
+            polygonSizes.push_back(size);
+        if (bad) {
+            io.EndReadField();
+            ReportRecord(VykStatus::IndexOutOfRange,
+                         "[Mesh] Bad value in array (PolygonVertexIndex) would cause an out of bounds access");
+            return false;
+        }
+        const int polygons = static_cast<int>(polygonSizes.size());
+        // All polygons in one step, unless layer 0 already holds material or
+        // diffuse texture indices by polygon, which take an entry per polygon
+        // (a layer made here holds none).
+        const VykLayer* first = mesh->GetLayer(0);
+        const bool indexed = first && (first->GetMaterials() || first->GetTextures(eVykTextureDiffuse));
+        // Room for polygons added one by one; in one step they take exactly theirs.
+        if (polygons > 0 && mesh->GetPolygonCount() == 0 && mesh->GetPolygonVertexCount() == 0)
+            mesh->ClearPolygons(indexed ? polygons : 0, indexed ? count : 0);
+        if (polygons > 0 && !first)
+            mesh->CreateLayer();
+        // Every corner is written below: the sizes add up to the count.
+        int32_t* corners = indexed ? nullptr : mesh->AppendPolygonsForOverwrite(polygonSizes.data(), polygons);
+        if (corners) {
+            for (int32_t i = 0; i < count; ++i)
+                corners[i] = VykDecodePolygonVertex(values[i]);
+        } else {
+            const int32_t* next = values;
+            for (const int32_t polygonSize : polygonSizes) {
+                mesh->BeginPolygon(-1, -1, -1, true);
+                for (int32_t c = 0; c < polygonSize; ++c)
+                    mesh->AddPolygon(VykDecodePolygonVertex(*next++));
+                mesh->EndPolygon();
+            }
+        }
+        io.EndReadField();
+    }
+    if (io.BeginReadFieldInstance("Edges", 0)) {
+        int32_t count = 0;
+        const int32_t* values = VykReadIntList(io, &count);
+        if (!values || count < 0)
+            count = 0;
+        mesh->SetEdgeCount(count);
+        const int corners = mesh->GetPolygonVertexCount();
+        int32_t* edges = mesh->GetEdges();
+        bool bad = false;
+        for (int32_t p = 0; p < count && p < mesh->GetMeshEdgeCount(); ++p) {
+            if (values[p] >= 0 && values[p] < corners)
+                edges[p] = values[p];
+            else
+                bad = true;
+        }
+        io.EndReadField();
+        if (bad)
+            ReportRecord(VykStatus::IndexOutOfRange,
+                         "[Mesh] Bad value in array (Edges) would cause an out of bounds access");
+    }
+    ReadLayers(mesh);
+    ReadGeometryLinks(mesh);
+    ReadGeometryShapes(mesh);
+    return true;
+}
+
+// The shared body of both NURBS surface kinds. kind: 0 "Nurb", 1 "NurbsSurface".
+template <typename Surface>
+bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
+{
+    using namespace vyk_native_reader7_geometry_detail;
+    VykFieldIO& io = *fieldIO;
+    const bool old = kind == 0;
+    const char* tag = old ? "[Nurbs] " : "[NurbsSurface] ";
+    const int32_t version = io.ReadIntField(old ? "NurbVersion" : "NurbsSurfaceVersion", 0);
+    if (!(layout6 && old))
+        ReadObjectProperties(surface);
+    bool failed = false;
+    const auto fail = [&](const char* what) {
+        VykString message(tag);
+        message += what;
+        ReportRecord(VykStatus::UnknownError, message.Buffer());
+        failed = true;
+    };
+    int32_t uOrder = surface->GetUOrder();
+    int32_t vOrder = surface->GetVOrder();
+    if (ReadPair(io, old ? "NurbOrder" : "NurbsSurfaceOrder", uOrder, vOrder))
+        surface->SetOrder(uOrder, vOrder);
+    // The VYK 6 layout: both kinds periodic without "Form", an unknown name
+    // periodic too, and its own messages.
+    int uType = old || layout6 ? eVykNurbsPeriodic : 0xFF00;
+    int vType = uType;
+    if (io.BeginReadFieldInstance("Form", 0)) {
+        const bool closedIsPeriodic = old && version <= 100 && !layout6;
+        const VykString uText = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+        const VykString vText = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+        const int u = SurfaceForm(uText.Buffer(), closedIsPeriodic);
+        const int v = SurfaceForm(vText.Buffer(), closedIsPeriodic);
+        if (u < 0) {
+            // The older kind's messages name their class twice over.
+            ReportRecord(VykStatus::UnknownError, old ? "[Nurbs] Unknown U Type" : "[NurbsSurface] Unknown U Type");
+            failed = true;
+            if (old || layout6)
+                uType = 0;
+        } else {
+            uType = u;
+        }
+        if (v < 0) {
+            ReportRecord(VykStatus::UnknownError, !old ? "[NurbsSurface] Unknown V Type"
+                                                  : layout6 ? "[Nurbs] Unknown V Type"
+                                                            : "[Nurb] Unknown V Type");
+            failed = true;
+            if (old || layout6)
+                vType = 0;
+        } else {
+            vType = v;
+        }
+        io.EndReadField();
+    }
+    if (io.BeginReadFieldInstance("SurfaceDisplay", 0)) {
+        const int32_t mode = io.GetRemainingValueCount() > 0 ? io.ReadInt() : surface->GetSurfaceMode();
+        const int32_t uStep = io.GetRemainingValueCount() > 0 ? io.ReadInt() : surface->GetUStep();
+        const int32_t vStep = io.GetRemainingValueCount() > 0 ? io.ReadInt() : surface->GetVStep();
+        surface->SetSurfaceMode(mode);
+        surface->SetStep(uStep, vStep);
+        io.EndReadField();
+    }
+    int32_t uStep = 0;
+    int32_t vStep = 0;
+    if (ReadPair(io, "Step", uStep, vStep))
+        surface->SetStep(uStep, vStep);
+
+    // Dimensions and orders are checked against the points and knots the
+    // file holds before the grid is sized from them.
+    int32_t uCount = 0;
+    int32_t vCount = 0;
+    const bool dimensions = ReadPair(io, "Dimensions", uCount, vCount);
+    int32_t pointValues = -1;
+    if (io.BeginReadFieldInstance("Points", 0)) {
+        int32_t n = 0;
+        pointValues = VykReadDoubleList(io, &n) && n > 0 ? n : 0;
+        io.EndReadField();
+    }
+    const auto knotsPresent = [&](const char* field) -> int64_t {
+        int64_t count = -1;
+        if (io.BeginReadFieldInstance(field, 0)) {
+            int32_t n = 0;
+            count = VykReadDoubleList(io, &n) && n > 0 ? n : 0;
+            io.EndReadField();
+        }
+        return count;
+    };
+    const int64_t expectedValues = static_cast<int64_t>(uCount) * vCount * 4;
+    const char* pointsWhat = layout6 && old ? "Unknown ControlPoints Type" : "Bad number of elements in array (ControlPoints)";
+    const char* vKnotsWhat = old && !layout6 ? "Bad number of elements in array (V Knots)"
+                                             : "Bad number of elements in array (V Knot)";
+    // "Nurb" records of the VYK 6 layout may hold more knots than needed.
+    const bool knotsAtLeast = layout6 && old;
+    bool initialised = false;
+    if (dimensions) {
+        // A grid empty in one direction holds no point to bound the other
+        // direction's knots by: it is refused rather than sized.
+        if (uCount < 0 || vCount < 0 || (uCount == 0) != (vCount == 0) ||
+            (pointValues >= 0 && expectedValues != pointValues) || (pointValues < 0 && expectedValues > 0)) {
+            fail(pointsWhat);
+        } else {
+            const int64_t uKnots = VykNurbsDirection::KnotCountOf(uCount, uOrder, uType);
+            const int64_t vKnots = VykNurbsDirection::KnotCountOf(vCount, vOrder, vType);
+            // A knot vector sized far past what the file holds is never made.
+            const bool uFits = uOrder >= 0 && uKnots <= std::max<int64_t>(knotsPresent("KnotVectorU"), uCount + 64);
+            const bool vFits = vOrder >= 0 && vKnots <= std::max<int64_t>(knotsPresent("KnotVectorV"), vCount + 64);
+            if (!uFits)
+                fail("Bad number of elements in array (U Knot)");
+            else if (!vFits)
+                fail(vKnotsWhat);
+            else
+                initialised = surface->InitControlPoints(uCount, static_cast<VykNurbsType>(uType), vCount,
+                                                         static_cast<VykNurbsType>(vType));
+        }
+    }
+    if (io.BeginReadFieldInstance("Points", 0)) {
+        int32_t n = 0;
+        const double* points = VykReadDoubleList(io, &n);
+        const int count = surface->GetControlPointsCount();
+        if (!initialised || !points || static_cast<int64_t>(n) != static_cast<int64_t>(count) * 4) {
+            if (!failed)
+                fail(pointsWhat);
+        } else {
+            VykVector4* out = surface->GetControlPoints();
+            bool weightBad = false;
+            for (int i = 0; i < count && out; ++i) {
+                const double* in = points + static_cast<size_t>(i) * 4;
+                out[i] = VykVector4(in[0], in[1], in[2], in[3]);
+                if (in[3] <= 1e-5)
+                    weightBad = true;
+            }
+            if (weightBad)
+                fail("Invalid ControlPoint Weight component value");
+        }
+        io.EndReadField();
+    }
+    if (old && initialised) {
+        const auto multiplicity = [&](const char* field, int expected, int* out, const char* what) {
+            if (!io.BeginReadFieldInstance(field, 0))
+                return;
+            int32_t n = 0;
+            const int32_t* values = VykReadIntList(io, &n);
+            if (!values || n != expected || !out)
+                fail(what);
+            else
+                std::copy(values, values + n, out);
+            io.EndReadField();
+        };
+        auto* nurbs = reinterpret_cast<VykNurbs*>(surface);
+        multiplicity("MultiplicityU", uCount, nurbs->GetUMultiplicityVector(),
+                     "Bad number of elements in array (Multiplicity U)");
+        multiplicity("MultiplicityV", vCount, nurbs->GetVMultiplicityVector(),
+                     "Bad number of elements in array (Multiplicity V)");
+    }
+    const auto knots = [&](const char* field, int expected, int allocated, double* out, const char* what) {
+        if (!io.BeginReadFieldInstance(field, 0))
+            return;
+        int32_t n = 0;
+        const double* values = VykReadDoubleList(io, &n);
+        const bool countOk = knotsAtLeast ? n >= expected : n == expected;
+        if (!values || !countOk || !out || expected > allocated)
+            fail(what);
+        else
+            std::copy(values, values + expected, out);
+        io.EndReadField();
+    };
+    if (initialised) {
+        knots("KnotVectorU", surface->GetUKnotCount(), surface->GetUUsableKnotCount(), surface->GetUKnotVector(),
+              "Bad number of elements in array (U Knot)");
+        knots("KnotVectorV", surface->GetVKnotCount(), surface->GetVUsableKnotCount(), surface->GetVKnotVector(),
+              vKnotsWhat);
+    }
+    return !failed;
+}
+
+bool VykNativeReader7Impl::ReadNurbs(VykNurbs* nurbs)
+{
+    const bool ok = ReadSurfaceBody(nurbs, 0);
+    ReadLayers(nurbs);
+    ReadGeometryLinks(nurbs);
+    ReadGeometryShapes(nurbs);
+    return ok && ValidateReadGeometry(nurbs);
+}
+
+bool VykNativeReader7Impl::ReadNurbsSurface(VykNurbsSurface* surface)
+{
+    const bool ok = ReadSurfaceBody(surface, 1);
+    surface->SetFlipNormals(fieldIO->ReadIntField("FlipNormals", 0) != 0);
+    ReadLayers(surface);
+    ReadGeometryLinks(surface);
+    ReadGeometryShapes(surface);
+    return ok && ValidateReadGeometry(surface);
+}
+
+int VykNativeReader7Impl::ReadPatchType()
+{
+    VykFieldIO& io = *fieldIO;
+    const VykString text = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+    static const char* const kTexts[] = {"Bezier", "BezierQuadric", "Cardinal", "BSpline"};
+    for (int i = 0; i < 4; ++i) {
+        if (vyk_native_reader7_geometry_detail::EqualsNoCase(text.Buffer(), kTexts[i]))
+            return i;
+    }
+    return eVykPatchLinear;
+}
+
+bool VykNativeReader7Impl::ReadPatch(VykPatch* patch)
+{
+    using namespace vyk_native_reader7_geometry_detail;
+    VykFieldIO& io = *fieldIO;
+    io.ReadIntField("PatchVersion", 100);
+    if (!layout6)
+        ReadObjectProperties(patch);
+    int uType = eVykPatchLinear;
+    int vType = eVykPatchLinear;
+    if (io.BeginReadFieldInstance("PatchType", 0)) {
+        uType = ReadPatchType();
+        vType = ReadPatchType();
+        io.EndReadField();
+    }
+    bool ok = true;
+    int32_t pointValues = 0;
+    if (io.BeginReadFieldInstance("Points", 0)) {
+        int32_t n = 0;
+        if (VykReadDoubleList(io, &n) && n > 0)
+            pointValues = n;
+        io.EndReadField();
+    }
+    int32_t uCount = 0;
+    int32_t vCount = 0;
+    if (ReadPair(io, "Dimensions", uCount, vCount)) {
+        // Fewer points than the grid are allowed (the rest stay at the
+        // origin), but never a grid far past what the file holds.
+        const int64_t grid = static_cast<int64_t>(uCount) * vCount;
+        if (uCount < 0 || vCount < 0 || grid > std::max<int64_t>(pointValues / 3, 65536)) {
+            ReportRecord(VykStatus::UnknownError, "[Patch] Bad number of elements in array (ControlPoints)");
+            ok = false;
+        } else {
+            patch->InitControlPoints(uCount, static_cast<VykPatchType>(uType), vCount, static_cast<VykPatchType>(vType));
+        }
+    }
+    if (io.BeginReadFieldInstance("SurfaceDisplay", 0)) {
+        const int32_t mode = io.GetRemainingValueCount() > 0 ? io.ReadInt() : patch->GetSurfaceMode();
+        const int32_t uStep = io.GetRemainingValueCount() > 0 ? io.ReadInt() : patch->GetUStep();
+        const int32_t vStep = io.GetRemainingValueCount() > 0 ? io.ReadInt() : patch->GetVStep();
+        patch->SetSurfaceMode(mode);
+        patch->SetStep(uStep, vStep);
+        io.EndReadField();
+    }
+    int32_t a = 0;
+    int32_t b = 0;
+    if (ReadPair(io, "Step", a, b))
+        patch->SetStep(a, b);
+    if (ReadPair(io, "Closed", a, b))
+        patch->SetClosed(a != 0, b != 0);
+    if (ReadPair(io, "UCapped", a, b))
+        patch->SetUCapped(a != 0, b != 0);
+    if (ReadPair(io, "VCapped", a, b))
+        patch->SetVCapped(a != 0, b != 0);
+    if (io.BeginReadFieldInstance("Points", 0)) {
+        int32_t n = 0;
+        const double* values = VykReadDoubleList(io, &n);
+        if (!values || n < 0)
+            n = 0;
+        const int count = patch->GetControlPointsCount();
+        const int given = std::min(n / 3, count);
+        VykVector4* out = patch->GetControlPoints();
+        for (int i = 0; i < count && out; ++i) {
+            out[i] = i < given ? VykVector4(values[i * 3], values[i * 3 + 1], values[i * 3 + 2], 1.0)
+                               : VykVector4(0.0, 0.0, 0.0, 1.0);
+        }
+        io.EndReadField();
+    }
+    ReadLayers(patch);
+    ReadGeometryLinks(patch);
+    ReadGeometryShapes(patch);
+    return ok && ValidateReadGeometry(patch);
+}
+
+bool VykNativeReader7Impl::ReadNurbsCurve(VykNurbsCurve* curve)
+{
+    using namespace vyk_native_reader7_geometry_detail;
+    VykFieldIO& io = *fieldIO;
+    io.ReadIntField("NurbsCurveVersion", 0);
+    ReadObjectProperties(curve);
+    bool failed = false;
+    curve->SetOrder(io.ReadIntField("Order", curve->GetOrder()));
+    curve->SetDimension(io.ReadIntField("Dimension", curve->GetDimension()));
+    curve->SetRational(io.ReadIntField("Rational", curve->GetRational()) != 0);
+    int type = -1;
+    if (io.BeginReadFieldInstance("Form", 0)) {
+        const VykString text = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+        if (EqualsNoCase(text.Buffer(), "Periodic"))
+            type = eVykCurvePeriodic;
+        else if (EqualsNoCase(text.Buffer(), "Closed"))
+            type = eVykCurveClosed;
+        else if (EqualsNoCase(text.Buffer(), "Open"))
+            type = eVykCurveOpen;
+        else {
+            ReportRecord(VykStatus::UnknownError, "[NurbsCurve] Unknown Type");
+            failed = true;
+        }
+        io.EndReadField();
+    }
+    if (!failed && io.BeginReadFieldInstance("Points", 0)) {
+        int32_t n = 0;
+        const double* values = VykReadDoubleList(io, &n);
+        if (!values || n < 0)
+            n = 0;
+        // The knot vector is sized from the order: an order far past the
+        // points and knots the file holds is refused before it is made.
+        const int64_t order = curve->GetOrder();
+        if (n % 4 != 0 || order < 0 || order > n / 4 + 64) {
+            ReportRecord(VykStatus::UnknownError, "[NurbsCurve] Bad number of elements in array (ControlPoints)");
+            failed = true;
+        } else {
+            curve->InitControlPoints(n / 4, static_cast<VykNurbsCurveType>(type));
+            VykVector4* out = curve->GetControlPoints();
+            bool weightBad = false;
+            for (int i = 0; i < n / 4 && out; ++i) {
+                out[i] = VykVector4(values[i * 4], values[i * 4 + 1], values[i * 4 + 2], values[i * 4 + 3]);
+                if (values[i * 4 + 3] <= 1e-5)
+                    weightBad = true;
+            }
+            if (weightBad) {
+                ReportRecord(VykStatus::UnknownError, "[NurbsCurve] Invalid ControlPoint Weight component value");
+                failed = true;
+            }
+        }
+        io.EndReadField();
+    }
+    if (!failed && io.BeginReadFieldInstance("KnotVector", 0)) {
+        int32_t n = 0;
+        const double* values = VykReadDoubleList(io, &n);
+        if (!values || n != curve->GetKnotCount() || n > curve->GetAllocatedKnotCount() || !curve->GetKnotVector()) {
+            ReportRecord(VykStatus::UnknownError, "[NurbsCurve] Bad number of elements in array (KnotVector)");
+            failed = true;
+        } else {
+            std::copy(values, values + n, curve->GetKnotVector());
+        }
+        io.EndReadField();
+    }
+    return !failed && ValidateReadGeometry(curve);
+}
+
+bool VykNativeReader7Impl::ReadTrimNurbsSurface(VykTrimNurbsSurface* trimmed)
+{
+    VykFieldIO& io = *fieldIO;
+    io.ReadIntField("TrimmedNurbVersion", 0);
+    if (!layout6)
+        ReadObjectProperties(trimmed);
+    const bool flip = io.GetFieldInstanceCount("FlipNormals") > 0;
+    if (flip)
+        trimmed->SetFlipNormals(io.ReadIntField("FlipNormals", 0) != 0);
+    ReadLayers(trimmed);
+    return flip;
+}
+
+bool VykNativeReader7Impl::ReadBoundary(VykBoundary* boundary)
+{
+    fieldIO->ReadIntField("BoundaryVersion", 0);
+    ReadObjectProperties(boundary);
+    return true;
+}
+
+bool VykNativeReader7Impl::ReadLine(VykLine* line)
+{
+    VykFieldIO& io = *fieldIO;
+    io.ReadIntField("LineVersion", 0);
+    bool ok = true;
+    if (io.BeginReadFieldInstance("Points", 0)) {
+        int32_t n = 0;
+        const double* values = VykReadDoubleList(io, &n);
+        if (!values || n < 0)
+            n = 0;
+        if (n % 3 != 0) {
+            ReportRecord(VykStatus::UnknownError, "[Line] Bad number of elements in array (ControlPoints)");
+            io.EndReadField();
+            ReadObjectProperties(line);
+            return false;
+        }
+        line->SetControlPointCount(n / 3);
+        VykVector4* out = line->GetControlPoints();
+        for (int i = 0; i < n / 3 && out; ++i) {
+            out[i][0] = values[i * 3];
+            out[i][1] = values[i * 3 + 1];
+            out[i][2] = values[i * 3 + 2];
+        }
+        io.EndReadField();
+    }
+    if (io.BeginReadFieldInstance("PointsIndex", 0)) {
+        int32_t n = 0;
+        const int32_t* values = VykReadIntList(io, &n);
+        if (!values || n < 0)
+            n = 0;
+        line->SetIndexArraySize(0);
+        if (n > 0) {
+            line->SetIndexArraySize(n);
+            const int points = line->GetControlPointsCount();
+            for (int32_t p = 0; p < n; ++p) {
+                const int32_t v = values[p];
+                const int32_t index = v >= 0 ? v : (v == INT32_MIN ? 2147483646 : -(v + 1));
+                if (strictCheck && (index < 0 || index >= points)) {
+                    ReportRecord(VykStatus::IndexOutOfRange,
+                                 "[Line] Bad value in array (IndexArray) would cause an out of bounds access");
+                    continue;
+                }
+                if (v < 0)
+                    line->AddEndPoint(p);
+                line->SetPointIndexAt(index, p, false);
+            }
+        }
+        io.EndReadField();
+    }
+    ReadObjectProperties(line);
+    return ok;
+}
+
+bool VykNativeReader7Impl::ReadCache(VykCache* cache)
+{
+    VykFieldIO& io = *fieldIO;
+    io.ReadIntField("Version", 100);
+    ReadObjectProperties(cache);
+    // A cache file missing under its absolute name is looked for beside the
+    // file being read.
+    VykString relativeName;
+    VykString absoluteName;
+    cache->GetCacheFileName(relativeName, absoluteName);
+    if ((!absoluteName.IsEmpty() && VykFileUtils::Exist(absoluteName.Buffer())) || relativeName.IsEmpty())
+        return true;
+    VykString candidate = VykPathUtils::GetFolderName(VykPathUtils::GetFullPath(io.GetFullPath()).Buffer());
+    candidate += "/";
+    candidate += relativeName;
+    candidate = VykPathUtils::Clean(candidate.Buffer());
+    if (VykFileUtils::Exist(candidate.Buffer()))
+        cache->SetCacheFileName(relativeName.Buffer(), candidate.Buffer());
+    return true;
+}
+
+int VykNativeReader7Impl::ReadGeometryBody(VykObject* geometry)
+{
+    const VykClassId classId = geometry->GetClassId();
+    if (classId.Is(VykMesh::ClassId))
+        return ReadMesh(static_cast<VykMesh*>(geometry)) ? 1 : 0;
+    if (classId.Is(VykNurbs::ClassId))
+        return ReadNurbs(static_cast<VykNurbs*>(geometry)) ? 1 : 0;
+    if (classId.Is(VykNurbsSurface::ClassId))
+        return ReadNurbsSurface(static_cast<VykNurbsSurface*>(geometry)) ? 1 : 0;
+    if (classId.Is(VykPatch::ClassId))
+        return ReadPatch(static_cast<VykPatch*>(geometry)) ? 1 : 0;
+    if (classId.Is(VykNurbsCurve::ClassId))
+        return ReadNurbsCurve(static_cast<VykNurbsCurve*>(geometry)) ? 1 : 0;
+    if (classId.Is(VykTrimNurbsSurface::ClassId))
+        return ReadTrimNurbsSurface(static_cast<VykTrimNurbsSurface*>(geometry)) ? 1 : 0;
+    if (classId.Is(VykBoundary::ClassId))
+        return ReadBoundary(static_cast<VykBoundary*>(geometry)) ? 1 : 0;
+    if (classId.Is(VykLine::ClassId))
+        return ReadLine(static_cast<VykLine*>(geometry)) ? 1 : 0;
+    if (classId.Is(VykShape::ClassId))
+        return ReadShape(static_cast<VykShape*>(geometry)) ? 1 : 0;
+    return -1;
+}

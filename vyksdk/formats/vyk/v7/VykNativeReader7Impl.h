@@ -1,0 +1,450 @@
+// The state and section readers behind VykNativeReader7.
+#pragma once
+#include "vyksdk/iocore/field/VykHeaderInfo.h"
+#include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/foundation/VykString.h"
+#include "vyksdk/foundation/VykTime.h"
+
+#include "vyksdk/kernel/VykClassId.h"
+#include "vyksdk/kernel/VykDataType.h"
+#include "vyksdk/kernel/VykProperty.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+class VykAffineMatrix;
+class VykAxisSystem;
+class VykSystemUnit;
+class VykBlendShapeChannel;
+class VykBoundary;
+class VykCluster;
+class VykGeometryWeightedMap;
+class VykSkin;
+class VykCache;
+class VykCamera;
+class VykCameraStereo;
+class VykCharacter;
+class VykCharacterPose;
+class VykConstraint;
+class VykPose;
+class VykProperty;
+class VykSelectionNode;
+struct VykCharacterLink;
+class VykCameraSwitcher;
+class VykGeometry;
+class VykGeometryBase;
+class VykShape;
+class VykLayer;
+class VykLayerContainer;
+class VykLayerElement;
+class VykLayerElementArraysBase;
+class VykLine;
+class VykMarker;
+class VykMesh;
+class VykNode;
+class VykNurbs;
+class VykNurbsCurve;
+class VykNurbsSurface;
+class VykPatch;
+class VykTrimNurbsSurface;
+class VykChunkSink;
+class VykDocument;
+class VykLibrary;
+class VykDocumentInfo;
+class VykFieldIO;
+class VykGlobalSettings;
+class VykImporter;
+class VykIOSettings;
+class VykManager;
+class VykFileReader;
+class VykObject;
+class VykProgressTracker;
+class VykScene;
+class VykStatistics;
+class VykStatus;
+class VykTakeInfo;
+class VykThumbnail;
+// Shading, animation and embedded media.
+class VykAudio;
+class VykBindingTableBase;
+class VykContainer;
+class VykFileTexture;
+class VykLayeredTexture;
+class VykVideo;
+
+class VykNativeReader7Impl
+{
+public:
+    // One entry of the "References" section.
+    struct ReferenceEntry
+    {
+        bool external = false;
+        VykString name;
+        VykString objectName;
+        VykString firstDocument;
+        VykString path;
+        VykObject* object = nullptr;
+        int64_t id = -1;
+    };
+    using ReferenceTable = std::vector<ReferenceEntry>;
+
+    // fieldIO is the reader's own field IO pointer, which the reading state shares.
+    VykNativeReader7Impl(VykManager* manager, VykImporter* importer, VykFileReader* reader, VykStatus* status,
+                         VykFieldIO*& fieldIO);
+    ~VykNativeReader7Impl();
+    VykNativeReader7Impl(const VykNativeReader7Impl&) = delete;
+    VykNativeReader7Impl& operator=(const VykNativeReader7Impl&) = delete;
+
+    bool GetBoolOption(const char* path, bool fallback) const;
+    VykString GetStringOption(const char* path, const char* fallback) const;
+
+    // Sets code 7 "File is corrupted %s" with the file's name.
+    void ReportCorrupt();
+
+    // ---- The end every version's read shares
+    // What the versions' reads differ in once their sections are read.
+    struct ReadTail
+    {
+        // The folder embedded media went to is recorded in the document's
+        // information (VYK 7 and 6).
+        bool recordsMediaFolder = true;
+        // Objects of sub-documents lose their document's name prefix (VYK 7
+        // and 6; a VYK 5 file holds no sub-document).
+        bool removesDocumentPrefixes = true;
+    };
+    // Takes strictCheck from "Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck"
+    // as the settings hold it now; every read starts with it.
+    void ReadStrictness();
+    // After the sections of a read with outcome ok: the scene check (strict
+    // reads only) and the node fix-ups of a scene, then, for a read that
+    // succeeded, what tail asks for. Returns the outcome; nothing after the
+    // check changes a document whose read failed.
+    bool FinishSections(VykDocument* document, VykScene* scene, VykFieldIO* io, bool ok, const ReadTail& tail);
+    // The final outcome: a strict read that left code 7 (invalid file) in the
+    // status fails even though its steps succeeded.
+    bool RefuseInvalidFile(bool ok) const;
+
+    VykDocumentInfo* ReadSceneInfo();
+    // The body of a scene-information record of the type text ("UserData"
+    // ignoring case, else none), with its block entered.
+    VykDocumentInfo* ReadSceneInfoBody(const char* type);
+    // A thumbnail with raw pixels; null for none or another encoding.
+    VykThumbnail* ReadThumbnail();
+    bool ReadGlobalSettings(VykGlobalSettings* globalSettings);
+    bool ReadGlobalSettingsAtOpen(VykGlobalSettings* globalSettings);
+    bool ReadDocuments(VykDocument* document);
+    void ReadTakeInfos();
+
+    // "References": the entries, the referenced-document events, and the
+    // entries' objects among the manager's other documents (neither the
+    // target nor the document the read replaces, with what lies below them).
+    bool ReadReferences(VykDocument* document, ReferenceTable& table);
+    void ReadDocumentPath(VykString& first, VykString& joined, VykString& last);
+    void ResolveReferences(ReferenceTable& table, VykDocument* target, VykDocument* other, bool external);
+    void ResolveAllReferences(ReferenceTable& table, VykDocument* target, VykDocument* replaced = nullptr);
+
+    // The object counts of "Definitions", read at open.
+    void ReadStatistics();
+    // The answers of the reader queries from what the open read: false
+    // without statistics (the target emptied), or for a time mode of 0.
+    bool CopyStatistics(VykStatistics* target) const;
+    bool CopyAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit);
+    bool CopyFrameRate(VykTimeMode& mode);
+    // "Switcher": the default camera and the camera names of the switcher.
+    bool ReadSwitcher(VykCameraSwitcher* switcher);
+
+    // "Definitions": the object type names and the property templates.
+    bool ReadDefinitions(VykDocument* document, std::vector<VykString>& typeNames);
+    void DestroyTemplates();
+    bool ApplyPropertyTemplate(VykObject* object);
+    // A property of a template with a value or flags of its own, which
+    // every object of the template's class takes.
+    struct TemplateEntry
+    {
+        VykProperty property;
+        bool ownValue = false;
+        // The flag bits the template modifies, and its effective flags.
+        uint32_t ownFlags = 0;
+        uint32_t flags = 0;
+        VykString name;
+        // Empty for a property right below the root.
+        VykString parentName;
+    };
+    const std::vector<TemplateEntry>& GetTemplateEntries(const VykObject* templateObject);
+
+    // "Objects": every record whose name the type list holds.
+    bool ReadObjects(VykDocument* document, std::vector<VykString>& typeNames, const ReferenceTable& references);
+    static void SortObjectTypes(std::vector<VykString>& typeNames);
+    bool ReadObject(VykDocument* container, const char* recordName, const char* subtype, const char* name,
+                    int64_t id, VykObject* referenceSource);
+    // A reference clone of the source when it is of the class, else a new
+    // object of the class; templated either way.
+    VykObject* CreateOrCloneObject(const VykClassId& classId, const char* name, VykObject* referenceSource);
+    // The object of a record read with its properties only.
+    VykObject* ReadPlainObject(VykDocument* container, const VykClassId& classId, const char* name, int64_t id,
+                               VykObject* referenceSource, bool readVersion);
+
+    // "Connections".
+    bool ReadConnections(VykDocument* document);
+
+    // "Takes": hands the selected takes of the file to the scene.
+    void ApplyTakeInfos(VykDocument* document);
+
+    // Objects of nested documents lose "<document name>::" from their names.
+    static void RemoveDocumentNamePrefixes(VykDocument* document);
+    // "Model::Producer Top" and the other producer cameras to their bare
+    // names; any other name unchanged.
+    static VykString ProducerCameraNameFromModelName(const char* name);
+    // The position of the first text equal to name; -1 for none.
+    static int FindNameIndex(const char* name, const VykArray<VykString*>& names);
+    // False only for a protected file that refuses the password.
+    static bool CheckFilePassword(VykFieldIO* fieldIO, const char* password);
+
+    // ---- Nodes and node attributes
+    bool ReadModel(VykNode* node);
+    // The model's "Shading" letter as a shading mode (0 when absent or unknown).
+    static int32_t ReadShadingField(VykFieldIO& io);
+    // The attribute of a "NodeAttribute" record, or null.
+    VykObject* ReadNodeAttribute(const char* subtype, const char* shortName, int64_t id, VykObject* referenceSource);
+    bool ReadCamera(VykCamera* camera);
+    // The record's "PrecompFileContent" goes to the media folder under the
+    // stereo camera's file names, when extraction is on and both are set.
+    void ExtractStereoPrecomp(VykCameraStereo* stereo);
+    bool ReadMarker(VykMarker* marker);
+
+    // ---- Passes after the sections over nodes and geometries of a scene:
+    // producer cameras and switchers stored as nodes, skeleton inherit
+    // types, trim regions, producer camera positions.
+    void RunNodeFixups(VykScene* target);
+    void FixProducerCamerasAndSwitcher(VykScene* target);
+    void FixProducerCameraPositions(VykScene* target);
+    // Takes the node out of the nodes-by-name set and the id maps.
+    void ForgetNode(VykNode* node);
+    // Every node read from "Objects", by name; nodes taken out since.
+    std::multimap<std::string, VykNode*> nodesByName;
+    std::set<VykNode*> forgottenNodes;
+
+    // ---- Geometry bodies: false makes the dispatcher destroy the object.
+    // Reads the body of a "Geometry" record whose class has one; -1 when
+    // the class has none (the record is then read as properties only).
+    int ReadGeometryBody(VykObject* geometry);
+    bool ReadMesh(VykMesh* mesh);
+    bool ReadMeshSmoothness(VykMesh* mesh);
+    template <typename Surface>
+    bool ReadSurfaceBody(Surface* surface, int kind);
+    bool ReadNurbs(VykNurbs* nurbs);
+    bool ReadNurbsSurface(VykNurbsSurface* surface);
+    int ReadPatchType();
+    bool ReadPatch(VykPatch* patch);
+    bool ReadNurbsCurve(VykNurbsCurve* curve);
+    bool ReadTrimNurbsSurface(VykTrimNurbsSurface* trimmed);
+    bool ReadBoundary(VykBoundary* boundary);
+    bool ReadLine(VykLine* line);
+    bool ReadCache(VykCache* cache);
+    int ReadPointArray(VykGeometryBase* geometry, const char* field, int components);
+    // Strict reading with a scene: the scene validator's geometry checks.
+    bool ValidateReadGeometry(VykGeometryBase* geometry);
+    void ReportRecord(int code, const char* message);
+    // Legacy skin links and shapes kept inside geometry records.
+    void ReadGeometryLinks(VykGeometryBase* geometry);
+    void ReadGeometryShapes(VykGeometryBase* geometry);
+    bool ReadGeometryShape(VykShape* shape, VykGeometryBase* geometry);
+
+    // ---- Shapes
+    bool ReadShape(VykShape* shape);
+    bool ReadShapePoints(VykShape* shape);
+    bool ReadShapeLegacyNormals(VykShape* shape);
+    // After reading: each shape takes every control point of its base, the
+    // stored ones moved (unless shapes are read whole); an old-style weight
+    // property of the base moves onto the channel's "DeformPercent".
+    void FixUpShapes(VykScene* target);
+    void ExpandShapePoints(VykShape* shape, VykGeometry* base);
+    void MoveShapeWeight(VykShape* shape, VykGeometry* base, VykBlendShapeChannel* channel, VykScene* target);
+
+    // ---- Deformers
+    // count doubles of the current field's array into buffer, the missing
+    // ones 0.
+    void ReadDoubles(int32_t count, double* buffer);
+    // 16 doubles of the field (missing ones 0); false without the field.
+    bool ReadMatrixField(const char* field, VykAffineMatrix& matrix);
+    bool ReadDeformerSkin(VykSkin* skin, int32_t version);
+    void ReadClusterBody(VykCluster* cluster, bool plainValues);
+    bool ReadDeformerCluster(VykCluster* cluster);
+    bool ReadBlendShapeChannel(VykBlendShapeChannel* channel);
+    bool ReadGeometryWeightedMap(VykGeometryWeightedMap* map);
+    bool ReadLink(VykCluster* cluster);
+
+    // ---- Layers and layer elements
+    bool ReadLayers(VykLayerContainer* owner);
+    // The count a mapping asks of the owner; -1 for an owner that is no geometry.
+    int ExpectedElementCount(VykLayerContainer* owner, int mapping) const;
+    void ReportLayerCount(const char* word);
+    int ReadIndexArray(const char* field, VykLayerElementArraysBase& element, VykLayerContainer* owner,
+                       const char* countWord, const char* valueWord);
+    bool CheckElementCount(VykLayerElementArraysBase& element, VykLayerContainer* owner, int count, const char* word);
+    int ReadElementHead(VykLayerElement& element, int nameFromVersion, bool keepReference);
+    void ReadVectorElements(VykLayerContainer* owner, int type, std::vector<VykLayerElement*>& list);
+    void ReadLayerElementsOfKind(VykLayerContainer* owner, int type, std::vector<VykLayerElement*>& list);
+    VykLayerElement* ReadUserDataElement(VykLayerContainer* owner, int32_t record);
+    void SetLayerEntry(VykLayerContainer* owner, VykLayer* layer, const char* type, int typed,
+                       const std::vector<std::vector<VykLayerElement*>>& lists);
+
+    // ---- The VYK 6 geometry layout (vyk6/VykNativeReader6Geometry.cpp)
+    // The "Shape" sub-records of a geometry: one blend shape whose channels
+    // take their names from the text after the last '.'.
+    bool ReadGeometryShapes6(VykGeometryBase* geometry);
+    // One "Shape" block: the base's points (and normals) moved by the deltas.
+    bool ReadShape6(VykShape* shape, VykGeometryBase* base);
+    // The texture element records of one channel (14..30), appended to list.
+    void ReadLayerTextures6(VykLayerContainer* owner, int channel, std::vector<VykLayerElement*>& list);
+    // Where the texture lists of ReadLayers start: after the UV channels.
+    static constexpr int kTextureListBase6 = 31 - 14;
+
+    // ---- Shading, animation and embedded media
+    // The object of a "Material", "Texture", "Thumbnail", "Video",
+    // "Implementation", "BindingTable", "BindingOperator", "LayeredTexture"
+    // or "ProceduralTexture" record, registered; false for another record.
+    bool ReadShadingRecord(VykDocument* container, const char* recordName, const char* subtype, const char* name,
+                           int64_t id, VykObject* referenceSource);
+    // The material of a record with its class chosen by shading model; null
+    // when the class gives no material.
+    VykObject* ReadMaterial(const char* name, const char* subtype, VykObject* referenceSource);
+    bool ReadTexture(VykFileTexture* texture);
+    bool ReadLayeredTexture(VykLayeredTexture* texture);
+    bool ReadVideo(VykVideo* video);
+    bool ReadThumbnailObject(VykThumbnail* thumbnail);
+    // "Format", "Size", "ImageEncoding" and "ImageData"; true when the
+    // pixels are raw and held.
+    bool ReadThumbnailPixels(VykThumbnail* thumbnail);
+    bool ReadBindingEntries(VykBindingTableBase* table);
+    // Two doubles of the field; false (pair untouched) without both.
+    bool ReadDoublePair(const char* field, double* pair);
+    // The relative name beside the file read when the absolute file is
+    // missing and that one exists; empty otherwise.
+    VykString RepairMissingFile(const VykString& absolute, const VykString& relative);
+    // Stacks, layers, curve nodes, curves, audio layers and audio clips;
+    // false for another record.
+    bool ReadAnimationRecord(VykDocument* container, const char* recordName, int64_t id, const char* name,
+                             VykObject* referenceSource);
+    bool ReadAudio(VykAudio* audio);
+    // Extracts the record's "Content" into the media folder; the names
+    // become the extracted file's.
+    bool ExtractMediaContent(VykString& absolute, VykString& relative, const VykClassId& classId);
+    // The "Embedding" section; names leading outside the media folder get
+    // code 1 and are skipped.
+    bool ReadEmbedding();
+    void ReadEmbeddedFile(const VykString& target);
+    void ReadConsumers(const VykString& fileName);
+    bool ReadContainer(VykContainer* container);
+    // The "Content" instance into the folder of the dotted template name.
+    bool ExtractTemplate(const VykString& templateName, int32_t instance, VykString& path);
+
+    // The first object registered under an id keeps it.
+    void RegisterObjectId(int64_t id, VykObject* object);
+    // RegisterObjectId, then connects the object to the container.
+    void RegisterObject(int64_t id, VykObject* object, VykObject* container);
+    VykObject* FindObjectById(int64_t id) const;
+
+    // ---- Characters, constraints, poses and selections: bodies read with
+    // the record's block entered. False makes the dispatcher destroy the object.
+    bool ReadConstraint(VykConstraint* constraint);
+    void ReadCharacter(VykCharacter* character);
+    void ReadCharacterGroup(VykCharacter* character, int32_t group);
+    void ReadCharacterLink(VykCharacter* character, int32_t id);
+    void ReadRotationSpace(VykCharacterLink& link);
+    bool ReadPose(VykScene* target, VykPose* pose, bool isBindPose);
+    bool ReadCharacterPose(VykCharacterPose* pose);
+    void ReadPoseNodeProperty(VykProperty& property, int32_t index);
+    bool ReadSelectionNode(VykSelectionNode* node);
+    // ---- Passes after the sections over animation, lights, characters,
+    // constraints and layered textures of a scene.
+    void DetectCurveNodeKinds(VykScene* target);
+    void AddBaseLayers(VykScene* target);
+    void RemapSwitcherCameraIndices(VykScene* target);
+    void FixLayeredTextureAlphas(VykScene* target);
+    void FixLegacyLightsAndCharacters(VykScene* target);
+    void TurnLegacyConstraintLinks(VykScene* target);
+
+    // Reads the "Properties70" block of the current record into the object.
+    bool ReadObjectProperties(VykObject* object);
+    // The property block of the current record: "P" entries of "Properties70"
+    // in the VYK 7 layout; in the VYK 6 layout "Property" entries of
+    // "Properties70" (read first) or "Properties60". Entries flagged "N"
+    // belong to a node's attribute and are skipped unless accepted. False
+    // when the record holds no block.
+    bool ReadPropertyBlock(VykObject* object, bool acceptAttributeEntries = true);
+    // Hands the bytes of a value's "BinaryData" block to the sink, begun
+    // with size; bytes the file does not carry stay zero. False, with code 1,
+    // for a damaged chunk, and false for a value without its block.
+    bool ReadBinaryData(VykChunkSink& sink, int32_t size);
+
+    VykFieldIO*& fieldIO;
+    VykManager* manager;
+    VykImporter* importer;
+    VykFileReader* reader;
+    // Whether the file has the VYK 6 layout (property blocks of "Property"
+    // entries, objects named rather than numbered).
+    bool layout6 = false;
+    // VYK 6 shapes come whole from their records; those of older and newer
+    // files are expanded from their sparse form after the read.
+    bool shapesReadWhole = false;
+    VykStatus* status;
+    VykIOSettings* settings = nullptr;
+    std::map<int64_t, VykObject*> objectsById;
+    std::map<VykObject*, int64_t> idsByObject;
+    VykDocumentInfo* headerSceneInfo = nullptr;
+    bool readGlobalSettingsAtOpen = false;
+    // The global settings read at open (the defaults until then); made when
+    // first needed, so a probe or a read without them makes none.
+    VykGlobalSettings* UseTempGlobalSettings();
+    VykGlobalSettings* tempGlobalSettings = nullptr;
+    bool readStatisticsAtOpen = true;
+    VykScene* scene = nullptr;
+    VykProgressTracker* progress = nullptr;
+    bool progressSuppressed = true;
+    bool strictCheck = true;
+    VykDocumentInfo* sceneInfoCopy = nullptr;
+    std::map<VykClassInfo*, VykObject*> templates;
+    std::map<const VykObject*, std::vector<TemplateEntry>> templateEntries;
+    // The data types of property entries by type name, found once for the
+    // reader's life (a registered type stays while the manager lives);
+    // names of no type are looked up each time.
+    std::vector<std::pair<std::string, VykDataType>> propertyDataTypes;
+    // The polygon sizes of the mesh being read, kept between meshes.
+    std::vector<int32_t> polygonSizes;
+    bool aborted = false;
+    VykArray<VykTakeInfo*> takeInfos;
+    VykStatistics* statistics = nullptr;
+};
+
+// The mapping and reference modes of their texts (exact comparison; 0 for
+// any other text).
+int VykMappingModeFromText(const char* text);
+int VykReferenceModeFromText(const char* text);
+
+// Reads "SceneInfo" from the header extension while the file is opened.
+class VykNativeReader7HeaderInfo : public VykHeaderInfo
+{
+public:
+    explicit VykNativeReader7HeaderInfo(VykNativeReader7Impl& impl) : mImpl(impl) {}
+    ~VykNativeReader7HeaderInfo() override;
+    bool OnReadExtension(VykFieldIO* fieldIO) override;
+
+    VykDocumentInfo* sceneInfo = nullptr;
+
+private:
+    VykNativeReader7Impl& mImpl;
+};
+
+// A take file lies beside the file it belongs to: false for an empty name, a
+// name with a folder separator or a drive, "." and "..".
+bool VykIsPlainTakeFileName(const char* name);
+// Opens the take file (a narrow-record file of the older layouts or of
+// version 7) at its main section, runs read on it and closes it; false when
+// it does not open.
+bool VykReadTakeFile(const char* path, const std::function<void(VykFieldIO&)>& read);

@@ -1,0 +1,168 @@
+// The reader's passes over the nodes and geometries of a scene after the
+// sections: producer cameras and the camera switcher stored as nodes, the
+// skeleton inherit types of old files, trim regions, the channel types of
+// vertex-cache deformers, and the producer cameras' positions on their nodes.
+#include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
+#include "vyksdk/formats/vyk/common/VykLegacyLayerPasses.h"
+#include "vyksdk/formats/vyk/common/VykNativeRenamer6.h"
+#include "vyksdk/formats/vyk/common/VykSubdivisionPass.h"
+
+#include "vyksdk/scene/geometry/VykCache.h"
+#include "vyksdk/scene/geometry/VykTrimNurbsSurface.h"
+#include "vyksdk/scene/geometry/VykVertexCacheDeformer.h"
+#include "vyksdk/scene/nodes/VykCamera.h"
+#include "vyksdk/scene/nodes/VykCameraSwitcher.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
+#include "vyksdk/scene/document/VykGlobalCameraSettings.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykCriteria.h"
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace vyk_native_reader7_node_fixups_detail {
+
+// The channel type a cache channel's interpretation text names: the first
+// rule matching the text whose value the deformer does not hold already;
+// -1 when none.
+int ChannelTypeOfInterpretation(std::string text, int current)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto has = [&](const char* word) { return text.find(word) != std::string::npos; };
+    const bool rules[] = {has("position"), has("normal") && !has("binormal"), has("uv"), has("tangent"),
+                          has("binormal")};
+    for (int type = 0; type < 5; ++type) {
+        if (rules[type] && type != current)
+            return type;
+    }
+    return -1;
+}
+
+// Each vertex-cache deformer takes the type of the cache channel it names,
+// read from the cache file when it opens.
+void FixVertexCacheChannelTypes(VykScene* target)
+{
+    const VykCriteria ofDeformers = VykCriteria::ObjectType(VykVertexCacheDeformer::ClassId);
+    const VykProperty root = target->GetRootProperty();
+    for (int i = 0; i < root.GetSrcObjectCountByCriteria(ofDeformers); ++i) {
+        auto* deformer = static_cast<VykVertexCacheDeformer*>(root.GetSrcObjectByCriteria(ofDeformers, i));
+        VykCache* cache = deformer ? deformer->GetCache() : nullptr;
+        if (!cache || !cache->OpenFileForRead())
+            continue;
+        const int channel = cache->GetChannelIndex(deformer->ChannelName.GetString().Buffer());
+        VykString interpretation;
+        if (channel >= 0 && cache->GetChannelInterpretation(channel, interpretation)) {
+            const int type = ChannelTypeOfInterpretation(interpretation.Buffer(), deformer->Type.GetInt());
+            if (type >= 0)
+                deformer->Type.SetInt(type);
+        }
+        cache->CloseFile();
+    }
+}
+
+} // namespace vyk_native_reader7_node_fixups_detail
+
+void VykNativeReader7Impl::ForgetNode(VykNode* node)
+{
+    forgottenNodes.insert(node);
+    for (auto it = nodesByName.begin(); it != nodesByName.end();) {
+        if (it->second == node)
+            it = nodesByName.erase(it);
+        else
+            ++it;
+    }
+    const auto id = idsByObject.find(node);
+    if (id != idsByObject.end()) {
+        const auto object = objectsById.find(id->second);
+        if (object != objectsById.end() && object->second == node)
+            objectsById.erase(object);
+        idsByObject.erase(id);
+    }
+}
+
+void VykNativeReader7Impl::FixProducerCamerasAndSwitcher(VykScene* target)
+{
+    VykGlobalCameraSettings& cameras = target->GetGlobalCameraSettings();
+    const bool keepSources = GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|KeepProducerCamSrcObj", false);
+    std::vector<VykNode*> marked;
+    // A copy: switchers taken over destroy nodes of the set.
+    std::vector<VykNode*> nodes;
+    for (const auto& entry : nodesByName)
+        nodes.push_back(entry.second);
+    for (VykNode* node : nodes) {
+        // VYK 6 files connect these nodes to the scene too.
+        if (forgottenNodes.count(node) || (!layout6 && node->GetParent()))
+            continue;
+        if (VykCamera* camera = node->GetCamera()) {
+            if (cameras.CopyProducerCamera(node->GetName(), camera, keepSources))
+                marked.push_back(node);
+        }
+        if (VykCameraSwitcher* switcher = node->GetCameraSwitcher()) {
+            // The node of the switcher held so far is destroyed by the
+            // settings: it leaves every table of the read first.
+            VykCameraSwitcher* previous = cameras.GetCameraSwitcher();
+            if (previous && previous != switcher && previous->GetNode(0))
+                ForgetNode(previous->GetNode(0));
+            cameras.SetCameraSwitcher(switcher);
+        }
+    }
+    for (auto it = marked.rbegin(); it != marked.rend(); ++it) {
+        ForgetNode(*it);
+        (*it)->Destroy(false);
+    }
+}
+
+void VykNativeReader7Impl::FixProducerCameraPositions(VykScene* target)
+{
+    VykGlobalCameraSettings& cameras = target->GetGlobalCameraSettings();
+    VykCamera* const producers[] = {cameras.GetCameraProducerPerspective(), cameras.GetCameraProducerBack(),
+                                    cameras.GetCameraProducerBottom(),      cameras.GetCameraProducerFront(),
+                                    cameras.GetCameraProducerLeft(),        cameras.GetCameraProducerRight(),
+                                    cameras.GetCameraProducerTop()};
+    for (VykCamera* camera : producers) {
+        VykNode* node = camera ? camera->GetNode(0) : nullptr;
+        if (!node)
+            continue;
+        VykProperty translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
+        if (!translation.IsValid() || translation.GetCurveNode(false))
+            continue;
+        // The node keeps its own property and takes the camera's position.
+        translation.Set(camera->FindProperty("Position").GetDouble3(), false);
+    }
+}
+
+void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
+{
+    if (!target)
+        return;
+    AddBaseLayers(target);
+    FixProducerCamerasAndSwitcher(target);
+    // VYK 6 geometries name their materials and textures by index.
+    if (layout6)
+        VykResolveLegacyLayerElements(target);
+    target->FixSkeletonInheritTypes(target->GetRootNode());
+    RemapSwitcherCameraIndices(target);
+    const VykCriteria ofTrimmed = VykCriteria::ObjectType(VykTrimNurbsSurface::ClassId);
+    const VykProperty root = target->GetRootProperty();
+    for (int i = 0; i < root.GetSrcObjectCountByCriteria(ofTrimmed); ++i) {
+        if (VykObject* trimmed = root.GetSrcObjectByCriteria(ofTrimmed, i))
+            static_cast<VykTrimNurbsSurface*>(trimmed)->RebuildRegions();
+    }
+    if (layout6)
+        VykAttachSubdivisionMeshes(target);
+    if (GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
+        FixUpShapes(target);
+    if (layout6)
+        VykMoveLegacyLayerTexturesToMaterials(target);
+    FixLayeredTextureAlphas(target);
+    // VYK 6 files carry names the writer made unique: they come back here.
+    if (layout6)
+        VykNativeRenamer6().DecodeScene(target);
+    FixLegacyLightsAndCharacters(target);
+    TurnLegacyConstraintLinks(target);
+    vyk_native_reader7_node_fixups_detail::FixVertexCacheChannelTypes(target);
+    FixProducerCameraPositions(target);
+}

@@ -1,0 +1,147 @@
+// The reader's "Takes" section: the take list of the read options, the take
+// files beside the file, and the takes handed to the scene after a read.
+#include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
+
+#include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/scene/document/VykDocument.h"
+#include "vyksdk/scene/document/VykTakeInfo.h"
+
+#include <cstring>
+
+namespace vyk_native_reader7_takes_detail {
+
+constexpr const char* kCurrentTakeOption = "Import|AdvOptGrp|FileFormat|Vyk|Current_Take_Name";
+
+// A take file lies beside the file it belongs to: a name with a folder
+// separator, a ".." or a drive or root is never opened.
+bool IsPlainFileName(const char* name)
+{
+    return VykIsPlainTakeFileName(name);
+}
+
+void ReadTakeFields(VykFieldIO& io, VykTakeInfo& take)
+{
+    take.description = io.ReadStringField("Comments", "");
+    take.localTimeSpan = io.ReadTimeSpanField("LocalTime");
+    take.referenceTimeSpan = io.ReadTimeSpanField("ReferenceTime");
+}
+
+// The take's fields from its take file; false when the file does not open.
+// Take files are narrow-record files of the older layout or of version 7.
+bool ReadTakeFile(const VykString& path, VykTakeInfo& take)
+{
+    return VykReadTakeFile(path.Buffer(), [&take](VykFieldIO& takeFile) { ReadTakeFields(takeFile, take); });
+}
+
+} // namespace vyk_native_reader7_takes_detail
+
+bool VykIsPlainTakeFileName(const char* name)
+{
+    if (!name || !*name)
+        return false;
+    if (std::strchr(name, '/') || std::strchr(name, '\\') || std::strchr(name, ':'))
+        return false;
+    return std::strcmp(name, "..") != 0 && std::strcmp(name, ".") != 0;
+}
+
+bool VykReadTakeFile(const char* path, const std::function<void(VykFieldIO&)>& read)
+{
+    for (const bool version7 : {false, true}) {
+        VykStatus status;
+        VykFieldIO takeFile(false, &status);
+        takeFile.SetVersion7Mode(version7);
+        if (!takeFile.OpenFile(path))
+            continue;
+        bool opened = true;
+        if (takeFile.GetSectionIndex() < 0)
+            opened = takeFile.OpenMainSection();
+        if (opened)
+            read(takeFile);
+        takeFile.Close();
+        return opened;
+    }
+    return false;
+}
+
+void VykNativeReader7Impl::ReadTakeInfos()
+{
+    using namespace vyk_native_reader7_takes_detail;
+    for (VykTakeInfo* take : takeInfos)
+        delete take;
+    takeInfos.Clear();
+    if (settings)
+        settings->SetString(kCurrentTakeOption, "");
+    VykFieldIO& io = *fieldIO;
+    if (!io.BeginReadField("Takes"))
+        return;
+    if (!io.BeginReadBlock()) {
+        io.EndReadField();
+        return;
+    }
+    const VykString current = io.ReadStringField("Current", "");
+    if (settings)
+        settings->SetString(kCurrentTakeOption, current.Buffer());
+    bool currentFound = false;
+    const int32_t count = io.GetFieldInstanceCount("Take");
+    for (int32_t i = 0; i < count; ++i) {
+        if (!io.BeginReadFieldInstance("Take", i))
+            continue;
+        auto* take = new VykTakeInfo();
+        take->name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+        if (io.BeginReadBlock()) {
+            if (io.BeginReadField("FileName")) {
+                const VykString fileName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+                io.EndReadField();
+                bool fromFile = false;
+                if (IsPlainFileName(fileName.Buffer())) {
+                    const VykString path(io.GetFullFilePath(fileName.Buffer()));
+                    fromFile = ReadTakeFile(path, *take);
+                }
+                if (!fromFile && io.IsVersion2OrLater())
+                    ReadTakeFields(io, *take);
+            } else {
+                ReadTakeFields(io, *take);
+            }
+            io.EndReadBlock();
+        }
+        take->importName = take->name;
+        takeInfos.Add(take);
+        io.EndReadField();
+        if (take->name == current)
+            currentFound = true;
+    }
+    io.EndReadBlock();
+    io.EndReadField();
+    if (!currentFound && settings)
+        settings->SetString(kCurrentTakeOption, takeInfos.GetCount() == 0 ? "" : takeInfos[0]->name.Buffer());
+}
+
+void VykNativeReader7Impl::ApplyTakeInfos(VykDocument* document)
+{
+    VykFieldIO& io = *fieldIO;
+    if (!document || !io.BeginReadField("Takes"))
+        return;
+    if (io.BeginReadBlock()) {
+        const int32_t count = io.GetFieldInstanceCount("Take");
+        for (int32_t i = 0; i < count; ++i) {
+            if (!io.BeginReadFieldInstance("Take", i))
+                continue;
+            const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+            if (!name.IsEmpty()) {
+                for (VykTakeInfo* take : takeInfos) {
+                    if (take->name == name) {
+                        if (take->select)
+                            document->SetTakeInfo(*take);
+                        break;
+                    }
+                }
+            }
+            io.EndReadField();
+        }
+        io.EndReadBlock();
+    }
+    io.EndReadField();
+}

@@ -1,0 +1,442 @@
+// The state and section writers behind VykNativeWriter7. One object per
+// writer; the section writers share its field IO, options and tables.
+#pragma once
+#include "vyksdk/formats/vyk/common/VykLegacyPropertyRecords.h"
+#include "vyksdk/iocore/field/VykFieldWriteValues.h"
+#include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/foundation/VykString.h"
+#include "vyksdk/kernel/VykClassId.h"
+#include "vyksdk/kernel/VykProperty.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+class VykAffineMatrix;
+class VykBlendShapeChannel;
+class VykCamera;
+class VykCharacter;
+class VykCharacterPose;
+class VykConstraint;
+class VykPose;
+class VykSelectionNode;
+class VykSelectionSet;
+class VykCluster;
+class VykSkin;
+class VykCameraStereo;
+class VykCameraSwitcher;
+class VykChunkSource;
+class VykGeometry;
+class VykGeometryBase;
+class VykLayerContainer;
+class VykLayerElement;
+class VykLayerElementUserData;
+class VykNode;
+class VykNodeAttribute;
+class VykNurbs;
+class VykNurbsSurface;
+class VykVector4;
+class VykDocument;
+class VykDocumentInfo;
+class VykExporter;
+class VykFieldIO;
+class VykFileWriter;
+class VykIOSettings;
+class VykManager;
+class VykNativeWriter7;
+class VykObject;
+class VykProgressTracker;
+class VykScene;
+class VykStatus;
+class VykThumbnail;
+// Shading, animation and embedded media.
+class VykAnimCurve;
+class VykAudio;
+class VykBindingTableBase;
+class VykContainer;
+class VykFileTexture;
+class VykMeshArraysAhead;
+class VykSurfaceMaterial;
+class VykVideo;
+
+class VykNativeWriter7Impl
+{
+public:
+    // One object type of the "Definitions" section, in order of first appearance.
+    struct ObjectType
+    {
+        VykClassId classId;
+        VykString typeName;
+        bool runtimeClass = false;
+        int32_t count = 1;
+        bool generic = true;
+        bool withTemplate = true;
+    };
+
+    // An object found by the collectors and its reference depth.
+    struct DepthEntry
+    {
+        VykObject* object;
+        int32_t depth;
+    };
+    // Ascending depth; equal depths in the order found.
+    using ObjectDepthList = std::vector<DepthEntry>;
+    // Plain: every object of the class; Generic: savable objects whose type
+    // the definitions give to the generic writer.
+    enum class CollectVariant { Plain, Generic };
+    // An object of another document that written objects are instanced from.
+    struct ReferenceName
+    {
+        VykObject* object;
+        VykString name;
+    };
+
+    VykNativeWriter7Impl(VykManager* manager, VykExporter* exporter, VykFileWriter* writer, VykStatus* status);
+    ~VykNativeWriter7Impl();
+    VykNativeWriter7Impl(const VykNativeWriter7Impl&) = delete;
+    VykNativeWriter7Impl& operator=(const VykNativeWriter7Impl&) = delete;
+
+    // Option readers with the writer's fallbacks for missing options.
+    bool GetBoolOption(const char* path, bool fallback) const;
+    int GetIntOption(const char* path, int fallback) const;
+    VykString GetStringOption(const char* path, const char* fallback) const;
+
+    // The id an object is written under: its address, 0 for the root node of
+    // the scene being written.
+    int64_t ObjectId(const VykObject* object) const;
+
+    // The four comment lines ahead of a section in ASCII files.
+    void WriteSectionBanner(const char* title);
+
+    // The summary form has one header value and no property blocks.
+    void WriteSceneInfo(VykDocumentInfo* info, bool summaryForm = false);
+    bool WriteGlobalSettings(VykDocument* document);
+    void CollectDocuments(std::vector<VykDocument*>& list, VykDocument* document);
+    bool WriteDocuments(VykDocument* document);
+    bool WriteReferences(VykDocument* document);
+    void CollectObjectTypes(VykDocument* document);
+    void AddObjectType(const char* typeName, const VykClassId& classId, bool runtimeClass);
+    ObjectType* FindObjectType(const char* typeName);
+    void SetObjectTypeFlags();
+    void WritePropertyTemplate(const VykClassId& classId);
+    // A geometry other than a mesh, NURBS or patch: its record stands apart
+    // from its node's in the VYK 6 layout.
+    static bool IsSeparateGeometry(const VykObject* object);
+    // The property-block field name of the layout being written.
+    const char* PropertyBlockName() const;
+    bool WriteDefinitions(VykDocument* document);
+    bool WriteObjects(VykDocument* document);
+    bool WriteConnections(VykDocument* document);
+    bool WriteTakes(VykDocument* document);
+    void WriteThumbnail(VykThumbnail* thumbnail, bool withProperties = true);
+
+    // Objects of the class in the document and its sub-documents, each after
+    // the objects it is instanced from; skip is left out.
+    void CollectObjects(VykDocument* document, const VykClassId& classId, ObjectDepthList& list,
+                        CollectVariant variant, const VykObject* skip);
+    // The number of the document's sources that ofClass (the criteria of
+    // classId) matches. A class that none of the document's sources is or
+    // derives from answers 0 without the look-up, which would leave a lasting
+    // filtered view on the document: the classes present are found in one
+    // pass and found again whenever the document's source count changes.
+    int CountSourcesOfClass(VykDocument* owner, const VykClassId& classId, const VykCriteria& ofClass);
+    const VykString* FindReferenceName(const VykObject* source) const;
+    // Begins the record with id, prefixed name and subtype, then the
+    // "ReferenceTo" and "Doc" pairs; false when the object's reference source
+    // is not among the references (the pairs are then left out).
+    bool WriteObjectHeader(VykObject* object, const char* recordName, const char* subtype);
+    // Header, block with the version field (when named) and the properties.
+    void WriteSimpleRecord(VykObject* object, const char* recordName, const char* subtype, const char* versionField,
+                           int32_t version);
+    // Every savable object of the class, collected by depth, as a record
+    // named after its file type.
+    void WriteFamily(VykDocument* document, const VykClassId& classId, int32_t version, bool exactClass);
+    // Every source object of the class of the document itself.
+    void WriteSourcesOfClass(VykDocument* document, const VykClassId& classId, const char* recordName,
+                             const char* subtype, const char* versionField, int32_t version);
+
+    // The "Externals" document of one write: objects that written objects
+    // are instanced from move into mirrors of their documents inside the
+    // written document, and return afterwards.
+    bool CreateExternalsDocument(VykDocument* document);
+    bool CollapseExternals(VykDocument* document);
+    bool RestoreExternals();
+    bool CollectExternals(VykDocument* document);
+    VykDocument* MirrorDocument(VykDocument* document);
+    void MoveToDocument(VykObject* object, VykDocument* destination);
+    bool CollectExternalImplementations(VykDocument* document);
+
+    // Connections of one object, and one writer per kind.
+    void WriteObjectConnections(VykDocument* document, VykObject* object);
+    void WriteConnectionComment(const char* first, const char* second);
+    void WriteConnectionOO(VykObject* source, VykObject* destination);
+    void WriteConnectionOP(VykDocument* document, VykObject* source, VykProperty destination);
+    void WriteConnectionPO(VykProperty source, VykObject* destination);
+    void WriteConnectionPP(VykProperty source, VykProperty destination);
+
+    // A progress step and the object's "Properties70" block.
+    bool WriteObjectProperties(VykObject* object);
+    bool WritePropertyBlock(VykObject* object);
+    // The VYK 6 block: every saved property, then those of a node's inline
+    // attribute marked "N"; reference clones and (in the "Properties70"
+    // form) inherited values are left out.
+    bool WriteVersion6PropertyBlock(VykObject* object);
+    // Notes in the issue log that a user property's limits cannot be written.
+    void NoteUnwrittenLimits(const VykProperty& property) const;
+    // One "P" entry, or in the VYK 6 layout one "Property" entry;
+    // attributeEntry adds the letter "N" there.
+    void WriteProperty(VykProperty property, bool attributeEntry = false);
+    // The values of the property record being written.
+    VykFieldWriteValues propertyValues;
+    // While a node's record is written: its pivot and limit properties with
+    // the values they are written with, sorted by property (the node's own
+    // properties are left as the caller has them).
+    std::vector<std::pair<VykProperty, VykDouble3>> nodeValues;
+    // The value a property is written with in place of its own; null for none.
+    const VykDouble3* FindNodeValue(const VykProperty& property) const;
+    // Whether the property is written with the value it holds.
+    bool WritesOwnValue(const VykProperty& property) const;
+    // Fills nodeValues for the node whose record is written next; clear
+    // them once its properties are written.
+    void HandOverNodeValues(VykNode* node);
+    // The write-type names of the data types met in one property block.
+    struct WriteTypeNames
+    {
+        std::vector<std::pair<VykDataType, const char*>> entries;
+        const char* Find(const VykDataType& dataType);
+        void Clear() { entries.clear(); }
+    };
+    WriteTypeNames writeTypeNames;
+    // The block of a byte-count value: one "BinaryData" field of raw values.
+    void WriteBinaryData(VykChunkSource& source);
+
+    // ---- Nodes and node attributes
+    bool WriteModel(VykNode* node);
+    bool WriteNodes(VykDocument* document, const VykObject* passOn);
+    bool WriteNodeAttributes(VykDocument* document, const VykObject* passOn);
+    void WriteNodeAttributeBody(VykNodeAttribute* attribute);
+    void WriteTypeFlags(const VykObject* object);
+    void WriteNullAttribute(const VykNodeAttribute* attribute);
+    bool WriteCamera(const VykCamera* camera);
+    void WriteCameraStereo(const VykCameraStereo* stereo);
+    void WriteCameraSwitcher(const VykCameraSwitcher* switcher);
+    void WriteLight(const VykNodeAttribute* light);
+
+    // ---- Geometry bodies
+    // The number of the target format identifier ("VYK201100" gives 201100).
+    int32_t TargetFormatNumber() const;
+    void WriteControlPoints(const char* field, int count, const VykVector4* points, const VykAffineMatrix& pivot,
+                            bool withWeight);
+    void WriteGeometryPoints(VykGeometryBase* geometry, const char* field, bool withWeight);
+    void WriteGeometryCommon(VykGeometryBase* geometry);
+    void WriteMesh(VykGeometryBase* geometry);
+    void WriteNurbs(VykGeometryBase* geometry);
+    void WriteNurbsSurface(VykGeometryBase* geometry);
+    void WriteNurbsBody(VykNurbs* nurbs);
+    void WriteNurbsSurfaceBody(VykNurbsSurface* surface);
+    void WritePatch(VykGeometryBase* geometry);
+    void WriteNurbsCurve(VykGeometryBase* geometry);
+    void WriteTrimNurbsSurface(VykGeometryBase* geometry);
+    void WriteBoundary(VykGeometryBase* geometry);
+    void WriteLine(VykGeometryBase* geometry);
+    void WriteShape(VykGeometryBase* shape);
+    void CollectChangedPoints(VykGeometryBase* base, VykGeometryBase* shape, std::vector<int32_t>& indices);
+    bool WriteShapePoints(VykGeometry* base, VykGeometryBase* shape, const std::vector<int32_t>& indices,
+                          bool absolute);
+    void WriteShapeNormals(VykGeometry* base, VykGeometryBase* shape, const std::vector<int32_t>& indices);
+    // The sparse normal, binormal, tangent, colour and UV elements of a
+    // mesh's shape; true when a record was written.
+    bool WriteShapeElements(VykGeometry* base, VykGeometryBase* shape, bool absolute);
+    void WriteNestedShapes(VykGeometryBase* geometry);
+
+    // ---- Deformers
+    void BeginDeformerRecord(VykObject* object, int32_t version);
+    void WriteSkin(VykSkin* skin);
+    void WriteCluster(VykCluster* cluster);
+    void WriteBlendShapeChannel(VykBlendShapeChannel* channel);
+    bool WriteDeformers(VykDocument* document);
+    bool WriteGeometryWeightedMaps(VykDocument* document);
+
+    // ---- Layers: the typed index of each element written for one record,
+    // numbered per kind (UV channels are kinds of their own).
+    struct LayerIndexSet
+    {
+        std::vector<std::pair<const VykLayerElement*, int>> entries;
+        std::vector<int> next;
+        // -1 for an element without record.
+        int Find(const VykLayerElement* element) const;
+        int Add(const VykLayerElement* element, int kindKey);
+        bool HasKind(int kindKey) const;
+    };
+    void BeginElementRecord(const char* field, int typedIndex, int version, const VykLayerElement& element);
+    // The element records; meshKinds adds every kind besides materials.
+    void WriteLayerElements(VykLayerContainer* container, LayerIndexSet& set, bool meshKinds);
+    void WriteUserDataBody(VykLayerElementUserData& element);
+    void WriteLayers(VykLayerContainer* container, const LayerIndexSet& set);
+
+    // ---- The VYK 6 geometry layout (vyk6/VykNativeWriter6Geometry*.cpp)
+    // The tail of every geometry body but "Subdiv": version, element
+    // records, "Layer" records and the "Shape" sub-records.
+    void WriteGeometryTail6(VykGeometryBase* geometry);
+    // The node material and texture elements refer to: the node being
+    // written, else the geometry's first.
+    VykNode* LayerNode6(VykLayerContainer* container) const;
+    // The smoothing records of a VYK 6 file: "Version" 101 with bools (a
+    // by-polygon element converted to by-edge in a copy) for the older
+    // targets, else 102 with ints.
+    void WriteSmoothing6(VykLayerContainer* container, LayerIndexSet& set);
+    // The texture element records of channels 14 to 30.
+    void WriteLayerTextures6(VykLayerContainer* container, LayerIndexSet& set);
+    // One "Shape" sub-record: the points (and normals) that differ from the base.
+    void WriteShape6(VykGeometryBase* shape, const char* name, VykGeometry* base);
+    void WriteSubdivision6(VykNodeAttribute* subdiv);
+
+    // ---- Shading, animation and embedded media
+    void WriteMaterial(VykSurfaceMaterial* material);
+    bool WriteMaterials(VykDocument* document);
+    void WriteTexture(VykFileTexture* texture);
+    bool WriteFileTextures(VykDocument* document);
+    void WriteVideoContent(VykVideo* video, const VykString& absolute, bool embed);
+    bool WriteVideos(VykDocument* document);
+    // Implementations, binding tables and operators, layered and procedural
+    // textures: every savable object of the class.
+    void WriteShadingFamily(VykDocument* document, const VykClassId& classId);
+    static const char* ShadingFileTypeName(const VykObject& object);
+    // One "Entry" field per entry: source, its type, destination, its type.
+    void WriteBindingEntries(const VykBindingTableBase* table);
+    bool WriteThumbnailObject(VykThumbnail* thumbnail);
+    bool WriteThumbnails(VykDocument* document);
+    // "Format", "Size", "ImageEncoding" and "ImageData" of a thumbnail.
+    void WriteThumbnailPixels(VykThumbnail* thumbnail);
+    // Stacks, curves, curve nodes, layers, audio layers, audio clips; false
+    // when the stacks were not written (cancelled, no document).
+    bool WriteAnimation(VykDocument* document);
+    bool WriteAnimStacks(VykDocument* document);
+    void WriteAnimCurve(VykAnimCurve* curve);
+    void WriteAudio(VykAudio* audio);
+    void WritePropertiesOnlyRecord(VykObject* object, const char* recordName);
+    // A "Content" field with the file's bytes when a callback is set or the
+    // file is found; otherwise a detail of "Embed Media:" and no field.
+    bool WriteMediaContent(const VykString& absolute, const VykString& relative, const VykClassId& classId);
+    void WriteContainer(VykContainer* container);
+    // Video clips for file textures, gobos and binding tables that name a
+    // file without one, for the write; taken away again afterwards, with
+    // the media names the connections gave the textures.
+    void CreateMissingMediaClips(VykDocument* document);
+    void RemoveCreatedMediaClips();
+    VykArray<VykObject*> createdMediaClips;
+    std::vector<std::pair<VykFileTexture*, VykString>> textureMediaNames;
+    bool WriteContainers(VykDocument* document);
+    // The names the first file texture of each written video takes from
+    // it in the file; the clip and the texture themselves keep their own.
+    std::map<const VykObject*, std::pair<VykString, VykString>> writtenTextureNames;
+    // A file texture's absolute or relative name as its record carries it.
+    const char* WrittenTextureName(const VykFileTexture* texture, bool relative) const;
+    // The video's properties with the names the file gives it, the first
+    // file texture's names noted for its record; the clip keeps its own.
+    void WriteVideoProperties(VykVideo* video, const VykString& absolute, const VykString& relative);
+
+    // ---- The layer-element passes of a scene write, undone afterwards
+    // Material and texture elements are rebuilt from the nodes' materials
+    // (asset-reference materials stand aside for objects of their own); the
+    // elements of geometries no node holds are left out of the write.
+    void SyncLayerElements(VykScene* scene);
+    // Puts every element, node connection and material back as it was.
+    void UndoLayerElementSync();
+    struct SyncedElement {
+        VykLayerContainer* geometry;
+        int layer;
+        int slot; // 4: the material element; 14 to 30: the texture elements
+        VykLayerElement* element;
+        int referenceMode;
+        int nodeIndex;
+        bool parked; // taken off its layer for the write
+        std::vector<int> indices;
+        std::vector<VykObject*> direct;
+    };
+    struct SyncedNode {
+        VykNode* node;
+        std::vector<VykObject*> materials;
+        std::vector<VykObject*> textures;
+    };
+    std::vector<SyncedElement> syncedElements;
+    std::vector<SyncedNode> syncedNodes;
+    std::vector<VykObject*> syncReferences;
+    std::vector<VykObject*> syncUnsavedMaterials;
+
+    // ---- Characters, constraints, control-set plugs, poses and selections
+    void WriteConstraints(VykDocument* document);
+    void WriteCharacterBody(VykCharacter* character, VykScene* linkScene);
+    void WriteCharacterGroup(VykCharacter* character, int32_t group, VykScene* linkScene);
+    void WriteCharacterLink(VykCharacter* character, int32_t id, VykScene* linkScene);
+    bool IsCharacterLinkStored(VykCharacter* character, int32_t id, VykScene* linkScene) const;
+    void WritePoses(VykDocument* document);
+    bool WritePose(VykPose* pose);
+    void WriteCharacterPoses(VykScene* posesOf);
+    void WritePoseScene(VykCharacterPose* pose, VykScene* poseScene);
+    void WritePoseNode(VykNode* node, VykNode* parent);
+    void WriteControlSetPlugs(VykDocument* document);
+    // VYK 6 layout: a parent constraint's "Version" 101 and the first
+    // source's offsets.
+    void WriteParentOffsets6(VykConstraint* constraint);
+    void WriteSelectionNodes(VykDocument* document);
+    void WriteSelectionSets(VykDocument* document);
+    void WriteSelectionNodeBody(VykSelectionNode* node);
+    void WriteSelectionSetMembers(VykSelectionSet* set);
+
+    // Sets the status to code 1 "out of disk space" when it holds an error.
+    bool CheckStatus();
+
+    VykFieldIO* fieldIO = nullptr;
+    // The meshes' arrays compressed ahead of the node attribute records
+    // being written; null when there are none.
+    VykMeshArraysAhead* meshArraysAhead = nullptr;
+    VykManager* manager;
+    VykStatus* status;
+    VykExporter* exporter;
+    VykFileWriter* writer;
+    // The VYK 6 writer shares the record writers below; where its layout
+    // differs they follow these settings.
+    struct Version6Layout
+    {
+        bool on = false;
+        // "Properties70" blocks (with sub-type names) instead of "Properties60".
+        bool properties70 = false;
+        // Property blocks leave out values the class templates carry.
+        bool skipInherited = false;
+        // The node whose "Model" record is being written, else none.
+        VykNode* node = nullptr;
+        // The target takes smoothing by edge, as bools.
+        bool boolSmoothing = false;
+        // The encoder of the binary property records.
+        VykLegacyPropertyRecords propertyRecords;
+    };
+    Version6Layout layout6;
+    int32_t fileType = 1;
+    VykIOSettings* settings = nullptr;
+    std::vector<ObjectType> objectTypes;
+    int32_t objectTypeTotal = 0;
+    VykScene* scene = nullptr;
+    VykDocument* document = nullptr;
+    VykProgressTracker* progress = nullptr;
+    bool progressSuppressed = true;
+    bool cancelled = false;
+    std::vector<ReferenceName> referenceNames;
+    // The runtime classes among sourceClassOwner's object sources while it
+    // has sourceClassCount of them (see CountSourcesOfClass).
+    const VykDocument* sourceClassOwner = nullptr;
+    int sourceClassCount = -1;
+    std::vector<VykClassId> sourceClasses;
+    VykDocument* externals = nullptr;
+    // Each moved object with the document it was in before its first move.
+    std::map<VykObject*, VykDocument*> collapsedObjects;
+    std::map<VykDocument*, VykDocument*> mirrorDocuments;
+    std::set<std::pair<VykObject*, VykDocument*>> externalsVisited;
+};
+
+// The material compatibility arithmetic older layouts share: a colour times
+// its factor, and the mean of a colour's three components.
+VykDouble3 VykScaleColor(const VykDouble3& color, double factor);
+double VykColorMean(const VykDouble3& color);

@@ -1,0 +1,104 @@
+// The writer's selection records: "SelectionNode" with the selected object's
+// name, its in-set flag and index arrays, and "Collection" records of
+// selection sets with their member names.
+#include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
+
+#include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/scene/document/VykDocument.h"
+#include "vyksdk/scene/document/VykSelectionNode.h"
+#include "vyksdk/scene/document/VykSelectionSet.h"
+#include "vyksdk/kernel/VykCriteria.h"
+
+namespace vyk_native_writer7_selections_detail {
+
+const char* SelectionTypeName(const VykObject& object)
+{
+    const char* name = object.GetTypeName();
+    return name ? name : "";
+}
+
+// Every source object of the class of the document itself, flag or not.
+template <typename Visit>
+void VisitSourcesOfClass(VykNativeWriter7Impl& writer, VykDocument* root, const VykClassId& classId, Visit visit)
+{
+    const VykCriteria ofClass = VykCriteria::ObjectType(classId);
+    const VykProperty property = root->GetRootProperty();
+    const int count = writer.CountSourcesOfClass(root, classId, ofClass);
+    for (int i = 0; i < count && !writer.cancelled; ++i) {
+        if (VykObject* object = property.GetSrcObjectByCriteria(ofClass, i))
+            visit(object);
+    }
+}
+
+} // namespace vyk_native_writer7_selections_detail
+
+void VykNativeWriter7Impl::WriteSelectionNodes(VykDocument* root)
+{
+    using namespace vyk_native_writer7_selections_detail;
+    VisitSourcesOfClass(*this, root, VykSelectionNode::ClassId, [this](VykObject* object) {
+        VykFieldIO& io = *fieldIO;
+        WriteObjectHeader(object, "SelectionNode", SelectionTypeName(*object));
+        io.BeginWriteBlock();
+        io.WriteIntField("SelectionNode", 100);
+        WriteObjectProperties(object);
+        WriteSelectionNodeBody(static_cast<VykSelectionNode*>(object));
+        io.EndWriteBlockAndField();
+    });
+}
+
+void VykNativeWriter7Impl::WriteSelectionSets(VykDocument* root)
+{
+    using namespace vyk_native_writer7_selections_detail;
+    VisitSourcesOfClass(*this, root, VykSelectionSet::ClassId, [this](VykObject* object) {
+        VykFieldIO& io = *fieldIO;
+        WriteObjectHeader(object, "Collection", "SelectionSet");
+        io.BeginWriteBlock();
+        io.WriteIntField("Version", 100);
+        WriteObjectProperties(object);
+        WriteSelectionSetMembers(static_cast<VykSelectionSet*>(object));
+        io.EndWriteBlockAndField();
+    });
+}
+
+void VykNativeWriter7Impl::WriteSelectionNodeBody(VykSelectionNode* node)
+{
+    VykFieldIO& io = *fieldIO;
+    const VykObject* selected = node->GetObject();
+    VykString name("Model::");
+    name += selected ? selected->GetName() : node->GetName();
+    io.WriteStringField("Node", name.Buffer());
+    io.WriteBoolField("IsTheNodeInSet", node->GetIsTheNodeInSet());
+    const std::pair<const char*, VykSelectionNode::IndexArrayKind> arrays[] = {
+        {"VertexIndexArray", VykSelectionNode::eVertex},
+        {"EdgeIndexArray", VykSelectionNode::eEdge},
+        {"PolygonIndexArray", VykSelectionNode::ePolygon},
+    };
+    for (const auto& [field, kind] : arrays) {
+        const VykArray<int32_t>& indices = static_cast<const VykSelectionNode*>(node)->GetIndexArray(kind);
+        if (indices.GetCount() == 0)
+            continue;
+        io.BeginWriteField(field);
+        for (int i = 0; i < indices.GetCount(); ++i)
+            io.WriteInt(indices[i]);
+        io.EndWriteField();
+    }
+}
+
+void VykNativeWriter7Impl::WriteSelectionSetMembers(VykSelectionSet* set)
+{
+    VykFieldIO& io = *fieldIO;
+    io.WriteIntField("NbMembers", set->GetMemberCount());
+    VykArray<VykSelectionNode*> nodes;
+    VykArray<VykObject*> objects;
+    set->GetSelectionNodesAndDirectObjects(nodes, objects);
+    for (int i = 0; i < nodes.GetCount(); ++i) {
+        VykString member("SelectionNode::");
+        member += nodes[i]->GetName();
+        io.WriteStringField("Member", member.Buffer());
+    }
+    for (int i = 0; i < objects.GetCount(); ++i) {
+        VykString member("Model::");
+        member += objects[i]->GetName();
+        io.WriteStringField("Member", member.Buffer());
+    }
+}

@@ -1,0 +1,454 @@
+// The writer's shading records: materials with the properties older readers
+// look for, file textures (short against a texture they are instanced from),
+// layered and procedural textures, videos, thumbnails, implementations,
+// binding tables and binding operators.
+#include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
+
+#include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/scene/materials/VykBindingOperator.h"
+#include "vyksdk/scene/materials/VykBindingTable.h"
+#include "vyksdk/scene/materials/VykFileTexture.h"
+#include "vyksdk/scene/materials/VykImplementation.h"
+#include "vyksdk/scene/materials/VykLayeredTexture.h"
+#include "vyksdk/scene/materials/VykProceduralTexture.h"
+#include "vyksdk/scene/materials/VykSurfacePhong.h"
+#include "vyksdk/scene/materials/VykThumbnail.h"
+#include "vyksdk/scene/materials/VykVideo.h"
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+namespace vyk_native_writer7_shading_detail {
+
+const char* ShadingTypeName(const VykObject& object)
+{
+    const char* name = object.GetTypeName();
+    return name ? name : "";
+}
+
+bool IsOfClass(const VykObject* object, const VykClassId& classId)
+{
+    return object && object->GetClassId().Is(classId);
+}
+
+// One property older readers look for, and how it was provided for the write.
+struct CompatibilityProperty
+{
+    VykProperty property;
+    bool created = false;
+    bool restore = false;
+    VykDouble3 oldVector;
+    double oldNumber = 0.0;
+    bool vector = true;
+};
+
+VykDouble3 Scaled(const VykProperty& color, const VykProperty& factor)
+{
+    return VykScaleColor(color.GetDouble3(), factor.GetDouble());
+}
+
+double Average(const VykProperty& color)
+{
+    return VykColorMean(color.GetDouble3());
+}
+
+// Whether the colour and factor (or the single value) equal the source's.
+bool SameAsSource(const VykObject* source, const VykProperty& first, const VykProperty* second)
+{
+    if (!source)
+        return false;
+    const VykProperty a = source->FindProperty(first.GetName());
+    if (!a.IsValid() || !a.CompareValue(first))
+        return false;
+    if (!second)
+        return true;
+    const VykProperty b = source->FindProperty(second->GetName());
+    return b.IsValid() && b.CompareValue(*second);
+}
+
+// Gives the material the property with the value for this write. A property
+// of that name the user made keeps its value; one made earlier otherwise
+// takes the value and gets its own back afterwards.
+void ProvideCompatibility(VykSurfaceMaterial* material, const char* name, bool vector, const VykDouble3& vectorValue,
+                          double numberValue, std::vector<CompatibilityProperty>& list)
+{
+    CompatibilityProperty entry;
+    entry.vector = vector;
+    VykProperty existing = material->FindProperty(name);
+    if (existing.IsValid()) {
+        const VykType type = existing.GetPropertyType();
+        if (existing.GetFlag(eVykPropertyUserDefined) || (vector ? type != eVykDouble3 : type != eVykDouble))
+            return;
+        entry.property = existing;
+        entry.restore = true;
+        if (vector)
+            entry.oldVector = existing.GetDouble3();
+        else
+            entry.oldNumber = existing.GetDouble();
+    } else {
+        entry.property = VykProperty::CreateOnObject(
+            material, VykGetStandardDataType(vector ? VykStandardDataType::Vector : VykStandardDataType::Number),
+            name, "");
+        if (!entry.property.IsValid())
+            return;
+        entry.created = true;
+    }
+    if (vector)
+        entry.property.Set(vectorValue);
+    else
+        entry.property.Set(numberValue);
+    list.push_back(entry);
+}
+
+void ReleaseCompatibility(std::vector<CompatibilityProperty>& list)
+{
+    for (CompatibilityProperty& entry : list) {
+        if (entry.created)
+            entry.property.Destroy();
+        else if (entry.restore && entry.vector)
+            entry.property.Set(entry.oldVector);
+        else if (entry.restore)
+            entry.property.Set(entry.oldNumber);
+    }
+    list.clear();
+}
+
+// The name relative to the folder of the file being written; each name of
+// a "|"-joined list (the clip of a binding table's URL) on its own.
+VykString RelativeFileNames(VykFieldIO& io, const VykString& absolute)
+{
+    const char* text = absolute.Buffer();
+    if (!text || !std::strchr(text, '|'))
+        return VykString(io.GetRelativeFilePath(text));
+    VykString joined;
+    for (const char* begin = text;; ) {
+        const char* end = std::strchr(begin, '|');
+        const VykString part = end ? VykString(begin, static_cast<size_t>(end - begin)) : VykString(begin);
+        if (begin != text)
+            joined += "|";
+        if (!part.IsEmpty())
+            joined += io.GetRelativeFilePath(part.Buffer());
+        if (!end)
+            return joined;
+        begin = end + 1;
+    }
+}
+
+const char* AlphaSourceText(int source)
+{
+    if (source == 1)
+        return "RGB_Intensity";
+    if (source == 2)
+        return "Alpha_Black";
+    return "None";
+}
+
+} // namespace vyk_native_writer7_shading_detail
+
+VykDouble3 VykScaleColor(const VykDouble3& color, double factor)
+{
+    return VykDouble3(color[0] * factor, color[1] * factor, color[2] * factor);
+}
+
+double VykColorMean(const VykDouble3& color)
+{
+    return (color[0] + color[1] + color[2]) / 3.0;
+}
+
+void VykNativeWriter7Impl::WriteMaterial(VykSurfaceMaterial* material)
+{
+    using namespace vyk_native_writer7_shading_detail;
+    VykFieldIO& io = *fieldIO;
+    WriteObjectHeader(material, "Material", ShadingTypeName(*material));
+    io.BeginWriteBlock();
+    io.WriteIntField("Version", 102);
+    VykObject* rawSource = material->GetReferenceSource();
+    const VykSurfaceMaterial* source =
+        IsOfClass(rawSource, VykSurfaceMaterial::ClassId) ? static_cast<VykSurfaceMaterial*>(rawSource) : nullptr;
+    if (!source || !source->ShadingModel.CompareValue(material->ShadingModel)) {
+        VykString model = material->ShadingModel.GetString();
+        for (char* c = model.Buffer(); c && *c; ++c)
+            *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+        io.WriteStringField("ShadingModel", model.Buffer());
+    }
+    if (!source || !source->MultiLayer.CompareValue(material->MultiLayer))
+        io.WriteIntField("MultiLayer", material->MultiLayer.GetBool() ? 1 : 0);
+
+    std::vector<CompatibilityProperty> compatibility;
+    if (IsOfClass(material, VykSurfaceLambert::ClassId)) {
+        VykSurfaceLambert* lambert = static_cast<VykSurfaceLambert*>(material);
+        // A source of the same class with equal values supplies the property.
+        const VykObject* same = rawSource && rawSource->GetClassId() == material->GetClassId() ? rawSource : nullptr;
+        const auto pair = [&](const char* name, const VykProperty& color, const VykProperty& factor) {
+            if (!SameAsSource(same, color, &factor))
+                ProvideCompatibility(material, name, true, Scaled(color, factor), 0.0, compatibility);
+        };
+        pair("Emissive", lambert->EmissiveColor, lambert->EmissiveFactor);
+        pair("Ambient", lambert->AmbientColor, lambert->AmbientFactor);
+        pair("Diffuse", lambert->DiffuseColor, lambert->DiffuseFactor);
+        VykSurfacePhong* phong =
+            IsOfClass(material, VykSurfacePhong::ClassId) ? static_cast<VykSurfacePhong*>(material) : nullptr;
+        if (phong) {
+            pair("Specular", phong->SpecularColor, phong->SpecularFactor);
+            if (!SameAsSource(same, phong->ShininessExponent, nullptr))
+                ProvideCompatibility(material, "Shininess", false, VykDouble3(), phong->ShininessExponent.GetDouble(),
+                                     compatibility);
+        }
+        if (!SameAsSource(same, lambert->TransparentColor, &lambert->TransparencyFactor))
+            ProvideCompatibility(material, "Opacity", false, VykDouble3(),
+                                 1.0 - Average(lambert->TransparentColor) * lambert->TransparencyFactor.GetDouble(),
+                                 compatibility);
+        if (phong && !SameAsSource(same, phong->ReflectionColor, &phong->ReflectionFactor))
+            ProvideCompatibility(material, "Reflectivity", false, VykDouble3(),
+                                 Average(phong->ReflectionColor) * phong->ReflectionFactor.GetDouble(), compatibility);
+    }
+    WriteObjectProperties(material);
+    ReleaseCompatibility(compatibility);
+    io.EndWriteBlockAndField();
+}
+
+bool VykNativeWriter7Impl::WriteMaterials(VykDocument* root)
+{
+    ObjectDepthList list;
+    CollectObjects(root, VykSurfaceMaterial::ClassId, list, CollectVariant::Plain, nullptr);
+    for (const DepthEntry& entry : list) {
+        if (cancelled)
+            return false;
+        if (entry.object->GetObjectFlags(eVykObjectSavable))
+            WriteMaterial(static_cast<VykSurfaceMaterial*>(entry.object));
+    }
+    return true;
+}
+
+void VykNativeWriter7Impl::WriteTexture(VykFileTexture* texture)
+{
+    using namespace vyk_native_writer7_shading_detail;
+    VykFieldIO& io = *fieldIO;
+    VykObject* rawSource = texture->GetReferenceSource();
+    const VykFileTexture* source =
+        IsOfClass(rawSource, VykFileTexture::ClassId) ? static_cast<VykFileTexture*>(rawSource) : nullptr;
+    WriteObjectHeader(texture, "Texture", ShadingTypeName(*texture));
+    io.BeginWriteBlock();
+    const VykString type = texture->GetTextureType();
+    if (!source || source->GetTextureType() != type)
+        io.WriteStringField("Type", type.Buffer());
+    io.WriteIntField("Version", 202);
+    const VykString name = texture->GetNameWithPrefix();
+    if (!source || source->GetNameWithPrefix() != name)
+        io.WriteStringField("TextureName", name.Buffer());
+    WriteObjectProperties(texture);
+    if (!source || std::strcmp(source->GetMediaName(), texture->GetMediaName()) != 0) {
+        VykString media = "Video::";
+        media += texture->GetMediaName();
+        io.WriteStringField("Media", media.Buffer());
+    }
+    const char* fileName = WrittenTextureName(texture, false);
+    if (!source || std::strcmp(WrittenTextureName(source, false), fileName) != 0)
+        io.WriteStringField("FileName", fileName);
+    const char* relativeName = WrittenTextureName(texture, true);
+    if (!source || std::strcmp(WrittenTextureName(source, true), relativeName) != 0)
+        io.WriteStringField("RelativeFilename", relativeName);
+    const VykVector2& translation = texture->GetUVTranslation();
+    if (!source || source->GetUVTranslation()[0] != translation[0] ||
+        source->GetUVTranslation()[1] != translation[1]) {
+        io.BeginWriteField("ModelUVTranslation");
+        io.WriteDouble(translation[0]);
+        io.WriteDouble(translation[1]);
+        io.EndWriteField();
+    }
+    const VykVector2& scaling = texture->GetUVScaling();
+    if (!source || source->GetUVScaling()[0] != scaling[0] || source->GetUVScaling()[1] != scaling[1]) {
+        io.BeginWriteField("ModelUVScaling");
+        io.WriteDouble(scaling[0]);
+        io.WriteDouble(scaling[1]);
+        io.EndWriteField();
+    }
+    if (!source || source->GetAlphaSource() != texture->GetAlphaSource())
+        io.WriteStringField("Texture_Alpha_Source", AlphaSourceText(texture->GetAlphaSource()));
+    if (!source || source->GetCroppingLeft() != texture->GetCroppingLeft() ||
+        source->GetCroppingRight() != texture->GetCroppingRight() ||
+        source->GetCroppingTop() != texture->GetCroppingTop() ||
+        source->GetCroppingBottom() != texture->GetCroppingBottom()) {
+        io.BeginWriteField("Cropping");
+        io.WriteInt(texture->GetCroppingLeft());
+        io.WriteInt(texture->GetCroppingRight());
+        io.WriteInt(texture->GetCroppingTop());
+        io.WriteInt(texture->GetCroppingBottom());
+        io.EndWriteField();
+    }
+    io.EndWriteBlockAndField();
+}
+
+bool VykNativeWriter7Impl::WriteFileTextures(VykDocument* root)
+{
+    ObjectDepthList list;
+    CollectObjects(root, VykFileTexture::ClassId, list, CollectVariant::Plain, nullptr);
+    for (const DepthEntry& entry : list) {
+        if (cancelled)
+            return false;
+        if (entry.object->GetObjectFlags(eVykObjectSavable))
+            WriteTexture(static_cast<VykFileTexture*>(entry.object));
+    }
+    return true;
+}
+
+void VykNativeWriter7Impl::WriteVideoContent(VykVideo* video, const VykString& absolute, bool embed)
+{
+    using namespace vyk_native_writer7_shading_detail;
+    VykFieldIO& io = *fieldIO;
+    WriteObjectHeader(video, "Video", ShadingTypeName(*video));
+    io.BeginWriteBlock();
+    if (video->GetReferenceSource()) {
+        WriteObjectProperties(video);
+        io.EndWriteBlockAndField();
+        return;
+    }
+    io.WriteStringField("Type", ShadingTypeName(*video));
+    const VykString relative = RelativeFileNames(io, absolute);
+    WriteVideoProperties(video, absolute, relative);
+    io.WriteIntField("UseMipMap", video->GetUseMipMap() ? 1 : 0);
+    // VYK 6 files tell an embedded clip by its version and original name.
+    if (layout6.on && embed) {
+        io.WriteIntField("Version", 101);
+        io.WriteIntField("OriginalFormat", 1);
+        io.WriteStringField("OriginalFilename", absolute.Buffer());
+    }
+    io.WriteStringField("Filename", absolute.Buffer());
+    io.WriteStringField("RelativeFilename", relative.Buffer());
+    if (embed)
+        WriteMediaContent(absolute, relative, VykVideo::ClassId);
+    io.EndWriteBlockAndField();
+}
+
+bool VykNativeWriter7Impl::WriteVideos(VykDocument* root)
+{
+    // VYK 6 files embed media in binary files only.
+    const bool embedding =
+        GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false) && (!layout6.on || fieldIO->IsBinary());
+    ObjectDepthList list;
+    CollectObjects(root, VykVideo::ClassId, list, CollectVariant::Plain, nullptr);
+    for (const DepthEntry& entry : list) {
+        if (cancelled)
+            return false;
+        VykVideo* video = static_cast<VykVideo*>(entry.object);
+        // An image sequence is many files: only a callback can supply it.
+        const bool embed = embedding && (!video->GetImageSequence() || fieldIO->HasEmbeddedFileCallback());
+        VykString absolute = video->GetFileName();
+        // A VYK 6 file names a clip known only by its relative name from
+        // the folder of the file being written.
+        if (layout6.on && absolute.IsEmpty() && !video->GetRelativeFileName().IsEmpty())
+            absolute = fieldIO->GetFullFilePath(video->GetRelativeFileName().Buffer());
+        WriteVideoContent(video, absolute, embed);
+    }
+    return true;
+}
+
+void VykNativeWriter7Impl::WriteShadingFamily(VykDocument* root, const VykClassId& classId)
+{
+    using namespace vyk_native_writer7_shading_detail;
+    VykFieldIO& io = *fieldIO;
+    const bool layered = classId == VykLayeredTexture::ClassId;
+    const bool procedural = classId == VykProceduralTexture::ClassId;
+    const bool table = classId.Is(VykBindingTableBase::ClassId);
+    const bool newer = !layout6.on && TargetFormatNumber() > 201100;
+    ObjectDepthList list;
+    CollectObjects(root, classId, list, CollectVariant::Plain, nullptr);
+    for (const DepthEntry& entry : list) {
+        if (cancelled)
+            return;
+        VykObject* object = entry.object;
+        if (!object->GetObjectFlags(eVykObjectSavable))
+            continue;
+        WriteObjectHeader(object, ShadingFileTypeName(*object), ShadingTypeName(*object));
+        io.BeginWriteBlock();
+        if (layered)
+            io.WriteIntField("LayeredTexture", newer ? 101 : 100);
+        else if (procedural)
+            io.WriteIntField("ProceduralTexture", 100);
+        else
+            io.WriteIntField("Version", 100);
+        WriteObjectProperties(object);
+        if (layered) {
+            const VykLayeredTexture* texture = static_cast<VykLayeredTexture*>(object);
+            const int inputs = texture->GetInputCount();
+            io.BeginWriteField("BlendModes");
+            for (int i = 0; i < inputs; ++i) {
+                int mode = 0;
+                texture->GetTextureBlendMode(i, mode);
+                io.WriteInt(mode);
+            }
+            io.EndWriteField();
+            if (newer) {
+                io.BeginWriteField("Alphas");
+                for (int i = 0; i < inputs; ++i) {
+                    double alpha = 1.0;
+                    texture->GetTextureAlpha(i, alpha);
+                    io.WriteDouble(alpha);
+                }
+                io.EndWriteField();
+            }
+        }
+        if (table)
+            WriteBindingEntries(static_cast<VykBindingTableBase*>(object));
+        io.EndWriteBlockAndField();
+    }
+}
+
+void VykNativeWriter7Impl::WriteBindingEntries(const VykBindingTableBase* table)
+{
+    VykFieldIO& io = *fieldIO;
+    for (size_t i = 0; i < table->GetEntryCount(); ++i) {
+        const VykBindingTableEntry& row = table->GetEntry(i);
+        io.BeginWriteField("Entry");
+        io.WriteString(row.GetSource());
+        io.WriteString(row.GetEntryType(true));
+        io.WriteString(row.GetDestination());
+        io.WriteString(row.GetEntryType(false));
+        io.EndWriteField();
+    }
+}
+
+const char* VykNativeWriter7Impl::ShadingFileTypeName(const VykObject& object)
+{
+    const char* name = object.GetRuntimeClassId().GetFileTypeName(true);
+    return name ? name : "";
+}
+
+bool VykNativeWriter7Impl::WriteThumbnailObject(VykThumbnail* thumbnail)
+{
+    using namespace vyk_native_writer7_shading_detail;
+    if (!thumbnail || thumbnail->GetSize() == VykThumbnail::eNotSet ||
+        !thumbnail->GetObjectFlags(eVykObjectSavable))
+        return true;
+    VykFieldIO& io = *fieldIO;
+    WriteObjectHeader(thumbnail, "Thumbnail", ShadingTypeName(*thumbnail));
+    io.BeginWriteBlock();
+    io.WriteIntField("Version", 100);
+    const VykObject* rawSource = thumbnail->GetReferenceSource();
+    const VykThumbnail* source =
+        IsOfClass(rawSource, VykThumbnail::ClassId) ? static_cast<const VykThumbnail*>(rawSource) : nullptr;
+    const int32_t bytes = thumbnail->GetSizeInBytes();
+    const bool same = source && source->GetDataFormat() == thumbnail->GetDataFormat() &&
+                      source->GetSize() == thumbnail->GetSize() && source->GetSizeInBytes() == bytes &&
+                      (bytes == 0 || (source->GetThumbnailImage() && thumbnail->GetThumbnailImage() &&
+                                      std::memcmp(source->GetThumbnailImage(), thumbnail->GetThumbnailImage(),
+                                                  static_cast<size_t>(bytes)) == 0));
+    if (!same)
+        WriteThumbnailPixels(thumbnail);
+    WriteObjectProperties(thumbnail);
+    io.EndWriteBlockAndField();
+    return !cancelled;
+}
+
+bool VykNativeWriter7Impl::WriteThumbnails(VykDocument* root)
+{
+    ObjectDepthList list;
+    CollectObjects(root, VykThumbnail::ClassId, list, CollectVariant::Plain, nullptr);
+    for (const DepthEntry& entry : list) {
+        if (cancelled)
+            return false;
+        WriteThumbnailObject(static_cast<VykThumbnail*>(entry.object));
+    }
+    return true;
+}

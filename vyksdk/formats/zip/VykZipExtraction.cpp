@@ -1,0 +1,283 @@
+#include "vyksdk/formats/zip/VykZipExtraction.h"
+
+#include "vyksdk/foundation/VykPathUtils.h"
+
+#include <minizip/unzip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vyk_zip_extraction_detail {
+
+constexpr size_t kNameSize = 256;
+constexpr size_t kBufferSize = 8192;
+
+// A descriptor closed when it goes out of scope.
+struct ZipFd
+{
+    int fd = -1;
+    explicit ZipFd(int value = -1) : fd(value) {}
+    ~ZipFd()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    ZipFd(const ZipFd&) = delete;
+    ZipFd& operator=(const ZipFd&) = delete;
+    void Reset(int value)
+    {
+        if (fd >= 0)
+            close(fd);
+        fd = value;
+    }
+};
+
+// Paths that a failed extraction removes again.
+struct ZipCreated
+{
+    std::vector<std::string> files;
+    std::vector<std::string> folders;
+    void Remove() const
+    {
+        for (const std::string& file : files)
+            unlink(file.c_str());
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            rmdir(it->c_str());
+    }
+};
+
+// The folder of the first count parts below root, opened without following
+// links and created where missing; -1 when a part is a link or not a folder.
+int ZipOpenFolder(int root, const std::string& rootPath, const std::vector<std::string>& parts, size_t count,
+                  ZipCreated& created)
+{
+    int fd = dup(root);
+    std::string path = rootPath;
+    for (size_t i = 0; i < count && fd >= 0; ++i) {
+        path += "/" + parts[i];
+        int next = openat(fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && mkdirat(fd, parts[i].c_str(), 0755) == 0) {
+            created.folders.push_back(path);
+            next = openat(fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+// A new file in the folder: an existing regular file is replaced, a link or
+// anything else is left alone (-1).
+int ZipCreateFile(int folder, const std::string& name)
+{
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = openat(folder, name.c_str(), flags, 0644);
+    if (fd < 0 && errno == EEXIST) {
+        struct stat st;
+        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+            && unlinkat(folder, name.c_str(), 0) == 0)
+            fd = openat(folder, name.c_str(), flags, 0644);
+    }
+    return fd;
+}
+
+bool ZipWriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace vyk_zip_extraction_detail
+
+bool VykZipEntryParts(const char* name, std::vector<std::string>& parts, bool& folderEntry)
+{
+    std::string text(name ? name : "");
+    for (char& c : text)
+        if (c == '\\')
+            c = '/';
+    parts.clear();
+    folderEntry = !text.empty() && text.back() == '/';
+    if (text.empty() || text[0] == '/')
+        return false;
+    if (text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':')
+        return false;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('/', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string part = text.substr(start, end - start);
+        if (part == "..") {
+            if (parts.empty())
+                return false;
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string VykZipJoin(const std::string& folder, const std::vector<std::string>& parts)
+{
+    std::string path = folder;
+    for (const std::string& part : parts)
+        path += "/" + part;
+    return path;
+}
+
+VykZipLimits& VykZipExtractionLimits()
+{
+    static VykZipLimits limits;
+    return limits;
+}
+
+bool VykZipExtraction::Extract(const char* archive, const Notice& notice)
+{
+    using namespace vyk_zip_extraction_detail;
+    const VykZipLimits limits = VykZipExtractionLimits();
+    files.clear();
+    error.clear();
+    auto say = [&](const std::string& text) {
+        if (notice)
+            notice(text);
+    };
+    unzFile zip = archive ? unzOpen64(archive) : nullptr;
+    if (!zip) {
+        error = "File not opened";
+        return false;
+    }
+    ZipCreated created;
+    bool madeFolder = false;
+    if (folder.empty()) {
+        std::string pattern = VykPathUtils::GetTempFolder().Buffer();
+        while (pattern.size() > 1 && pattern.back() == '/')
+            pattern.pop_back();
+        pattern += "/vykzip-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            unzClose(zip);
+            error = "File not opened";
+            return false;
+        }
+        folder = pattern;
+        madeFolder = true;
+    } else if (!VykPathUtils::FolderExists(folder.c_str())) {
+        VykPathUtils::Create(folder.c_str());
+    }
+    ZipFd root(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+
+    bool ok = root.fd >= 0;
+    unz_global_info64 global{};
+    if (ok && unzGetGlobalInfo64(zip, &global) != UNZ_OK)
+        ok = false;
+    if (ok && global.number_entry > limits.maxEntries) {
+        say("Archive holds too many entries");
+        ok = false;
+    }
+    uint64_t total = 0;
+    uint64_t entries = 0;
+    std::vector<char> buffer(kBufferSize);
+    std::vector<std::string> parts;
+    int step = ok && global.number_entry > 0 ? unzGoToFirstFile(zip) : UNZ_END_OF_LIST_OF_FILE;
+    if (ok && global.number_entry > 0 && step != UNZ_OK)
+        ok = false;
+    while (ok && step == UNZ_OK) {
+        if (++entries > limits.maxEntries) {
+            say("Archive holds too many entries");
+            ok = false;
+            break;
+        }
+        unz_file_info64 info{};
+        char name[kNameSize] = {};
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name) - 1, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            ok = false;
+            break;
+        }
+        bool folderEntry = false;
+        if (!VykZipEntryParts(name, parts, folderEntry)) {
+            say(std::string("Archive entry outside the extraction folder skipped: ") + name);
+        } else if (folderEntry || parts.empty()) {
+            const int fd = ZipOpenFolder(root.fd, folder, parts, parts.size(), created);
+            if (fd < 0)
+                say(std::string("Archive folder not created: ") + name);
+            else
+                close(fd);
+        } else if (info.flag & 1) {
+            say(std::string("Encrypted archive entry not supported: ") + name);
+            ok = false;
+        } else {
+            ZipFd dir(ZipOpenFolder(root.fd, folder, parts, parts.size() - 1, created));
+            ZipFd out(dir.fd >= 0 ? ZipCreateFile(dir.fd, parts.back()) : -1);
+            if (out.fd < 0) {
+                say(std::string("Archive entry not written: ") + name);
+            } else {
+                const std::string path = VykZipJoin(folder, parts);
+                created.files.push_back(path);
+                if (unzOpenCurrentFilePassword(zip, nullptr) != UNZ_OK) {
+                    ok = false;
+                    break;
+                }
+                uint64_t inflated = 0;
+                for (;;) {
+                    const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+                    if (n == 0)
+                        break;
+                    if (n < 0) {
+                        ok = false;
+                        break;
+                    }
+                    inflated += static_cast<uint64_t>(n);
+                    total += static_cast<uint64_t>(n);
+                    if (total > limits.maxTotalBytes) {
+                        say("Archive inflates past the size limit");
+                        ok = false;
+                        break;
+                    }
+                    if (inflated > limits.ratioFreeBytes && inflated / std::max<uint64_t>(limits.maxRatio, 1) > info.compressed_size) {
+                        say(std::string("Archive entry inflates past the ratio limit: ") + name);
+                        ok = false;
+                        break;
+                    }
+                    if (!ZipWriteAll(out.fd, buffer.data(), static_cast<size_t>(n))) {
+                        ok = false;
+                        break;
+                    }
+                }
+                // A CRC that does not match shows at the close.
+                const int closed = unzCloseCurrentFile(zip);
+                if (ok && closed != UNZ_OK)
+                    ok = false;
+                if (ok)
+                    files.push_back(path);
+            }
+        }
+        if (ok)
+            step = unzGoToNextFile(zip);
+    }
+    if (ok && step != UNZ_END_OF_LIST_OF_FILE && step != UNZ_OK)
+        ok = false;
+    unzClose(zip);
+    if (!ok) {
+        created.Remove();
+        if (madeFolder)
+            rmdir(folder.c_str());
+        files.clear();
+        if (error.empty())
+            error = "File is corrupted (or invalid)";
+    }
+    return ok;
+}

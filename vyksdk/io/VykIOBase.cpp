@@ -1,0 +1,186 @@
+#include "vyksdk/io/VykIOBase.h"
+
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykThread.h"
+#include "vyksdk/kernel/VykManager.h"
+
+#include <new>
+
+VYK_OBJECT_IMPLEMENT(VykIOBase)
+
+namespace vyk_io_base_detail {
+
+// The object whose worker runs on this thread; null on every other thread.
+thread_local const VykIOBase* tWorkerOwner = nullptr;
+
+} // namespace vyk_io_base_detail
+
+struct VykIOBase::WorkerArgument
+{
+    VykIOBase* owner;
+    VykDocument* document;
+};
+
+VykIOBase::VykIOBase(VykManager* manager, const char* name)
+    : VykObject(manager, name)
+{
+}
+
+VykIOBase::~VykIOBase()
+{
+    // Derived destructions join their worker before they release anything;
+    // this catches a base object destroyed while one runs.
+    JoinWorker();
+}
+
+void VykIOBase::Construct(const VykObject* source)
+{
+    VykObject::Construct(source);
+    SetObjectFlags(eVykObjectSavable, false);
+}
+
+bool VykIOBase::Initialize(const char* fileName, int, VykIOSettings*)
+{
+    mFileName = fileName;
+    mStatus.Clear();
+    return true;
+}
+
+VykString VykIOBase::GetFileName() const
+{
+    return mFileName;
+}
+
+bool VykIOBase::RunCore(VykDocument*)
+{
+    return false;
+}
+
+namespace vyk_io_base_detail {
+
+// The index the log's next posting gets; 0 without an open log.
+int NextPosting(const VykManager* manager)
+{
+    const VykIssueLog* log = manager ? manager->GetUserNotification() : nullptr;
+    const int count = log ? log->GetPostingCount() : 0;
+    return count > 0 ? count : 0;
+}
+
+} // namespace vyk_io_base_detail
+
+VykIOBase::IssueRun::IssueRun(VykIOBase& owner, bool continueRun) : mOwner(owner)
+{
+    if (!continueRun)
+        mOwner.mIssueRange.first = vyk_io_base_detail::NextPosting(mOwner.GetManager());
+    mOwner.mIssueRange.end = -1;
+}
+
+VykIOBase::IssueRun::~IssueRun()
+{
+    mOwner.mIssueRange.end = vyk_io_base_detail::NextPosting(mOwner.GetManager());
+}
+
+void VykIOBase::WorkerEntry(void* argument)
+{
+    auto* work = static_cast<WorkerArgument*>(argument);
+    VykIOBase* owner = work->owner;
+    vyk_io_base_detail::tWorkerOwner = owner;
+    const bool result = owner->RunCore(work->document);
+    vyk_io_base_detail::tWorkerOwner = nullptr;
+    // The result is stored before busy clears: a poll that sees busy cleared
+    // reads the result of this run.
+    owner->mResult.store(result, std::memory_order_release);
+    owner->mBusy.store(false, std::memory_order_release);
+}
+
+bool VykIOBase::IsOnWorkerThread() const
+{
+    return vyk_io_base_detail::tWorkerOwner == this;
+}
+
+void VykIOBase::FreeWorker()
+{
+    if (mThread) {
+        mThread->Wait();
+        mThread->~VykThread();
+        VykFree(mThread);
+        mThread = nullptr;
+    }
+    VykFree(mArgument);
+    mArgument = nullptr;
+}
+
+bool VykIOBase::StartWorker(VykDocument* document)
+{
+    if (IsOnWorkerThread())
+        return false;
+    FreeWorker();
+    mArgument = static_cast<WorkerArgument*>(VykMalloc(sizeof(WorkerArgument)));
+    if (!mArgument)
+        return false;
+    mArgument->owner = this;
+    mArgument->document = document;
+    mResult.store(false, std::memory_order_relaxed);
+    mBusy.store(true, std::memory_order_release);
+    void* block = VykMalloc(sizeof(VykThread));
+    if (block)
+        mThread = new (block) VykThread(&VykIOBase::WorkerEntry, mArgument, false);
+    if (!mThread || mThread->IsRunning() == VykThreadNoThread) {
+        mBusy.store(false, std::memory_order_release);
+        FreeWorker();
+        return false;
+    }
+    return true;
+}
+
+bool VykIOBase::PollWorker(bool& result)
+{
+    if (mBusy.load(std::memory_order_acquire))
+        return true;
+    if (!mThread)
+        return false;
+    FreeWorker();
+    result = mResult.load(std::memory_order_acquire);
+    return false;
+}
+
+void VykIOBase::JoinWorker()
+{
+    if (IsOnWorkerThread())
+        return;
+    FreeWorker();
+    mBusy.store(false, std::memory_order_release);
+    mResult.store(false, std::memory_order_release);
+}
+
+VykFormatRegistry* VykIOBase::GetRegistry() const
+{
+    return GetManager() ? GetManager()->GetIOPluginRegistry() : nullptr;
+}
+
+void VykIOBase::SetSettings(VykIOSettings* settings, bool release)
+{
+    VykIOSettings*& current = mSettings;
+    bool& external = mSettingsExternal;
+    if (settings) {
+        if (current && !external && current != settings)
+            current->Destroy();
+        current = settings;
+        external = true;
+        return;
+    }
+    if (current) {
+        if (external) {
+            current = nullptr;
+        } else if (release) {
+            current->Destroy();
+            current = nullptr;
+            return;
+        }
+    }
+    if (!release && !current) {
+        current = VykIOSettings::Create(GetManager(), "IOSRoot");
+        external = false;
+    }
+}

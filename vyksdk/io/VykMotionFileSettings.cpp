@@ -1,0 +1,97 @@
+#include "vyksdk/io/VykMotionFileSettings.h"
+
+#include "vyksdk/scene/animation/KFCurveSettings.h"
+#include "vyksdk/io/VykIOSettings.h"
+
+namespace vyk_motion_file_settings_detail {
+
+constexpr const char* kRatePaths[2] = {
+    "Import|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate",
+    "Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate",
+};
+constexpr const char* kOwnedPaths[2] = {
+    "Import|AdvOptGrp|FileFormat|Motion_Base|MotionASFSceneOwned",
+    "Export|AdvOptGrp|FileFormat|Motion_Base|MotionASFSceneOwned",
+};
+
+constexpr int32_t kCustomMode = static_cast<int32_t>(VykTimeMode::Custom);
+
+int Side(int32_t isExport) { return isExport ? 1 : 0; }
+
+VykProperty FindOption(const VykIOSettings* settings, const char* const* paths, int32_t isExport)
+{
+    return settings ? settings->FindProperty(paths[Side(isExport)]) : VykProperty();
+}
+
+} // namespace vyk_motion_file_settings_detail
+
+void VykMotionFileSettings::Init(int32_t exportSide)
+{
+    using namespace vyk_motion_file_settings_detail;
+    isExport = exportSide ? 1 : 0;
+    const VykTimeMode mode = VykGetGlobalTimeMode();
+    timeMode = static_cast<int32_t>(mode);
+    VykProperty rate = FindOption(settings, kRatePaths, isExport);
+    if (rate.IsValid())
+        rate.Set(VykGetFrameRate(mode), true);
+    ReleaseScene();
+}
+
+bool VykMotionFileSettings::SetFrameRate(int32_t mode, double rate)
+{
+    using namespace vyk_motion_file_settings_detail;
+    if (mode != 0) {
+        timeMode = mode;
+        if (mode != kCustomMode)
+            rate = VykGetFrameRate(static_cast<VykTimeMode>(mode));
+    } else if (rate != 0.0) {
+        timeMode = static_cast<int32_t>(VykGetTimeModeFromFrameRate(rate, 0.001));
+    } else {
+        const VykTimeMode global = VykGetGlobalTimeMode();
+        timeMode = static_cast<int32_t>(global);
+        rate = VykGetFrameRate(global);
+    }
+    VykProperty option = FindOption(settings, kRatePaths, isExport);
+    return option.IsValid() && option.Set(rate, true);
+}
+
+void VykMotionFileSettings::GetFramePeriod(VykTime& out) const
+{
+    using namespace vyk_motion_file_settings_detail;
+    out = VykTime(0);
+    if (timeMode != 0 && timeMode != kCustomMode) {
+        out.SetTime(0, 0, 0, 1, 0, static_cast<VykTimeMode>(timeMode));
+        return;
+    }
+    const VykProperty option = FindOption(settings, kRatePaths, isExport);
+    double rate = 0.0;
+    if (!option.IsValid() || !option.Get(rate) || rate == 0.0)
+        return;
+    out.SetSecondDouble(1.0 / rate);
+}
+
+bool VykMotionFileSettings::ReducesConstantKeys() const
+{
+    return reduceConstantKeys && KFCurveGetApplyConstantKeyReducer();
+}
+
+void VykMotionFileSettings::SetASFScene(VykMotionHeldObject* scene, bool owned)
+{
+    using namespace vyk_motion_file_settings_detail;
+    asfScene = scene;
+    VykProperty option = FindOption(settings, kOwnedPaths, isExport);
+    if (option.IsValid())
+        option.Set(owned, true);
+}
+
+void VykMotionFileSettings::ReleaseScene()
+{
+    using namespace vyk_motion_file_settings_detail;
+    const VykProperty option = FindOption(settings, kOwnedPaths, isExport);
+    bool owned = true;
+    if (option.IsValid() && option.Get(owned) && !owned)
+        return;
+    if (asfScene)
+        asfScene->Destroy();
+    asfScene = nullptr;
+}

@@ -1,0 +1,37 @@
+// A step that a name passes through on its own: VykUniqueNamer appends a
+// plain number to a name met before; VykConversionRenamer (its own header)
+// is the parameterised strategy of the scene renamer.
+#pragma once
+
+#include "vyksdk/io/VykRenamingStrategy.h"
+
+class VykNameRecord;
+
+class VykNameProcessor
+{
+public:
+    virtual ~VykNameProcessor();
+    virtual void Reset() = 0;
+    // True when the record's current name was changed.
+    virtual bool Process(VykNameRecord& record) = 0;
+    // A new processor of the same kind, or null.
+    virtual VykNameProcessor* Clone() = 0;
+};
+
+class VykUniqueNamer : public VykNameProcessor
+{
+public:
+    VykUniqueNamer() = default;
+
+    void Reset() override;
+    // A name met before becomes that name followed by its new count (Box1,
+    // Box2); the generated name is not remembered. A new name is remembered
+    // and left as it is (false).
+    bool Process(VykNameRecord& record) override;
+    // A new, empty namer (the caller deletes it).
+    VykNameProcessor* Clone() override;
+
+private:
+    // The remembered names with their counts.
+    VykClashTable mEntries;
+};

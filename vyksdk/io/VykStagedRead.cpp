@@ -1,0 +1,259 @@
+#include "vyksdk/io/VykStagedRead.h"
+
+#include "vyksdk/scene/animation/VykAnimEvaluator.h"
+#include "vyksdk/scene/nodes/VykCamera.h"
+#include "vyksdk/scene/nodes/VykCameraSwitcher.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykDocument.h"
+#include "vyksdk/scene/document/VykDocumentInfo.h"
+#include "vyksdk/scene/document/VykGlobalCameraSettings.h"
+#include "vyksdk/scene/document/VykGlobalSettings.h"
+#include "vyksdk/scene/document/VykPose.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykConnectionPoint.h"
+#include "vyksdk/kernel/VykEvent.h"
+#include "vyksdk/kernel/VykListenerList.h"
+#include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/kernel/VykProperty.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+namespace vyk_staged_read_detail {
+
+VykScene* AsScene(VykDocument* document)
+{
+    return document && document->GetClassId() == VykScene::ClassId ? static_cast<VykScene*>(document) : nullptr;
+}
+
+uint64_t IdOf(const VykObject* object)
+{
+    return object ? object->GetUniqueID() : 0;
+}
+
+bool IsOneOf(const VykObject* object, std::initializer_list<const VykObject*> kept)
+{
+    for (const VykObject* k : kept) {
+        if (k && k == object)
+            return true;
+    }
+    return false;
+}
+
+struct Link {
+    VykProperty other;
+    int32_t type;
+};
+
+// The connections of property, on the source side (sources) or the other,
+// whose other end belongs to none of the kept objects.
+std::vector<Link> MovableLinks(const VykProperty& property, bool sources,
+                               std::initializer_list<const VykObject*> kept)
+{
+    std::vector<Link> links;
+    const VykConnectionPoint* point = property.GetHandle().GetConnectionPoint();
+    if (!point)
+        return links;
+    const int count = sources ? property.GetSrcCount() : property.GetDstCount();
+    for (int i = 0; i < count; ++i) {
+        VykProperty other = sources ? property.GetSrc(i) : property.GetDst(i);
+        if (other.IsValid() && !IsOneOf(other.GetOwner(), kept))
+            links.push_back({other, sources ? point->GetSrcType(i) : point->GetDstType(i)});
+    }
+    return links;
+}
+
+// Moves the connections of from's property to the same property of to. The
+// sources keep their order and follow to's own, and each lists to at the place
+// it listed from among its destinations; a destination keeps the moved
+// property at the place the old one held in its source list.
+void MoveProperty(VykProperty from, VykProperty to, std::initializer_list<const VykObject*> kept)
+{
+    const VykConnectionPoint* fromPoint = from.GetHandle().GetConnectionPoint();
+    for (const Link& link : MovableLinks(from, true, kept)) {
+        auto* source = const_cast<VykConnectionPoint*>(link.other.GetHandle().GetConnectionPoint());
+        const int place = source ? source->FindDst(fromPoint) : -1;
+        from.DisconnectSrc(link.other);
+        if (!to.ConnectSrc(link.other, link.type) || place < 0)
+            continue;
+        const int now = source->FindDst(to.GetHandle().GetConnectionPoint());
+        if (now >= 0 && now != place && place < source->GetDstCount())
+            source->MoveDst(now, place);
+    }
+    for (const Link& link : MovableLinks(from, false, kept)) {
+        VykProperty destination = link.other;
+        const VykConnectionPoint* point = destination.GetHandle().GetConnectionPoint();
+        const int place = point ? point->FindSrc(from.GetHandle().GetConnectionPoint()) : -1;
+        from.DisconnectDst(destination);
+        if (!to.ConnectDst(destination, link.type) || place < 0)
+            continue;
+        auto* held = const_cast<VykConnectionPoint*>(destination.GetHandle().GetConnectionPoint());
+        const int now = held ? held->FindSrc(to.GetHandle().GetConnectionPoint()) : -1;
+        if (now >= 0 && now != place && place < held->GetSrcCount())
+            held->MoveSrc(now, place);
+    }
+}
+
+// Every connection of from's properties that reaches none of the kept
+// objects moves to the property of the same name on to.
+void MoveConnections(VykObject& from, VykObject& to, std::initializer_list<const VykObject*> kept)
+{
+    const VykProperty fromRoot = from.GetRootProperty();
+    const VykProperty toRoot = to.GetRootProperty();
+    if (!fromRoot.IsValid() || !toRoot.IsValid())
+        return;
+    std::vector<VykProperty> properties{fromRoot};
+    for (VykProperty p = fromRoot.GetFirstDescendent(); p.IsValid(); p = fromRoot.GetNextDescendent(p))
+        properties.push_back(p);
+    for (const VykProperty& property : properties) {
+        if (property.GetSrcCount() == 0 && property.GetDstCount() == 0)
+            continue;
+        const VykProperty target =
+            property == fromRoot ? toRoot : toRoot.FindHierarchical(property.GetHierarchicalName().Buffer());
+        if (target.IsValid())
+            MoveProperty(property, target, kept);
+    }
+}
+
+// Poses name their nodes by pointer as well: those that held the staging
+// root node now hold the target's.
+void RenamePoseNodes(VykNode& from, VykNode& to)
+{
+    std::vector<VykPose*> poses;
+    const VykProperty root = to.GetRootProperty();
+    for (int i = 0; i < root.GetDstCount(); ++i) {
+        const VykProperty destination = root.GetDst(i);
+        VykObject* owner = destination.GetOwner();
+        if (owner && owner->IsRuntime(VykPose::ClassId) && static_cast<VykPose*>(owner)->Nodes == destination)
+            poses.push_back(static_cast<VykPose*>(owner));
+    }
+    for (VykPose* pose : poses)
+        pose->ReplaceNode(&from, &to);
+}
+
+// The producer cameras' nodes of the target take where those of the staging
+// scene stand and what the read connected to them (the camera settings
+// themselves come over with the scene's).
+void CarryProducerNodes(VykScene& staging, VykScene& target)
+{
+    const VykGlobalCameraSettings& from = staging.GetGlobalCameraSettings();
+    const VykGlobalCameraSettings& to = target.GetGlobalCameraSettings();
+    const std::pair<VykCamera*, VykCamera*> producers[] = {
+        {from.GetCameraProducerPerspective(), to.GetCameraProducerPerspective()},
+        {from.GetCameraProducerTop(), to.GetCameraProducerTop()},
+        {from.GetCameraProducerBottom(), to.GetCameraProducerBottom()},
+        {from.GetCameraProducerFront(), to.GetCameraProducerFront()},
+        {from.GetCameraProducerBack(), to.GetCameraProducerBack()},
+        {from.GetCameraProducerLeft(), to.GetCameraProducerLeft()},
+        {from.GetCameraProducerRight(), to.GetCameraProducerRight()},
+    };
+    for (const auto& [source, destination] : producers) {
+        VykNode* fromNode = source ? source->GetNode(0) : nullptr;
+        VykNode* toNode = destination ? destination->GetNode(0) : nullptr;
+        if (!fromNode || !toNode || fromNode == toNode)
+            continue;
+        VykCopyPropertyTree(toNode->GetRootProperty(), fromNode->GetRootProperty());
+        MoveConnections(*fromNode, *toNode, {source, destination, &staging, &target});
+    }
+}
+
+// Events the read sends to the staging document reach the target's listeners.
+template <typename TEvent>
+class ForwardedEvent : public VykEventHandler
+{
+public:
+    explicit ForwardedEvent(VykDocument* target) : mTarget(target) {}
+    int32_t GetHandlerEventType() const override { return TEvent::GetStaticTypeId(); }
+    void FunctionCall(const VykEvent& event) override { mTarget->GetListeners().Emit(event); }
+
+private:
+    VykDocument* mTarget;
+};
+
+} // namespace vyk_staged_read_detail
+
+VykStagedRead::VykStagedRead(VykDocument* target)
+    : mTarget(target)
+{
+    using namespace vyk_staged_read_detail;
+    VykManager* manager = target ? target->GetManager() : nullptr;
+    if (!manager)
+        return;
+    VykScene* targetScene = AsScene(target);
+    if (targetScene)
+        mStaging = VykScene::Create(manager, target->GetName());
+    else if (target->GetClassId() == VykDocument::ClassId)
+        mStaging = VykDocument::Create(manager, target->GetName());
+    if (!mStaging)
+        return;
+    // The read sees the values the target holds, as it would reading there.
+    mStaging->SetInitialName(target->GetInitialName());
+    VykCopyPropertyTree(mStaging->GetRootProperty(), target->GetRootProperty());
+    if (VykScene* staging = AsScene(mStaging)) {
+        if (staging->GetRootNode() && targetScene->GetRootNode())
+            VykCopyPropertyTree(staging->GetRootNode()->GetRootProperty(),
+                                targetScene->GetRootNode()->GetRootProperty());
+        mStartGlobalSettings = IdOf(staging->GetGlobalSettings());
+    }
+    mStartInfo = IdOf(mStaging->GetDocumentInfo());
+    if (target->GetListeners().HasHead())
+        mStaging->GetListeners().Add(new ForwardedEvent<VykEventReferencedDocument>(target));
+}
+
+VykStagedRead::~VykStagedRead()
+{
+    if (mStaging)
+        mStaging->Destroy(true);
+}
+
+VykDocument* VykStagedRead::GetDocument() const
+{
+    return mStaging ? mStaging : mTarget;
+}
+
+void VykStagedRead::Commit()
+{
+    using namespace vyk_staged_read_detail;
+    if (!mStaging)
+        return;
+    VykDocument& staging = *mStaging;
+    VykDocument& target = *mTarget;
+    VykScene* stagingScene = AsScene(mStaging);
+    VykScene* targetScene = AsScene(mTarget);
+    VykNode* stagingRoot = stagingScene ? stagingScene->GetRootNode() : nullptr;
+    const VykObject* stagingEvaluator = stagingScene ? stagingScene->GetAnimationEvaluator() : nullptr;
+    // A scene the read emptied has a new global settings object.
+    const bool replaced = stagingScene && IdOf(stagingScene->GetGlobalSettings()) != mStartGlobalSettings;
+    const VykObject* keptSettings = replaced || !stagingScene ? nullptr : stagingScene->GetGlobalSettings();
+
+    VykCameraSwitcher* cameraSwitcher = nullptr;
+    if (replaced) {
+        cameraSwitcher = stagingScene->GetGlobalCameraSettings().ReleaseCameraSwitcher();
+        targetScene->Clear();
+        // The staging scene's own global settings object comes over below.
+        if (VykGlobalSettings* fresh = targetScene->GetGlobalSettings())
+            fresh->Destroy();
+        targetScene->Copy(staging);
+        CarryProducerNodes(*stagingScene, *targetScene);
+        target.SetDocumentInfo(staging.GetDocumentInfo());
+    } else {
+        VykCopyPropertyTree(target.GetRootProperty(), staging.GetRootProperty());
+        if (IdOf(staging.GetDocumentInfo()) != mStartInfo)
+            target.SetDocumentInfo(staging.GetDocumentInfo());
+    }
+    target.SetInitialName(staging.GetInitialName());
+    target.SetName(staging.GetName());
+
+    // The members, in order, and the document's other connections.
+    MoveConnections(staging, target, {stagingRoot, stagingEvaluator, keptSettings});
+    if (stagingRoot && targetScene && targetScene->GetRootNode()) {
+        VykNode* targetRoot = targetScene->GetRootNode();
+        VykCopyPropertyTree(targetRoot->GetRootProperty(), stagingRoot->GetRootProperty());
+        MoveConnections(*stagingRoot, *targetRoot, {&staging, stagingEvaluator});
+        RenamePoseNodes(*stagingRoot, *targetRoot);
+    }
+    if (cameraSwitcher)
+        targetScene->GetGlobalCameraSettings().SetCameraSwitcher(cameraSwitcher);
+}

@@ -1,0 +1,134 @@
+// The enciphering layer of encrypted binary VYK files: a chained-file layer
+// that enciphers everything written from a given file offset on, and
+// deciphers it on reading, in 16-byte blocks of a 16-round block cipher under
+// a 128-bit key. Also the cipher itself and the key block that carries the key.
+#pragma once
+
+#include "vyksdk/iocore/field/VykChainedFile.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The 16-round, 128-bit-block cipher of encrypted files under a 128-bit key,
+// one block at a time (electronic codebook). Its byte order is its own:
+// block words and the bytes inside the key-dependent function are taken most
+// significant byte first, so stored files depend on exactly this arrangement.
+class VykBlockCipher
+{
+public:
+    static constexpr size_t kBlockSize = 16;
+    static constexpr size_t kKeySize = 16;
+
+    // Builds the round keys and the key-dependent S-box words.
+    explicit VykBlockCipher(const uint8_t* key);
+
+    void Encipher(const uint8_t* plain, uint8_t* cipher) const;
+    void Decipher(const uint8_t* cipher, uint8_t* plain) const;
+
+private:
+    // The key-dependent function of one 32-bit word.
+    uint32_t G(uint32_t x) const;
+
+    // 8 whitening words, then two per round.
+    uint32_t mRoundKeys[40] = {};
+    // The two S-box key words: the inner (applied first) and the outer one.
+    uint32_t mSboxKeys[2] = {};
+};
+
+// The 160-byte key block written after the header extension of an encrypted
+// file: 80 pseudo-random values of 0 to 32767, each stored as a 16-bit
+// little-endian value. Its bytes 38 to 53 are the file's key.
+struct VykCipherKeyBlock {
+    static constexpr size_t kSize = 160;
+    static constexpr size_t kKeyOffset = 38;
+
+    // Fills block from a generator seeded with seed (the writer passes the
+    // current time in seconds).
+    static void Make(uint32_t seed, uint8_t* block);
+    // Copies the 16 key bytes out of a block.
+    static void KeyOf(const uint8_t* block, uint8_t* key);
+};
+
+class VykCipherFile : public VykChainedFile
+{
+public:
+    // The last block transfer on the inner layer.
+    enum : int32_t {
+        kNoTransfer = 0,
+        kReadTransfer = 1,
+        kWriteTransfer = 3,
+    };
+
+    // key: 16 bytes. startOffset: the file offset of the first enciphered
+    // byte. mode: 1 reads, 3 writes. Over an open inner layer the position
+    // becomes the inner layer's and the last block present is found.
+    VykCipherFile(const uint8_t* key, int64_t startOffset, VykChainedFile* inner, int32_t mode, bool ownsInner);
+    // Writes nothing: a pending block is written only by Close.
+    ~VykCipherFile() override;
+
+    // Opens the layer beneath (mode 1 reads; any other opens it "w+", since
+    // writing reads blocks back) and positions it at the start offset.
+    bool Open(const char* path, int mode, bool binary, uint32_t cacheKB) override;
+    // Writes a pending block when writing, then closes the layer beneath;
+    // false when either fails.
+    bool Close() override;
+    // Positions on an absolute file offset (origin 0), relative to the
+    // current position (1) or to the end of the enciphered data (2). Writes
+    // nothing. True when the layer beneath took the position without error.
+    bool Seek(int64_t offset, int origin) override;
+    // The absolute file offset; 0 when closed, -1 when the layer beneath
+    // cannot tell its position.
+    int64_t Tell() override;
+    // Deciphered bytes from the current position; fewer than size at the end
+    // of the enciphered data, 0 below the start offset.
+    size_t Read(void* buffer, size_t size) override;
+    // Reads bytes one by one up to a line feed (kept) or count - 1 bytes;
+    // null when a read fails, even after some bytes were stored.
+    char* ReadString(char* buffer, size_t count, bool word) override;
+    // Enciphers size bytes at the current position. Fewer than size when a
+    // block could not be written to the layer beneath; 0 below the start offset.
+    size_t Write(const void* data, size_t size) override;
+    bool Print(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+    bool Truncate(int64_t size) override;
+    bool EndOfFile() override;
+    int64_t GetSize() override;
+    // Writes a pending block first (when writing), then asks the layer
+    // beneath, so that a file made in memory hands out all of its bytes.
+    void GetMemoryBuffer(void** buffer, int64_t* size) override;
+
+    int32_t GetLastOperation() const { return mLastOperation; }
+    int64_t GetPosition() const { return mPosition; }
+    int64_t GetBufferedBlock() const { return mBufferedBlock; }
+    int64_t GetLastIoBlock() const { return mLastIoBlock; }
+    int64_t GetLastBlock() const { return mLastBlock; }
+
+private:
+    // lastBlock from the size of the layer beneath.
+    void ComputeLastBlock();
+    // Enciphers plainBlock and writes it as block index; false when not all
+    // 16 bytes were written.
+    bool FlushBlock(int64_t index);
+    // Enciphers plain and writes it as block index.
+    bool WriteBlock(int64_t index, const uint8_t* plain);
+    // Reads and deciphers block index into plainBlock (zeros beyond the last
+    // block); false when the block is present but cannot be read whole.
+    bool LoadBlock(int64_t index);
+    // The block that holds position and the offset inside it; false below
+    // the start offset.
+    bool BlockOf(int64_t position, int64_t* index, size_t* offset) const;
+    // Makes block index the buffered one (writing out the previous one when
+    // writing); load says whether its present content is needed.
+    bool UseBlock(int64_t index, bool load);
+    bool IsLayerOpen() const;
+    // Mode 3 (or 2 over a caller stream): blocks are written back.
+    bool IsWriting() const;
+
+    int32_t mLastOperation = kNoTransfer;
+    int64_t mPosition = 0;
+    int64_t mBufferedBlock = -1;
+    int64_t mLastIoBlock = -1;
+    int64_t mLastBlock = -1;
+    uint8_t mPlainBlock[16] = {};
+    uint8_t mCipherBlock[16] = {};
+    VykBlockCipher mCipher;
+};

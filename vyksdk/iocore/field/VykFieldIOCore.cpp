@@ -1,0 +1,10 @@
+#include "vyksdk/iocore/field/VykFieldIOCore.h"
+
+#include "vyksdk/foundation/VykLegacyTime.h"
+
+VykFieldIOCore::VykFieldIOCore(bool wide)
+    : is64(wide ? 1 : 0), timeCodeDefinition(VykGetTimeCodeDefinition())
+{
+}
+
+VykFieldIOCore::~VykFieldIOCore() = default;

@@ -1,0 +1,42 @@
+// The process-wide class registry (class records by name, in byte order); the
+// manager's lookups by name go through it. The table of the SDK's built-in
+// classes that the first manager registers lives at the scene level
+// (VykBuiltInClasses.h), which also defines GetBuiltInCount and GetBuiltInName.
+#pragma once
+
+#include "vyksdk/kernel/VykClassId.h"
+
+class VykManager;
+
+class VykClassRegistration
+{
+public:
+    // Enters the record under its name; false for the null identifier or when
+    // the name is taken (the record present stays).
+    static bool Insert(const VykClassId& classId);
+    // The class of exactly that name (byte-wise); the null identifier when none.
+    static VykClassId Find(const char* name);
+    // Removes the entry of the class's name when it designates this record;
+    // the record itself is not freed. False when it is not registered.
+    static bool Remove(const VykClassId& classId);
+    // Removes the class as Remove does and keeps its record until DestroyAll:
+    // objects of other managers, derived classes and identifiers that callers
+    // kept may still point at it.
+    static void Retire(const VykClassId& classId);
+    static int GetCount();
+    // With the null identifier the class whose name sorts first; otherwise the
+    // class whose name follows the given class's name. Null after the last one
+    // and for a class that is not registered.
+    static VykClassId GetNext(const VykClassId& classId);
+    // Removes every entry, smallest name first, and frees its record; then
+    // frees the retired records.
+    static void DestroyAll();
+    // Removes every registered class from the manager's file-type map, then
+    // DestroyAll.
+    static void Clear(VykManager& manager);
+
+    // The built-in classes: how many there are, and the name of the one at a
+    // position of the registration order (null outside 0..count-1).
+    static int GetBuiltInCount();
+    static const char* GetBuiltInName(int index);
+};

@@ -1,0 +1,158 @@
+#include "vyksdk/kernel/VykNamePool.h"
+
+#include "vyksdk/foundation/VykHash.h"
+
+#include "vyksdk/foundation/VykAlloc.h"
+
+#include <atomic>
+#include <mutex>
+#include <new>
+
+namespace vyk_name_pool_detail {
+
+// An open-addressing table of records (linear probing, at most half full).
+// Each record and its text are one block. Lookups read the table without a
+// lock (managers on several threads intern names at once); additions take
+// the pool's mutex, publish a record only once it is complete, and replace a
+// full table by a larger copy, keeping the old one for readers still in it
+// until the pool goes.
+struct Table
+{
+    std::atomic<VykNamePoolEntry*>* slots = nullptr;
+    uint32_t mask = 0;
+    Table* older = nullptr;
+};
+
+struct Pool
+{
+    std::atomic<Table*> table{nullptr};
+    int32_t count = 0;
+    std::mutex mutex;
+};
+
+constinit std::atomic<Pool*> gPool{nullptr};
+
+constexpr uint32_t kFirstCapacity = 1024;
+
+// The slot holding text, or the empty slot where it would go.
+std::atomic<VykNamePoolEntry*>* Probe(const Table& table, const char* text, uint32_t hash)
+{
+    for (uint32_t i = hash & table.mask;; i = (i + 1) & table.mask) {
+        std::atomic<VykNamePoolEntry*>* slot = &table.slots[i];
+        const VykNamePoolEntry* entry = slot->load(std::memory_order_acquire);
+        if (!entry || (entry->hash == hash && std::strcmp(entry->key, text) == 0))
+            return slot;
+    }
+}
+
+Table* MakeTable(uint32_t capacity, Table* older)
+{
+    auto* slots = static_cast<std::atomic<VykNamePoolEntry*>*>(VykCalloc(capacity, sizeof(std::atomic<VykNamePoolEntry*>)));
+    Table* table = new (VykMalloc(sizeof(Table))) Table();
+    table->slots = slots;
+    table->mask = capacity - 1;
+    table->older = older;
+    if (!older)
+        return table;
+    for (uint32_t i = 0; i <= older->mask; ++i) {
+        VykNamePoolEntry* entry = older->slots[i].load(std::memory_order_relaxed);
+        if (!entry)
+            continue;
+        uint32_t j = entry->hash & table->mask;
+        while (table->slots[j].load(std::memory_order_relaxed))
+            j = (j + 1) & table->mask;
+        table->slots[j].store(entry, std::memory_order_relaxed);
+    }
+    return table;
+}
+
+} // namespace vyk_name_pool_detail
+
+void VykNamePool::Create()
+{
+    using namespace vyk_name_pool_detail;
+    if (gPool.load(std::memory_order_acquire))
+        return;
+    Pool* pool = new (VykMalloc(sizeof(Pool))) Pool();
+    pool->table.store(MakeTable(kFirstCapacity, nullptr), std::memory_order_relaxed);
+    gPool.store(pool, std::memory_order_release);
+}
+
+void VykNamePool::Destroy()
+{
+    using namespace vyk_name_pool_detail;
+    Pool* pool = gPool.exchange(nullptr, std::memory_order_acq_rel);
+    if (!pool)
+        return;
+    Table* table = pool->table.load(std::memory_order_relaxed);
+    for (uint32_t i = 0; i <= table->mask; ++i)
+        VykFree(table->slots[i].load(std::memory_order_relaxed));
+    while (table) {
+        Table* older = table->older;
+        VykFree(table->slots);
+        VykFree(table);
+        table = older;
+    }
+    pool->~Pool();
+    VykFree(pool);
+}
+
+bool VykNamePool::Exists()
+{
+    return vyk_name_pool_detail::gPool.load(std::memory_order_acquire) != nullptr;
+}
+
+VykPooledName VykNamePool::Intern(const char* text)
+{
+    return InternOrNull(text ? text : "");
+}
+
+VykPooledName VykNamePool::InternOrNull(const char* text)
+{
+    using namespace vyk_name_pool_detail;
+    Pool* pool = gPool.load(std::memory_order_acquire);
+    if (!pool || !text)
+        return VykPooledName();
+    size_t length = 0;
+    const uint32_t hash = VykHashText(text, &length);
+    if (VykNamePoolEntry* found = Probe(*pool->table.load(std::memory_order_acquire), text, hash)->load(std::memory_order_acquire))
+        return VykPooledName(found);
+    std::lock_guard<std::mutex> lock(pool->mutex);
+    Table* table = pool->table.load(std::memory_order_relaxed);
+    std::atomic<VykNamePoolEntry*>* slot = Probe(*table, text, hash);
+    if (VykNamePoolEntry* found = slot->load(std::memory_order_relaxed))
+        return VykPooledName(found);
+    // Only a new text is copied: the record and its text in one block.
+    char* block = static_cast<char*>(VykMalloc(sizeof(VykNamePoolEntry) + length + 1));
+    char* copy = block + sizeof(VykNamePoolEntry);
+    std::memcpy(copy, text, length + 1);
+    VykNamePoolEntry* entry = new (block) VykNamePoolEntry{copy, hash};
+    slot->store(entry, std::memory_order_release);
+    if (static_cast<uint32_t>(++pool->count) * 2 > table->mask)
+        pool->table.store(MakeTable((table->mask + 1) * 2, table), std::memory_order_release);
+    return VykPooledName(entry);
+}
+
+VykPooledName VykNamePool::Lookup(const char* text)
+{
+    using namespace vyk_name_pool_detail;
+    const Pool* pool = gPool.load(std::memory_order_acquire);
+    if (!pool || !text)
+        return VykPooledName();
+    size_t length = 0;
+    const uint32_t hash = VykHashText(text, &length);
+    // A text added meanwhile by another thread may be missed: the lookup then
+    // counts as made before the addition.
+    const Table* table = pool->table.load(std::memory_order_acquire);
+    return VykPooledName(Probe(*table, text, hash)->load(std::memory_order_acquire));
+}
+
+int VykNamePool::GetCount()
+{
+    using namespace vyk_name_pool_detail;
+    Pool* pool = gPool.load(std::memory_order_acquire);
+    if (!pool)
+        return 0;
+    std::lock_guard<std::mutex> lock(pool->mutex);
+    return pool->count;
+}

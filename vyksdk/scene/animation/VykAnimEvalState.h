@@ -1,0 +1,185 @@
+// The cache of one animation evaluator on one thread: for the time last
+// asked for, one record per node and one per property, each with a valid
+// flag, which curve node animates a property in a given layer, the graph
+// lookups and the working values of the evaluations. The state evaluates
+// nothing itself; its evaluator fills the records and sets their flags.
+#pragma once
+
+#include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/foundation/VykMap.h"
+#include "vyksdk/foundation/VykTime.h"
+#include "vyksdk/foundation/VykVector4.h"
+#include "vyksdk/kernel/VykProperty.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class VykAnimCurveNode;
+class VykAnimLayer;
+class VykAnimStack;
+class VykNode;
+class VykScene;
+class VykPropertyValue;
+class VykTransform;
+
+// A node's evaluated transform for the state's time.
+struct VykNodeEvalState
+{
+    bool valid = false;
+    VykVector4 localTranslation;
+    VykVector4 localRotation; // Euler degrees
+    VykVector4 localScaling;
+    VykAffineMatrix localTransform;
+    VykAffineMatrix globalTransform;
+    // The node's own transform record; not owned.
+    VykTransform* transform = nullptr;
+    // Nesting depth of the evaluations running for this node (the evaluator
+    // uses it to stop on connection cycles).
+    int evaluating = 0;
+    // The unique id of the node the record was made for: a node made later at
+    // a destroyed node's address does not inherit its record.
+    uint64_t nodeId = 0;
+    // Lookups in the object graph kept for one graph stamp (0: none): the
+    // parent, and the T, R, S curve nodes of curveNodeLayer (null: not looked up).
+    uint64_t graphStamp = 0;
+    VykNode* parent = nullptr;
+    // The parent's record in the same cache, once looked up (null: not yet).
+    VykNodeEvalState* parentState = nullptr;
+    VykAnimLayer* curveNodeLayer = nullptr;
+    VykAnimCurveNode* curveNodes[3] = {nullptr, nullptr, nullptr};
+};
+
+// A property's evaluated value for the state's time.
+class VykPropertyEvalState
+{
+public:
+    // A holder of the base type of the property's data type; none for an
+    // invalid property or one without a base type.
+    explicit VykPropertyEvalState(const VykProperty& property);
+    virtual ~VykPropertyEvalState();
+    VykPropertyEvalState(const VykPropertyEvalState&) = delete;
+    VykPropertyEvalState& operator=(const VykPropertyEvalState&) = delete;
+
+    // Null when the state has no holder.
+    VykPropertyValue* GetValue() const { return mValue; }
+    // The value read as a double (0 without a holder or for a type that does
+    // not convert).
+    double GetDouble() const;
+
+    bool valid = false;
+
+    // The unique id of the property's owner when the record was made (0
+    // without one): a property that later takes the same handle does not
+    // inherit the record.
+    uint64_t GetOwnerId() const { return mOwnerId; }
+    static uint64_t OwnerIdOf(const VykProperty& property);
+
+private:
+    VykPropertyValue* mValue = nullptr;
+    uint64_t mOwnerId = 0;
+};
+
+// What an evaluator looked up in the object graph, each answer kept for one
+// graph stamp (0: not looked up): its scene, and the layers of a stack in
+// order with whether each has members.
+struct VykAnimEvalGraphLookups
+{
+    struct LayerSlot {
+        VykAnimLayer* layer;
+        bool hasMembers;
+    };
+
+    uint64_t sceneStamp = 0;
+    VykScene* scene = nullptr;
+    uint64_t layersStamp = 0;
+    VykAnimStack* layersStack = nullptr;
+    VykArray<LayerSlot> layers;
+};
+
+class VykAnimEvalState
+{
+public:
+    VykAnimEvalState() = default;
+    virtual ~VykAnimEvalState();
+    VykAnimEvalState(const VykAnimEvalState&) = delete;
+    VykAnimEvalState& operator=(const VykAnimEvalState&) = delete;
+
+    // INT64_MAX means no time yet (and stands for static values).
+    VykTime GetTime() const { return mTime; }
+    // Stores the time and clears every valid flag; records, values and the
+    // curve-node cache stay.
+    void SetTime(const VykTime& time);
+
+    // The node's record, made on first request with the node's transform
+    // record. These two read the node and live with node evaluation.
+    VykNodeEvalState* GetNodeState(VykNode* node);
+    // The record when there is one; never makes one.
+    VykNodeEvalState* FindNodeState(const VykNode* node) const;
+    // The property's record, made (invalid) on first request.
+    VykPropertyEvalState* GetPropertyState(const VykProperty& property);
+    VykPropertyEvalState* FindPropertyState(const VykProperty& property) const;
+
+    // Clears the record's valid flag and drops the property's curve-node cache entry.
+    void InvalidateProperty(const VykProperty& property);
+    // The first VykAnimCurveNode source of the property that is a member of the
+    // layer; found nodes are remembered, misses are not.
+    VykAnimCurveNode* GetCurveNode(const VykProperty& property, VykAnimLayer* layer);
+
+    // Back to the state at creation: time INT64_MAX, every record freed and
+    // the graph lookups forgotten (the working buffer stays).
+    void Reset();
+
+    // The evaluator's graph lookups on this state's thread.
+    VykAnimEvalGraphLookups& GetGraphLookups() { return mLookups; }
+    // A working buffer of at least count doubles (grows, never shrinks); null
+    // for a negative count.
+    double* GetScratch(int count);
+
+    // False while no state anywhere holds a node record, a property record
+    // or a curve-node cache entry: invalidating anything is then a no-op.
+    static bool AnyRecordsHeld();
+
+    int GetNodeStateCount() const { return static_cast<int>(mNodeStates.size()); }
+    int GetPropertyStateCount() const { return mPropertyStates.GetCount(); }
+    int GetCurveNodeCacheCount() const { return mCurveNodeCache.GetCount(); }
+
+private:
+    using LayerMap = VykMap<VykAnimLayer*, VykAnimCurveNode*>;
+    // The curve nodes of one property by layer, with the unique id of the
+    // property's owner when the entry was made: a property that later takes
+    // the same handle does not inherit the entry.
+    struct CurveNodeEntry {
+        uint64_t ownerId = 0;
+        LayerMap layers;
+    };
+
+    // The node records by address, checked against the node's unique id: a
+    // record made for another node at the address is made afresh with the
+    // transform record (Use) or not found (Find).
+    VykNodeEvalState* UseNodeRecord(const VykNode* node, uint64_t id, VykTransform* transform);
+    VykNodeEvalState* FindNodeRecord(const VykNode* node, uint64_t id) const;
+
+    static VykPropertyEvalState* NewPropertyState(const VykProperty& property);
+    static void DeletePropertyState(VykPropertyEvalState* state);
+    static void DeleteCurveNodeEntry(CurveNodeEntry* entry);
+
+    // A record from the blocks: a new block when the last one is full.
+    VykNodeEvalState* NewNodeRecord();
+
+    VykTime mTime = VykTime(VykTime::kInfinite);
+    // The node records live in blocks of kNodeRecordBlock, made as needed and
+    // freed together by Reset; the table finds them by node address. A
+    // record is never freed alone (a node at a destroyed node's address
+    // reuses its record), so blocks and table only grow until Reset.
+    static constexpr int kNodeRecordBlock = 64;
+    std::vector<std::unique_ptr<VykNodeEvalState[]>> mNodeRecordBlocks;
+    int mNodeRecordsInLastBlock = kNodeRecordBlock;
+    std::unordered_map<const VykNode*, VykNodeEvalState*> mNodeStates;
+    VykMap<VykProperty, VykPropertyEvalState*> mPropertyStates;
+    VykMap<VykProperty, CurveNodeEntry*> mCurveNodeCache;
+    VykAnimEvalGraphLookups mLookups;
+    VykArray<double> mScratch;
+};

@@ -1,0 +1,33 @@
+// "FCurve Resample": replaces the keys of a curve inside the filter span by
+// samples at a fixed period, spliced between the keys outside it.
+#pragma once
+
+#include "vyksdk/scene/animation/filters/VykAnimCurveFilter.h"
+
+class VykAnimCurveFilterResample : public VykAnimCurveFilter
+{
+public:
+    using VykAnimCurveFilter::Apply;
+
+    // One frame of the process-wide time mode.
+    VykAnimCurveFilterResample();
+
+    const char* GetName() const override { return "FCurve Resample"; }
+    // "Bad period" below one tick; "Bad interval" for an empty span or a
+    // curve without keys under an open span.
+    bool Apply(VykAnimCurve* curve, VykStatus* status) override;
+    void Reset() override;
+
+    bool GetAlignStart() const { return mAlignStart; }
+    void SetAlignStart(bool on) { mAlignStart = on; }
+    VykTime GetPeriod() const { return mPeriod; }
+    void SetPeriod(VykTime period) { mPeriod = period; }
+    // Samples take the kind of the source key before them (else cubic automatic).
+    bool GetKeepKeyAttributes() const { return mKeepKeyAttributes; }
+    void SetKeepKeyAttributes(bool on) { mKeepKeyAttributes = on; }
+
+private:
+    bool mAlignStart = false;
+    VykTime mPeriod;
+    bool mKeepKeyAttributes = false;
+};

@@ -1,0 +1,409 @@
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
+
+#include "vyksdk/kernel/VykDefineTableLookup.h"
+#include "vyksdk/kernel/VykObject.h"
+
+namespace vyk_node_properties_detail {
+
+using Type = VykStandardDataType;
+using Kind = VykNodeDefaultKind;
+
+const char* const kQuaternionModes[] = {"OFF", "Classic", "Auto", "Slerp", "Squad", nullptr};
+const char* const kRotationOrders[] = {"Euler XYZ", "Euler XZY", "Euler YZX", "Euler YXZ",
+                                       "Euler ZXY", "Euler ZYX", "Spheric XYZ", nullptr};
+const char* const kInheritTypes[] = {"RrSs", "RSrs", "Rrs", nullptr};
+
+constexpr uint32_t kDefined = eVykPropertyDefined;
+constexpr uint32_t kAnimatable = eVykPropertyDefined | eVykPropertyAnimatable;
+
+// The node's properties in definition order; VykNodeProperty indexes it.
+const VykNodePropertyRow kRows[] = {
+    {"QuaternionInterpolate", Type::Enum, Kind::Integer, {0, 0, 0}, kDefined, kQuaternionModes},
+    {"RotationOffset", Type::Vector, Kind::Vector, {0, 0, 0}, kDefined, nullptr},
+    {"RotationPivot", Type::Vector, Kind::Vector, {0, 0, 0}, kDefined, nullptr},
+    {"ScalingOffset", Type::Vector, Kind::Vector, {0, 0, 0}, kDefined, nullptr},
+    {"ScalingPivot", Type::Vector, Kind::Vector, {0, 0, 0}, kDefined, nullptr},
+    {"TranslationActive", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"TranslationMin", Type::Vector, Kind::Vector, {0, 0, 0}, kDefined, nullptr},
+    {"TranslationMax", Type::Vector, Kind::Vector, {0, 0, 0}, kDefined, nullptr},
+    {"TranslationMinX", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"TranslationMinY", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"TranslationMinZ", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"TranslationMaxX", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"TranslationMaxY", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"TranslationMaxZ", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"RotationOrder", Type::Enum, Kind::Integer, {0, 0, 0}, kDefined, kRotationOrders},
+    {"RotationSpaceForLimitOnly", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"RotationStiffnessX", Type::Number, Kind::Number, {0, 0, 0}, kDefined, nullptr},
+    {"RotationStiffnessY", Type::Number, Kind::Number, {0, 0, 0}, kDefined, nullptr},
+    {"RotationStiffnessZ", Type::Number, Kind::Number, {0, 0, 0}, kDefined, nullptr},
+    {"AxisLen", Type::Number, Kind::Number, {10.0, 0, 0}, kDefined, nullptr},
+    {"PreRotation", Type::Vector, Kind::Vector, {0, 0, 0}, kDefined, nullptr},
+    {"PostRotation", Type::Vector, Kind::Vector, {0, 0, 0}, kDefined, nullptr},
+    {"RotationActive", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"RotationMin", Type::Vector, Kind::Vector, {0, 0, 0}, kDefined, nullptr},
+    {"RotationMax", Type::Vector, Kind::Vector, {0, 0, 0}, kDefined, nullptr},
+    {"RotationMinX", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"RotationMinY", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"RotationMinZ", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"RotationMaxX", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"RotationMaxY", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"RotationMaxZ", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"InheritType", Type::Enum, Kind::Integer, {0, 0, 0}, kDefined, kInheritTypes},
+    {"ScalingActive", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"ScalingMin", Type::Vector, Kind::Vector, {0, 0, 0}, kDefined, nullptr},
+    {"ScalingMax", Type::Vector, Kind::Vector, {1, 1, 1}, kDefined, nullptr},
+    {"ScalingMinX", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"ScalingMinY", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"ScalingMinZ", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"ScalingMaxX", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"ScalingMaxY", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"ScalingMaxZ", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"GeometricTranslation", Type::Vector, Kind::Vector, {0, 0, 0}, kDefined, nullptr},
+    {"GeometricRotation", Type::Vector, Kind::Vector, {0, 0, 0}, kDefined, nullptr},
+    {"GeometricScaling", Type::Vector, Kind::Vector, {1, 1, 1}, kDefined, nullptr},
+    {"MinDampRangeX", Type::Number, Kind::Number, {0, 0, 0}, kDefined, nullptr},
+    {"MinDampRangeY", Type::Number, Kind::Number, {0, 0, 0}, kDefined, nullptr},
+    {"MinDampRangeZ", Type::Number, Kind::Number, {0, 0, 0}, kDefined, nullptr},
+    {"MaxDampRangeX", Type::Number, Kind::Number, {0, 0, 0}, kDefined, nullptr},
+    {"MaxDampRangeY", Type::Number, Kind::Number, {0, 0, 0}, kDefined, nullptr},
+    {"MaxDampRangeZ", Type::Number, Kind::Number, {0, 0, 0}, kDefined, nullptr},
+    {"MinDampStrengthX", Type::Number, Kind::Number, {0, 0, 0}, kDefined, nullptr},
+    {"MinDampStrengthY", Type::Number, Kind::Number, {0, 0, 0}, kDefined, nullptr},
+    {"MinDampStrengthZ", Type::Number, Kind::Number, {0, 0, 0}, kDefined, nullptr},
+    {"MaxDampStrengthX", Type::Number, Kind::Number, {0, 0, 0}, kDefined, nullptr},
+    {"MaxDampStrengthY", Type::Number, Kind::Number, {0, 0, 0}, kDefined, nullptr},
+    {"MaxDampStrengthZ", Type::Number, Kind::Number, {0, 0, 0}, kDefined, nullptr},
+    {"PreferedAngleX", Type::Number, Kind::Number, {0, 0, 0}, kDefined, nullptr},
+    {"PreferedAngleY", Type::Number, Kind::Number, {0, 0, 0}, kDefined, nullptr},
+    {"PreferedAngleZ", Type::Number, Kind::Number, {0, 0, 0}, kDefined, nullptr},
+    {"LookAtProperty", Type::Object, Kind::Object, {0, 0, 0}, kDefined, nullptr},
+    {"UpVectorProperty", Type::Object, Kind::Object, {0, 0, 0}, kDefined, nullptr},
+    {"Show", Type::Bool, Kind::Bool, {1, 0, 0}, kDefined, nullptr},
+    {"NegativePercentShapeSupport", Type::Bool, Kind::Bool, {1, 0, 0}, kDefined, nullptr},
+    {"DefaultAttributeIndex", Type::Integer, Kind::Integer, {-1, 0, 0}, kDefined, nullptr},
+    {"Freeze", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"LODBox", Type::Bool, Kind::Bool, {0, 0, 0}, kDefined, nullptr},
+    {"Lcl Translation", Type::LclTranslation, Kind::Vector, {0, 0, 0}, kAnimatable, nullptr},
+    {"Lcl Rotation", Type::LclRotation, Kind::Vector, {0, 0, 0}, kAnimatable, nullptr},
+    {"Lcl Scaling", Type::LclScaling, Kind::Vector, {1, 1, 1}, kAnimatable, nullptr},
+    {"Visibility", Type::Visibility, Kind::Number, {1.0, 0, 0}, kAnimatable, nullptr},
+    {"Visibility Inheritance", Type::VisibilityInheritance, Kind::Bool, {1, 0, 0}, kDefined, nullptr},
+};
+static_assert(sizeof(kRows) / sizeof(kRows[0]) == kVykNodePropertyCount, "one row per node property");
+
+// Writes a row's default without the inherited-value check.
+void StoreDefault(VykProperty& property, const VykNodePropertyRow& row)
+{
+    switch (row.kind) {
+    case Kind::Bool: {
+        const bool value = row.value[0] != 0.0;
+        property.Set(value, false);
+        break;
+    }
+    case Kind::Integer: {
+        const int32_t value = static_cast<int32_t>(row.value[0]);
+        property.Set(value, false);
+        break;
+    }
+    case Kind::Number:
+        property.Set(row.value[0], false);
+        break;
+    case Kind::Vector:
+        property.Set(VykDouble3(row.value[0], row.value[1], row.value[2]), false);
+        break;
+    case Kind::Object:
+        // No object: every source goes, and the (empty) value becomes local.
+        if (!property.NotifySetRequest())
+            break;
+        property.DisconnectAllSrcObject();
+        property.SetValueInheritType(0);
+        property.NotifySet();
+        break;
+    }
+}
+
+// The properties of one limit kind, in the order the copies walk them.
+struct LimitProperties {
+    VykNodeProperty active;
+    VykNodeProperty minX, minY, minZ, min;
+    VykNodeProperty maxX, maxY, maxZ, max;
+};
+
+const LimitProperties kLimitKinds[3] = {
+    {VykNodeProperty::TranslationActive, VykNodeProperty::TranslationMinX, VykNodeProperty::TranslationMinY,
+     VykNodeProperty::TranslationMinZ, VykNodeProperty::TranslationMin, VykNodeProperty::TranslationMaxX,
+     VykNodeProperty::TranslationMaxY, VykNodeProperty::TranslationMaxZ, VykNodeProperty::TranslationMax},
+    {VykNodeProperty::RotationActive, VykNodeProperty::RotationMinX, VykNodeProperty::RotationMinY,
+     VykNodeProperty::RotationMinZ, VykNodeProperty::RotationMin, VykNodeProperty::RotationMaxX,
+     VykNodeProperty::RotationMaxY, VykNodeProperty::RotationMaxZ, VykNodeProperty::RotationMax},
+    {VykNodeProperty::ScalingActive, VykNodeProperty::ScalingMinX, VykNodeProperty::ScalingMinY,
+     VykNodeProperty::ScalingMinZ, VykNodeProperty::ScalingMin, VykNodeProperty::ScalingMaxX,
+     VykNodeProperty::ScalingMaxY, VykNodeProperty::ScalingMaxZ, VykNodeProperty::ScalingMax},
+};
+
+VykLimits& LimitsOfKind(VykTransform& transform, int kind)
+{
+    if (kind == 0)
+        return transform.GetTranslationLimits();
+    if (kind == 1)
+        return transform.GetRotationLimits();
+    return transform.GetScalingLimits();
+}
+
+// The pivot-set vectors with their properties, in the order the copies store them.
+struct PivotProperty {
+    VykPivotVector vector;
+    VykNodeProperty property;
+};
+
+const PivotProperty kPivotProperties[kVykPivotVectorCount] = {
+    {VykPivotVector::RotationOffset, VykNodeProperty::RotationOffset},
+    {VykPivotVector::RotationPivot, VykNodeProperty::RotationPivot},
+    {VykPivotVector::PreRotation, VykNodeProperty::PreRotation},
+    {VykPivotVector::PostRotation, VykNodeProperty::PostRotation},
+    {VykPivotVector::ScalingOffset, VykNodeProperty::ScalingOffset},
+    {VykPivotVector::ScalingPivot, VykNodeProperty::ScalingPivot},
+    {VykPivotVector::GeometricTranslation, VykNodeProperty::GeometricTranslation},
+    {VykPivotVector::GeometricRotation, VykNodeProperty::GeometricRotation},
+    {VykPivotVector::GeometricScaling, VykNodeProperty::GeometricScaling},
+};
+
+const VykNodeProperty kTriples[][3] = {
+    {VykNodeProperty::RotationStiffnessX, VykNodeProperty::RotationStiffnessY, VykNodeProperty::RotationStiffnessZ},
+    {VykNodeProperty::MinDampRangeX, VykNodeProperty::MinDampRangeY, VykNodeProperty::MinDampRangeZ},
+    {VykNodeProperty::MaxDampRangeX, VykNodeProperty::MaxDampRangeY, VykNodeProperty::MaxDampRangeZ},
+    {VykNodeProperty::MinDampStrengthX, VykNodeProperty::MinDampStrengthY, VykNodeProperty::MinDampStrengthZ},
+    {VykNodeProperty::MaxDampStrengthX, VykNodeProperty::MaxDampStrengthY, VykNodeProperty::MaxDampStrengthZ},
+    {VykNodeProperty::PreferedAngleX, VykNodeProperty::PreferedAngleY, VykNodeProperty::PreferedAngleZ},
+};
+
+VykVector4 ReadVector(const VykProperty& property)
+{
+    const VykDouble3 value = property.GetDouble3();
+    return {value[0], value[1], value[2], 0.0};
+}
+
+void WriteVector(VykProperty& property, const VykVector4& value)
+{
+    property.Set(VykDouble3(value.X(), value.Y(), value.Z()), true);
+}
+
+bool SameXYZ(const VykVector4& a, const VykVector4& b)
+{
+    return a.X() == b.X() && a.Y() == b.Y() && a.Z() == b.Z();
+}
+
+} // namespace vyk_node_properties_detail
+
+const VykNodePropertyRow& VykGetNodePropertyRow(VykNodeProperty which)
+{
+    return vyk_node_properties_detail::kRows[static_cast<int>(which)];
+}
+
+void VykNodeProperties::Define(VykObject* node, bool forceSet)
+{
+    if (!node)
+        return;
+    VykDefineTableLookup lookup(node, vyk_node_properties_detail::kRows, kVykNodePropertyCount);
+    if (!forceSet) {
+        // Every row as the class page holds it already.
+        if (const int32_t* ids = lookup.TakeSettledPass()) {
+            VykPropertyPage* page = lookup.GetPage();
+            for (int i = 0; i < kVykNodePropertyCount; ++i)
+                mProperties[i] = VykProperty(VykPropertyHandle(page, ids[i]));
+            return;
+        }
+    }
+    for (int i = 0; i < kVykNodePropertyCount; ++i) {
+        const VykNodePropertyRow& row = vyk_node_properties_detail::kRows[i];
+        bool found = false;
+        VykProperty property = lookup.CreateOnObject(i, row.dataType, row.name, &found);
+        mProperties[i] = property;
+        if (!property.IsValid())
+            continue;
+        if (forceSet || !found) {
+            if (row.flags & eVykPropertyAnimatable)
+                property.ModifyFlag(eVykPropertyAnimatable, true);
+            vyk_node_properties_detail::StoreDefault(property, row);
+        }
+        int enumCount = 0;
+        while (row.enums && row.enums[enumCount])
+            ++enumCount;
+        if (lookup.RowIsSettled(i, row.enums, enumCount))
+            continue;
+        if (enumCount > 0)
+            property.GetHandle().AddStaticEnumValues(row.enums, enumCount);
+        property.ModifyFlag(eVykPropertyDefined, true);
+    }
+}
+
+void VykNodeProperties::SetTriple(VykNodeTriple which, const VykVector4& value)
+{
+    const VykNodeProperty* ids = vyk_node_properties_detail::kTriples[static_cast<int>(which)];
+    for (int axis = 0; axis < 3; ++axis)
+        (*this)[ids[axis]].Set(value[axis], true);
+}
+
+VykVector4 VykNodeProperties::GetTriple(VykNodeTriple which) const
+{
+    const VykNodeProperty* ids = vyk_node_properties_detail::kTriples[static_cast<int>(which)];
+    return {(*this)[ids[0]].GetDouble(), (*this)[ids[1]].GetDouble(), (*this)[ids[2]].GetDouble(), 0.0};
+}
+
+void VykNodeProperties::SetQuaternionInterpolation(VykNodePivotSets& pivots, int set, int32_t mode)
+{
+    if (set == 0)
+        (*this)[VykNodeProperty::QuaternionInterpolate].SetInt(mode);
+    pivots.SetQuaternionInterpolation(set, mode);
+}
+
+void VykNodeProperties::SetRotationActive(VykNodePivotSets& pivots, bool active)
+{
+    pivots.GetTransform().GetRotationLimits().SetActive(active);
+    SetRotationActiveProperty(active);
+}
+
+void VykNodeProperties::SetRotationActiveProperty(bool active)
+{
+    (*this)[VykNodeProperty::RotationActive].Set(active, true);
+}
+
+bool VykNodeProperties::GetRotationActive() const
+{
+    return (*this)[VykNodeProperty::RotationActive].GetBool();
+}
+
+void VykNodeProperties::UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pivots)
+{
+    using namespace vyk_node_properties_detail;
+    const VykNodePivots& record = pivots.GetPivotSet(0);
+    for (const PivotProperty& entry : kPivotProperties)
+        WriteVector((*this)[entry.property], record.GetVectorOrDefault(entry.vector));
+    (*this)[VykNodeProperty::RotationOrder].SetInt(record.rotationOrder);
+    (*this)[VykNodeProperty::RotationSpaceForLimitOnly].Set(record.rotationSpaceForLimitOnly, true);
+    (*this)[VykNodeProperty::QuaternionInterpolate].SetInt(record.quaternionInterpolation);
+
+    for (int kind = 0; kind < 3; ++kind) {
+        const LimitProperties& names = kLimitKinds[kind];
+        const VykLimits& limits = LimitsOfKind(pivots.GetTransform(), kind);
+        (*this)[names.active].Set(limits.GetActive(), true);
+        (*this)[names.minX].Set(limits.GetMinXActive(), true);
+        (*this)[names.minY].Set(limits.GetMinYActive(), true);
+        (*this)[names.minZ].Set(limits.GetMinZActive(), true);
+        WriteVector((*this)[names.min], limits.GetMin());
+        (*this)[names.maxX].Set(limits.GetMaxXActive(), true);
+        (*this)[names.maxY].Set(limits.GetMaxYActive(), true);
+        (*this)[names.maxZ].Set(limits.GetMaxZActive(), true);
+        WriteVector((*this)[names.max], limits.GetMax());
+    }
+}
+
+void VykNodeProperties::CollectPivotAndLimitValues(VykNodePivotSets& pivots,
+                                                   std::vector<std::pair<VykProperty, VykDouble3>>& values) const
+{
+    using namespace vyk_node_properties_detail;
+    values.clear();
+    const auto add = [&](VykNodeProperty which, bool fromRecord, const VykDouble3& recorded) {
+        const VykProperty& property = (*this)[which];
+        if (!property.IsValid())
+            return;
+        if (fromRecord) {
+            values.emplace_back(property, recorded);
+            return;
+        }
+        const int type = property.GetPropertyType();
+        if (type == eVykDouble3)
+            values.emplace_back(property, property.GetDouble3());
+        else if (type == eVykBool)
+            values.emplace_back(property, VykDouble3(property.GetBool() ? 1.0 : 0.0, 0.0, 0.0));
+        else
+            values.emplace_back(property, VykDouble3(property.GetInt(), 0.0, 0.0));
+    };
+    const auto vector = [](const VykVector4& v) { return VykDouble3(v.X(), v.Y(), v.Z()); };
+    const auto number = [](double v) { return VykDouble3(v, 0.0, 0.0); };
+
+    const VykNodePivots& record = pivots.GetPivotSet(0);
+    for (const PivotProperty& entry : kPivotProperties) {
+        const VykVector4* stored = record.GetVector(entry.vector);
+        add(entry.property, stored != nullptr, stored ? vector(*stored) : VykDouble3());
+    }
+    add(VykNodeProperty::RotationOrder, record.rotationOrder != 0, number(record.rotationOrder));
+    add(VykNodeProperty::RotationSpaceForLimitOnly, record.rotationSpaceForLimitOnly, number(1.0));
+    add(VykNodeProperty::QuaternionInterpolate, record.quaternionInterpolation != 0,
+        number(record.quaternionInterpolation));
+
+    // A record holds a value of its own where it differs from a fresh node's
+    // (whose scaling maximum starts at 1).
+    VykTransform fresh;
+    for (int kind = 0; kind < 3; ++kind) {
+        const LimitProperties& names = kLimitKinds[kind];
+        const VykLimits& limits = LimitsOfKind(pivots.GetTransform(), kind);
+        const VykLimits& defaults = LimitsOfKind(fresh, kind);
+        const auto flag = [&](VykNodeProperty which, bool value) { add(which, value, number(1.0)); };
+        flag(names.active, limits.GetActive());
+        flag(names.minX, limits.GetMinXActive());
+        flag(names.minY, limits.GetMinYActive());
+        flag(names.minZ, limits.GetMinZActive());
+        add(names.min, !SameXYZ(limits.GetMin(), defaults.GetMin()), vector(limits.GetMin()));
+        flag(names.maxX, limits.GetMaxXActive());
+        flag(names.maxY, limits.GetMaxYActive());
+        flag(names.maxZ, limits.GetMaxZActive());
+        add(names.max, !SameXYZ(limits.GetMax(), defaults.GetMax()), vector(limits.GetMax()));
+    }
+}
+
+int32_t VykNodeProperties::UpdatePivotsAndLimitsFromProperties(VykNodePivotSets& pivots)
+{
+    using namespace vyk_node_properties_detail;
+
+    // Pivots: copied only when some property is away from its default. The
+    // limit-only flag counts too: skipped, it would be lost when the node is
+    // written again from pivot set 0.
+    bool pivotsUsed = (*this)[VykNodeProperty::RotationOrder].GetInt() != 0 ||
+                      (*this)[VykNodeProperty::QuaternionInterpolate].GetInt() != 0 ||
+                      (*this)[VykNodeProperty::RotationSpaceForLimitOnly].GetBool();
+    for (const PivotProperty& entry : kPivotProperties) {
+        if (!SameXYZ(ReadVector((*this)[entry.property]), VykNodePivots::GetDefaultVector(entry.vector)))
+            pivotsUsed = true;
+    }
+    if (pivotsUsed) {
+        pivots.SetRotationOrder(0, (*this)[VykNodeProperty::RotationOrder].GetInt());
+        for (const PivotProperty& entry : kPivotProperties)
+            pivots.SetVector(0, entry.vector, ReadVector((*this)[entry.property]));
+        pivots.SetRotationSpaceForLimitOnly(0, (*this)[VykNodeProperty::RotationSpaceForLimitOnly].GetBool());
+        SetQuaternionInterpolation(pivots, 0, (*this)[VykNodeProperty::QuaternionInterpolate].GetInt());
+        pivots.ResetPivotSet(1);
+    }
+
+    // Limits: all three records are reloaded when any property differs.
+    bool limitsDiffer = false;
+    for (int kind = 0; kind < 3 && !limitsDiffer; ++kind) {
+        const LimitProperties& names = kLimitKinds[kind];
+        const VykLimits& limits = LimitsOfKind(pivots.GetTransform(), kind);
+        limitsDiffer = (*this)[names.active].GetBool() != limits.GetActive() ||
+                       (*this)[names.minX].GetBool() != limits.GetMinXActive() ||
+                       (*this)[names.minY].GetBool() != limits.GetMinYActive() ||
+                       (*this)[names.minZ].GetBool() != limits.GetMinZActive() ||
+                       (*this)[names.maxX].GetBool() != limits.GetMaxXActive() ||
+                       (*this)[names.maxY].GetBool() != limits.GetMaxYActive() ||
+                       (*this)[names.maxZ].GetBool() != limits.GetMaxZActive() ||
+                       !SameXYZ(ReadVector((*this)[names.min]), limits.GetMin()) ||
+                       !SameXYZ(ReadVector((*this)[names.max]), limits.GetMax());
+    }
+    if (limitsDiffer) {
+        for (int kind = 0; kind < 3; ++kind) {
+            const LimitProperties& names = kLimitKinds[kind];
+            VykLimits& limits = LimitsOfKind(pivots.GetTransform(), kind);
+            limits.SetActive((*this)[names.active].GetBool());
+            limits.SetMinActive((*this)[names.minX].GetBool(), (*this)[names.minY].GetBool(),
+                                (*this)[names.minZ].GetBool());
+            limits.SetMaxActive((*this)[names.maxX].GetBool(), (*this)[names.maxY].GetBool(),
+                                (*this)[names.maxZ].GetBool());
+            limits.SetMin(ReadVector((*this)[names.min]));
+            limits.SetMax(ReadVector((*this)[names.max]));
+        }
+    }
+
+    return (*this)[VykNodeProperty::QuaternionInterpolate].GetInt();
+}

@@ -1,0 +1,15 @@
+// The SDK's documents, scenes and implementations as the classes the kernel
+// treats apart.
+#pragma once
+
+#include "vyksdk/kernel/VykKernelClassRoles.h"
+
+class VykSceneClassRoles final : public VykKernelClassRoles
+{
+public:
+    const VykClassId& DocumentClass() const override;
+    const VykClassId& SceneClass() const override;
+    const VykClassId& ImplementationClass() const override;
+    VykObject* DocumentObject(VykDocument* document) const override;
+    VykDocument* ObjectDocument(VykObject* object) const override;
+};
