@@ -21,6 +21,17 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/vyksdk/ DESTINATION ${CMAKE_INSTALL_INCL
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/components/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/components
   FILES_MATCHING PATTERN "*.h" PATTERN "*.ipp" PATTERN "*.inc")
 
+# The public headers' former paths forward to where they live now.
+include(${PROJECT_SOURCE_DIR}/cmake/VykFormerHeaders.cmake)
+set(_vyk_former ${VYK_FORMER_HEADERS})
+while(_vyk_former)
+  list(POP_FRONT _vyk_former _vyk_old _vyk_new)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/former-headers/${_vyk_old}
+    CONTENT "// This header moved to ${_vyk_new}; the path stays for programs written before.\n#pragma once\n#include \"${_vyk_new}\"\n")
+  get_filename_component(_vyk_old_dir ${_vyk_old} DIRECTORY)
+  install(FILES ${PROJECT_BINARY_DIR}/former-headers/${_vyk_old} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${_vyk_old_dir})
+endwhile()
+
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/docs/options.md
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/vyksdk)
 
@@ -45,7 +56,7 @@ install(FILES ${PROJECT_BINARY_DIR}/VykSdkConfig.cmake ${PROJECT_BINARY_DIR}/Vyk
 # only: no installed header includes it, and its module's include folder holds
 # a "crypt.h" and a "zip.h" that would hide the system's from every consumer.
 set(_vyk_pc_deps "libxml-2.0 Imath zlib libdeflate")
-set(_vyk_pc_components "-lqxcache -lqxutility -lvykiff")
+set(_vyk_pc_components "-lqxcache -lqxutility -lvykiff -lvykalembicarchive")
 set(_vyk_pc_system "-lminizip -pthread")
 if(CMAKE_DL_LIBS)
   string(APPEND _vyk_pc_system " -l${CMAKE_DL_LIBS}")

@@ -15,6 +15,7 @@ libraries=(
     "$build/components/qx/qxcache/libqxcache.a"
     "$build/components/qx/base/utility/libqxutility.a"
     "$build/components/iff/libvykiff.a"
+    "$build/components/alembic/libvykalembicarchive.a"
     "$build/libvykkernel.a"
     "$build/libvykfoundation.a"
 )

@@ -3,8 +3,11 @@
 
 The table is the ```layers block of ARCHITECTURE.md (see there). Every folder
 below vyksdk/ and components/ that holds source files is a node; an include
-from a file of folder A of a file of folder B is an arrow A -> B. The check
-fails, with one line per fault, when
+from a file of folder A of a file of folder B is an arrow A -> B. A "library"
+line groups the layers below it, up to the next one, into one library: a
+source file (.cpp, .c) may include the headers of any folder of its own
+library, since a library's modules may call each other; headers still point
+down. The check fails, with one line per fault, when
   - an arrow points to a folder of the same or a higher layer, unless the
     table keeps it ("keep") or lists it as still to remove ("remove");
   - a listed arrow no longer occurs or points down (the list only shrinks);
@@ -22,6 +25,7 @@ import sys
 
 SOURCE_TOPS = ("vyksdk", "components")
 SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".c", ".cpp")
+IMPLEMENTATION_SUFFIXES = (".c", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 ARROW = re.compile(r"^(keep|remove)\s+(\S+)\s*->\s*(\S+)(?:\s+(.*))?$")
 
@@ -32,6 +36,8 @@ class Table:
     def __init__(self):
         self.layers = []
         self.layer_of = {}
+        self.libraries = []
+        self.library_of_layer = []
         self.kept = {}
         self.to_remove = {}
 
@@ -62,8 +68,11 @@ def read_table(path):
             if (source, target) in table.kept or (source, target) in table.to_remove:
                 faults.append(f"{where}: {source} -> {target} is listed twice")
             listed[(source, target)] = where
+        elif text.startswith("library "):
+            table.libraries.append(text.split(None, 1)[1])
         elif text.startswith("layer "):
             table.layers.append(text.split(None, 1)[1])
+            table.library_of_layer.append(len(table.libraries) - 1 if table.libraries else None)
         elif not table.layers:
             faults.append(f"{where}: a folder before the first layer line")
         else:
@@ -152,11 +161,18 @@ def check(root, table_path):
     if faults:
         return faults, {}
 
+    def library(folder):
+        return table.library_of_layer[table.layer_of[folder]]
+
     arrows = collections.defaultdict(list)
     for path, number, target in includes(root, files):
         source, dest = files[path], files[target]
-        if source != dest:
-            arrows[(source, dest)].append((path, number, target))
+        if source == dest:
+            continue
+        if path.endswith(IMPLEMENTATION_SUFFIXES) and library(source) is not None \
+                and library(source) == library(dest):
+            continue
+        arrows[(source, dest)].append((path, number, target))
     for (source, dest), uses in sorted(arrows.items()):
         low, high = table.layer_of[dest], table.layer_of[source]
         if low < high or (source, dest) in table.kept or (source, dest) in table.to_remove:

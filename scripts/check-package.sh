@@ -32,6 +32,14 @@ cmp -s "$root/docs/options.md" "$prefix/share/doc/vyksdk/options.md" || fail "sh
 bash "$root/scripts/check-public-api.sh" "$prefix" > "$work/public-api.log" 2>&1 ||
     { cat "$work/public-api.log" >&2; fail "the README's public API"; }
 
+# The public headers of release 1.0.0 still compile from their former paths.
+mapfile -t former < <(sed -n 's/^  \(vyksdk\/[A-Za-z0-9_/]*\.h\) .*/\1/p' "$root/cmake/VykFormerHeaders.cmake")
+[ ${#former[@]} -gt 0 ] || fail "cmake/VykFormerHeaders.cmake lists no header"
+# shellcheck disable=SC2086
+printf '#include "%s"\n' "${former[@]}" |
+    $launcher "$compiler" -std=c++20 -fsyntax-only -I"$prefix/include" $(pkg-config --cflags libxml-2.0 Imath) -x c++ - \
+    > "$work/former.log" 2>&1 || { cat "$work/former.log" >&2; fail "the former public header paths do not compile"; }
+
 # Every exported target's headers are installed, and they compile from the
 # prefix alone (one file including all of a target's headers).
 targets=$(dirname "$config")/VykSdkTargets.cmake
@@ -46,6 +54,7 @@ for target in "${exported[@]}"; do
         qxutility) folder=components/qx/base/utility ;;
         qxcache) folder=components/qx/qxcache ;;
         vykiff) folder=components/iff ;;
+        vykalembicarchive) folder=components/alembic ;;
         *) fail "exported target VykSdk::$target: this check does not know its headers' folder" ;;
     esac
     mapfile -t headers < <(cd "$root" && find "$folder" -name '*.h' | sort)

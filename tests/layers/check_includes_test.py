@@ -87,6 +87,43 @@ class CheckIncludesTest(unittest.TestCase):
                 faults = faults_of({**CLEAN, **files}, extra)
                 self.assertTrue(any(fault.endswith(expected) for fault in faults), faults)
 
+    def test_a_source_file_may_include_any_folder_of_its_library(self):
+        # base and left form one library, right and top the next.
+        libraries = """# Architecture
+```layers
+library low
+layer bottom
+  vyksdk/base        values
+layer middle
+  vyksdk/left        one side
+library high
+layer upper
+  vyksdk/right       the other side
+layer top
+  vyksdk/top         uses everything
+```
+"""
+        cases = [
+            ("a source file includes a higher folder of its library",
+             {"vyksdk/base/Base.cpp": "#include \"vyksdk/left/Left.h\"\n"}, None),
+            ("a header includes a higher folder of its library",
+             {"vyksdk/base/Base2.h": "#include \"vyksdk/left/Left.h\"\n"},
+             "vyksdk/base/Base2.h:1 -> vyksdk/left/Left.h (vyksdk/base in layer bottom includes up to vyksdk/left in layer middle)"),
+            ("a source file includes a folder of a higher library",
+             {"vyksdk/left/Left.cpp": "#include \"vyksdk/right/Right.cpp\"\n"},
+             "vyksdk/left/Left.cpp:1 -> vyksdk/right/Right.cpp (vyksdk/left in layer middle includes up to vyksdk/right in layer upper)"),
+        ]
+        for what, files, expected in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as root:
+                make_tree(root, {**CLEAN, **files})
+                with open(os.path.join(root, "ARCHITECTURE.md"), "w", encoding="utf-8") as stream:
+                    stream.write(libraries)
+                faults, _ = checker.check(root, os.path.join(root, "ARCHITECTURE.md"))
+                if expected is None:
+                    self.assertEqual(faults, [])
+                else:
+                    self.assertTrue(any(fault.endswith(expected) for fault in faults), faults)
+
     def test_tolerates_an_arrow_still_to_remove(self):
         upward = {**CLEAN, "vyksdk/base/Base.cpp": "#include \"vyksdk/top/Top.cpp\"\n"}
         self.assertEqual(faults_of(upward, "remove vyksdk/base -> vyksdk/top   being moved\n"), [])
