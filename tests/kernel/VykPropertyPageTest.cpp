@@ -468,6 +468,63 @@ TEST_F(PropertyPages, AnInstancesOwnRootEntryIsFoundThroughEveryWayItComesAndGoe
     EXPECT_STREQ(clone.GetName(), "Cls");
 }
 
+// An object's own properties take ids wherever its class's family stands,
+// far from 0 once other objects took many: its entries, the root's and one
+// for an inherited id below them among them, are found, walked and removed
+// alike before and after that lower id comes.
+TEST_F(PropertyPages, AnObjectsOwnIdsFarFromZeroAreFoundThroughEveryChange)
+{
+    const VykPropertyHandle earlier = NewObject(mClass);
+    for (int i = 0; i < 300; ++i)
+        earlier.Add("taken", mInt);
+    const VykPropertyHandle object = NewObject(mClass);
+    VykPropertyPage* page = object.GetPage();
+    ASSERT_TRUE(object.ModifyFlag(0x2, true));
+    std::vector<VykPropertyHandle> own;
+    for (int i = 0; i < 40; ++i) {
+        own.push_back(object.Add(("p" + std::to_string(i)).c_str(), mInt));
+        ASSERT_TRUE(SetInt(own.back(), i));
+    }
+    ASSERT_GT(own.front().GetId(), 300);
+
+    const auto expectAll = [&](const char* when, int removed) {
+        for (int i = 0; i < 40; ++i) {
+            if (i == removed) {
+                EXPECT_EQ(page->FindLocal(own[i].GetId()), nullptr) << when;
+                continue;
+            }
+            ASSERT_NE(page->FindLocal(own[i].GetId()), nullptr) << when << " " << i;
+            EXPECT_EQ(GetInt(own[i]), i) << when;
+        }
+        ASSERT_NE(page->FindLocal(0), nullptr) << when;
+        EXPECT_NE(object.GetFlags() & 0x2u, 0u) << when;
+        std::vector<int> walked;
+        for (VykPropertyHandle child = object.GetChild(); child.IsValid(); child = child.GetSibling())
+            walked.push_back(child.GetId());
+        std::vector<int> expected{mAlpha.GetId(), mBeta.GetId()};
+        for (int i = 0; i < 40; ++i) {
+            if (i != removed)
+                expected.push_back(own[i].GetId());
+        }
+        EXPECT_EQ(walked, expected) << when;
+        EXPECT_EQ(page->GetNextId(0), mAlpha.GetId()) << when;
+        EXPECT_EQ(page->GetNextId(own[38].GetId()), own[39].GetId()) << when;
+        EXPECT_EQ(page->GetNextId(own[39].GetId()), -1) << when;
+    };
+    expectAll("own ids only", -1);
+
+    ASSERT_TRUE(On(object, mAlpha).ModifyFlag(0x2, true));
+    ASSERT_NE(page->FindLocal(mAlpha.GetId()), nullptr);
+    expectAll("with an inherited id below them", -1);
+
+    ASSERT_TRUE(VykPropertyHandle(own[5]).Destroy());
+    expectAll("after a removal", 5);
+    const VykPropertyHandle later = object.Add("later", mInt);
+    ASSERT_TRUE(SetInt(later, 99));
+    EXPECT_EQ(GetInt(later), 99);
+    EXPECT_NE(page->FindLocal(later.GetId()), nullptr);
+}
+
 TEST_F(PropertyPages, AnInstanceThatOverridesAnInheritedEntryTakesASmallBlock)
 {
     const VykPropertyHandle object = NewObject(mClass);

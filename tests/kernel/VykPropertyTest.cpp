@@ -480,6 +480,43 @@ TEST_F(PropertyCreation, CreateFromCopiesTheDefinitionAndCopyTreeTheValues)
     EXPECT_TRUE(a->Property("Title").CompareValue(b->Property("Title")));
 }
 
+// Two objects of one class that define nothing themselves read the class
+// page's ids: the copy goes id by id. It must leave what the copy by names
+// leaves (into an object with a property of its own), with the same
+// notifications: values written on either side, inherited ones, the child of
+// "Limits" that shares a top-level name, and the reference left alone.
+TEST_F(PropertyCreation, CopyTreeBetweenObjectsOfOneClassMatchesTheCopyByNames)
+{
+    VykRecordingObject* a = Make("a");
+    ASSERT_TRUE(a->Property("Visibility").Set(0.25));
+    ASSERT_TRUE(a->Property("Position").Set(VykDouble3(4.0, 5.0, 6.0)));
+    ASSERT_TRUE(a->FindPropertyHierarchical("Limits|Weight").Set(0.75));
+    ASSERT_TRUE(a->Property("Mode").SetInt(1));
+    VykRecordingObject* copies[2] = {Make("b"), Make("c")};
+    VykProperty::CreateOnObject(copies[1], T().number, "Own");
+    std::vector<std::string> kinds[2];
+    for (int i = 0; i < 2; ++i) {
+        VykRecordingObject* to = copies[i];
+        ASSERT_TRUE(to->Property("Count").Set(int32_t{9}));
+        ASSERT_TRUE(to->Property("Title").Set("mine"));
+        ASSERT_TRUE(to->Property("Weight").Set(0.125));
+        vyk_recording_object::Log().clear();
+        VykCopyPropertyTree(to->GetRootProperty(), a->GetRootProperty());
+        kinds[i] = KindsOf(to->GetName());
+        EXPECT_EQ(to->Property("Visibility").GetDouble(), 0.25);
+        EXPECT_EQ(to->Property("Count").GetInt(), 3);
+        EXPECT_STREQ(to->Property("Title").GetString(), "untitled");
+        EXPECT_EQ(to->Property("Mode").GetInt(), 1);
+        EXPECT_EQ(to->Property("Position").GetDouble3()[2], 6.0);
+        EXPECT_EQ(to->FindPropertyHierarchical("Limits|Weight").GetDouble(), 0.75);
+        EXPECT_EQ(to->Property("Weight").GetDouble(), 0.5);
+        for (const char* name : {"Visibility", "Count", "Title", "Mode", "Position", "Enabled", "Weight"})
+            EXPECT_TRUE(to->Property(name).CompareValue(a->Property(name))) << name;
+    }
+    EXPECT_FALSE(kinds[0].empty());
+    EXPECT_EQ(kinds[0], kinds[1]);
+}
+
 class ObjectBasics : public VykPropertyTestBase
 {
 };

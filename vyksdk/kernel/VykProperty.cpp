@@ -911,28 +911,46 @@ bool ResetTyped(VykProperty& destination, const VykProperty& source, const VykPa
     return CopyTyped<T>(destination, source);
 }
 
-// Whether destination's page reads the very ids of source's page, which it
-// is instanced from and defines nothing itself (a reset).
+// Whether destination's page reads the very ids of source's page: source's
+// page is the one destination's is instanced from (a reset), or both are
+// instanced from one page (two objects of a class) and source's defines
+// nothing itself; either way destination's defines nothing itself.
 bool CopiesToSameIds(const VykPropertyHandle& to, const VykPropertyHandle& from)
 {
-    return to.IsValid() && to.GetId() == from.GetId() && to.GetPage()->GetInstancedFrom() == from.GetPage() &&
-           to.GetPage()->FindsSourceIdsByName();
+    if (!to.IsValid() || !from.IsValid() || to.GetId() != from.GetId())
+        return false;
+    const VykPropertyPage* toPage = to.GetPage();
+    const VykPropertyPage* fromPage = from.GetPage();
+    const bool reset = toPage->GetInstancedFrom() == fromPage;
+    const bool sibling = !reset && toPage->GetInstancedFrom() &&
+                         toPage->GetInstancedFrom() == fromPage->GetInstancedFrom() &&
+                         !fromPage->HoldsOwnDefinitions();
+    return (reset || sibling) && toPage->FindsSourceIdsByName();
 }
 
-// A whole object page reset from its root class page, walking the class
-// page's cached tree order instead of asking for each first child and next
-// sibling. Visits what the walk by siblings visits, in the same order; when
-// a notice changes the class page's entries, the rest is walked by siblings
-// from where it stood. False when the class page has no tree order.
+// A whole object page copied from its root class page (a reset) or from
+// another object page of that class, walking the class page's cached tree
+// order instead of asking for each first child and next sibling. Visits what
+// the walk by siblings visits, in the same order; when a notice changes the
+// class page's entries or either page's definitions, the rest is walked by
+// siblings from where it stood. False when the class page has no tree order.
 bool CopyWholeTreeInOrder(const VykProperty& destination, const VykProperty& source)
 {
     const VykPropertyPage* from = source.GetHandle().GetPage();
     VykPropertyPage* to = destination.GetHandle().GetPage();
+    const bool reset = to->GetInstancedFrom() == from;
+    const VykPropertyPage* order = reset ? from : to->GetInstancedFrom();
     int count = 0;
-    const VykPropertyPage::TreeStep* steps = from->GetTreeOrder(&count);
+    const VykPropertyPage::TreeStep* steps = order->GetTreeOrder(&count);
     if (!steps)
         return false;
-    const uint32_t shape = from->GetShapeStamp();
+    const uint32_t shape = order->GetShapeStamp();
+    const uint64_t fromDefinitions = from->GetDefinitionStamp();
+    const uint64_t toDefinitions = to->GetDefinitionStamp();
+    const auto unchanged = [&]() {
+        return order->GetShapeStamp() == shape && from->GetDefinitionStamp() == fromDefinitions &&
+               to->GetDefinitionStamp() == toDefinitions;
+    };
     const auto sourceOf = [&](int32_t id) {
         return VykProperty(VykPropertyHandle(const_cast<VykPropertyPage*>(from), id));
     };
@@ -940,16 +958,16 @@ bool CopyWholeTreeInOrder(const VykProperty& destination, const VykProperty& sou
         const VykPropertyPage::TreeStep& step = steps[i];
         const VykProperty child = sourceOf(step.id);
         // The class page is a root page: its own entry holds the definition.
-        const VykPageEntry* entry = from->FindLocal(step.id);
+        const VykPageEntry* entry = order->FindLocal(step.id);
         const int type = entry && entry->definition ? entry->definition->GetType() : 0;
         if (type == eVykReference) {
             i = step.subtreeEnd;
             continue;
         }
         VykProperty target(VykPropertyHandle(to, step.id));
-        DispatchOnType(type, [&]<typename T>() { return ResetTyped<T>(target, child, entry); });
+        DispatchOnType(type, [&]<typename T>() { return ResetTyped<T>(target, child, reset ? entry : nullptr); });
         const bool hasChildren = step.subtreeEnd > i + 1;
-        if (from->GetShapeStamp() == shape && (!hasChildren || CopiesToSameIds(target.GetHandle(), child.GetHandle()))) {
+        if (unchanged() && (!hasChildren || CopiesToSameIds(target.GetHandle(), child.GetHandle()))) {
             ++i;
             continue;
         }
@@ -976,9 +994,10 @@ void VykCopyPropertyTree(const VykProperty& destination, const VykProperty& sour
 {
     if (!source.IsValid())
         return;
-    // An object page copied from the class page it reads through, defining
-    // nothing itself (a reset): each property's counterpart, the child its
-    // name finds, is the same id, and both read one definition.
+    // An object page copied from the class page it reads through (a reset),
+    // or from another object of its class, neither defining anything itself:
+    // each property's counterpart, the child its name finds, is the same id,
+    // and both read one definition.
     const bool sameIds = vyk_property_detail::CopiesToSameIds(destination.GetHandle(), source.GetHandle());
     if (sameIds && source.GetHandle().GetId() == 0 &&
         vyk_property_detail::CopyWholeTreeInOrder(destination, source))

@@ -605,19 +605,35 @@ bool VykPropertyPage::BuildDenseIndex() const
     using namespace vyk_property_page_detail;
     if (mEntryCount < kDenseMinEntries || mDenseRefusedAt == mEntryCount)
         return false;
+    // The root's entry is found without the index.
+    const VykPageEntryNode* first = FirstNode();
+    if (first && first == mRootNode)
+        first = static_cast<const VykPageEntryNode*>(VykMapTree::Next(const_cast<VykPageEntryNode*>(first)));
     const VykPageEntryNode* last = LastNode();
-    if (!last || last->id < 0 || !DenseEnough(last->id + 1, mEntryCount)) {
+    if (!first || !last || first->id < 0) {
         mDenseRefusedAt = mEntryCount;
         return false;
     }
-    const int32_t size = last->id + 1 < 16 ? 16 : last->id + 1;
+    // From id 0 where that is dense enough, so that no id can come below the
+    // start; else from the lowest id, for a page holding a run of ids far
+    // from 0 (an id below it later drops the index).
+    int32_t base = 0;
+    if (!DenseEnough(last->id + 1, mEntryCount)) {
+        base = first->id;
+        if (!DenseEnough(last->id + 1 - base, mEntryCount - (mRootNode ? 1 : 0))) {
+            mDenseRefusedAt = mEntryCount;
+            return false;
+        }
+    }
+    const int32_t span = last->id + 1 - base;
+    const int32_t size = span < 16 ? 16 : span;
     mDense = static_cast<VykPageEntryNode**>(VykCalloc(static_cast<size_t>(size), sizeof(VykPageEntryNode*)));
     mDenseSize = size;
+    mDenseBase = base;
     mDenseTop = last->id + 1;
-    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
-        if (node->id >= 0)
-            mDense[node->id] = node;
-    }
+    for (const VykPageEntryNode* node = first; node;
+         node = static_cast<const VykPageEntryNode*>(VykMapTree::Next(const_cast<VykPageEntryNode*>(node))))
+        mDense[node->id - mDenseBase] = const_cast<VykPageEntryNode*>(node);
     return true;
 }
 
@@ -634,12 +650,13 @@ void VykPropertyPage::DropDenseIndex() const
     mDense = nullptr;
     mDenseSize = 0;
     mDenseTop = 0;
+    mDenseBase = 0;
 }
 
 VykPageEntryNode* VykPropertyPage::SearchNode(int id) const
 {
     if (UseDenseIndex())
-        return static_cast<uint32_t>(id) < static_cast<uint32_t>(mDenseSize) ? mDense[id] : nullptr;
+        return id == 0 ? mRootNode : DenseSlot(id);
     for (VykMapLinks* link = mEntries; link;) {
         VykPageEntryNode* node = static_cast<VykPageEntryNode*>(link);
         if (id < node->id)
@@ -655,9 +672,11 @@ VykPageEntryNode* VykPropertyPage::SearchNode(int id) const
 VykPageEntryNode* VykPropertyPage::LowerBound(int id) const
 {
     if (UseDenseIndex()) {
-        for (int32_t i = id < 0 ? 0 : id; i < mDenseTop; ++i) {
-            if (mDense[i])
-                return mDense[i];
+        if (id <= 0 && mRootNode)
+            return mRootNode;
+        for (int32_t i = id < mDenseBase ? mDenseBase : id; i < mDenseTop; ++i) {
+            if (mDense[i - mDenseBase])
+                return mDense[i - mDenseBase];
         }
         return nullptr;
     }
@@ -734,16 +753,22 @@ VykPageEntry& VykPropertyPage::InsertEntry(int id, int parentId, int firstBlockN
     ++mEntryCount;
     ++mShapeStamp;
     ++mWriteStamp;
-    if (mDense) {
-        if (id >= mDenseSize) {
-            if (id < 0 || !vyk_property_page_detail::DenseEnough(id + 1, mEntryCount)) {
+    if (mDense && id != 0) {
+        // An id below the index's start: built again when next needed.
+        if (id < mDenseBase) {
+            DropDenseIndex();
+            return node->entry;
+        }
+        const int32_t slot = id - mDenseBase;
+        if (slot >= mDenseSize) {
+            if (!vyk_property_page_detail::DenseEnough(slot + 1, mEntryCount - (mRootNode ? 1 : 0))) {
                 DropDenseIndex();
                 mDenseRefusedAt = mEntryCount;
                 return node->entry;
             }
             int32_t size = mDenseSize * 2;
-            if (size <= id)
-                size = id + 1;
+            if (size <= slot)
+                size = slot + 1;
             mDense = static_cast<VykPageEntryNode**>(
                 VykRealloc(mDense, static_cast<size_t>(VykMultiplyChecked(static_cast<uint64_t>(size),
                                                                           sizeof(VykPageEntryNode*)))));
@@ -751,7 +776,7 @@ VykPageEntry& VykPropertyPage::InsertEntry(int id, int parentId, int firstBlockN
                 mDense[i] = nullptr;
             mDenseSize = size;
         }
-        mDense[id] = node;
+        mDense[slot] = node;
         if (id >= mDenseTop)
             mDenseTop = id + 1;
     }
@@ -778,7 +803,8 @@ void VykPropertyPage::RemoveNode(VykPageEntryNode* node)
     ++mShapeStamp;
     ++mWriteStamp;
     if (mDense) {
-        mDense[node->id] = nullptr;
+        if (node->id != 0)
+            mDense[node->id - mDenseBase] = nullptr;
         if (mEntryCount == 0)
             DropDenseIndex();
     }

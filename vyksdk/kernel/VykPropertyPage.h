@@ -268,10 +268,16 @@ private:
         if (id == 0)
             return mRootNode;
         if (mDense)
-            return static_cast<uint32_t>(id) < static_cast<uint32_t>(mDenseSize) ? mDense[id] : nullptr;
+            return DenseSlot(id);
         return mEntries ? SearchNode(id) : nullptr;
     }
     VykPageEntryNode* SearchNode(int id) const;
+    // The direct index's node for id (not the root's); null outside it.
+    VykPageEntryNode* DenseSlot(int id) const
+    {
+        const uint32_t slot = static_cast<uint32_t>(id) - static_cast<uint32_t>(mDenseBase);
+        return slot < static_cast<uint32_t>(mDenseSize) ? mDense[slot] : nullptr;
+    }
     // The first own node whose id is at least id; null when none.
     VykPageEntryNode* LowerBound(int id) const;
     VykPageEntryNode* FirstNode() const;
@@ -359,12 +365,15 @@ private:
     // The largest parent id any entry of this page ever had: no id above it
     // has children here.
     int32_t mMaxParentId = -1;
-    // While the page's ids are dense (class pages, pages being filled), a
-    // direct index id -> node of mDenseSize slots beside the tree, every own
-    // entry in it and no id at or above mDenseTop; null otherwise.
+    // While the page's ids are dense (class pages, pages being filled, an
+    // object's own properties, whose ids start wherever its class's family
+    // stood), a direct index id -> node of mDenseSize slots from id
+    // mDenseBase beside the tree: every own entry but the root's (mRootNode)
+    // in it and no id at or above mDenseTop; null otherwise.
     mutable int32_t mDenseSize = 0;
     mutable VykPageEntryNode** mDense = nullptr;
     mutable int32_t mDenseTop = 0;
+    mutable int32_t mDenseBase = 0;
     // The entry count at which the page was last found too sparse for one.
     mutable int32_t mDenseRefusedAt = -1;
     VykPropertyPage* mInstancedFrom = nullptr;
