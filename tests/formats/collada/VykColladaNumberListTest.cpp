@@ -134,6 +134,19 @@ TEST(ColladaNumberList, ReadsRunsAsValueByValue)
     }
 }
 
+TEST(ColladaNumberList, ReadsIndicesOfUpToFiveDigitsAtEveryPlaceOfABlock)
+{
+    // Indices of meshes over 10,000 points, with a longer number now and
+    // then, starting at every byte of a 64-byte block.
+    const std::string list = "10000 99999 12345 7 00042 54321 123456 98765 43210 5 11111 22222 9999999 33333 "
+                             "65536 1 44444 55555 66666 000000 77777 88888 99 90909 80808 70707 ";
+    for (int shift = 0; shift < 64; ++shift) {
+        const std::string text = std::string(static_cast<size_t>(shift), ' ') + list + list + list;
+        for (const size_t room : {size_t{3}, size_t{1000}})
+            ExpectSameRuns(text, room);
+    }
+}
+
 TEST(ColladaNumberList, ReadsListsAsTheValueParsers)
 {
     // Each text also stands at the start of a long list, where whole words are read.

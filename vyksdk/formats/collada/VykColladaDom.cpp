@@ -1,6 +1,7 @@
 #include "vyksdk/formats/collada/VykColladaDom.h"
 
 #include "vyksdk/formats/collada/VykColladaText.h"
+#include "vyksdk/formats/collada/VykColladaXmlTree.h"
 #include "vyksdk/kernel/VykDataType.h"
 #include "vyksdk/kernel/VykObject.h"
 #include "vyksdk/kernel/VykProperty.h"
@@ -139,13 +140,9 @@ const char* VykColladaDom::PeekAttribute(xmlNodePtr element, const char* name)
     for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
         if (std::strcmp(reinterpret_cast<const char*>(attribute->name), name) != 0)
             continue;
-        xmlNodePtr text = attribute->children;
-        if (!text)
-            return "";
-        if (!text->next && text->type == XML_TEXT_NODE)
-            return reinterpret_cast<const char*>(text->content);
         // Entity references in a value are left out rather than expanded.
-        return "";
+        const char* value = VykColladaXmlTree::AttributeValue(attribute);
+        return value ? value : "";
     }
     return nullptr;
 }
@@ -260,7 +257,7 @@ bool VykColladaDom::IsTransformStackMappable(xmlNodePtr node)
             const Kind* rows = rotate ? kRotations : kTranslations;
             const size_t count = rotate ? std::size(kRotations) : std::size(kTranslations);
             for (size_t i = 0; i < count && kind < 0; ++i) {
-                if (std::strcmp(rows[i].sid, sid) == 0)
+                if (rows[i].sid[0] == sid[0] && std::strcmp(rows[i].sid, sid) == 0)
                     kind = rows[i].kind;
             }
             if (kind < 0)

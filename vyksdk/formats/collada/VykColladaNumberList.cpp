@@ -61,7 +61,7 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"), always_inline)) inline ByteClasse
     return classes;
 }
 
-// The 32 bytes of current shifted up by shift bytes (1 to 3), the bytes of
+// The 32 bytes of current shifted up by shift bytes (1 to 4), the bytes of
 // before (the 32 before them, or zeros) coming in below.
 template <int shift>
 __attribute__((target("avx2,bmi,bmi2,popcnt"), always_inline)) inline __m256i ShiftIn(__m256i current, __m256i before)
@@ -79,11 +79,13 @@ __attribute__((target("avx2,bmi,bmi2,popcnt"), always_inline)) inline __m256i Ti
 }
 
 // For each of the 32 bytes at at, the number made by the last one to four
-// digits of the run of digits up to it, into values. digitValues and
+// digits of the run of digits up to it, into values, and with withTops the
+// digit before those (0 for a shorter run), into tops. digitValues and
 // digitMarks hold the digits (0 for other bytes) and digit marks of the 32
 // bytes before (zeros for none), and get those of these 32.
+template <bool withTops>
 __attribute__((target("avx2,bmi,bmi2,popcnt"), always_inline)) inline void
-RunValues(const char* at, __m256i& digitValues, __m256i& digitMarks, uint16_t* values)
+RunValues(const char* at, __m256i& digitValues, __m256i& digitMarks, uint16_t* values, uint8_t* tops)
 {
     const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
     const __m256i offsets = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
@@ -92,6 +94,11 @@ RunValues(const char* at, __m256i& digitValues, __m256i& digitMarks, uint16_t* v
     const __m256i run2 = _mm256_and_si256(marks, ShiftIn<1>(marks, digitMarks));
     const __m256i run3 = _mm256_and_si256(run2, ShiftIn<2>(marks, digitMarks));
     const __m256i run4 = _mm256_and_si256(run3, ShiftIn<3>(marks, digitMarks));
+    if constexpr (withTops) {
+        const __m256i run5 = _mm256_and_si256(run4, ShiftIn<4>(marks, digitMarks));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(tops),
+                           _mm256_and_si256(ShiftIn<4>(digits, digitValues), run5));
+    }
     const __m256i low =
         _mm256_add_epi8(digits, TimesTen(_mm256_and_si256(ShiftIn<1>(digits, digitValues), run2)));
     const __m256i high = _mm256_add_epi8(_mm256_and_si256(ShiftIn<2>(digits, digitValues), run3),
@@ -298,11 +305,12 @@ VykColladaNumberList::ReadIndexBlocksWide(const char*& cursor, const char* wordE
         const ByteClasses classes = BlockClasses(p);
         const uint64_t digits = classes.digits;
         // The last digit of each number a blank follows, before the first byte
-        // that is neither, and before the fifth digit of a run of five or
+        // that is neither, and before the sixth digit of a run of six or
         // more (those numbers are left to NextInt). The block begins at a
         // number's first digit or before it.
         const uint64_t pairs = digits & (digits << 1);
-        const uint64_t stops = ~(digits | classes.blanks) | (pairs & (pairs << 2) & (digits << 4));
+        const uint64_t fours = pairs & (pairs << 2);
+        const uint64_t stops = ~(digits | classes.blanks) | (fours & (pairs << 4));
         uint64_t ends = digits & (classes.blanks >> 1);
         if (stops)
             ends &= (stops & (0 - stops)) - 1;
@@ -311,18 +319,30 @@ VykColladaNumberList::ReadIndexBlocksWide(const char*& cursor, const char* wordE
             break;
         }
         alignas(32) uint16_t values[64];
+        alignas(32) uint8_t tops[64];
         __m256i digitValues = _mm256_setzero_si256();
         __m256i digitMarks = _mm256_setzero_si256();
-        RunValues(p, digitValues, digitMarks, values);
-        RunValues(p + 32, digitValues, digitMarks, values + 32);
         ends = WithinRoom(ends, end - next);
         int last = 0;
-        do {
-            // ends is not 0 here: last is below 64.
-            last = std::countr_zero(ends) & 63;
-            *next++ = values[last];
-            ends &= ends - 1;
-        } while (ends);
+        // The fifth digits are looked at only in a block that holds a run of five.
+        if (fours & (digits << 4)) {
+            RunValues<true>(p, digitValues, digitMarks, values, tops);
+            RunValues<true>(p + 32, digitValues, digitMarks, values + 32, tops + 32);
+            do {
+                // ends is not 0 here: last is below 64.
+                last = std::countr_zero(ends) & 63;
+                *next++ = static_cast<int32_t>(values[last] + 10000u * tops[last]);
+                ends &= ends - 1;
+            } while (ends);
+        } else {
+            RunValues<false>(p, digitValues, digitMarks, values, tops);
+            RunValues<false>(p + 32, digitValues, digitMarks, values + 32, tops + 32);
+            do {
+                last = std::countr_zero(ends) & 63;
+                *next++ = values[last];
+                ends &= ends - 1;
+            } while (ends);
+        }
         p += last + 1;
     }
     cursor = p;

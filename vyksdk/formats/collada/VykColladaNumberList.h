@@ -4,7 +4,7 @@
 // with one 8-byte word for its fraction; every other value, and every value
 // in the last 32 bytes of the text (so no word read passes its end), goes
 // through VykColladaText::ParseNextListDouble; integers likewise, with an
-// index of one to four digits read inline. Runs of such indices between
+// index of one to five digits read inline. Runs of such indices between
 // blanks, and of plain decimals between white space, are read a block at a
 // time (SSE2, always there on x86-64; decimals 64 bytes at a time with AVX2
 // where the processor has it, two numbers converted at once; other
@@ -42,11 +42,11 @@ public:
     __attribute__((always_inline)) bool NextInt(int32_t& value)
     {
         if (mCursor < mWordEnd) {
-            // An index of one to four digits, read inline.
+            // An index of one to five digits, read inline.
             const char* p = mCursor + (*mCursor == ' ');
             unsigned number = VykColladaText::DigitAt(p);
             if (number < 10) {
-                for (int i = 1; i < 5; ++i) {
+                for (int i = 1; i < 6; ++i) {
                     const unsigned digit = VykColladaText::DigitAt(p + i);
                     if (digit >= 10) {
                         value = static_cast<int32_t>(number);
@@ -118,7 +118,7 @@ public:
     // Reads up to room values as NextInt reads them, one after another, into
     // out; the count read. It stops before a value NextInt would refuse, so
     // that NextInt reads it next. Runs of short indices between blanks are
-    // read up to 29 bytes at a time where the processor allows, 64 with AVX2
+    // read up to 28 bytes at a time where the processor allows, 64 with AVX2
     // (any white space between them).
     size_t ReadInts(int32_t* out, size_t room)
     {
@@ -207,9 +207,10 @@ private:
 
     // The sixteen bytes at q: which are digits and which blanks, and for each
     // byte the number made by the digits of its run up to it: the last two
-    // (low) and the two before them (high), each 0 to 99.
+    // (low), the two before them (high), each 0 to 99, and the one before
+    // those (top).
     __attribute__((always_inline)) static void IndexBytes(const char* q, unsigned& digits, unsigned& blanks,
-                                                          __m128i& low, __m128i& high)
+                                                          __m128i& low, __m128i& high, __m128i& top)
     {
         const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         const __m128i values = _mm_sub_epi8(chunk, _mm_set1_epi8('0'));
@@ -223,62 +224,68 @@ private:
         low = _mm_add_epi8(digitValues, TimesTen(_mm_and_si128(_mm_slli_si128(digitValues, 1), run2)));
         high = _mm_add_epi8(_mm_and_si128(_mm_slli_si128(digitValues, 2), run3),
                             TimesTen(_mm_and_si128(_mm_slli_si128(digitValues, 3), run4)));
+        top = _mm_and_si128(_mm_slli_si128(digitValues, 4), _mm_and_si128(run4, _mm_slli_si128(isDigit, 4)));
     }
 
     // The block at the cursor, where a value or the blanks before one begin:
-    // 29 bytes when they hold only digits and blanks (read as sixteen and the
-    // sixteen from the thirteenth on, whose first three bytes carry the runs
-    // over), else the first sixteen when they do. The numbers of one to four
+    // 28 bytes when they hold only digits and blanks (read as sixteen and the
+    // sixteen from the thirteenth on, whose first four bytes carry the runs
+    // over), else the first sixteen when they do. The numbers of one to five
     // digits that end in it (before any longer number) go to out, at most up
     // to end, and the cursor moves past them. False, nothing read or moved,
     // when none can be read so. The cursor is below the word end: 32 bytes
     // stand there.
     __attribute__((always_inline)) bool ReadIndexBlock(int32_t*& out, int32_t* end)
     {
-        constexpr int kSecond = 13;
+        constexpr int kSecond = 12;
         const char* const p = mCursor;
         unsigned digits = 0;
         unsigned blanks = 0;
         __m128i low;
         __m128i high;
-        IndexBytes(p, digits, blanks, low, high);
+        __m128i top;
+        IndexBytes(p, digits, blanks, low, high, top);
         if ((digits | blanks) != 0xFFFF)
             return false;
         alignas(16) uint8_t lows[32];
         alignas(16) uint8_t highs[32];
+        alignas(16) uint8_t tops[32];
         unsigned all = 0xFFFF;
         {
             unsigned moreDigits = 0;
             unsigned moreBlanks = 0;
             __m128i moreLow;
             __m128i moreHigh;
-            IndexBytes(p + kSecond, moreDigits, moreBlanks, moreLow, moreHigh);
+            __m128i moreTop;
+            IndexBytes(p + kSecond, moreDigits, moreBlanks, moreLow, moreHigh, moreTop);
             if ((moreDigits | moreBlanks) == 0xFFFF) {
                 digits |= (moreDigits >> (16 - kSecond)) << 16;
                 all = (1u << (kSecond + 16)) - 1;
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(lows + kSecond), moreLow);
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(highs + kSecond), moreHigh);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(tops + kSecond), moreTop);
             }
         }
-        // The first sixteen last: their runs at bytes 13 to 15 are whole.
+        // The first sixteen last: their runs at bytes 12 to 15 are whole.
         _mm_store_si128(reinterpret_cast<__m128i*>(lows), low);
         _mm_store_si128(reinterpret_cast<__m128i*>(highs), high);
-        // The fifth digit of each run of five or more: numbers ending there and
+        _mm_store_si128(reinterpret_cast<__m128i*>(tops), top);
+        // The sixth digit of each run of six or more: numbers ending there and
         // after are left to NextInt.
         const unsigned pairs = digits & (digits << 1);
-        const unsigned fifths = pairs & (pairs << 2) & (digits << 4) & all;
+        const unsigned sixths = pairs & (pairs << 2) & (pairs << 4) & all;
         // The last digit of each number the block holds whole: the byte after it
         // is a blank within the block. The block begins at a value's first digit
         // or before it, so no number began before it.
         unsigned ends = digits & ~(digits >> 1) & (all >> 1);
-        if (fifths)
-            ends &= (fifths & (0u - fifths)) - 1;
+        if (sixths)
+            ends &= (sixths & (0u - sixths)) - 1;
         if (!ends)
             return false;
         int last = 0;
         do {
             last = std::countr_zero(ends);
-            *out++ = static_cast<int32_t>(lows[last] + 100 * unsigned{highs[last]});
+            *out++ = static_cast<int32_t>(lows[last] + 100 * unsigned{highs[last]} + 10000 * unsigned{tops[last]});
             ends &= ends - 1;
         } while (ends && out != end);
         mCursor = p + last + 1;

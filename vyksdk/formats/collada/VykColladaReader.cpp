@@ -64,6 +64,15 @@ std::vector<xmlNodePtr> Libraries(xmlNodePtr root, const char* name)
     return libraries;
 }
 
+// Every <node> of the visual scenes, in document order at any depth.
+std::vector<xmlNodePtr> SceneNodes(xmlNodePtr root)
+{
+    std::vector<xmlNodePtr> nodes;
+    for (xmlNodePtr library : Libraries(root, "library_visual_scenes"))
+        VykColladaDom::CollectDescendants(library, "node", nodes);
+    return nodes;
+}
+
 } // namespace vyk_collada_reader_detail
 
 VykColladaReader::VykColladaReader(VykManager* manager, int readerId)
@@ -458,13 +467,18 @@ void VykColladaReader::IndexLibraries(xmlNodePtr root)
         }
     }
     // <instance_node> may name any node, also one of a visual scene: those
-    // join the index under ids no library node holds (the first of a repeated id).
-    std::vector<xmlNodePtr> sceneNodes;
-    for (xmlNodePtr library : Libraries(root, "library_visual_scenes"))
-        VykColladaDom::CollectDescendants(library, "node", sceneNodes);
+    // are indexed when an id no library node holds is looked up.
+    mSceneNodesIndexed = false;
+    if (mProgress)
+        mProgressUnits += static_cast<int64_t>(SceneNodes(root).size());
+}
+
+void VykColladaReader::IndexSceneNodes()
+{
+    using namespace vyk_collada_reader_detail;
+    mSceneNodesIndexed = true;
     std::unordered_map<std::string, IdEntry>& nodes = mIdIndex[static_cast<int>(VykColladaLibrary::Nodes)];
-    mProgressUnits += static_cast<int64_t>(sceneNodes.size());
-    for (xmlNodePtr element : sceneNodes) {
+    for (xmlNodePtr element : SceneNodes(mRoot)) {
         const char* id = VykColladaDom::PeekAttribute(element, "id");
         if (element->type != XML_ELEMENT_NODE || !id || !*id)
             continue;
@@ -477,7 +491,11 @@ void VykColladaReader::IndexLibraries(xmlNodePtr root)
 VykColladaReader::IdEntry* VykColladaReader::FindEntry(VykColladaLibrary library, const VykString& id)
 {
     std::unordered_map<std::string, IdEntry>& index = mIdIndex[static_cast<int>(library)];
-    const auto found = index.find(id.Buffer());
+    auto found = index.find(id.Buffer());
+    if (found == index.end() && library == VykColladaLibrary::Nodes && !mSceneNodesIndexed && mRoot) {
+        IndexSceneNodes();
+        found = index.find(id.Buffer());
+    }
     return found == index.end() ? nullptr : &found->second;
 }
 

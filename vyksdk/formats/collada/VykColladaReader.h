@@ -144,6 +144,9 @@ private:
     void IndexAnimations(xmlNodePtr root);
     void IndexLibraries(xmlNodePtr root);
     IdEntry* FindEntry(VykColladaLibrary library, const VykString& id);
+    // Adds the nodes of the visual scenes to the library nodes' id index,
+    // under ids no library node holds (the first of a repeated id).
+    void IndexSceneNodes();
     VykObject* GetLibraryObject(VykColladaLibrary library, const VykString& id);
     void CheckMesh(VykMesh* mesh);
     void Fail(const char* message);
@@ -270,10 +273,18 @@ private:
     VykColladaSourceIndex mSourceIndex;
     std::vector<Clip> mClips;
     std::map<std::string, xmlNodePtr> mPendingSkins;
-    std::unordered_map<std::string, VykNode*> mNodesById;
-    std::unordered_map<std::string, VykNode*> mNodesBySid;
-    // The ids and sids above held by nodes read outside any <instance_node>.
-    std::unordered_set<std::string> mSceneNodeIds, mSceneNodeSids;
+    // The node read last with an id (or sid); inScene once a node read
+    // outside any <instance_node> holds it, which copies then leave it to.
+    struct NamedNode
+    {
+        VykNode* node = nullptr;
+        bool inScene = false;
+    };
+    std::unordered_map<std::string, NamedNode> mNodesById;
+    std::unordered_map<std::string, NamedNode> mNodesBySid;
+    // Whether the nodes of the visual scenes joined the id index of library
+    // nodes: on the first id no library node holds.
+    bool mSceneNodesIndexed = false;
     std::map<VykNode*, VykString> mPendingTargets;
     VykColladaParamScope mEffectParameters;
     // Nodes made so far, and the library nodes being instanced (cycle check).

@@ -304,14 +304,14 @@ bool VykColladaReader::ImportSkin(xmlNodePtr skinElement)
         if (byId) {
             const auto found = mNodesById.find(name.Buffer());
             if (found != mNodesById.end())
-                link = found->second;
+                link = found->second.node;
             else
                 ReportError(VykString("There is no joint element with ID \"") + name + "\"");
         }
         if (bySid) {
             // With both arrays, the sid decides.
             const auto found = mNodesBySid.find(name.Buffer());
-            link = found != mNodesBySid.end() ? found->second : nullptr;
+            link = found != mNodesBySid.end() ? found->second.node : nullptr;
             if (!link)
                 ReportError(VykString("There is no joint element with SID \"") + name + "\"");
         }

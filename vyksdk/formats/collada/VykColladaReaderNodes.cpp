@@ -70,6 +70,17 @@ bool HasPivots(VykNode* node)
            !IsZero(node->GetRotationOffset(0)) || !IsZero(node->GetScalingOffset(0));
 }
 
+// Records node under name unless it is a copy and a scene node holds the name.
+template <class Map>
+void NameNode(Map& map, const VykString& name, VykNode* node, bool copy)
+{
+    auto& named = map[name.Buffer()];
+    if (copy && named.inScene)
+        return;
+    named.node = node;
+    named.inScene = named.inScene || !copy;
+}
+
 } // namespace vyk_collada_nodes_detail
 
 VykNode* VykColladaReader::NewNode()
@@ -151,8 +162,8 @@ bool VykColladaReader::ImportVisualScene(xmlNodePtr visualScene)
     mPendingSkins.clear();
     for (const auto& [node, targetId] : mPendingTargets) {
         const auto found = mNodesById.find(targetId.Buffer());
-        if (node && found != mNodesById.end() && found->second)
-            node->SetTarget(found->second);
+        if (node && found != mNodesById.end() && found->second.node)
+            node->SetTarget(found->second.node);
     }
     if (mHasAsset && (std::fabs(unit.GetScaleFactor() - mUnit.GetScaleFactor()) > 1e-6 ||
                       std::fabs(unit.GetMultiplier() - mUnit.GetMultiplier()) > 1e-6)) {
@@ -212,8 +223,8 @@ void VykColladaReader::ImportSceneLayersExtra(xmlNodePtr technique)
         const char* p = text.GetText();
         while (VykColladaText::ParseToken(p, word, &p)) {
             const auto found = mNodesById.find(word.Buffer());
-            if (found != mNodesById.end() && found->second)
-                layer->AddMember(found->second);
+            if (found != mNodesById.end() && found->second.node)
+                layer->AddMember(found->second.node);
         }
     }
 }
@@ -374,11 +385,15 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
     // The node for the next instance is made when a child that makes objects
     // comes, so that none is made (and destroyed) after the last instance.
     bool nextNodeWanted = false;
+    // Whether the first instanced attribute landed on node itself.
+    bool nodeHasAttribute = false;
     for (xmlNodePtr child = element->children; child && !IsCancelled(); child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
             continue;
         const char* childName = NameOf(child);
-        if (nextNodeWanted && (std::strncmp(childName, "instance_", 9) == 0 || std::strcmp(childName, "node") == 0)) {
+        // Only the instances below give current an attribute.
+        const bool instance = std::strncmp(childName, "instance_", 9) == 0;
+        if (nextNodeWanted && (instance || std::strcmp(childName, "node") == 0)) {
             nextNodeWanted = false;
             current = NewNode();
             if (current && layer)
@@ -510,9 +525,11 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
         } else {
             ReportError(VykString("Structure ") + childName + " unknown");
         }
-        if (current && current->GetNodeAttribute()) {
+        if (instance && current && current->GetNodeAttribute()) {
             if (current != node)
                 node->AddChild(current);
+            else
+                nodeHasAttribute = true;
             current = nullptr;
             nextNodeWanted = true;
         }
@@ -522,7 +539,7 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
         --mNodeCount;
     }
     VykColladaDom::SetObjectNameAndId(node, name.Buffer(), id.Buffer());
-    if (!node->GetNodeAttribute()) {
+    if (!nodeHasAttribute) {
         if (VykColladaDom::AttributeEquals(element, "type", "JOINT")) {
             VykSkeleton* skeleton = VykSkeleton::Create(static_cast<VykObject*>(mScene), "");
             VykColladaDom::SetObjectNameAndId(skeleton, name.Buffer(), id.Buffer());
@@ -535,15 +552,9 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
     // A copy made for an <instance_node> leaves the id and sid to the scene's
     // own node of that name, which skins, targets and layers refer to.
     const bool copy = !mInstancing.empty();
-    if (!id.IsEmpty() && (!copy || !mSceneNodeIds.count(id.Buffer()))) {
-        mNodesById[id.Buffer()] = node;
-        if (!copy)
-            mSceneNodeIds.insert(id.Buffer());
-    }
-    if (!sid.IsEmpty() && (!copy || !mSceneNodeSids.count(sid.Buffer()))) {
-        mNodesBySid[sid.Buffer()] = node;
-        if (!copy)
-            mSceneNodeSids.insert(sid.Buffer());
-    }
+    if (!id.IsEmpty())
+        NameNode(mNodesById, id, node, copy);
+    if (!sid.IsEmpty())
+        NameNode(mNodesBySid, sid, node, copy);
     return node;
 }

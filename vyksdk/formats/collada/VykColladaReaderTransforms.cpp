@@ -11,6 +11,7 @@
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykQuaternion.h"
 #include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,20 +27,20 @@ const char* const kAxisChannels[3] = {"X", "Y", "Z"};
 bool IsOneOf(const char* text, std::initializer_list<const char*> names)
 {
     for (const char* name : names) {
-        if (std::strcmp(text, name) == 0)
+        if (name[0] == text[0] && std::strcmp(text, name) == 0)
             return true;
     }
     return false;
 }
 
-VykDouble3 GetDouble3(VykNode* node, const char* name)
+VykDouble3 GetDouble3(VykNode* node, VykNodeProperty which)
 {
-    return node->FindProperty(name).GetDouble3();
+    return node->GetNodeProperties()[which].GetDouble3();
 }
 
-void SetDouble3(VykNode* node, const char* name, const double (&v)[3])
+void SetDouble3(VykNode* node, VykNodeProperty which, const double (&v)[3])
 {
-    node->FindProperty(name).Set(VykDouble3(v[0], v[1], v[2]), false);
+    node->GetNodeProperties()[which].Set(VykDouble3(v[0], v[1], v[2]), false);
 }
 
 VykVector4 Vector(const double (&v)[3])
@@ -84,29 +85,82 @@ VykAffineMatrix Translation(const VykVector4& v, double sign = 1.0)
     return matrix;
 }
 
-VykVector4 Property(VykNode* node, const char* name)
+VykVector4 Property(VykNode* node, VykNodeProperty which)
 {
-    const VykDouble3 v = GetDouble3(node, name);
+    const VykDouble3 v = node->GetNodeProperties()[which].GetDouble3();
     return VykVector4(v[0], v[1], v[2], 0.0);
 }
 
-// How the node's transform model places its children, from the values of
-// pivot set 0 with the rotation order given.
-VykAffineMatrix ModelMatrix(VykNode* node, int order)
+bool IsIdentity(const VykAffineMatrix& m)
 {
-    VykAffineMatrix rotation;
-    VykRotationOrder::ToMatrix(order, rotation, Property(node, "Lcl Rotation"));
-    VykAffineMatrix pre;
-    pre.SetRotationEulerXYZ(node->GetPreRotation(0));
-    VykAffineMatrix post;
-    post.SetRotationEulerXYZ(node->GetPostRotation(0));
-    const VykAffineMatrix scaling = VykScalingMatrix(Property(node, "Lcl Scaling"));
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            if (m[r][c] != (r == c ? 1.0 : 0.0))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool AllFinite(const VykAffineMatrix& m)
+{
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            if (!std::isfinite(m[r][c]))
+                return false;
+        }
+    }
+    return true;
+}
+
+// How the node's transform model places its children, from the values of
+// pivot set 0 with the rotation order given: the product of its factors left
+// to right, without those that are the identity when skipIdentities.
+VykAffineMatrix ModelProduct(VykNode* node, int order, bool skipIdentities)
+{
+    VykAffineMatrix product;
+    bool first = true;
+    const auto multiply = [&](const VykAffineMatrix& factor) {
+        if (skipIdentities && IsIdentity(factor))
+            return;
+        product = first ? factor : product * factor;
+        first = false;
+    };
+    const auto translate = [&](const VykVector4& v, double sign) {
+        if (!skipIdentities || v[0] != 0.0 || v[1] != 0.0 || v[2] != 0.0)
+            multiply(Translation(v, sign));
+    };
     const VykVector4& rotationPivot = node->GetRotationPivot(0);
     const VykVector4& scalingPivot = node->GetScalingPivot(0);
-    return Translation(Property(node, "Lcl Translation")) * Translation(node->GetRotationOffset(0)) *
-           Translation(rotationPivot) * pre * rotation * post.Inverse() * Translation(rotationPivot, -1.0) *
-           Translation(node->GetScalingOffset(0)) * Translation(scalingPivot) * scaling *
-           Translation(scalingPivot, -1.0);
+    translate(Property(node, VykNodeProperty::LclTranslation), 1.0);
+    translate(node->GetRotationOffset(0), 1.0);
+    translate(rotationPivot, 1.0);
+    VykAffineMatrix pre;
+    pre.SetRotationEulerXYZ(node->GetPreRotation(0));
+    multiply(pre);
+    VykAffineMatrix rotation;
+    VykRotationOrder::ToMatrix(order, rotation, Property(node, VykNodeProperty::LclRotation));
+    multiply(rotation);
+    VykAffineMatrix post;
+    post.SetRotationEulerXYZ(node->GetPostRotation(0));
+    // The inverse of the identity is the identity.
+    if (!skipIdentities || !IsIdentity(post))
+        multiply(post.Inverse());
+    translate(rotationPivot, -1.0);
+    translate(node->GetScalingOffset(0), 1.0);
+    translate(scalingPivot, 1.0);
+    multiply(VykScalingMatrix(Property(node, VykNodeProperty::LclScaling)));
+    translate(scalingPivot, -1.0);
+    return product;
+}
+
+// ModelProduct without the identities when that product is finite: it then
+// equals the whole product but for the signs of zeros, which SamePlacement
+// does not see.
+VykAffineMatrix ModelMatrix(VykNode* node, int order)
+{
+    const VykAffineMatrix product = ModelProduct(node, order, true);
+    return AllFinite(product) ? product : ModelProduct(node, order, false);
 }
 
 // Whether the two affine matrices agree up to rounding.
@@ -304,11 +358,11 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                 node->SetPostRotation(0, Vector(v));
                 node->SetRotationActive(true);
             } else {
-                const VykDouble3 current = GetDouble3(node, "Lcl Rotation");
+                const VykDouble3 current = GetDouble3(node, VykNodeProperty::LclRotation);
                 double v[3] = {current[0], current[1], current[2]};
                 const int k = ReadRotation(child, v);
                 axes.push_back(k);
-                SetDouble3(node, "Lcl Rotation", v);
+                SetDouble3(node, VykNodeProperty::LclRotation, v);
                 node->SetRotationActive(true);
                 if (animated) {
                     animate("Lcl Rotation", prefix + sid + ".ANGLE", kAxisChannels[k]);
@@ -327,7 +381,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
             keep(StackElement::Scale, v, 3, sid);
             if (!compatible) {
             } else if (sid.IsEmpty() || sid == "scale") {
-                SetDouble3(node, "Lcl Scaling", v);
+                SetDouble3(node, VykNodeProperty::LclScaling, v);
                 animateVector("Lcl Scaling", sid);
             } else {
                 ReportWarning(VykString("Unknown <scale> element with SID \"") + sid + "\"");
@@ -354,9 +408,9 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
             } else if (sid == "rotatePivotInverse" || sid == "scalePivotInverse") {
                 // Implied by the transform model.
             } else {
-                const VykDouble3 current = GetDouble3(node, "Lcl Translation");
+                const VykDouble3 current = GetDouble3(node, VykNodeProperty::LclTranslation);
                 const double sum[3] = {current[0] + v[0], current[1] + v[1], current[2] + v[2]};
-                SetDouble3(node, "Lcl Translation", sum);
+                SetDouble3(node, VykNodeProperty::LclTranslation, sum);
                 if (sid == "origin") {
                     const VykVector4 offset = Vector(v);
                     bindings.push_back([node, offset] {
@@ -398,10 +452,10 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         const VykVector4 t = M.GetT();
         const VykVector4 r = M.GetR();
         const VykVector4 sc = M.GetS();
-        node->FindProperty("Lcl Translation").Set(VykDouble3(t[0], t[1], t[2]), false);
-        node->FindProperty("Lcl Rotation").Set(VykDouble3(r[0], r[1], r[2]), false);
+        SetDouble3(node, VykNodeProperty::LclTranslation, {t[0], t[1], t[2]});
+        SetDouble3(node, VykNodeProperty::LclRotation, {r[0], r[1], r[2]});
         node->SetRotationActive(true);
-        node->FindProperty("Lcl Scaling").Set(VykDouble3(sc[0], sc[1], sc[2]), false);
+        SetDouble3(node, VykNodeProperty::LclScaling, {sc[0], sc[1], sc[2]});
         node->SetRotationOrder(0, 0);
         if (bakeAxis)
             ReportWarning(VykString("The rotation axis of node \"") + id +

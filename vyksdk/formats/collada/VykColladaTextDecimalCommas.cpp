@@ -2,6 +2,7 @@
 
 #include "vyksdk/formats/collada/VykColladaDom.h"
 #include "vyksdk/formats/collada/VykColladaText.h"
+#include "vyksdk/formats/collada/VykColladaXmlTree.h"
 
 #include <cstring>
 
@@ -42,8 +43,8 @@ char* AttributeText(xmlNodePtr element, const char* name)
     for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
         if (std::strcmp(reinterpret_cast<const char*>(attribute->name), name) != 0)
             continue;
-        xmlNodePtr text = attribute->children;
-        return text && !text->next && text->type == XML_TEXT_NODE ? reinterpret_cast<char*>(text->content) : nullptr;
+        // The tree's texts stand in its own writable bytes.
+        return const_cast<char*>(VykColladaXmlTree::AttributeValue(attribute));
     }
     return nullptr;
 }

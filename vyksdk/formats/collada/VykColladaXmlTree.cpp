@@ -531,12 +531,7 @@ xmlNodePtr VykColladaXmlTree::AppendChild(void* context, xmlElementType type, co
 void VykColladaXmlTree::AddAttribute(xmlNodePtr element, xmlAttrPtr& last, const xmlChar* name,
                                      const xmlChar* value, const xmlChar* end)
 {
-    // The attribute and its text node in one piece of room, cleared at once.
-    using vyk_collada_xml_tree_detail::kAlignment;
-    constexpr size_t kAttributeRoom = (sizeof(xmlAttr) + kAlignment - 1) & ~(kAlignment - 1);
-    char* room = static_cast<char*>(std::memset(Allocate(kAttributeRoom + sizeof(xmlNode)), 0,
-                                                kAttributeRoom + sizeof(xmlNode)));
-    xmlAttrPtr attribute = reinterpret_cast<xmlAttrPtr>(room);
+    xmlAttrPtr attribute = NewRecord<xmlAttr>();
     attribute->type = XML_ATTRIBUTE_NODE;
     attribute->name = name;
     attribute->parent = element;
@@ -549,35 +544,36 @@ void VykColladaXmlTree::AddAttribute(xmlNodePtr element, xmlAttrPtr& last, const
     }
     last = attribute;
     const size_t length = static_cast<size_t>(end - value);
-    const char* text = reinterpret_cast<const char*>(value);
-    xmlNodePtr list = nullptr;
-    if (std::memchr(value, '&', length)) {
-        // The parser leaves "&#38;" for '&' and the references it could not
-        // resolve: they are read as libxml2's own tree builder reads them.
-        list = xmlStringLenGetNodeList(element->doc, value, static_cast<int>(length));
-        if (!list || list->next || list->type != XML_TEXT_NODE || !list->content) {
-            // Not one text: the value reads as empty.
-            xmlFreeNodeList(list);
-            return;
+    if (!std::memchr(value, '&', length)) {
+        if (InBytes(value, length)) {
+            // The value as it stands in the document.
+            attribute->_private = const_cast<xmlChar*>(value);
+            AddTextEnd(end);
+        } else {
+            attribute->_private = CopyText(value, length);
         }
-        text = reinterpret_cast<const char*>(list->content);
+        return;
     }
-    xmlNodePtr node = reinterpret_cast<xmlNodePtr>(room + kAttributeRoom);
-    node->type = XML_TEXT_NODE;
-    node->name = xmlStringText;
-    node->parent = reinterpret_cast<xmlNodePtr>(attribute);
-    node->doc = element->doc;
-    if (!list && InBytes(value, length)) {
-        // The value as it stands in the document.
-        node->content = const_cast<xmlChar*>(value);
-        AddTextEnd(end);
-    } else {
-        node->content = reinterpret_cast<xmlChar*>(
-            CopyText(reinterpret_cast<const xmlChar*>(text), list ? std::strlen(text) : length));
+    // The parser leaves "&#38;" for '&' and the references it could not
+    // resolve: they are read as libxml2's own tree builder reads them.
+    xmlNodePtr list = xmlStringLenGetNodeList(element->doc, value, static_cast<int>(length));
+    try {
+        // Not one text: the value reads as empty.
+        if (list && !list->next && list->type == XML_TEXT_NODE && list->content)
+            attribute->_private = CopyString(list->content);
+    } catch (...) {
+        xmlFreeNodeList(list);
+        throw;
     }
-    attribute->children = node;
-    attribute->last = node;
     xmlFreeNodeList(list);
+}
+
+const char* VykColladaXmlTree::AttributeValue(xmlAttrPtr attribute)
+{
+    const xmlNode* text = attribute->children;
+    if (!text)
+        return static_cast<const char*>(attribute->_private);
+    return !text->next && text->type == XML_TEXT_NODE ? reinterpret_cast<const char*>(text->content) : nullptr;
 }
 
 void VykColladaXmlTree::FinishText()

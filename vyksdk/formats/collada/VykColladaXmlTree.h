@@ -3,7 +3,9 @@
 // this class making the nodes: element, text, CDATA, comment, instruction and
 // reference nodes and the attributes are libxml2's own records, laid out in a
 // few large blocks instead of one allocation each, and freed at once (the
-// thread keeps a few blocks for its next tree). The tree keeps the document's
+// thread keeps a few blocks for its next tree). An attribute holds its value
+// itself, in the record's application field, instead of in a text node below
+// it: read it with AttributeValue. The tree keeps the document's
 // bytes: a text or attribute value that libxml2 hands over as it stands in
 // them (one run, nothing replaced) is not copied but ended with a NUL where
 // it stands once the parse is over. A plain text right after a start tag
@@ -56,6 +58,9 @@ public:
     // id in the tree that holds node; null when there is none, or when node
     // is not in a tree of this class.
     static xmlNodePtr FindArray(xmlNodePtr node, const char* id);
+    // The attribute's value in a tree of this class or in one libxml2 built;
+    // null when it is not one text.
+    static const char* AttributeValue(xmlAttrPtr attribute);
 
 private:
     static void StartElement(void* context, const xmlChar* name, const xmlChar* prefix, const xmlChar* uri,
