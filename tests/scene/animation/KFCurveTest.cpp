@@ -317,7 +317,9 @@ TEST_F(KFCurveTest, TakesAnotherCurvesKeysWithTheirStorage)
         values[i] = float(i) * 0.5f;
     }
     ASSERT_TRUE(source->AppendKeysFast(times.data(), values.data(), 100));
-    AddKeys({{0.5, 1.0f}, {2.0, 3.0f}});
+    // The taker's own 50 keys fill two blocks and a table of its own.
+    for (int i = 0; i < 50; ++i)
+        AddKeys({{0.5 + i, float(i)}});
     mCurve->SetDefaultValue(7.0f);
     const int64_t memory = KFCurve::GetBlockMemory();
     mCurve->TakeKeys(*source);
@@ -336,6 +338,39 @@ TEST_F(KFCurveTest, TakesAnotherCurvesKeysWithTheirStorage)
     // Both curves stay usable: the emptied one takes new keys.
     ASSERT_TRUE(source->AppendKeysFast(times.data(), values.data(), 3));
     EXPECT_EQ(source->GetKeyValue(2), 1.0f);
+    KFCurve::Destroy(source);
+}
+
+TEST_F(KFCurveTest, KeysOfOneBlockMoveToTheTakerAndLeaveTheSourceFree)
+{
+    // Within one block the block table lives in the curve itself: taking the
+    // keys must move the block, not leave both curves sharing it.
+    KFCurve* source = KFCurve::Create();
+    const int64_t times[] = {0, 1000, 2000};
+    const float values[] = {1.0f, 2.0f, 3.0f};
+    ASSERT_TRUE(source->AppendKeysFast(times, values, 3));
+    AddKeys({{0.5, 9.0f}});
+    mCurve->TakeKeys(*source);
+    EXPECT_TRUE(mCurve->IsStorageValid());
+    EXPECT_TRUE(source->IsStorageValid());
+    EXPECT_EQ(source->GetLastBlock(), -1);
+    // The source grows past one block on its own storage.
+    for (int i = 0; i < 100; ++i)
+        source->AppendKeyFast(int64_t(i) * 10, -float(i));
+    EXPECT_TRUE(source->IsStorageValid());
+    EXPECT_EQ(source->GetLastBlock(), 2);
+    ASSERT_EQ(mCurve->GetKeyCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(mCurve->GetKeyTime(i).Get(), times[i]);
+        EXPECT_EQ(mCurve->GetKeyValue(i), values[i]);
+    }
+    // And the taker grows past one block keeping its keys.
+    for (int i = 3; i < 60; ++i)
+        mCurve->AppendKeyFast(int64_t(i) * 1000, float(i));
+    EXPECT_TRUE(mCurve->IsStorageValid());
+    EXPECT_EQ(mCurve->GetKeyCapacity(), 1344);
+    EXPECT_EQ(mCurve->GetKeyValue(2), 3.0f);
+    EXPECT_EQ(mCurve->GetKeyValue(59), 59.0f);
     KFCurve::Destroy(source);
 }
 

@@ -590,14 +590,46 @@ void KFCurve::GrowTable(int count)
         return;
     const int64_t steps = (int64_t(count) + kKeysPerTableStep - 1) / kKeysPerTableStep;
     const int bytes = int(steps * kTableStep);
+    // A first table of one step starts inline: it spills to the heap when a
+    // second block comes (SpillInlineTable), so a curve of up to one block of
+    // keys allocates no table at all.
+    if (!mBlocks && steps == 1) {
+        mInlineTable[0] = nullptr;
+        mBlocks = mInlineTable;
+        mCapacity = kKeysPerTableStep;
+        return;
+    }
     // Zero-filled: the pointers past the blocks are null.
     auto** table = static_cast<KFCurveKey**>(AcquireMemory(bytes));
     if (mBlocks) {
-        std::memcpy(table, mBlocks, size_t(mCapacity / kKeysPerBlock) * sizeof(KFCurveKey*));
-        ReleaseMemory(mBlocks, mCapacity / kKeysPerBlock * 8, TableBytesInUse(mLastBlock));
+        const int slots = TableIsInline() ? 1 : mCapacity / kKeysPerBlock;
+        std::memcpy(table, mBlocks, size_t(slots) * sizeof(KFCurveKey*));
+        ReleaseTable();
     }
     mBlocks = table;
     mCapacity = bytes / 8 * kKeysPerBlock;
+}
+
+void KFCurve::SpillInlineTable()
+{
+    using namespace kfcurve_detail;
+    // Zero-filled, of the capacity the inline table stands for.
+    auto** table = static_cast<KFCurveKey**>(AcquireMemory(kTableStep));
+    table[0] = mInlineTable[0];
+    mInlineTable[0] = nullptr;
+    mBlocks = table;
+}
+
+void KFCurve::ReleaseTable()
+{
+    using namespace kfcurve_detail;
+    if (!mBlocks)
+        return;
+    if (TableIsInline())
+        mInlineTable[0] = nullptr;
+    else
+        ReleaseMemory(mBlocks, mCapacity / kKeysPerBlock * 8, TableBytesInUse(mLastBlock));
+    mBlocks = nullptr;
 }
 
 void KFCurve::ReserveKeyTable(int count)
@@ -612,6 +644,8 @@ void KFCurve::GrowStorage(int count, bool clearBlocks)
     GrowTable(count);
     if (count > 0) {
         const int needed = (count - 1) / kKeysPerBlock;
+        if (needed > 0 && TableIsInline())
+            SpillInlineTable();
         while (mLastBlock < needed) {
             mBlocks[mLastBlock + 1] = static_cast<KFCurveKey*>(AcquireMemory(kBlockSize, clearBlocks));
             ++mLastBlock;
@@ -635,9 +669,7 @@ void KFCurve::ReleaseStorage()
     // The slots past the last key are zero already.
     for (int b = 0; b <= mLastBlock; ++b)
         ReleaseMemory(mBlocks[b], kBlockSize, BlockBytesInUse(b, mKeyCount));
-    if (mBlocks)
-        ReleaseMemory(mBlocks, mCapacity / kKeysPerBlock * 8, TableBytesInUse(mLastBlock));
-    mBlocks = nullptr;
+    ReleaseTable();
     mKeyCount = 0;
     mCapacity = 0;
     mLastBlock = -1;
@@ -674,7 +706,7 @@ void KFCurve::CompactStorage()
         auto** table = static_cast<KFCurveKey**>(AcquireMemory(bytes));
         std::memset(table, 0, size_t(bytes));
         std::memcpy(table, mBlocks, size_t(mLastBlock + 1) * sizeof(KFCurveKey*));
-        ReleaseMemory(mBlocks, mCapacity / kKeysPerBlock * 8, TableBytesInUse(mLastBlock));
+        ReleaseTable();
         mBlocks = table;
         mCapacity = bytes / 8 * kKeysPerBlock;
     }
@@ -689,7 +721,10 @@ bool KFCurve::IsStorageValid() const
         return false;
     if (mKeyCount > 0 && mLastBlock < (mKeyCount - 1) / kKeysPerBlock)
         return false;
-    for (int b = 0; b < mCapacity / kKeysPerBlock; ++b) {
+    if (TableIsInline() && (mCapacity != kKeysPerTableStep || mLastBlock > 0))
+        return false;
+    const int slots = TableIsInline() ? 1 : mCapacity / kKeysPerBlock;
+    for (int b = 0; b < slots; ++b) {
         if ((mBlocks[b] != nullptr) != (b <= mLastBlock))
             return false;
     }
@@ -995,7 +1030,13 @@ void KFCurve::TakeKeys(KFCurve& source)
     if (&source == this)
         return;
     ReleaseStorage();
-    mBlocks = source.mBlocks;
+    if (source.TableIsInline()) {
+        mInlineTable[0] = source.mInlineTable[0];
+        source.mInlineTable[0] = nullptr;
+        mBlocks = mInlineTable;
+    } else {
+        mBlocks = source.mBlocks;
+    }
     mKeyCount = source.mKeyCount;
     mCapacity = source.mCapacity;
     mLastBlock = source.mLastBlock;

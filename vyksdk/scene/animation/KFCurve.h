@@ -483,6 +483,11 @@ private:
     // caller that writes them.
     void GrowStorage(int count, bool clearBlocks);
     void GrowTable(int count);
+    bool TableIsInline() const { return mBlocks == mInlineTable; }
+    // Moves an inline table into a heap table of the same capacity.
+    void SpillInlineTable();
+    // Gives the table back (to the pool, unless it is the inline one).
+    void ReleaseTable();
     // The appends' writing: count keys after the last, key k at time timeAt(k).
     template <typename TimeAt>
     void WriteAppendedKeys(TimeAt timeAt, const float* values, int count, const KFCurveKeyAttr* shared);
@@ -553,10 +558,13 @@ private:
     uint32_t mStatus = 3;
     int32_t mMergeThreshold = 16;
     int32_t mModifyDepth = 0;
+    // The block table: mInlineTable while the curve has at most one block
+    // (most curves), else a heap table of whole table steps.
     KFCurveKey** mBlocks = nullptr;
     int32_t mKeyCount = 0;
     int32_t mCapacity = 0;
     int32_t mLastBlock = -1;
+    KFCurveKey* mInlineTable[1] = {};
     int32_t mPreType = 1;
     int32_t mPreCount = 0;
     int32_t mPostType = 1;
