@@ -199,7 +199,7 @@ void CurveNodesCreateAndDestroy(benchmark::State& state)
         VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
         for (VykNode* node : nodes) {
             for (VykNodeProperty row : rows) {
-                VykProperty& property = node->GetNodeProperties()[row];
+                VykProperty property = node->GetNodeProperties()[row];
                 VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(layer, true);
                 if (onePass) {
                     VykAnimCurve* made[3] = {};

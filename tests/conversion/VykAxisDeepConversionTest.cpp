@@ -100,7 +100,7 @@ protected:
     // Keys at 0 s and 1 s on one channel of the node's property.
     VykAnimCurve* Key(VykNode* node, VykNodeProperty which, int channel, float first, float second)
     {
-        VykProperty& property = node->GetNodeProperties()[which];
+        VykProperty property = node->GetNodeProperties()[which];
         VykAnimCurveNode* curveNode = property.GetSrcObjectCount() > 0
                                           ? static_cast<VykAnimCurveNode*>(property.GetSrcObject(0))
                                           : mLayer->CreateCurveNode(property);
@@ -409,7 +409,7 @@ TEST_F(VykAxisDeepConversionTest, NodeOrdersCurvesAndLimitsFollowTheAxes)
     int32_t order = -1;
     node->GetRotationOrder(0, order);
     EXPECT_EQ(order, 1); // XYZ becomes XZY
-    VykProperty& rotation = node->GetNodeProperties()[VykNodeProperty::LclRotation];
+    VykProperty rotation = node->GetNodeProperties()[VykNodeProperty::LclRotation];
     auto* rotationNode = static_cast<VykAnimCurveNode*>(rotation.GetSrcObject(0));
     // Y goes to Z unchanged, Z to Y negated.
     EXPECT_EQ(rotationNode->GetCurve(2), rotationY);

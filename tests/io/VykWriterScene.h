@@ -118,7 +118,7 @@ protected:
         VykAnimStack* stack = VykAnimStack::Create(mScene, "Take");
         VykAnimLayer* layer = VykAnimLayer::Create(mScene, "Base");
         stack->AddMember(layer);
-        VykProperty& rotation = chest->GetNodeProperties()[VykNodeProperty::LclRotation];
+        VykProperty rotation = chest->GetNodeProperties()[VykNodeProperty::LclRotation];
         rotation.GetCurveNode(true);
         VykAnimCurve* curve = rotation.GetCurve(layer, "Lcl Rotation", "X", true);
         ASSERT_NE(curve, nullptr);

@@ -98,12 +98,12 @@ public:
 
     // Property converters: the value, and, for an animatable property, every
     // curve node connected to it (each once).
-    void ConvertTranslationProperty(VykProperty& property) const;
-    void ConvertScalingProperty(VykProperty& property) const;
+    void ConvertTranslationProperty(VykProperty property) const;
+    void ConvertScalingProperty(VykProperty property) const;
     void ConvertRotationProperty(VykProperty& property) const;
     void ConvertRotationPropertyResampled(VykProperty& property) const;
     void ConvertVectorProperty(VykProperty& property) const;
-    void ConvertEulerProperty(VykProperty& property, int32_t oldOrder, int32_t newOrder) const;
+    void ConvertEulerProperty(VykProperty property, int32_t oldOrder, int32_t newOrder) const;
 
     // Curve-node converters: channel values converted, the first curve of
     // each channel moved (and negated) by the axis map of the conversion.

@@ -145,7 +145,7 @@ void VykAxisConverter::ConvertNode(VykNode* node) const
             value[i] = properties[static_cast<VykNodeProperty>(static_cast<int>(first) + i)].GetDouble();
         const VykVector4 permuted = PermuteVector(value);
         for (int i = 0; i < 3; ++i) {
-            VykProperty& property = properties[static_cast<VykNodeProperty>(static_cast<int>(first) + i)];
+            VykProperty property = properties[static_cast<VykNodeProperty>(static_cast<int>(first) + i)];
             if (property.IsValid())
                 property.Set(permuted[i]);
         }
@@ -218,14 +218,14 @@ void VykAxisConverter::CollectPropertyCurveNodes(const VykProperty& property,
     }
 }
 
-void VykAxisConverter::ConvertTranslationProperty(VykProperty& property) const
+void VykAxisConverter::ConvertTranslationProperty(VykProperty property) const
 {
     vyk_axis_converter_nodes_detail::ConvertPropertyBy(
         property, [this](const VykVector4& v) { return ConvertTranslation(v); },
         [this](VykAnimCurveNode* curveNode) { ConvertTranslationCurveNode(curveNode); });
 }
 
-void VykAxisConverter::ConvertScalingProperty(VykProperty& property) const
+void VykAxisConverter::ConvertScalingProperty(VykProperty property) const
 {
     vyk_axis_converter_nodes_detail::ConvertPropertyBy(
         property, [this](const VykVector4& v) { return ConvertScaling(v); },
@@ -253,7 +253,7 @@ void VykAxisConverter::ConvertVectorProperty(VykProperty& property) const
         [this](VykAnimCurveNode* curveNode) { ConvertVectorCurveNode(curveNode); });
 }
 
-void VykAxisConverter::ConvertEulerProperty(VykProperty& property, int32_t oldOrder, int32_t newOrder) const
+void VykAxisConverter::ConvertEulerProperty(VykProperty property, int32_t oldOrder, int32_t newOrder) const
 {
     vyk_axis_converter_nodes_detail::ConvertPropertyBy(
         property, [&](const VykVector4& v) { return ConvertEulerWithOrders(v, oldOrder, newOrder); },

@@ -114,7 +114,7 @@ TEST_F(ColladaWriterTest, AKeyedSkinnedNodeAnimatesItsOwnTransform)
     cluster->AddControlPointIndex(0, 1.0);
     skin->AddCluster(cluster);
     for (VykNode* node : {hip, body}) {
-        VykProperty& translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
+        VykProperty translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
         VykAnimCurve* curve = translation.GetCurve(layer, translation.GetName(), "X", true);
         for (int k = 0; k < 2; ++k) {
             VykTime time;

@@ -396,7 +396,7 @@ TEST_F(ColladaWriterPlacement, AKeyedStackPlacesItsNodesWhereTheSceneHasThemAtTh
     const double times[] = {0.0, 0.5, 1.0};
     for (VykNode* node : {keyed, inheriting}) {
         for (const Keys& row : keys) {
-            VykProperty& property = node->GetNodeProperties()[row.property];
+            VykProperty property = node->GetNodeProperties()[row.property];
             VykAnimCurve* curve = property.GetCurve(layer, property.GetName(), row.channel, true);
             for (int k = 0; k < 3; ++k) {
                 VykTime time;

@@ -118,7 +118,7 @@ protected:
     }
     static void Key(VykNode* node, VykNodeProperty which, const char* channel, float first, float second)
     {
-        VykProperty& property = node->GetNodeProperties()[which];
+        VykProperty property = node->GetNodeProperties()[which];
         VykAnimCurveNode* curveNode = property.GetCurveNode(true);
         ASSERT_NE(curveNode, nullptr);
         VykAnimStack* stack = node->GetScene()->GetCurrentAnimationStack();

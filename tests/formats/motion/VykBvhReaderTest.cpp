@@ -165,7 +165,7 @@ TEST_F(BvhReader, ChannelsKeysAndNames)
     VykAnimStack* stack = mScene->FindAnimStack("walk");
     ASSERT_NE(stack, nullptr);
     VykAnimLayer* layer = stack->GetLayer(0);
-    VykProperty& handT = hand->GetNodeProperties()[VykNodeProperty::LclTranslation];
+    VykProperty handT = hand->GetNodeProperties()[VykNodeProperty::LclTranslation];
     for (const char* channel : {"X", "Y", "Z"}) {
         VykAnimCurve* curve = handT.GetCurve(layer, "Lcl Translation", channel, false);
         ASSERT_NE(curve, nullptr) << channel;

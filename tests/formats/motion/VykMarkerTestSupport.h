@@ -51,7 +51,7 @@ inline MarkerKeys KeysOf(VykScene* scene, VykNode* node, const std::string& take
     VykAnimLayer* layer = stack && stack->GetLayerCount() > 0 ? stack->GetLayer(0) : nullptr;
     if (!layer || !node)
         return keys;
-    VykProperty& translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
+    VykProperty translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
     KFCurve* curves[4] = {MarkerChannel(translation, layer, "X"), MarkerChannel(translation, layer, "Y"),
                           MarkerChannel(translation, layer, "Z"),
                           node->GetMarker() ? MarkerChannel(node->GetMarker()->GetOcclusionProperty(), layer, nullptr)

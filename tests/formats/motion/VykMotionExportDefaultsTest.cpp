@@ -38,7 +38,7 @@ protected:
     // Keys on X of the node's translation at frames 0 to 4 of 24 per second.
     void Animate(VykNode* node, VykAnimLayer* layer)
     {
-        VykProperty& translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
+        VykProperty translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
         translation.GetCurveNodeOfLayer(layer, true);
         KFCurve* curve = translation.GetCurve(layer, "Lcl Translation", "X", true)->GetKFCurve();
         for (int f = 0; f < 5; ++f) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <vector>
 
 namespace vyk_anim_eval_state_test {
@@ -32,9 +33,11 @@ void HoldingFree(void* block)
     gPreviousFree(block);
 }
 
+// The next block of at least the watched object's size (the object's own
+// block, which may hold more than the object) takes the held block when it fits.
 void* ReusingMalloc(size_t size)
 {
-    if (gHeld && size == gHeldSize) {
+    if (gHeld && size >= gHeldSize && size <= malloc_usable_size(gHeld)) {
         void* block = gHeld;
         gHeld = nullptr;
         return block;

@@ -39,7 +39,7 @@ protected:
     }
 
     // A layer of the stack animating the property with a constant curve.
-    VykAnimLayer* Layer(VykAnimStack* stack, VykProperty& property, float value, const char* name = "layer")
+    VykAnimLayer* Layer(VykAnimStack* stack, VykProperty property, float value, const char* name = "layer")
     {
         VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(stack), name);
         VykAnimCurveNode* node = layer->CreateCurveNode(property);
@@ -51,7 +51,7 @@ protected:
         return layer;
     }
 
-    double Value(const VykProperty& property, int64_t time)
+    double Value(const VykProperty property, int64_t time)
     {
         const VykPropertyEvalState* state = mEvaluator->GetPropertyState(property, VykTime(time), true);
         EXPECT_NE(state, nullptr);
@@ -362,7 +362,7 @@ TEST_F(VykAnimEvaluatorTest, KeyedLayersBlendByBypassWeightMuteAndTime)
 {
     // Keyed linearly over 0..100: the base from 0 to 10, the upper layer from
     // 20 to 40, and (when the case animates it) the upper weight from 0 to 100.
-    const auto key = [](VykAnimLayer* layer, VykProperty& property, float first, float last) {
+    const auto key = [](VykAnimLayer* layer, VykProperty property, float first, float last) {
         VykAnimCurveNode* node = layer->CreateCurveNode(property);
         ASSERT_NE(node, nullptr);
         VykAnimCurve* curve = node->CreateCurve(node->GetName(), 0);

@@ -492,7 +492,7 @@ TEST_F(VykNodePropertiesTest, ReadQuaternionModeReachesTheRotationCurveNodeOfEve
 {
     VykScene* scene = VykScene::Create(mManager, "scene");
     VykNode* node = VykNode::Create(scene, "node");
-    VykProperty& rotation = node->GetNodeProperties()[P::LclRotation];
+    VykProperty rotation = node->GetNodeProperties()[P::LclRotation];
     VykAnimStack* stacks[2] = {};
     VykAnimCurveNode* curveNodes[2] = {};
     for (int i = 0; i < 2; ++i) {

@@ -80,7 +80,7 @@ void AsfTakeParentFrame(VykAsfBone* bone, const VykAsfBone* frame)
     bone->parentInverseAxisMatrix = frame->inverseAxisMatrix;
 }
 
-VykAnimCurveNode* AsfCurveNodeOf(VykProperty& property, VykAnimLayer* layer)
+VykAnimCurveNode* AsfCurveNodeOf(VykProperty property, VykAnimLayer* layer)
 {
     return layer ? property.GetCurveNodeOfLayer(layer, false) : nullptr;
 }

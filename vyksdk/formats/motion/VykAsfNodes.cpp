@@ -110,8 +110,8 @@ void VykAsfBone::ApplyValuesAndCurves(VykNode* node, const char* takeName)
 {
     using namespace vyk_asf_nodes_detail;
     VykAnimStack* stack = scene && takeName ? scene->FindAnimStack(takeName) : nullptr;
-    VykProperty& translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
-    VykProperty& rotation = node->GetNodeProperties()[VykNodeProperty::LclRotation];
+    VykProperty translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
+    VykProperty rotation = node->GetNodeProperties()[VykNodeProperty::LclRotation];
     translation.Set(VykDouble3(localTranslation[0], localTranslation[1], localTranslation[2]));
     rotation.Set(VykDouble3(localRotation[0], localRotation[1], localRotation[2]));
     AsfConnectCurves(translation, stack, localTranslation, curves);

@@ -103,8 +103,8 @@ bool VykBvhFile::BuildScene(VykManager* manager, VykScene* scene, VykNode* paren
             joint.parent->node->AddChild(joint.node);
         else if (parent)
             parent->AddChild(joint.node);
-        VykProperty& translation = joint.node->GetNodeProperties()[VykNodeProperty::LclTranslation];
-        VykProperty& rotation = joint.node->GetNodeProperties()[VykNodeProperty::LclRotation];
+        VykProperty translation = joint.node->GetNodeProperties()[VykNodeProperty::LclTranslation];
+        VykProperty rotation = joint.node->GetNodeProperties()[VykNodeProperty::LclRotation];
         translation.Set(VykDouble3(joint.translation[0], joint.translation[1], joint.translation[2]));
         rotation.Set(VykDouble3(joint.rotation[0], joint.rotation[1], joint.rotation[2]));
         if (layer) {

@@ -138,14 +138,14 @@ bool VykHtrFile::BuildScene(VykManager* manager, VykScene* scene, VykNode* paren
         }
         if (!layer)
             continue;
-        const VykProperty* channels[3] = {&properties[VykNodeProperty::LclTranslation],
-                                          &properties[VykNodeProperty::LclRotation],
-                                          &properties[VykNodeProperty::LclScaling]};
+        const VykProperty channels[3] = {properties[VykNodeProperty::LclTranslation],
+                                         properties[VykNodeProperty::LclRotation],
+                                         properties[VykNodeProperty::LclScaling]};
         for (int p = 0; p < 3; ++p) {
-            segment.curveNodes[p] = channels[p]->GetCurveNodeOfLayer(layer, true);
-            const VykString propertyName = channels[p]->GetNameString();
+            segment.curveNodes[p] = channels[p].GetCurveNodeOfLayer(layer, true);
+            const VykString propertyName = channels[p].GetNameString();
             for (int c = 0; c < 3; ++c) {
-                VykAnimCurve* curve = channels[p]->GetCurve(layer, propertyName.Buffer(), kHtrChannelNames[c], true);
+                VykAnimCurve* curve = channels[p].GetCurve(layer, propertyName.Buffer(), kHtrChannelNames[c], true);
                 segment.curves[3 * p + c] = curve ? curve->GetKFCurve() : nullptr;
             }
         }

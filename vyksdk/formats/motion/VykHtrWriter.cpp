@@ -58,7 +58,7 @@ void HtrBakePivots(VykNode* root)
 }
 
 // The value of a property channel in the layer: its curve at time, else the static value.
-double HtrChannelValue(VykProperty& property, VykAnimLayer* layer, int channel, const VykTime& time)
+double HtrChannelValue(VykProperty property, VykAnimLayer* layer, int channel, const VykTime& time)
 {
     if (layer) {
         const VykString name = property.GetNameString();

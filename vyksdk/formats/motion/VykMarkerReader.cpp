@@ -193,7 +193,7 @@ void MarkerBuildAnimation(VykScene* scene, VykArray<VykNode*>& nodes, const char
         return;
     for (int32_t j = 0; j < nodes.GetCount(); ++j) {
         VykNode* node = nodes[j];
-        VykProperty& translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
+        VykProperty translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
         KFCurve* curves[4] = {};
         for (int c = 0; c < 3; ++c)
             curves[c] = MarkerCurve(translation, layer, kChannels[c]);

@@ -2,6 +2,7 @@
 
 #include "vyksdk/foundation/VykAlloc.h"
 
+#include <cstring>
 #include <new>
 
 namespace vyk_node_transform_detail {
@@ -86,18 +87,60 @@ void VykLimits::SetMax(const VykVector4& max)
 
 // ---- VykRotationSpace
 
+VykRotationSpace::VykRotationSpace(const VykRotationSpace& other)
+    : mFlags(other.mFlags), mRotationOrder(other.mRotationOrder)
+{
+    if (other.mMatrices)
+        mMatrices = new (VykMalloc(sizeof(Matrices))) Matrices(*other.mMatrices);
+}
+
+VykRotationSpace& VykRotationSpace::operator=(const VykRotationSpace& other)
+{
+    if (this == &other)
+        return *this;
+    mFlags = other.mFlags;
+    mRotationOrder = other.mRotationOrder;
+    if (!other.mMatrices) {
+        if (mMatrices)
+            VykFree(mMatrices);
+        mMatrices = nullptr;
+    } else if (mMatrices) {
+        *mMatrices = *other.mMatrices;
+    } else {
+        mMatrices = new (VykMalloc(sizeof(Matrices))) Matrices(*other.mMatrices);
+    }
+    return *this;
+}
+
+void VykRotationSpace::StoreRotation(VykAffineMatrix Matrices::*member, const VykVector4& angles)
+{
+    if (mMatrices) {
+        vyk_node_transform_detail::WriteRotation((*mMatrices).*member, angles);
+        return;
+    }
+    // Compared bit for bit, so that a rotation giving signed zeros is kept
+    // as written.
+    const VykAffineMatrix identity;
+    VykAffineMatrix written;
+    vyk_node_transform_detail::WriteRotation(written, angles);
+    if (std::memcmp(&written, &identity, sizeof(VykAffineMatrix)) == 0)
+        return;
+    mMatrices = new (VykMalloc(sizeof(Matrices))) Matrices();
+    (*mMatrices).*member = written;
+}
+
 void VykRotationSpace::SetPreRotation(const VykVector4& angles)
 {
     const bool nonZero = vyk_node_transform_detail::IsNonZero(angles);
     mFlags = nonZero ? static_cast<uint8_t>(mFlags | 0x01) : static_cast<uint8_t>(mFlags & ~0x01);
-    vyk_node_transform_detail::WriteRotation(mPreRotation, angles);
+    StoreRotation(&Matrices::pre, angles);
 }
 
 void VykRotationSpace::SetPostRotation(const VykVector4& angles)
 {
     const bool nonZero = vyk_node_transform_detail::IsNonZero(angles);
     mFlags = nonZero ? static_cast<uint8_t>(mFlags | 0x02) : static_cast<uint8_t>(mFlags & ~0x02);
-    vyk_node_transform_detail::WriteRotation(mPostRotation, angles);
+    StoreRotation(&Matrices::post, angles);
 }
 
 // ---- VykTransform

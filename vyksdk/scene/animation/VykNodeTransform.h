@@ -4,6 +4,7 @@
 #pragma once
 
 #include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykVector4.h"
 
 #include <cstdint>
@@ -94,10 +95,20 @@ private:
 };
 
 // Pre- and post-rotation as matrices, with their non-zero bits and the
-// rotation order they frame.
+// rotation order they frame. Most nodes have neither: the two matrices are
+// held only once a rotation other than the identity is stored.
 class VykRotationSpace
 {
 public:
+    VykRotationSpace() = default;
+    ~VykRotationSpace()
+    {
+        if (mMatrices)
+            VykFree(mMatrices);
+    }
+    VykRotationSpace(const VykRotationSpace& other);
+    VykRotationSpace& operator=(const VykRotationSpace& other);
+
     // Flag bits: 0 pre-rotation non-zero, 1 post-rotation non-zero.
     uint8_t GetFlags() const { return mFlags; }
 
@@ -107,8 +118,8 @@ public:
     void SetPostRotation(const VykVector4& angles);
     bool HasPreRotation() const { return (mFlags & 0x01) != 0; }
     bool HasPostRotation() const { return (mFlags & 0x02) != 0; }
-    VykAffineMatrix GetPreRotationMatrix() const { return mPreRotation; }
-    VykAffineMatrix GetPostRotationMatrix() const { return mPostRotation; }
+    VykAffineMatrix GetPreRotationMatrix() const { return mMatrices ? mMatrices->pre : VykAffineMatrix(); }
+    VykAffineMatrix GetPostRotationMatrix() const { return mMatrices ? mMatrices->post : VykAffineMatrix(); }
 
     VykRotationOrder& GetRotationOrder() { return mRotationOrder; }
     const VykRotationOrder& GetRotationOrder() const { return mRotationOrder; }
@@ -118,10 +129,19 @@ public:
     void ComputeRotationEuler(VykVector4& out, const VykAffineMatrix& matrix) const;
 
 private:
+    struct Matrices
+    {
+        VykAffineMatrix pre;
+        VykAffineMatrix post;
+    };
+    // Writes the rotation into the matrix that member selects; a rotation
+    // that leaves the matrix the identity allocates nothing.
+    void StoreRotation(VykAffineMatrix Matrices::*member, const VykVector4& angles);
+
     uint8_t mFlags = 0;
-    VykAffineMatrix mPreRotation;
-    VykAffineMatrix mPostRotation;
     VykRotationOrder mRotationOrder;
+    // Both identity while null.
+    Matrices* mMatrices = nullptr;
 };
 
 // Inherit types of a node's transform.

@@ -239,18 +239,18 @@ void VykRotationSpace::ComputeRotationMatrix(VykAffineMatrix& out, const VykVect
 {
     VykRotationOrder::ToMatrix(mRotationOrder.Get(), out, euler);
     if (HasPreRotation())
-        out = mPreRotation * out;
+        out = GetPreRotationMatrix() * out;
     if (HasPostRotation())
-        out = out * mPostRotation.Inverse();
+        out = out * GetPostRotationMatrix().Inverse();
 }
 
 void VykRotationSpace::ComputeRotationEuler(VykVector4& out, const VykAffineMatrix& matrix) const
 {
     VykAffineMatrix p = matrix;
     if (HasPreRotation())
-        p = mPreRotation.Inverse() * p;
+        p = GetPreRotationMatrix().Inverse() * p;
     if (HasPostRotation())
-        p = p * mPostRotation;
+        p = p * GetPostRotationMatrix();
     VykRotationOrder::ToEuler(mRotationOrder.Get(), out, p);
 }
 

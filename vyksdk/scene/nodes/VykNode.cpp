@@ -107,7 +107,7 @@ void VykNode::Construct(const VykObject* source)
     mShadingMode = 0;
     if (!source) {
         mPivots.ResetPivots();
-        VykProperty& visibility = mProperties[VykNodeProperty::Visibility];
+        VykProperty visibility = mProperties[VykNodeProperty::Visibility];
         if (visibility.IsValid())
             visibility.Set(1.0);
     }
@@ -336,7 +336,7 @@ VykNode* VykNode::FindChild(const char* name, bool recursive, bool initialName)
 
 // ---- Targets
 
-bool VykNode::SetObjectProperty(VykProperty& property, VykNode* node)
+bool VykNode::SetObjectProperty(VykProperty property, VykNode* node)
 {
     if (!property.IsValid() || !property.NotifySetRequest())
         return false;
@@ -372,7 +372,7 @@ VykNode* VykNode::GetTargetUp() const { return GetObjectProperty(mProperties[Vyk
 
 bool VykNode::SetVisibility(bool visible)
 {
-    VykProperty& property = mProperties[VykNodeProperty::Visibility];
+    VykProperty property = mProperties[VykNodeProperty::Visibility];
     if (!property.IsValid())
         return false;
     return property.Set(visible ? 1.0 : 0.0, true);

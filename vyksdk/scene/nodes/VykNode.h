@@ -379,7 +379,7 @@ protected:
     ~VykNode() override;
 
 private:
-    static bool SetObjectProperty(VykProperty& property, VykNode* node);
+    static bool SetObjectProperty(VykProperty property, VykNode* node);
     static VykNode* GetObjectProperty(const VykProperty& property);
     bool IsAncestorOrSelf(const VykNode* node) const;
     void WriteDefaultIndex(int index);

@@ -176,9 +176,9 @@ void VykNode::ConvertPivotAnimation(VykAnimStack* stack, int destination, double
     const VykVector4 q = Term(*this, source, VykPivotVector::RotationOffset) -
                          Term(*this, destination, VykPivotVector::RotationOffset);
 
-    VykProperty& translation = mProperties[VykNodeProperty::LclTranslation];
-    VykProperty& rotation = mProperties[VykNodeProperty::LclRotation];
-    VykProperty& scaling = mProperties[VykNodeProperty::LclScaling];
+    VykProperty translation = mProperties[VykNodeProperty::LclTranslation];
+    VykProperty rotation = mProperties[VykNodeProperty::LclRotation];
+    VykProperty scaling = mProperties[VykNodeProperty::LclScaling];
     VykProperty* const transform[3] = {&translation, &rotation, &scaling};
     const int32_t mode = GetQuaternionInterpolation(source);
     // Passes: the given stack alone; otherwise every stack of the scene and

@@ -184,7 +184,7 @@ VykVector4 ReadVector(const VykProperty& property)
     return {value[0], value[1], value[2], 0.0};
 }
 
-void WriteVector(VykProperty& property, const VykVector4& value)
+void WriteVector(VykProperty property, const VykVector4& value)
 {
     property.Set(VykDouble3(value.X(), value.Y(), value.Z()), true);
 }
@@ -209,9 +209,8 @@ void VykNodeProperties::Define(VykObject* node, bool forceSet)
     if (!forceSet) {
         // Every row as the class page holds it already.
         if (const int32_t* ids = lookup.TakeSettledPass()) {
-            VykPropertyPage* page = lookup.GetPage();
             for (int i = 0; i < kVykNodePropertyCount; ++i)
-                mProperties[i] = VykProperty(VykPropertyHandle(page, ids[i]));
+                Keep(i, VykProperty(VykPropertyHandle(lookup.GetPage(), ids[i])));
             return;
         }
     }
@@ -219,7 +218,7 @@ void VykNodeProperties::Define(VykObject* node, bool forceSet)
         const VykNodePropertyRow& row = vyk_node_properties_detail::kRows[i];
         bool found = false;
         VykProperty property = lookup.CreateOnObject(i, row.dataType, row.name, &found);
-        mProperties[i] = property;
+        Keep(i, property);
         if (!property.IsValid())
             continue;
         if (forceSet || !found) {
@@ -236,6 +235,16 @@ void VykNodeProperties::Define(VykObject* node, bool forceSet)
             property.GetHandle().AddStaticEnumValues(row.enums, enumCount);
         property.ModifyFlag(eVykPropertyDefined, true);
     }
+}
+
+void VykNodeProperties::Keep(int row, const VykProperty& property)
+{
+    if (!property.IsValid()) {
+        mIds[row] = -1;
+        return;
+    }
+    mPage = property.GetHandle().GetPage();
+    mIds[row] = property.GetHandle().GetId();
 }
 
 void VykNodeProperties::SetTriple(VykNodeTriple which, const VykVector4& value)

@@ -9,7 +9,9 @@
 #include "vyksdk/kernel/VykDataType.h"
 #include "vyksdk/kernel/VykProperty.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -137,8 +139,16 @@ public:
     // already present are not repeated). The handles are kept.
     void Define(VykObject* node, bool forceSet);
 
-    VykProperty& operator[](VykNodeProperty which) { return mProperties[static_cast<int>(which)]; }
-    const VykProperty& operator[](VykNodeProperty which) const { return mProperties[static_cast<int>(which)]; }
+    VykNodeProperties() { std::fill(std::begin(mIds), std::end(mIds), -1); }
+
+    // The handle of a row: {the node's page, the row's id}, or the invalid
+    // handle when the row has no property (before Define, or when Define
+    // could not make it).
+    VykProperty operator[](VykNodeProperty which) const
+    {
+        const int32_t id = mIds[static_cast<int>(which)];
+        return VykProperty(id == -1 ? VykPropertyHandle() : VykPropertyHandle(mPage, id));
+    }
 
     // Writes the three "Number" properties of a triple (X, Y, Z) with the
     // inherited-value check / reads them.
@@ -175,5 +185,12 @@ public:
     int32_t UpdatePivotsAndLimitsFromProperties(VykNodePivotSets& pivots);
 
 private:
-    VykProperty mProperties[kVykNodePropertyCount];
+    // Keeps the row's handle: its page (the node's root page, the same for
+    // every row) and its id.
+    void Keep(int row, const VykProperty& property);
+
+    // Every row's property lives on one page, so a node keeps the page once
+    // and an id per row rather than a full handle per row.
+    VykPropertyPage* mPage = nullptr;
+    int32_t mIds[kVykNodePropertyCount];
 };

@@ -77,7 +77,7 @@ protected:
         return node;
     }
 
-    static VykProperty& Prop(VykNode* node, VykNodeProperty which) { return node->GetNodeProperties()[which]; }
+    static VykProperty Prop(VykNode* node, VykNodeProperty which) { return node->GetNodeProperties()[which]; }
 
     static void SetTRS(VykNode* node, VykDouble3 t, VykDouble3 r, VykDouble3 s)
     {
@@ -105,7 +105,7 @@ protected:
     }
 
     // Animates the property in the layer with constant curves of the values.
-    static VykAnimCurveNode* Animate(VykAnimLayer* layer, VykProperty& property, VykDouble3 values)
+    static VykAnimCurveNode* Animate(VykAnimLayer* layer, VykProperty property, VykDouble3 values)
     {
         VykAnimCurveNode* node = layer->CreateCurveNode(property);
         EXPECT_NE(node, nullptr);
@@ -259,8 +259,8 @@ TEST_F(VykAnimEvalClassicTest, LayersAnimateTheLocalTransform)
 {
     VykNode* node = Node("node");
     SetTRS(node, {100, 100, 100}, {0, 0, 0}, {1, 1, 1});
-    VykProperty& translation = Prop(node, VykNodeProperty::LclTranslation);
-    VykProperty& scaling = Prop(node, VykNodeProperty::LclScaling);
+    VykProperty translation = Prop(node, VykNodeProperty::LclTranslation);
+    VykProperty scaling = Prop(node, VykNodeProperty::LclScaling);
     VykAnimStack* stack = Stack();
     VykAnimLayer* muted = Layer(stack, "muted");
     Layer(stack, "empty");
@@ -331,7 +331,7 @@ TEST_F(VykAnimEvalClassicTest, KeyedLayersAnimateAChainAtEveryTime)
     VykAnimStack* stack = Stack();
     VykAnimLayer* base = Layer(stack, "base");
     VykAnimLayer* upper = Layer(stack, "upper");
-    const auto key = [](VykAnimLayer* layer, VykProperty& property, VykDouble3 a, VykDouble3 b) {
+    const auto key = [](VykAnimLayer* layer, VykProperty property, VykDouble3 a, VykDouble3 b) {
         VykAnimCurveNode* curveNode = layer->CreateCurveNode(property);
         for (int j = 0; j < 3; ++j) {
             VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), j);
@@ -429,7 +429,7 @@ TEST_F(VykAnimEvalClassicTest, KeyedLayersBlendScalingAndRotationByTheirAccumula
     VykAnimStack* stack = Stack();
     VykAnimLayer* base = Layer(stack, "base");
     VykAnimLayer* upper = Layer(stack, "upper");
-    const auto key = [](VykAnimLayer* layer, VykProperty& property, VykDouble3 v) {
+    const auto key = [](VykAnimLayer* layer, VykProperty property, VykDouble3 v) {
         VykAnimCurveNode* curveNode = layer->CreateCurveNode(property);
         for (int j = 0; j < 3; ++j) {
             VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), j);
@@ -651,7 +651,7 @@ TEST_F(VykAnimEvalClassicTest, KeyedLayersReachEveryPartOfTheNodeTransform)
          LookAt::TargetAndUp},
     };
 
-    const auto key = [](VykAnimLayer* layer, VykProperty& property, VykDouble3 a, VykDouble3 b) {
+    const auto key = [](VykAnimLayer* layer, VykProperty property, VykDouble3 a, VykDouble3 b) {
         VykAnimCurveNode* curveNode = layer->CreateCurveNode(property);
         for (int j = 0; j < 3; ++j) {
             VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), j);

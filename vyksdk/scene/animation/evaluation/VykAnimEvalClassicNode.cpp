@@ -261,21 +261,21 @@ void VykAnimEvalClassic::EvaluateTRSLayer(VykNodeEvalState& state, VykNode* node
                                           VykAnimCurveNode* const* known)
 {
     const VykNodeProperties& properties = node->GetNodeProperties();
-    const VykProperty* trs[3] = {&properties[VykNodeProperty::LclTranslation],
-                                 &properties[VykNodeProperty::LclRotation], &properties[VykNodeProperty::LclScaling]};
+    const VykProperty trs[3] = {properties[VykNodeProperty::LclTranslation],
+                                properties[VykNodeProperty::LclRotation], properties[VykNodeProperty::LclScaling]};
     VykVector4* vectors[3] = {&t, &r, &s};
     const int components[3] = {eBlendDefault, eBlendRotation, eBlendScaling};
     for (int i = 0; i < 3; ++i) {
-        if (!trs[i]->IsValid())
+        if (!trs[i].IsValid())
             continue;
         if (blend) {
             double values[3] = {(*vectors[i])[0], (*vectors[i])[1], (*vectors[i])[2]};
-            BlendLayer(values, 3, *trs[i], &state, time, layer, components[i]);
+            BlendLayer(values, 3, trs[i], &state, time, layer, components[i]);
             for (int c = 0; c < 3; ++c)
                 (*vectors[i])[c] = values[c];
             continue;
         }
-        VykAnimCurveNode* curveNode = known ? known[i] : trs[i]->GetCurveNodeOfLayer(layer);
+        VykAnimCurveNode* curveNode = known ? known[i] : trs[i].GetCurveNodeOfLayer(layer);
         double* scratch = curveNode ? Scratch(curveNode->GetEvaluatedChannelCount()) : nullptr;
         if (!scratch)
             continue;
