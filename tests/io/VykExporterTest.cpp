@@ -4,7 +4,7 @@
 #include "vyksdk/io/VykImporter.h"
 #include "vyksdk/iocore/base/VykEmbeddedFileCallback.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
-#include "vyksdk/foundation/VykLegacyTime.h"
+#include "vyksdk/foundation/VykOldFileTicks.h"
 #include "vyksdk/scene/document/VykDocumentInfo.h"
 #include "vyksdk/scene/document/VykScene.h"
 

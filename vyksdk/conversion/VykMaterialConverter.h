@@ -6,7 +6,7 @@
 #pragma once
 
 #include "vyksdk/conversion/VykMaterialConverterTables.h"
-#include "vyksdk/scene/document/VykStaticInit.h"
+#include "vyksdk/scene/materials/VykTextureChannelNames.h"
 
 class VykGeometry;
 class VykLayerElementUV;

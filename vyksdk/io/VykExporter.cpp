@@ -7,7 +7,7 @@
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykIOStream.h"
-#include "vyksdk/foundation/VykLegacyTime.h"
+#include "vyksdk/foundation/VykOldFileTicks.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykWriteUnit.h"
 #include "vyksdk/foundation/platform/VykPlatformWriteSet.h"

@@ -7,7 +7,7 @@
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/iocore/field/VykFieldIOConstants.h"
 #include "vyksdk/foundation/VykAlloc.h"
-#include "vyksdk/foundation/VykLegacyTime.h"
+#include "vyksdk/foundation/VykOldFileTicks.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/kernel/VykManager.h"
 
@@ -691,7 +691,7 @@ TEST(VykFieldIOFrameTest, TheFilesTimeCodeDefinitionIsReadWithOrWithoutHeaderInf
     OpenedFile file(bytes, true);
     ASSERT_TRUE(file.opened);
     EXPECT_EQ(file.io.GetTimeCodeDefinition(), 0);
-    EXPECT_FALSE(file.io.UsesLegacyTickRate());
+    EXPECT_FALSE(file.io.UsesOldFileTickRate());
     VykSetTimeCodeDefinition(saved);
 }
 

@@ -1,7 +1,7 @@
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/iocore/field/VykFieldIOCore.h"
 #include "vyksdk/foundation/VykAlloc.h"
-#include "vyksdk/foundation/VykLegacyTime.h"
+#include "vyksdk/foundation/VykOldFileTicks.h"
 
 #include <gtest/gtest.h>
 
@@ -306,7 +306,7 @@ TEST(VykFieldIORecords, StoresTimesAsTheSectionVersionAsks)
     };
     // Version 7500 files use the older tick rate while the time-code
     // definition is 127; 7600 files never do.
-    const Case cases[] = {{7500, kVykLegacyTicksPerSecond}, {7600, 141120000}};
+    const Case cases[] = {{7500, kVykOldFileTicksPerSecond}, {7600, 141120000}};
     VykSetTimeCodeDefinition(127);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);

@@ -1,6 +1,9 @@
 #include "vyksdk/scene/animation/KFCurveNodeDataType.h"
 
+#include "vyksdk/conversion/triangulation/VykKernelTolerances.h"
 #include "vyksdk/foundation/VykTime.h"
+#include "vyksdk/scene/geometry/VykCacheChunkTags.h"
+#include "vyksdk/scene/materials/VykTextureChannelNames.h"
 #include "vyksdk/scene/document/VykStaticInit.h"
 
 #include <gtest/gtest.h>
@@ -297,7 +300,7 @@ TEST(KFCurveNodeDataTypeDeathTest, RegisterAnswersTheLookupAndRefusesPastFifty)
     EXPECT_EXIT(RegisterPastTheCapacity(), ::testing::ExitedWithCode(0), "");
 }
 
-TEST(VykStaticInit, ChunkTagsPutTheFirstCharacterHighest)
+TEST(SharedConstants, ChunkTagsPutTheFirstCharacterHighest)
 {
     EXPECT_EQ(kVykTagCache, 0x43414348u); // "CACH"
     EXPECT_EQ(kVykTagVersion, 0x5652534Eu); // "VRSN"

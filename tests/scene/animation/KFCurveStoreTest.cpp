@@ -2,7 +2,7 @@
 
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykAlloc.h"
-#include "vyksdk/foundation/VykLegacyTime.h"
+#include "vyksdk/foundation/VykOldFileTicks.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "tests/support/KFCurveLeakCheck.h"
 #include "tests/support/VykFieldImage.h"
@@ -188,7 +188,7 @@ TEST_F(KFCurveStoreTest, BinaryArraysRoundTripBitExact)
         const Decoded d = DecodeArrays(image, false);
         ASSERT_EQ(d.times.size(), 6u);
         // The file's version asks for the older tick rate.
-        EXPECT_EQ(d.times[2], VykTimeToLegacyTicks(int64_t(1.25 * kSecond)));
+        EXPECT_EQ(d.times[2], VykTimeToOldFileTicks(int64_t(1.25 * kSecond)));
         EXPECT_EQ(Bits(d.values[2]), Bits(-3.5f));
         // The first two keys share the default attribute: one run of two.
         EXPECT_EQ(d.runs, (std::vector<int32_t>{2, 1, 1, 1, 1}));
@@ -351,7 +351,7 @@ void WriteArrays(VykFieldIO& io, const std::vector<int64_t>& times, const std::v
     // Times in seconds, at the older tick rate that the file's version uses.
     std::vector<int64_t> ticks;
     for (int64_t t : times)
-        ticks.push_back(t * kVykLegacyTicksPerSecond);
+        ticks.push_back(t * kVykOldFileTicksPerSecond);
     io.BeginWriteField("KeyTime");
     io.WriteInt64Array(int32_t(ticks.size()), ticks.data());
     io.EndWriteField();

@@ -243,7 +243,7 @@ TEST_F(GeometryDeformers, LegacyNameTexts)
     struct Case { int index; const char* name; };
     const Case names[] = {{0, "Shape 01 (Shape)"}, {99, "Shape 100 (Shape)"}, {-1, ""}};
     for (const Case& c : names)
-        EXPECT_STREQ(VykGeometry::MakeLegacyShapeName(c.index).Buffer(), c.name);
+        EXPECT_STREQ(VykGeometry::MakeNumberedShapeName(c.index).Buffer(), c.name);
     EXPECT_STREQ(VykGeometry::AppendShapeSuffix("Smile  ").Buffer(), "Smile (Shape)");
     EXPECT_STREQ(VykGeometry::AppendShapeSuffix("Smile (Shape)").Buffer(), "Smile (Shape)");
     EXPECT_TRUE(mMesh->CreateShapeProperty("Smile"));
@@ -267,18 +267,18 @@ TEST_F(GeometryDeformers, LegacyShapeNamesRoundTripThroughTheTake)
     VykAnimCurveNode* curveNode = layer->CreateCurveNode(blend->GetBlendShapeChannel(0)->DeformPercent);
     ASSERT_NE(curveNode, nullptr);
 
-    surface->SetLegacyShapeNames("take");
+    surface->SetNumberedShapeNames("take");
     EXPECT_STREQ(smile->GetName(), "Shape 01");
     EXPECT_STREQ(curveNode->GetName(), "Smile");
-    ASSERT_EQ(surface->GetLegacyShapeNameCount(), 1);
-    EXPECT_STREQ(surface->GetLegacyShapeName(0), "Smile");
-    EXPECT_STREQ(surface->GetLegacyShapeShortName(0), "Shape 01");
-    EXPECT_STREQ(surface->GetLegacyShapeFullName(0), "Shape 01 (Shape)");
+    ASSERT_EQ(surface->GetNumberedShapeNameCount(), 1);
+    EXPECT_STREQ(surface->GetNumberedShapeName(0), "Smile");
+    EXPECT_STREQ(surface->GetNumberedShapeShortName(0), "Shape 01");
+    EXPECT_STREQ(surface->GetNumberedShapeFullName(0), "Shape 01 (Shape)");
     surface->RestoreShapeNames("take");
     EXPECT_STREQ(smile->GetName(), "Smile");
     EXPECT_STREQ(curveNode->GetName(), "Shape 01 (Shape)");
-    surface->ClearLegacyShapeNames();
-    EXPECT_EQ(surface->GetLegacyShapeNameCount(), 0);
+    surface->ClearNumberedShapeNames();
+    EXPECT_EQ(surface->GetNumberedShapeNameCount(), 0);
     EXPECT_EQ(scene->FindAnimStack("take"), stack);
     EXPECT_EQ(scene->FindAnimStack("none"), nullptr);
 }
@@ -297,15 +297,15 @@ TEST_F(GeometryDeformers, MeshesKeepTheirOwnLegacyShapeNames)
     VykAnimCurveNode* curveNode = layer->CreateCurveNode(blend->GetBlendShapeChannel(0)->DeformPercent);
     ASSERT_NE(curveNode, nullptr);
 
-    mesh->SetLegacyShapeNames("take");
+    mesh->SetNumberedShapeNames("take");
     EXPECT_STREQ(smile->GetName(), "Smile ");
     EXPECT_STREQ(curveNode->GetName(), "Smile ");
-    ASSERT_EQ(mesh->GetLegacyShapeNameCount(), 1);
-    EXPECT_STREQ(mesh->GetLegacyShapeShortName(0), "Smile ");
-    EXPECT_STREQ(mesh->GetLegacyShapeFullName(0), "Smile (Shape)");
+    ASSERT_EQ(mesh->GetNumberedShapeNameCount(), 1);
+    EXPECT_STREQ(mesh->GetNumberedShapeShortName(0), "Smile ");
+    EXPECT_STREQ(mesh->GetNumberedShapeFullName(0), "Smile (Shape)");
     mesh->RestoreShapeNames("take");
     EXPECT_STREQ(curveNode->GetName(), "Smile (Shape)");
-    mesh->SetLegacyShapeNames("other take"); // no such take: names change, curve nodes not
+    mesh->SetNumberedShapeNames("other take"); // no such take: names change, curve nodes not
     EXPECT_STREQ(curveNode->GetName(), "Smile (Shape)");
 }
 
@@ -334,9 +334,9 @@ TEST_F(GeometryDeformers, LegacyShapeCurvesMergeIntoTheShapeProperty)
         ASSERT_NE(curves[i], nullptr);
     }
     VykMesh* mesh = VykMesh::Create(mManager, "mesh");
-    mesh->MergeLegacyShapeCurves(layer); // meshes keep their curves where they are
+    mesh->MergeNumberedShapeCurves(layer); // meshes keep their curves where they are
 
-    surface->MergeLegacyShapeCurves(layer);
+    surface->MergeNumberedShapeCurves(layer);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(cases[i].shape);
         VykAnimCurveNode* target = surface->FindProperty(cases[i].shape).GetCurveNodeOfLayer(layer, false);

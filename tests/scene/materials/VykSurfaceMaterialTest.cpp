@@ -1,7 +1,7 @@
 #include "vyksdk/scene/materials/VykSurfaceLambert.h"
 #include "vyksdk/scene/materials/VykSurfaceMaterial.h"
 #include "vyksdk/scene/materials/VykSurfacePhong.h"
-#include "vyksdk/scene/document/VykStaticInit.h"
+#include "vyksdk/scene/materials/VykTextureChannelNames.h"
 #include "vyksdk/kernel/VykManager.h"
 
 #include "VykMaterialsTest.h"

@@ -492,7 +492,7 @@ TEST_F(VykCharacterTest, RollConversionTurnsValuesChannelsAndKeysAndBack)
     // At the current version, nothing converts.
     mCharacter->UpgradeToCurrentVersion();
     EXPECT_EQ(roll.GetDouble(), 60.0);
-    EXPECT_FALSE(mCharacter->IsLegacyVersion());
+    EXPECT_FALSE(mCharacter->HasVersion0Rolls());
 }
 
 TEST_F(VykCharacterTest, CopyTakesOffsetsAndNamesWithoutNodes)

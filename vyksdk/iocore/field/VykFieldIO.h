@@ -138,7 +138,7 @@ public:
     int32_t GetTimeCodeDefinition() const { return mCore->timeCodeDefinition; }
     // True when stored times use the older tick rate: file version not 7600
     // and time-code definition 127.
-    bool UsesLegacyTickRate() const { return mCore->fileVersion != 7600 && mCore->timeCodeDefinition == 127; }
+    bool UsesOldFileTickRate() const { return mCore->fileVersion != 7600 && mCore->timeCodeDefinition == 127; }
     void SetXRefResolver(VykXRefResolver* resolver) { mCore->xrefResolver = resolver; }
     VykXRefResolver* GetXRefResolver() const { return mCore->xrefResolver; }
     bool IsOldLayout() const { return mCore->oldLayout; }

@@ -1,6 +1,6 @@
 #include "vyksdk/iocore/field/VykFieldIOCore.h"
 
-#include "vyksdk/foundation/VykLegacyTime.h"
+#include "vyksdk/foundation/VykOldFileTicks.h"
 
 VykFieldIOCore::VykFieldIOCore(bool wide)
     : is64(wide ? 1 : 0), timeCodeDefinition(VykGetTimeCodeDefinition())

@@ -9,7 +9,7 @@
 #include "vyksdk/iocore/field/VykCrcFile.h"
 #include "vyksdk/iocore/field/VykFieldIOConstants.h"
 #include "vyksdk/iocore/field/VykFieldList.h"
-#include "vyksdk/foundation/VykLegacyTime.h"
+#include "vyksdk/foundation/VykOldFileTicks.h"
 #include "vyksdk/foundation/VykVersion.h"
 
 #include <climits>

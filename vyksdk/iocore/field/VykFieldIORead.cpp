@@ -5,7 +5,7 @@
 #include "vyksdk/iocore/field/VykFieldIOCore.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/iocore/field/VykFieldList.h"
-#include "vyksdk/foundation/VykLegacyTime.h"
+#include "vyksdk/foundation/VykOldFileTicks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -313,7 +313,7 @@ VykTime VykFieldIO::ReadTime()
                                      : GetCurrentSectionVersion() > 2000;
     if (ticks) {
         const int64_t value = ReadInt64();
-        return VykTime(UsesLegacyTickRate() ? VykLegacyTicksToTime(value) : value);
+        return VykTime(UsesOldFileTickRate() ? VykOldFileTicksToTime(value) : value);
     }
     VykTime time;
     time.SetSecondDouble(ReadDouble());

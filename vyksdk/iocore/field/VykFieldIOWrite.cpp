@@ -6,7 +6,7 @@
 #include "vyksdk/iocore/field/VykChainedFile.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/iocore/field/VykFieldWriteValues.h"
-#include "vyksdk/foundation/VykLegacyTime.h"
+#include "vyksdk/foundation/VykOldFileTicks.h"
 
 #include <cstring>
 
@@ -270,7 +270,7 @@ void VykFieldIO::WriteTime(VykTime value)
         WriteDouble(value.GetSecondDouble());
         return;
     }
-    const int64_t ticks = UsesLegacyTickRate() ? VykTimeToLegacyTicks(value.Get()) : value.Get();
+    const int64_t ticks = UsesOldFileTickRate() ? VykTimeToOldFileTicks(value.Get()) : value.Get();
     WriteInt64(ticks);
 }
 

@@ -1,4 +1,4 @@
-// Rotation between two directions, for the legacy take tools.
+// Rotation between two directions, for the KF take tools.
 #pragma once
 
 #include "vyksdk/foundation/VykVector4.h"

@@ -1,4 +1,4 @@
-// The legacy curve-node tree: construction, children, header sharing, the
+// The KF curve-node tree: construction, children, header sharing, the
 // curve, the counted time warp, the layer type's "W" child, marks, locks and
 // change callbacks.
 #include "vyksdk/scene/animation/KFCurveNode.h"

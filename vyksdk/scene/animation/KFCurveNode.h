@@ -1,4 +1,4 @@
-// A node of the legacy take-animation tree: a named channel whose leaves carry
+// A node of the KF take-animation tree: a named channel whose leaves carry
 // one KFCurve each and whose inner nodes group components ("T" with "X", "Y",
 // "Z"). A node may also carry a chain of layer nodes sorted by layer id and a
 // counted reference to a time-warp node. The name, user name and channel type

@@ -1,4 +1,4 @@
-// Candidates of a legacy curve node: a value set at a time without keys,
+// Candidates of a KF curve node: a value set at a time without keys,
 // returned by later evaluations, moved into the curves of one layer as the
 // value that layer must take for the chain to reach it, and finally keyed.
 // Quaternion nodes take and give their candidates as Euler angles (XYZ,

@@ -1,4 +1,4 @@
-// Copies of legacy curve-node trees: structure copies, content copies with or
+// Copies of KF curve-node trees: structure copies, content copies with or
 // without moving the curves, time-range copies, and source and reference links.
 #include "vyksdk/scene/animation/KFCurve.h"
 #include "vyksdk/scene/animation/KFCurveNode.h"

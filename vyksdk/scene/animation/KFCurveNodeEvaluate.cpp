@@ -1,4 +1,4 @@
-// Evaluation of a legacy curve-node tree: the time warp, the cached
+// Evaluation of a KF curve-node tree: the time warp, the cached
 // candidate, the node's own values and the combination of its layer chain by
 // layer type, and the value a layer must take for the chain to reach a goal.
 #include "vyksdk/scene/animation/KFCurve.h"

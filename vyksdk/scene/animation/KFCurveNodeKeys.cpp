@@ -1,4 +1,4 @@
-// Key queries and edits over every curve of a legacy curve-node tree at once.
+// Key queries and edits over every curve of a KF curve-node tree at once.
 // Values and selection masks follow the tree depth first: the node's own
 // curve, then each child; child i reads the mask from byte i on.
 #include "vyksdk/scene/animation/KFCurve.h"

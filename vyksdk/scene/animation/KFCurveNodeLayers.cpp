@@ -1,4 +1,4 @@
-// The layer chain of a legacy curve node: layer nodes sorted by id after the
+// The layer chain of a KF curve node: layer nodes sorted by id after the
 // base node, created with neutral values, linked, unlinked and matched.
 #include "vyksdk/scene/animation/KFCurve.h"
 #include "vyksdk/scene/animation/KFCurveNode.h"

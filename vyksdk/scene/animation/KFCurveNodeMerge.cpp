@@ -1,4 +1,4 @@
-// The layer and time-warp merge of a legacy curve node: its layers folded by
+// The layer and time-warp merge of a KF curve node: its layers folded by
 // layer type and its time warp applied at every sample, the samples written
 // into new curves that go to one receiver.
 #include "vyksdk/scene/animation/KFCurve.h"

@@ -1,4 +1,4 @@
-// Working values of a legacy curve-node evaluation: on the stack for the
+// Working values of a KF curve-node evaluation: on the stack for the
 // usual small nodes, on the heap only for large ones.
 #pragma once
 

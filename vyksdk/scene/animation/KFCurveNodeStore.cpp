@@ -1,4 +1,4 @@
-// Storage of legacy curve-node trees in VYK fields: one field per node whose
+// Storage of KF curve-node trees in VYK fields: one field per node whose
 // value is the channel name and whose block holds the user name, the time-warp
 // id, the curve's own fields, the child channels ("Channel"), the layer id and
 // type and the next layer node ("LayerChannel").

@@ -1,4 +1,4 @@
-// Process-wide settings that steer the processing of legacy takes: the layer
+// Process-wide settings that steer the processing of KF takes: the layer
 // merge's sampling period, the rotation filter run after import, the unroll
 // filter's defaults and the constant key reducer. Plain globals without a lock:
 // set them on one thread before work starts. (The key-curve engine's own

@@ -6,7 +6,7 @@
 
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/iocore/field/VykFieldWriteValues.h"
-#include "vyksdk/foundation/VykLegacyTime.h"
+#include "vyksdk/foundation/VykOldFileTicks.h"
 #include "vyksdk/foundation/VykString.h"
 
 #include <algorithm>
@@ -217,7 +217,7 @@ void KFCurve::StoreExtrapolation(VykFieldIO& io, const char* name, int32_t type,
 void KFCurve::StoreArrays(VykFieldIO& io, int version)
 {
     using namespace kfcurve_store_detail;
-    const bool legacyTicks = io.UsesLegacyTickRate();
+    const bool oldFileTicks = io.UsesOldFileTickRate();
     VykArray<int64_t> times;
     VykArray<float> values;
     VykArray<int32_t> flags;
@@ -228,7 +228,7 @@ void KFCurve::StoreArrays(VykFieldIO& io, int version)
     const KFCurveKeyAttr* previous = nullptr;
     for (int i = 0; i < mKeyCount; ++i) {
         const KFCurveKey& key = KeyAt(i);
-        times[i] = legacyTicks ? VykTimeToLegacyTicks(key.time) : key.time;
+        times[i] = oldFileTicks ? VykTimeToOldFileTicks(key.time) : key.time;
         values[i] = key.value;
         if (i > 0 && key.attr == previous) {
             ++runs[runs.GetCount() - 1];
@@ -296,7 +296,7 @@ void KFCurve::StoreKeyList(VykFieldIO& io, int version)
     // Times as the field IO writes them: seconds in sections up to 2000,
     // else ticks (at the older rate where the file asks for it).
     const bool seconds = io.GetCurrentSectionVersion() <= 2000;
-    const bool legacyTicks = io.UsesLegacyTickRate();
+    const bool oldFileTicks = io.UsesOldFileTickRate();
     auto weightGroup = [&](const KFCurveKeyAttr& attr) {
         static const char kLetters[] = {'n', 'r', 'l', 'a'};
         values.AddChar(kLetters[(attr.flags >> 24) & 3]);
@@ -317,7 +317,7 @@ void KFCurve::StoreKeyList(VykFieldIO& io, int version)
         if (seconds)
             values.AddDouble(VykTime(key.time).GetSecondDouble());
         else
-            values.AddInt64(legacyTicks ? VykTimeToLegacyTicks(key.time) : key.time);
+            values.AddInt64(oldFileTicks ? VykTimeToOldFileTicks(key.time) : key.time);
         values.AddDouble(key.value);
         const int32_t interpolation = attr.flags & 0xe;
         if (interpolation == 2) {
@@ -470,7 +470,7 @@ void KFCurve::RetrieveArrays(VykFieldIO& io, int version)
         ReportCorrupt(io);
         count = 0;
     }
-    const bool legacyTicks = io.UsesLegacyTickRate();
+    const bool oldFileTicks = io.UsesOldFileTickRate();
     ReserveStorage(count, false);
     // Times must increase: a key not later than the last kept one is damaged
     // and its slot is not taken.
@@ -478,7 +478,7 @@ void KFCurve::RetrieveArrays(VykFieldIO& io, int version)
     kept.Resize(count);
     int64_t lastTime = 0;
     for (int32_t i = 0; i < count; ++i) {
-        const int64_t time = legacyTicks ? VykLegacyTicksToTime(times[i]) : times[i];
+        const int64_t time = oldFileTicks ? VykOldFileTicksToTime(times[i]) : times[i];
         if (mKeyCount > 0 && time <= lastTime)
             continue;
         kept[i] = 1;
@@ -640,13 +640,13 @@ void KFCurve::RetrieveKeyList(VykFieldIO& io, int version, int32_t declared, Vyk
     // Binary times of the field's first type are read as the field IO
     // reads a time, without asking again for each key.
     const bool tickTimes = binary && timeType == 'L';
-    const bool legacyTicks = io.UsesLegacyTickRate();
+    const bool oldFileTicks = io.UsesOldFileTickRate();
     auto readTime = [&]() -> int64_t {
         --remaining;
         if (!tickTimes)
             return io.ReadTime().Get();
         const int64_t ticks = io.ReadInt64();
-        return legacyTicks ? VykLegacyTicksToTime(ticks) : ticks;
+        return oldFileTicks ? VykOldFileTicksToTime(ticks) : ticks;
     };
     auto nextIs = [&](char type) { return !binary || io.GetNextValueType() == type; };
     auto readLetter = [&](bool& ok) -> char {

@@ -1,6 +1,6 @@
-// The process-wide time-warp set through which legacy curve nodes store and
+// The process-wide time-warp set through which KF curve nodes store and
 // read their time-warp ids: the import bridge makes a scene's set current
-// before legacy nodes are read or written. Unguarded, like the settings.
+// before KF nodes are read or written. Unguarded, like the settings.
 #pragma once
 
 #include <cstdint>

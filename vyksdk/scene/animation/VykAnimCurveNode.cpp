@@ -531,8 +531,8 @@ bool VykAnimCurveNode::SetQuaternionInterpolation(uint16_t mode)
     if (mode > 4)
         return false;
     mQuaternionInterpolation = mode;
-    if (mLegacyNode)
-        mLegacyNode->SetQuaternionInterpolation(mode);
+    if (mBoundKFCurveNode)
+        mBoundKFCurveNode->SetQuaternionInterpolation(mode);
     return true;
 }
 
@@ -813,8 +813,8 @@ int VykAnimCurveNode::SyncChannelValuesFromCurves()
     for (int i = 0; i < count; ++i) {
         VykAnimCurve* curve = GetCurve(i, 0);
         const KFCurve* engine = curve ? curve->GetKFCurve() : nullptr;
-        if (!engine && mLegacyNode && mLegacyNode->Get(i))
-            engine = mLegacyNode->Get(i)->GetCurve();
+        if (!engine && mBoundKFCurveNode && mBoundKFCurveNode->Get(i))
+            engine = mBoundKFCurveNode->Get(i)->GetCurve();
         if (engine)
             SetChannelValue(i, static_cast<double>(engine->GetDefaultValue()));
     }

@@ -111,8 +111,8 @@ class VykAnimCurveNode : public VykObject
     // Sub curve nodes, but no curve on the root and no channel.
     bool IsComposite() const;
 
-    // ---- Legacy bridge
-    // The node's legacy curve-node tree, rebuilt from the channels: it
+    // ---- Bridge to the KF curve-node tree
+    // The node's KF curve-node tree, rebuilt from the channels: it
     // shares the engines of the channels' curves and makes its own engine
     // (an owned curve) for a channel without one. One channel: the curve sits
     // on the tree's node; several: one child per channel. Without a tree and
@@ -120,7 +120,7 @@ class VykAnimCurveNode : public VykObject
     KFCurveNode* GetKFCurveNode(bool noCreate = false);
     // The tree as it stands (layers and time warp the caller gave it
     // included), not rebuilt; null when none was built.
-    KFCurveNode* GetBoundKFCurveNode() const { return mLegacyNode; }
+    KFCurveNode* GetBoundKFCurveNode() const { return mBoundKFCurveNode; }
     // Detaches the channels' engines from the tree and clears it; the owned
     // engines die with the tree's nodes.
     void UnbindKFCurveNode();
@@ -138,14 +138,14 @@ class VykAnimCurveNode : public VykObject
     // tree changed.
     int GetEvaluatedChannelCount();
     // One double per channel: the first curve's value, or the static value
-    // of a channel without curves. With quaternion interpolation the legacy
+    // of a channel without curves. With quaternion interpolation the KF
     // tree evaluates the channels (static values when there is none). out
     // must hold GetChannelCount() doubles.
     void Evaluate(double* out, const VykTime& time);
     // False (nothing written) for a null out or a capacity below the channel count.
     bool EvaluateChannels(double* out, int capacity, const VykTime& time);
     // Each channel with a curve takes the curve's default value (else the
-    // default of the legacy tree's curve at that index); returns the channel count.
+    // default of the KF tree's curve at that index); returns the channel count.
     int SyncChannelValuesFromCurves();
 
 protected:
@@ -176,7 +176,7 @@ private:
     uint16_t mQuaternionInterpolation = 0;
     int32_t* mHints = nullptr;
     int32_t mHintCount = 0;
-    KFCurveNode* mLegacyNode = nullptr;
+    KFCurveNode* mBoundKFCurveNode = nullptr;
     uint8_t* mOwnedCurves = nullptr; // 1 where the bridge made the channel's engine
     int32_t mOwnedCount = 0;
     VykArray<EvaluationSlot> mSlots;

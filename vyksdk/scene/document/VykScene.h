@@ -2,7 +2,7 @@
 // hierarchy ("RootNode"), a global settings member ("GlobalSettings"), the
 // global light and camera settings, the scene's evaluator
 // ("VykSdkSceneEvaluator"), the choice of active animation stack and the
-// time-warp sets of the legacy take model. The typed accessors filter the
+// time-warp sets of the KF take model. The typed accessors filter the
 // members by class on every call, so they always follow member order.
 #pragma once
 
@@ -237,7 +237,7 @@ class VykScene : public VykDocument
     // The number of curves on surface over the member NURBS surfaces.
     int GetCurveOnSurfaceCount() const;
 
-    // ---- Time warps of the legacy take model
+    // ---- Time warps of the KF take model
     // A new record under the take name. A record already stored under that
     // name (case-insensitive) is released and replaced, so each take has one.
     VykTimeWarpSet* CreateTimeWarpSet(const char* takeName);

@@ -1,5 +1,5 @@
-// The time warps of one take of the legacy take model: warp number -> the
-// legacy curve node holding that warp's curve. Scenes share these records
+// The time warps of one take of the KF take model: warp number -> the
+// KF curve node holding that warp's curve. Scenes share these records
 // (a copied scene refers to the same record); the last scene to let go
 // frees it. The curve nodes are not owned, except those given with
 // AdoptWarp, which the record destroys when it is freed.

@@ -24,7 +24,7 @@ VykGeometry::VykGeometry(VykManager* manager, const char* name)
 
 VykGeometry::~VykGeometry()
 {
-    ClearLegacyShapeNames();
+    ClearNumberedShapeNames();
     delete mPivot;
 }
 

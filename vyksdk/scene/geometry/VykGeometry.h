@@ -1,6 +1,6 @@
 // The base of geometry with deformers: the deformers connected as sources, the
 // weighted maps, a pivot that can be baked into the points, shapes and
-// normals, the blend-shape shortcuts and the legacy shape names.
+// normals, the blend-shape shortcuts and the numbered shape names.
 #pragma once
 
 #include "vyksdk/foundation/VykAffineMatrix.h"
@@ -80,21 +80,21 @@ class VykGeometry : public VykGeometryBase
     void SetChannelDeformPercent(VykBlendShapeChannel* channel, double percent);
     double GetChannelDeformPercent(const VykBlendShapeChannel* channel) const;
 
-    // ---- Legacy shape names of older files
-    void SetLegacyShapeNames(const char* takeName);
+    // ---- Numbered shape names of older files
+    void SetNumberedShapeNames(const char* takeName);
     void RestoreShapeNames(const char* takeName);
-    void ClearLegacyShapeNames();
-    void MergeLegacyShapeCurves(VykAnimLayer* layer);
+    void ClearNumberedShapeNames();
+    void MergeNumberedShapeCurves(VykAnimLayer* layer);
     // True when a property of that name exists; else an animatable "Number" at 0.0.
     bool CreateShapeProperty(const char* name);
     // "Shape %02d (Shape)" of i + 1; empty for i < 0.
-    static VykString MakeLegacyShapeName(int i);
+    static VykString MakeNumberedShapeName(int i);
     // Trailing blanks dropped, then " (Shape)" unless already there.
     static VykString AppendShapeSuffix(const char* name);
-    int GetLegacyShapeNameCount() const { return mLegacyShapeNames.GetCount(); }
-    const char* GetLegacyShapeName(int i) const;
-    const char* GetLegacyShapeShortName(int i) const;
-    const char* GetLegacyShapeFullName(int i) const;
+    int GetNumberedShapeNameCount() const { return mNumberedShapeNames.GetCount(); }
+    const char* GetNumberedShapeName(int i) const;
+    const char* GetNumberedShapeShortName(int i) const;
+    const char* GetNumberedShapeFullName(int i) const;
 
 protected:
     VykGeometry(VykManager* manager, const char* name);
@@ -103,8 +103,8 @@ protected:
 private:
     VykBlendShapeChannel* ChannelAt(int b, int c) const;
 
-    VykArray<VykString*> mLegacyShapeNames;
-    VykArray<VykString*> mLegacyShapeShortNames;
-    VykArray<VykString*> mLegacyShapeFullNames;
+    VykArray<VykString*> mNumberedShapeNames;
+    VykArray<VykString*> mNumberedShapeShortNames;
+    VykArray<VykString*> mNumberedShapeFullNames;
     VykAffineMatrix* mPivot = nullptr;
 };

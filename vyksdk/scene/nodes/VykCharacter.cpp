@@ -27,7 +27,7 @@ constexpr int32_t kControlSet = 4;
 
 constexpr int32_t kLinkTagBase = 1000;
 
-// Stored in the opposite sense by legacy versions.
+// Stored in the opposite sense by versions below kVersion0RollsLimit.
 const char* const kConvertedRolls[] = {"LeftLegRoll", "RightLegRoll", "LeftForeArmRoll", "RightForeArmRoll"};
 
 bool IsNodeId(int32_t id) { return id >= 0 && id < kVykCharacterNodeCount; }
@@ -400,7 +400,7 @@ void VykCharacter::ConvertRolls()
 
 void VykCharacter::UpgradeToCurrentVersion()
 {
-    if (IsLegacyVersion())
+    if (HasVersion0Rolls())
         ConvertRolls();
     mVersion = kCurrentVersion;
 }

@@ -22,7 +22,7 @@ class VykCharacter : public VykConstraint
 
     static constexpr int32_t kCurrentVersion = 201650;
     // Versions below this store four roll properties in the opposite sense.
-    static constexpr int32_t kLegacyVersionLimit = 460;
+    static constexpr int32_t kVersion0RollsLimit = 460;
 
     VykObject& Copy(const VykObject& other) override;
     VykObject* Clone(int cloneType, VykObject* container = nullptr, VykCloneSet* cloneSet = nullptr) const override;
@@ -55,12 +55,12 @@ class VykCharacter : public VykConstraint
     int32_t GetVersion() const { return mVersion; }
     // Takes the version as read from a file, converting nothing.
     void SetVersion(int32_t version) { mVersion = version; }
-    // Converts the rolls of a legacy version, then takes the current one.
+    // Converts the rolls of a version below kVersion0RollsLimit, then takes the current one.
     void UpgradeToCurrentVersion();
     // Takes the version and converts the rolls whatever it is: the
     // conversion is its own inverse, so a later upgrade restores them.
     void DowngradeToVersion(int32_t version);
-    bool IsLegacyVersion() const { return mVersion < kLegacyVersionLimit; }
+    bool HasVersion0Rolls() const { return mVersion < kVersion0RollsLimit; }
 
     // ---- Static group tables. By-index look-ups give -1 (ids, versions),
     // null (names) or 0 (counts) outside the tables; a null name matches

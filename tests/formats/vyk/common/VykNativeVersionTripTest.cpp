@@ -1,6 +1,7 @@
 // Trips that every VYK version makes alike, run once per version: node names
 // that look like clash or letter-case suffixes, a character's roll values
-// and keys, and an animation stack's stop times. Each trip leaves the
+// and keys, an animation stack's stop times, node pivots and limits set
+// through a property or a setter, and a password that must match exactly. Each trip leaves the
 // caller's scene as it was and reads back what the caller set; what a
 // version does differently is a field of its row.
 #include "vyksdk/scene/animation/KFCurve.h"
@@ -11,6 +12,8 @@
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/scene/nodes/VykCharacter.h"
 #include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykDocumentInfo.h"
+#include "vyksdk/scene/document/VykGlobalSettings.h"
 #include "vyksdk/scene/document/VykScene.h"
 
 #include "tests/formats/vyk/v5/VykCharacterTestScene.h"
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -231,7 +235,186 @@ TEST_P(NativeVersionTrip, AnimationStackStopTimesStayAndReachTheFile)
     EXPECT_EQ(stack->ReferenceStop.GetTime(), stop);
 }
 
+void ExpectDouble3(const VykProperty& property, const VykDouble3& expected)
+{
+    ASSERT_TRUE(property.IsValid());
+    const VykDouble3 value = property.GetDouble3();
+    EXPECT_EQ(value[0], expected[0]) << property.GetName();
+    EXPECT_EQ(value[1], expected[1]) << property.GetName();
+    EXPECT_EQ(value[2], expected[2]) << property.GetName();
+}
+
+// The versions whose files carry every pivot and limit property of a node (a
+// VYK 5 file stores its own subset of the transform).
+class NativeVersionTripOfPivots : public NativeVersionTrip
+{
+};
+
+TEST_P(NativeVersionTripOfPivots, PivotsAndLimitsSetEitherWayReachTheFileAndStayInTheScene)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(VykNode&)> set;
+        std::function<void(VykNode&)> check;
+    };
+    const Case cases[] = {
+        {"preRotationProperty",
+         [](VykNode& n) { n.FindProperty("PreRotation").Set(VykDouble3(10, 20, 30), false); },
+         [](VykNode& n) {
+             ExpectDouble3(n.FindProperty("PreRotation"), VykDouble3(10, 20, 30));
+             EXPECT_EQ(n.GetPreRotation(0)[1], 20.0);
+         }},
+        {"rotationOffsetProperty",
+         [](VykNode& n) { n.FindProperty("RotationOffset").Set(VykDouble3(1, -2, 3), false); },
+         [](VykNode& n) { ExpectDouble3(n.FindProperty("RotationOffset"), VykDouble3(1, -2, 3)); }},
+        {"rotationOffsetAndPivotProperties",
+         [](VykNode& n) {
+             n.FindProperty("RotationOffset").Set(VykDouble3(1, -2, 3), false);
+             n.FindProperty("ScalingPivot").Set(VykDouble3(0.5, 0.25, 2), false);
+             n.FindProperty("GeometricTranslation").Set(VykDouble3(7, 8, 9), false);
+         },
+         [](VykNode& n) {
+             ExpectDouble3(n.FindProperty("RotationOffset"), VykDouble3(1, -2, 3));
+             ExpectDouble3(n.FindProperty("ScalingPivot"), VykDouble3(0.5, 0.25, 2));
+             ExpectDouble3(n.FindProperty("GeometricTranslation"), VykDouble3(7, 8, 9));
+         }},
+        {"rotationActiveProperty", [](VykNode& n) { n.FindProperty("RotationActive").Set(true, false); },
+         [](VykNode& n) { EXPECT_TRUE(n.FindProperty("RotationActive").GetBool()); }},
+        {"translationLimitProperties",
+         [](VykNode& n) {
+             n.FindProperty("TranslationActive").Set(true, false);
+             n.FindProperty("TranslationMaxX").Set(true, false);
+             n.FindProperty("TranslationMax").Set(VykDouble3(5, 6, 7), false);
+             n.FindProperty("TranslationMin").Set(VykDouble3(-1, -2, -3), false);
+         },
+         [](VykNode& n) {
+             EXPECT_TRUE(n.FindProperty("TranslationActive").GetBool());
+             EXPECT_TRUE(n.FindProperty("TranslationMaxX").GetBool());
+             ExpectDouble3(n.FindProperty("TranslationMax"), VykDouble3(5, 6, 7));
+             ExpectDouble3(n.FindProperty("TranslationMin"), VykDouble3(-1, -2, -3));
+         }},
+        {"translationLimitsWithMinimumOn",
+         [](VykNode& n) {
+             n.FindProperty("TranslationActive").Set(true, false);
+             n.FindProperty("TranslationMaxX").Set(true, false);
+             n.FindProperty("TranslationMax").Set(VykDouble3(5, 6, 7), false);
+             n.FindProperty("TranslationMinY").Set(true, false);
+             n.FindProperty("TranslationMin").Set(VykDouble3(-1, -2, -3), false);
+         },
+         [](VykNode& n) {
+             EXPECT_TRUE(n.FindProperty("TranslationActive").GetBool());
+             EXPECT_TRUE(n.FindProperty("TranslationMaxX").GetBool());
+             EXPECT_TRUE(n.FindProperty("TranslationMinY").GetBool());
+             ExpectDouble3(n.FindProperty("TranslationMax"), VykDouble3(5, 6, 7));
+             ExpectDouble3(n.FindProperty("TranslationMin"), VykDouble3(-1, -2, -3));
+             EXPECT_EQ(n.GetTranslationLimits().GetMax()[2], 7.0);
+         }},
+        {"rotationOrderProperty", [](VykNode& n) { n.FindProperty("RotationOrder").Set(3, false); },
+         [](VykNode& n) { EXPECT_EQ(n.FindProperty("RotationOrder").GetInt(), 3); }},
+        {"postRotationSetter", [](VykNode& n) { n.SetPostRotation(0, VykVector4(4, 5, 6, 0)); },
+         [](VykNode& n) { ExpectDouble3(n.FindProperty("PostRotation"), VykDouble3(4, 5, 6)); }},
+        {"scalingLimitSetters",
+         [](VykNode& n) {
+             n.GetScalingLimits().SetActive(true);
+             n.GetScalingLimits().SetMaxActive(true, true, false);
+             n.GetScalingLimits().SetMax(VykVector4(2, 3, 4, 0));
+         },
+         [](VykNode& n) {
+             EXPECT_TRUE(n.FindProperty("ScalingActive").GetBool());
+             EXPECT_TRUE(n.FindProperty("ScalingMaxY").GetBool());
+             EXPECT_FALSE(n.FindProperty("ScalingMaxZ").GetBool());
+             ExpectDouble3(n.FindProperty("ScalingMax"), VykDouble3(2, 3, 4));
+         }},
+    };
+    VykScene* scene = VykScene::Create(mManager, "pivots");
+    for (const Case& c : cases) {
+        VykNode* node = VykNode::Create(scene, c.name);
+        scene->GetRootNode()->AddChild(node);
+        c.set(*node);
+    }
+    WriteEachFormAndRead(scene, [&](VykScene* read, const std::string&, bool) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            VykNode* node = read->FindNodeByName(c.name);
+            ASSERT_NE(node, nullptr);
+            c.check(*node);
+        }
+    });
+    // The caller's property values are still its own.
+    ExpectDouble3(scene->FindNodeByName("preRotationProperty")->FindProperty("PreRotation"), VykDouble3(10, 20, 30));
+    EXPECT_TRUE(scene->FindNodeByName("rotationActiveProperty")->FindProperty("RotationActive").GetBool());
+    scene->Destroy();
+}
+
+// The versions whose files carry a password: the VYK 7 binary file, the VYK 6
+// encrypted one.
+class NativeVersionTripOfPasswords : public NativeVersionTrip
+{
+protected:
+    bool WriteProtected(VykScene* scene, const std::string& path)
+    {
+        return GetParam().major == 6 ? Export(scene, path, 5) : Export(scene, path, 0);
+    }
+};
+
+TEST_P(NativeVersionTripOfPasswords, APasswordMustBeGivenExactly)
+{
+    mSettings->SetBool("Export|AdvOptGrp|Vyk|Password_Enable", true);
+    mSettings->SetString("Export|AdvOptGrp|Vyk|Password", "Secret");
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    VykDocumentInfo* written = VykDocumentInfo::Create(mManager, "");
+    written->mTitle = "from the file";
+    scene->SetDocumentInfo(written);
+    scene->GetGlobalSettings()->SetCustomFrameRate(33.0);
+    scene->GetRootNode()->AddChild(VykNode::Create(scene, "node"));
+    const std::string path = PathOf("locked.vyk");
+    ASSERT_TRUE(WriteProtected(scene, path));
+
+    const struct {
+        const char* password;
+        int code;
+    } cases[] = {{"", 5}, {"secret", 5}, {"Wrong", 5}, {"Secret", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        mSettings->SetString("Import|AdvOptGrp|FileFormat|Vyk|Password", c.password);
+        VykScene* read = VykScene::Create(mManager, "untouched");
+        VykObject* kept = VykObject::Create(static_cast<VykObject*>(read), "kept");
+        VykDocumentInfo* mine = VykDocumentInfo::Create(mManager, "");
+        mine->mTitle = "mine";
+        read->SetDocumentInfo(mine);
+        const int membersBefore = read->GetRootProperty().GetSrcObjectCount();
+        const std::string before = vyk_scene_dump::DumpScene(read, "");
+        EXPECT_EQ(Import(read, path), c.code);
+        if (c.code != 0) {
+            // A refused file leaves the target as it was, information included.
+            EXPECT_STREQ(read->GetName(), "untouched");
+            ASSERT_EQ(read->GetDocumentInfo(), mine);
+            EXPECT_EQ(mine->mTitle, "mine");
+            EXPECT_EQ(read->GetRootProperty().GetSrcObjectCount(), membersBefore);
+            EXPECT_TRUE(read->GetRootProperty().IsConnectedSrcObject(kept));
+            EXPECT_EQ(vyk_scene_dump::DumpScene(read, ""), before);
+        } else {
+            // The file's members replace the target's own.
+            ASSERT_NE(read->FindNodeByName("node"), nullptr);
+            const VykProperty members = read->GetRootProperty();
+            for (int i = 0; i < members.GetSrcObjectCount(); ++i)
+                EXPECT_STRNE(members.GetSrcObject(i)->GetName(), "kept");
+            // A VYK 6 file keeps the time settings in its own form (not
+            // compared here); a VYK 7 file keeps every global setting.
+            if (GetParam().major == 7)
+                vyk7_test::ExpectSameProperties(scene->GetGlobalSettings(), read->GetGlobalSettings());
+        }
+        read->Destroy();
+    }
+    scene->Destroy();
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, NativeVersionTrip, ::testing::ValuesIn(kVersions),
+                         [](const ::testing::TestParamInfo<Version>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Versions, NativeVersionTripOfPasswords, ::testing::Values(kVersions[1], kVersions[2]),
+                         [](const ::testing::TestParamInfo<Version>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Versions, NativeVersionTripOfPivots, ::testing::Values(kVersions[1], kVersions[2]),
                          [](const ::testing::TestParamInfo<Version>& info) { return info.param.name; });
 
 } // namespace vyk_native_version_trip_test

@@ -150,7 +150,7 @@ TEST_F(Native5Shading, TextureRecordsWriteTheirWordsAndReadBackEqual)
     texture->SetMediaName("wood");
     texture->SetMaterialUse(0);
     VykFileTexture* copy = VykFileTexture::Create(scene, "");
-    Records([&](VykFieldIO& io) { VykWriteLegacyTexture(io, texture); },
+    Records([&](VykFieldIO& io) { VykWriteNative5Texture(io, texture); },
             [&](VykFieldIO& io) {
                 ASSERT_TRUE(Enter(io, "Texture"));
                 EXPECT_EQ(Texts(io, "Type"), std::vector<std::string>{"TextureVideoClip"});
@@ -164,7 +164,7 @@ TEST_F(Native5Shading, TextureRecordsWriteTheirWordsAndReadBackEqual)
                 Leave(io);
                 io.RewindFields();
                 ASSERT_TRUE(io.BeginReadField("Texture"));
-                VykReadLegacyTexture(io, copy);
+                VykReadNative5Texture(io, copy);
                 io.EndReadField();
             });
     EXPECT_STREQ(copy->GetName(), "Wood");
@@ -208,7 +208,7 @@ TEST_F(Native5Shading, TextureReaderClampsAlphaAndTakesOnlyExactWords)
             },
             [&](VykFieldIO& io) {
                 ASSERT_TRUE(io.BeginReadField("Texture"));
-                VykReadLegacyTexture(io, texture);
+                VykReadNative5Texture(io, texture);
                 io.EndReadField();
             });
         EXPECT_STREQ(texture->GetName(), "T");
@@ -231,18 +231,18 @@ TEST_F(Native5Shading, MaterialsFoldTheirFactorsIntoTheFixedMaterial)
     VykProperty::CreateOnObject(plain, VykGetStandardDataType(VykStandardDataType::Number), "transparencyfactor", "")
         .Set(0.25);
 
-    VykLegacyMaterialValues values;
-    VykComputeLegacyMaterial(lambert, values);
+    VykNative5MaterialValues values;
+    VykComputeNative5Material(lambert, values);
     EXPECT_EQ(values.shininess, 0.0);
     EXPECT_EQ(values.reflectivity, 0.0);
-    VykComputeLegacyMaterial(plain, values);
+    VykComputeNative5Material(plain, values);
     EXPECT_NEAR(values.alpha, 0.75, 1e-12);
     EXPECT_EQ(values.diffuse[0], 0.0);
 
     Records(
         [&](VykFieldIO& io) {
-            VykWriteLegacyMaterial(io, phong);
-            VykWriteLegacyMaterial(io, lambert);
+            VykWriteNative5Material(io, phong);
+            VykWriteNative5Material(io, lambert);
         },
         [&](VykFieldIO& io) {
             ASSERT_TRUE(Enter(io, "Material", 0));
@@ -279,7 +279,7 @@ TEST_F(Native5Shading, MaterialReaderScalesOldShininessAndTakesAlphaAsTransparen
             },
             [&](VykFieldIO& io) {
                 ASSERT_TRUE(io.BeginReadField("Material"));
-                VykReadLegacyMaterial(io, material);
+                VykReadNative5Material(io, material);
                 io.EndReadField();
             },
             version);

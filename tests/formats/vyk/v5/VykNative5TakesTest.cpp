@@ -8,7 +8,7 @@
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
-#include "vyksdk/formats/vyk/common/VykLegacyTakes.h"
+#include "vyksdk/formats/vyk/common/VykPre7Takes.h"
 #include "vyksdk/scene/materials/VykFileTexture.h"
 #include "vyksdk/scene/materials/VykSurfacePhong.h"
 #include "vyksdk/scene/document/VykTakeInfo.h"
@@ -211,12 +211,12 @@ TEST_F(Native5Takes, TextureAndMaterialChannelsReadBackOntoTheirObjects)
     VykSurfacePhong* material = VykSurfacePhong::Create(scene, "Mat");
     Animate(material, "DiffuseColor", layer, {{1.0, 0.5f}});
     const std::string path = PathOf("channels.vyk");
-    const VykLegacyTakeFormat format;
+    const VykPre7TakeFormat format;
     vyk5_test::WriteCrafted(path, 5800, [&](VykFieldIO& io) {
         for (VykObject* object : {static_cast<VykObject*>(texture), static_cast<VykObject*>(material)}) {
             io.BeginWriteField("Object");
             io.BeginWriteBlock();
-            VykWriteLegacyObjectChannels(io, object, layer, format, false);
+            VykWritePre7ObjectChannels(io, object, layer, format, false);
             io.EndWriteBlockAndField();
         }
     });
@@ -232,7 +232,7 @@ TEST_F(Native5Takes, TextureAndMaterialChannelsReadBackOntoTheirObjects)
     ASSERT_TRUE(OpenMain(io, path));
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(Enter(io, "Object", i));
-        VykReadLegacyObjectChannels(io, i == 0 ? static_cast<VykObject*>(textureBack) : materialBack, otherLayer);
+        VykReadPre7ObjectChannels(io, i == 0 ? static_cast<VykObject*>(textureBack) : materialBack, otherLayer);
         Leave(io);
     }
     VykAnimCurve* translation = CurveOf(textureBack, "Translation", otherLayer);

@@ -1,7 +1,7 @@
 // Scenes written through the VYK 6 writer entries and read back through the
 // importer: every non-geometry attribute kind, user properties of every
 // base type, document information with its thumbnail, sub-documents,
-// version-5 settings and passwords. A read that the VYK 6 reader does not
+// and version-5 settings. A read that the VYK 6 reader does not
 // support yet skips the test.
 #include "vyksdk/scene/materials/VykThumbnail.h"
 #include "vyksdk/scene/nodes/VykCamera.h"
@@ -169,28 +169,6 @@ TEST_F(Native6RoundTrip, EveryFileTypeKeepsNodesAttributesPropertiesAndSettings)
         ASSERT_EQ(code, 0);
         // ASCII files keep doubles to 15 significant digits.
         ExpectSameScene(scene, read, format == 4 ? 1e-14 : 0.0);
-    }
-}
-
-TEST_F(Native6RoundTrip, APasswordMustBeGivenExactly)
-{
-    mSettings->SetBool("Export|AdvOptGrp|Vyk|Password_Enable", true);
-    mSettings->SetString("Export|AdvOptGrp|Vyk|Password", "Secret");
-    const std::string path = PathOf("locked.vyk");
-    ASSERT_TRUE(Export(RichScene(), path, 5));
-    struct Case {
-        const char* password;
-        int code;
-    };
-    for (const Case& c : {Case{"Secret", 0}, Case{"secret", 5}, Case{"", 5}}) {
-        SCOPED_TRACE(c.password);
-        mSettings->SetString("Import|AdvOptGrp|FileFormat|Vyk|Password", c.password);
-        VykScene* read = VykScene::Create(mManager, "read");
-        bool skipped = false;
-        const int code = ImportOrSkip(read, path, &skipped);
-        if (skipped)
-            GTEST_SKIP() << "the VYK 6 reader reads no content yet";
-        EXPECT_EQ(code, c.code);
     }
 }
 

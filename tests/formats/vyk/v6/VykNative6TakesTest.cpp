@@ -10,8 +10,8 @@
 #include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/formats/vyk/v6/VykNativeReader6.h"
-#include "vyksdk/formats/vyk/common/VykLegacyTakes.h"
-#include "vyksdk/foundation/VykLegacyTime.h"
+#include "vyksdk/formats/vyk/common/VykPre7Takes.h"
+#include "vyksdk/foundation/VykOldFileTicks.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykTakeInfo.h"
 #include "vyksdk/scene/document/VykTimeWarpSet.h"
@@ -153,7 +153,7 @@ TEST_F(Native6Takes, TheDecoderFindsBannersSpansWarpsAndTransformChannels)
         ASSERT_NE(record, nullptr) << span;
         const std::vector<Value> values = DecodeValues(bytes, *record);
         ASSERT_EQ(values.size(), 2u) << span;
-        EXPECT_LT(VykLegacyTicksToTime(values[0].integer), VykLegacyTicksToTime(values[1].integer)) << span;
+        EXPECT_LT(VykOldFileTicksToTime(values[0].integer), VykOldFileTicksToTime(values[1].integer)) << span;
         spans.push_back(values[0].integer);
         spans.push_back(values[1].integer);
     }
@@ -316,9 +316,9 @@ TEST_F(Native6Takes, LegacyLayersGoIntoTheStacksLayersOfTheirNumber)
     ASSERT_TRUE(io.OpenFile(path.c_str()));
     ASSERT_TRUE(io.GetSectionIndex() >= 0 || io.OpenMainSection());
     ASSERT_TRUE(io.BeginReadField("Object") && io.BeginReadBlock());
-    VykLegacyTakeFormat format;
+    VykPre7TakeFormat format;
     format.layout6 = true;
-    VykReadLegacyObjectChannels(io, node, stack->GetLayer(0), format);
+    VykReadPre7ObjectChannels(io, node, stack->GetLayer(0), format);
     io.EndReadBlock();
     io.EndReadField();
 

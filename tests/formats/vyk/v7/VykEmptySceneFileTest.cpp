@@ -3,7 +3,7 @@
 // tests' own binary decoder instead of the reader.
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/io/VykIOSettings.h"
-#include "vyksdk/foundation/VykLegacyTime.h"
+#include "vyksdk/foundation/VykOldFileTicks.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
 
@@ -69,7 +69,7 @@ const ExpectedP kGlobalSettings[] = {
     {"SnapOnFrameMode", "enum", "Enum", "I", {0}, nullptr},
     {"TimeSpanStart", "KTime", "Time", "L", {0}, nullptr},
     // One second, in the tick rate the file's time values use.
-    {"TimeSpanStop", "KTime", "Time", "L", {static_cast<double>(kVykLegacyTicksPerSecond)}, nullptr},
+    {"TimeSpanStop", "KTime", "Time", "L", {static_cast<double>(kVykOldFileTicksPerSecond)}, nullptr},
     {"CustomFrameRate", "double", "Number", "D", {-1.0}, nullptr},
     {"TimeMarker", "Compound", "", "", {}, nullptr},
     {"CurrentTimeMarker", "int", "Integer", "I", {-1}, nullptr},

@@ -1420,7 +1420,7 @@ TEST_F(NativeVyk7Geometry, LegacyShapesGetNormalsGeneratedForTheirDeformedShape)
     // Same point count as the triangles, other polygon layout: the working
     // mesh and its tables are rebuilt for it.
     AddNode(scene, scene->GetRootNode(), "quad", SquareWithLiftedCorner(scene, "quad", {{0, 1, 2, 3}}, eVykByPolygonVertex, turn));
-    const std::string path = PathOf("legacyNormals.vyk");
+    const std::string path = PathOf("normalOffsets.vyk");
     ASSERT_TRUE(Export(scene, path, 0));
     VykScene* read = VykScene::Create(mManager, "read");
     ASSERT_EQ(Import(read, path), 0);

@@ -7,6 +7,7 @@
 #include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReader7.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
+#include "vyksdk/formats/vyk/common/VykNativeReadStart.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/scene/materials/VykSurfaceMaterial.h"
 #include "vyksdk/scene/nodes/VykCharacter.h"
@@ -527,7 +528,7 @@ TEST(NativeReader7Helpers, ProducerCameraNamesAndNameIndices)
     EXPECT_EQ(VykNativeReader7Impl::FindNameIndex("beta", list), 1);
     EXPECT_EQ(VykNativeReader7Impl::FindNameIndex("Beta", list), -1);
     EXPECT_EQ(VykNativeReader7Impl::FindNameIndex(nullptr, list), -1);
-    EXPECT_TRUE(VykNativeReader7Impl::CheckFilePassword(nullptr, "x"));
+    EXPECT_TRUE(VykCheckFilePassword(nullptr, "x"));
 }
 
 } // namespace vyk7_test

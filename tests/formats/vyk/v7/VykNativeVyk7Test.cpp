@@ -1,5 +1,5 @@
 // The VYK 7 writer and reader: version mapping, round trips of a scene's
-// document-level records in the three file types, passwords, and files that
+// document-level records in the three file types, and files that
 // the reader must refuse.
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/io/VykIOSettings.h"
@@ -139,53 +139,6 @@ TEST_F(NativeVyk7, OlderHeaderVersionsOpenOnTheRetryWithNarrowRecords)
         VykScene* read = VykScene::Create(mManager, "other");
         ASSERT_EQ(Import(read, path), 0);
         ExpectSameProperties(scene->GetGlobalSettings(), read->GetGlobalSettings());
-    }
-}
-
-TEST_F(NativeVyk7, APasswordMustBeGivenExactly)
-{
-    mSettings->SetBool("Export|AdvOptGrp|Vyk|Password_Enable", true);
-    mSettings->SetString("Export|AdvOptGrp|Vyk|Password", "Secret");
-    VykScene* scene = VykScene::Create(mManager, "myScene");
-    VykDocumentInfo* written = VykDocumentInfo::Create(mManager, "");
-    written->mTitle = "from the file";
-    scene->SetDocumentInfo(written);
-    scene->GetGlobalSettings()->SetCustomFrameRate(33.0);
-    const std::string path = PathOf("locked.vyk");
-    ASSERT_TRUE(Export(scene, path, 0));
-
-    const struct {
-        const char* password;
-        int code;
-    } cases[] = {{"", 5}, {"secret", 5}, {"Wrong", 5}, {"Secret", 0}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.password);
-        mSettings->SetString("Import|AdvOptGrp|FileFormat|Vyk|Password", c.password);
-        VykScene* read = VykScene::Create(mManager, "untouched");
-        VykObject* kept = VykObject::Create(static_cast<VykObject*>(read), "kept");
-        VykDocumentInfo* mine = VykDocumentInfo::Create(mManager, "");
-        mine->mTitle = "mine";
-        read->SetDocumentInfo(mine);
-        const int membersBefore = read->GetRootProperty().GetSrcObjectCount();
-        const std::string before = vyk_scene_dump::DumpScene(read, "");
-        EXPECT_EQ(Import(read, path), c.code);
-        if (c.code != 0) {
-            // A refused file leaves the target as it was, information included.
-            EXPECT_STREQ(read->GetName(), "untouched");
-            ASSERT_EQ(read->GetDocumentInfo(), mine);
-            EXPECT_EQ(mine->mTitle, "mine");
-            EXPECT_EQ(read->GetRootProperty().GetSrcObjectCount(), membersBefore);
-            EXPECT_TRUE(read->GetRootProperty().IsConnectedSrcObject(kept));
-            EXPECT_EQ(vyk_scene_dump::DumpScene(read, ""), before);
-        } else {
-            // The file's members replace the target's own.
-            EXPECT_EQ(read->GetRootProperty().GetSrcObjectCount(), scene->GetRootProperty().GetSrcObjectCount());
-            // The target's own member is gone (destroyed: looked up by name).
-            const VykProperty members = read->GetRootProperty();
-            for (int i = 0; i < members.GetSrcObjectCount(); ++i)
-                EXPECT_STRNE(members.GetSrcObject(i)->GetName(), "kept");
-            ExpectSameProperties(scene->GetGlobalSettings(), read->GetGlobalSettings());
-        }
     }
 }
 

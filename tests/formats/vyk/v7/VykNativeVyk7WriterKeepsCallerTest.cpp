@@ -1,14 +1,13 @@
 // A VYK 7 export leaves the caller's scene exactly as it was, and what the
-// caller set (through a property or a setter) reaches the file: node pivots
-// and limits, user properties without limits; and a password that an ASCII
-// file cannot carry is reported.
+// caller set reaches the file: user properties without limits; and a
+// password that an ASCII file cannot carry is reported. (Node pivots and
+// limits are one of the trips the versions make alike.)
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 
 #include "tests/formats/vyk/v7/VykNativeVyk7TestSupport.h"
 #include "tests/support/VykSceneDump.h"
 
-#include <functional>
 #include <string>
 
 namespace vyk7_keeps_caller_test {
@@ -49,85 +48,6 @@ protected:
         }
     }
 };
-
-void ExpectDouble3(const VykProperty& property, const VykDouble3& expected)
-{
-    ASSERT_TRUE(property.IsValid());
-    const VykDouble3 value = property.GetDouble3();
-    EXPECT_EQ(value[0], expected[0]) << property.GetName();
-    EXPECT_EQ(value[1], expected[1]) << property.GetName();
-    EXPECT_EQ(value[2], expected[2]) << property.GetName();
-}
-
-TEST_F(NativeVyk7KeepsCaller, PivotsAndLimitsSetEitherWayReachTheFileAndStayInTheScene)
-{
-    struct Case
-    {
-        const char* name;
-        std::function<void(VykNode&)> set;
-        std::function<void(VykNode&)> check;
-    };
-    const Case cases[] = {
-        {"preRotationProperty",
-         [](VykNode& n) { n.FindProperty("PreRotation").Set(VykDouble3(10, 20, 30), false); },
-         [](VykNode& n) {
-             ExpectDouble3(n.FindProperty("PreRotation"), VykDouble3(10, 20, 30));
-             EXPECT_EQ(n.GetPreRotation(0)[1], 20.0);
-         }},
-        {"rotationOffsetProperty",
-         [](VykNode& n) { n.FindProperty("RotationOffset").Set(VykDouble3(1, -2, 3), false); },
-         [](VykNode& n) { ExpectDouble3(n.FindProperty("RotationOffset"), VykDouble3(1, -2, 3)); }},
-        {"rotationActiveProperty", [](VykNode& n) { n.FindProperty("RotationActive").Set(true, false); },
-         [](VykNode& n) { EXPECT_TRUE(n.FindProperty("RotationActive").GetBool()); }},
-        {"translationLimitProperties",
-         [](VykNode& n) {
-             n.FindProperty("TranslationActive").Set(true, false);
-             n.FindProperty("TranslationMaxX").Set(true, false);
-             n.FindProperty("TranslationMax").Set(VykDouble3(5, 6, 7), false);
-             n.FindProperty("TranslationMinY").Set(true, false);
-             n.FindProperty("TranslationMin").Set(VykDouble3(-1, -2, -3), false);
-         },
-         [](VykNode& n) {
-             EXPECT_TRUE(n.FindProperty("TranslationActive").GetBool());
-             EXPECT_TRUE(n.FindProperty("TranslationMaxX").GetBool());
-             EXPECT_TRUE(n.FindProperty("TranslationMinY").GetBool());
-             ExpectDouble3(n.FindProperty("TranslationMax"), VykDouble3(5, 6, 7));
-             ExpectDouble3(n.FindProperty("TranslationMin"), VykDouble3(-1, -2, -3));
-             EXPECT_EQ(n.GetTranslationLimits().GetMax()[2], 7.0);
-         }},
-        {"rotationOrderProperty", [](VykNode& n) { n.FindProperty("RotationOrder").Set(3, false); },
-         [](VykNode& n) { EXPECT_EQ(n.FindProperty("RotationOrder").GetInt(), 3); }},
-        {"postRotationSetter", [](VykNode& n) { n.SetPostRotation(0, VykVector4(4, 5, 6, 0)); },
-         [](VykNode& n) { ExpectDouble3(n.FindProperty("PostRotation"), VykDouble3(4, 5, 6)); }},
-        {"scalingLimitSetters",
-         [](VykNode& n) {
-             n.GetScalingLimits().SetActive(true);
-             n.GetScalingLimits().SetMaxActive(true, true, false);
-             n.GetScalingLimits().SetMax(VykVector4(2, 3, 4, 0));
-         },
-         [](VykNode& n) {
-             EXPECT_TRUE(n.FindProperty("ScalingActive").GetBool());
-             EXPECT_TRUE(n.FindProperty("ScalingMaxY").GetBool());
-             EXPECT_FALSE(n.FindProperty("ScalingMaxZ").GetBool());
-             ExpectDouble3(n.FindProperty("ScalingMax"), VykDouble3(2, 3, 4));
-         }},
-    };
-    VykScene* scene = NewScene("pivots");
-    for (const Case& c : cases)
-        c.set(*AddNode(scene, c.name));
-    WriteEachTypeAndRead(scene, [&](VykScene* read) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            VykNode* node = read->FindNodeByName(c.name);
-            ASSERT_NE(node, nullptr);
-            c.check(*node);
-        }
-    });
-    // The caller's property values are still its own.
-    ExpectDouble3(scene->FindNodeByName("preRotationProperty")->FindProperty("PreRotation"), VykDouble3(10, 20, 30));
-    EXPECT_TRUE(scene->FindNodeByName("rotationActiveProperty")->FindProperty("RotationActive").GetBool());
-    scene->Destroy();
-}
 
 TEST_F(NativeVyk7KeepsCaller, AnimatableUserPropertiesWithoutLimitsComeBackWithout)
 {

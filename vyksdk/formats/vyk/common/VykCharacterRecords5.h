@@ -22,15 +22,15 @@ void VykWriteCharacterRecords5(VykFieldIO& io, VykScene& scene);
 
 // For its lifetime, the scene's characters hold their four roll values (and
 // their keys) in the version-0 sense that version-5 files keep; afterwards
-// the values and versions are as they were. A character already of a legacy
-// version holds them so and is left alone.
-class VykLegacyCharacterRolls5
+// the values and versions are as they were. A character already of a version
+// below kVersion0RollsLimit holds them so and is left alone.
+class VykVersion0CharacterRolls5
 {
 public:
-    explicit VykLegacyCharacterRolls5(VykScene& scene);
-    ~VykLegacyCharacterRolls5();
-    VykLegacyCharacterRolls5(const VykLegacyCharacterRolls5&) = delete;
-    VykLegacyCharacterRolls5& operator=(const VykLegacyCharacterRolls5&) = delete;
+    explicit VykVersion0CharacterRolls5(VykScene& scene);
+    ~VykVersion0CharacterRolls5();
+    VykVersion0CharacterRolls5(const VykVersion0CharacterRolls5&) = delete;
+    VykVersion0CharacterRolls5& operator=(const VykVersion0CharacterRolls5&) = delete;
 
 private:
     std::vector<std::pair<VykCharacter*, int32_t>> mVersions;

@@ -12,13 +12,13 @@
 
 namespace vyk_class_lookup_detail {
 
-struct LegacyType
+struct RetiredType
 {
     const char* type;
     const char* className;
 };
 
-constexpr LegacyType kLegacyTypes[] = {
+constexpr RetiredType kRetiredTypes[] = {
     {"KVykProceduralGeometry", "QRVNProceduralGeometryDefinition"},
     {"KVykEnvironment", "QRVNEnvironmentDefinition"},
     {"KVykSwatchScene", "QRVNSwatchSceneDefinition"},
@@ -30,10 +30,10 @@ VykClassId FindOrRegister(const char* type, const char* subtype, VykManager* man
         return VykClassId();
     if (!subtype)
         subtype = "";
-    for (const LegacyType& legacy : kLegacyTypes) {
-        if (std::strcmp(type, legacy.type) != 0)
+    for (const RetiredType& retired : kRetiredTypes) {
+        if (std::strcmp(type, retired.type) != 0)
             continue;
-        if (const VykClassId found = manager->FindClass(legacy.className); found.IsValid())
+        if (const VykClassId found = manager->FindClass(retired.className); found.IsValid())
             return found;
         break;
     }

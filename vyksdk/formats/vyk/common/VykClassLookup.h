@@ -7,7 +7,7 @@
 
 class VykManager;
 
-// Each returns the first of: the class of a legacy type name
+// Each returns the first of: the class of a retired type name
 // ("KVykProceduralGeometry", "KVykEnvironment", "KVykSwatchScene") when
 // registered; the class the manager lists for (type, subtype); the class
 // named subtype; the class named type; else a runtime class named

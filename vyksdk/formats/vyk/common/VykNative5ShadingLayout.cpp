@@ -44,7 +44,7 @@ void LayerSlots(VykLayer* layer, std::vector<VykLayerElement*>& out)
 
 } // namespace vyk_native_writer5_shading_layout_detail
 
-VykLegacyTextureLayout::VykLegacyTextureLayout(VykScene* scene) : mScene(scene)
+VykNative5TextureLayout::VykNative5TextureLayout(VykScene* scene) : mScene(scene)
 {
     using namespace vyk_native_writer5_shading_layout_detail;
     if (!scene)
@@ -74,7 +74,7 @@ VykLegacyTextureLayout::VykLegacyTextureLayout(VykScene* scene) : mScene(scene)
     mMoved = true;
 }
 
-VykLegacyTextureLayout::~VykLegacyTextureLayout()
+VykNative5TextureLayout::~VykNative5TextureLayout()
 {
     using namespace vyk_native_writer5_shading_layout_detail;
     if (!mMoved)

@@ -1,5 +1,5 @@
 // The layout keeps textures in texture layer elements only: while a
-// VykLegacyTextureLayout lives, the textures the scene's materials carry sit
+// VykNative5TextureLayout lives, the textures the scene's materials carry sit
 // in texture layer elements of the geometries that use those materials (the
 // material converter's move), and the destructor puts the scene back as it
 // was: the same layers and elements, the same material connections.
@@ -13,13 +13,13 @@ class VykObject;
 class VykScene;
 class VykSurfaceMaterial;
 
-class VykLegacyTextureLayout
+class VykNative5TextureLayout
 {
 public:
-    explicit VykLegacyTextureLayout(VykScene* scene);
-    ~VykLegacyTextureLayout();
-    VykLegacyTextureLayout(const VykLegacyTextureLayout&) = delete;
-    VykLegacyTextureLayout& operator=(const VykLegacyTextureLayout&) = delete;
+    explicit VykNative5TextureLayout(VykScene* scene);
+    ~VykNative5TextureLayout();
+    VykNative5TextureLayout(const VykNative5TextureLayout&) = delete;
+    VykNative5TextureLayout& operator=(const VykNative5TextureLayout&) = delete;
 
     // Whether the textures were moved (some material carried one).
     bool Moved() const { return mMoved; }

@@ -13,7 +13,7 @@ class VykSurfaceMaterial;
 class VykTexture;
 
 // The fixed material of the layout.
-struct VykLegacyMaterialValues
+struct VykNative5MaterialValues
 {
     VykString shadingModel;
     double ambient[3] = {0.0, 0.0, 0.0};
@@ -32,18 +32,18 @@ struct VykLegacyMaterialValues
 // colour stays 0). Alpha is 1 - mean of "TransparentColor" times
 // "TransparencyFactor" (either alone when the other is missing). Returns the
 // reflectivity.
-double VykComputeLegacyMaterial(const VykSurfaceMaterial* material, VykLegacyMaterialValues& out);
+double VykComputeNative5Material(const VykSurfaceMaterial* material, VykNative5MaterialValues& out);
 
 // "Texture" with the prefixed name and its block; the animated-member lists
 // name the texture's keyed "Translation", "Rotation", "Scaling" and alpha.
-void VykWriteLegacyTexture(VykFieldIO& io, VykTexture* texture);
+void VykWriteNative5Texture(VykFieldIO& io, VykTexture* texture);
 // "Material" with the prefixed name and its block of folded values.
-void VykWriteLegacyMaterial(VykFieldIO& io, VykSurfaceMaterial* material);
+void VykWriteNative5Material(VykFieldIO& io, VykSurfaceMaterial* material);
 
 // The old layout's "Texture" field, begun and its values unread: the name,
 // then the block's fields. Values outside the word tables read as 0.
-void VykReadLegacyTexture(VykFieldIO& io, VykFileTexture* texture);
+void VykReadNative5Texture(VykFieldIO& io, VykFileTexture* texture);
 // The old layout's "Material" field, begun and its values unread. Colours
 // come with factor 1, "Alpha" as transparency, "Shininess" of sections older
 // than version 3000 divided by 1.28.
-void VykReadLegacyMaterial(VykFieldIO& io, VykSurfaceMaterial* material);
+void VykReadNative5Material(VykFieldIO& io, VykSurfaceMaterial* material);

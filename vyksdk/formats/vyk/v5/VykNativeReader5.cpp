@@ -1,9 +1,12 @@
 #include "vyksdk/formats/vyk/v5/VykNativeReader5.h"
 
 #include "vyksdk/io/VykIOSettings.h"
-#include "vyksdk/formats/vyk/v6/VykLegacySettingsReader.h"
+#include "vyksdk/formats/vyk/v6/VykVersion5SettingsReader.h"
 #include "vyksdk/formats/vyk/v6/VykSummarySection.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
+#include "vyksdk/formats/vyk/common/VykNativeOptionsPass.h"
+#include "vyksdk/formats/vyk/common/VykNativeReadStart.h"
+#include "vyksdk/formats/vyk/common/VykNativeReadTail.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/nodes/VykCameraSwitcher.h"
@@ -103,27 +106,16 @@ bool VykNativeReader5::ReadOptionsFrom(VykFieldIO* fieldIO, bool parseAll)
     VykFieldIO* own = mFieldIO;
     if (fieldIO)
         mFieldIO = fieldIO;
-    if (!mFieldIO) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
-        return false;
-    }
-    VykFieldIO& io = *mFieldIO;
-    bool result = false;
-    if (io.GetSectionIndex() >= 0) {
-        if (parseAll)
-            ScanContent();
-        result = parseAll;
-    } else if (VykReadSummarySection(io, mSettings, *mImpl, mSceneInfo, nullptr)) {
+    VykNativeOptionsPass pass;
+    pass.readSummary = [this] {
+        if (!VykReadSummarySection(*mFieldIO, mSettings, *mImpl, mSceneInfo, nullptr))
+            return false;
         ApplyLayoutRule(false);
-        result = true;
-    } else if (parseAll && io.OpenMainSection()) {
-        ApplyLayoutRule(true);
-        ScanContent();
-        io.CloseSection();
-        AppendSummary();
-        result = true;
-    }
+        return true;
+    };
+    pass.mainSectionOpened = [this] { ApplyLayoutRule(true); };
+    pass.scanMainSection = [this] { ScanContent(); };
+    const bool result = VykRunNativeOptionsPass(mFieldIO, parseAll, mStatus, pass);
     mFieldIO = own;
     return result;
 }
@@ -132,23 +124,9 @@ void VykNativeReader5::ScanContent()
 {
     VykFieldIO& io = *mFieldIO;
     io.RewindFields();
+    VykScanNativeOptionCounts(io, mSettings);
     if (mSettings) {
         const auto setCount = [this](const char* option, int32_t count) { mSettings->SetInt(option, count); };
-        mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Password_Enable", io.IsPasswordProtected());
-        const int32_t models = io.GetFieldInstanceCount("Model");
-        setCount("Import|AdvOptGrp|FileFormat|Vyk|Model_Count", models);
-        for (int32_t i = 0; i < models; ++i) {
-            if (!io.BeginReadFieldInstance("Model", i))
-                continue;
-            const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-            io.EndReadField();
-            const char* last = std::strrchr(name.Buffer(), ':');
-            if (std::strcmp(last ? last + 1 : name.Buffer(), "~vykexport~") == 0) {
-                mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Template", true);
-                break;
-            }
-        }
-        setCount("Import|AdvOptGrp|FileFormat|Vyk|Device_Count", io.GetFieldInstanceCount("Device"));
         setCount("Import|AdvOptGrp|FileFormat|Vyk|Character_Count", io.GetFieldInstanceCount("CHARACTER"));
         setCount("Import|AdvOptGrp|FileFormat|Vyk|Actor_Count", io.GetFieldInstanceCount("ACTOR"));
         int32_t constraints = 0;
@@ -207,15 +185,6 @@ void VykNativeReader5::ScanContent()
     io.RewindFields();
 }
 
-bool VykNativeReader5::AppendSummary()
-{
-    // Reading never changes the file read: a summary the file lacks stays
-    // missing, and the refusal is no error of the read.
-    if (mStatus)
-        mStatus->Clear();
-    return false;
-}
-
 bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
 {
     VykNativeReader7Impl& impl = *mImpl;
@@ -230,7 +199,7 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         return false;
     }
     auto* scene = static_cast<VykScene*>(document);
-    impl.ReadStrictness();
+    impl.strictCheck = VykNativeReadIsStrict(impl.settings);
     mObjects.clear();
     mModels.clear();
     mLookAtTargets.clear();
@@ -241,44 +210,10 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     impl.nodesByName.clear();
     impl.forgottenNodes.clear();
 
-    bool ok = true;
     VykFieldIO* own = mFieldIO;
     if (fieldIO)
         mFieldIO = fieldIO;
-    if (!mFieldIO) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
-        ok = false;
-    }
-    if (ok) {
-        VykFieldIO& io = *mFieldIO;
-        bool testPassword = false;
-        if (!fieldIO && io.IsBinary() && !io.HasFooterAtEnd()) {
-            // A binary file of this reader's own opening that does not end
-            // with a footer was cut or damaged.
-            impl.ReportCorrupt();
-            ok = false;
-        } else if (io.GetSectionIndex() >= 0) {
-            if (!fieldIO) {
-                io.RewindFields();
-                testPassword = true;
-            }
-        } else if (!io.OpenMainSection()) {
-            impl.ReportCorrupt();
-            ok = false;
-        } else if (!fieldIO) {
-            ApplyLayoutRule(true);
-            testPassword = true;
-        }
-        if (ok && testPassword && io.IsPasswordProtected()) {
-            const VykString password = impl.GetStringOption("Import|AdvOptGrp|FileFormat|Vyk|Password", "");
-            if (!VykNativeReader7Impl::CheckFilePassword(mFieldIO, password.Buffer())) {
-                if (mStatus)
-                    mStatus->SetCodeMessage(VykStatus::InvalidPassword, "Wrong password");
-                ok = false;
-            }
-        }
-    }
+    bool ok = VykStartNativeRead(mFieldIO, !fieldIO, mStatus, impl.settings, [this] { ApplyLayoutRule(true); });
     // The scene is emptied only once the file is known to be readable: a
     // refused file leaves the caller's scene as it was.
     if (ok)
@@ -374,14 +309,14 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     // A VYK 5 file holds no sub-document, and its media are not recorded as
     // an embedded-media folder of the document.
-    VykNativeReader7Impl::ReadTail tail;
+    VykNativeReadTail tail = impl.MakeReadTail();
     tail.recordsMediaFolder = false;
     tail.removesDocumentPrefixes = false;
-    ok = impl.FinishSections(scene, scene, io, ok, tail);
+    ok = VykFinishNativeRead(tail, scene, scene, io, ok, mStatus, impl.settings);
     if (fieldIO)
         mFieldIO = own;
     impl.scene = nullptr;
-    return impl.RefuseInvalidFile(ok);
+    return VykRefuseInvalidFile(tail, ok, mStatus);
 }
 
 bool VykNativeReader5::ReadOldLayoutModels(VykScene* scene)

@@ -66,8 +66,6 @@ public:
     void ApplyLayoutRule(bool sectionOpen);
     // Without a summary: the options a scan of the open main section gives.
     void ScanContent();
-    // A file being read is never written: refused (false), status left clear.
-    bool AppendSummary();
 
     static VykFileReader* Construct(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status);
 

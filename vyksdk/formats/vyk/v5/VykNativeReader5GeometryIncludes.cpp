@@ -273,7 +273,7 @@ bool VykNativeReader5::ReadShape(VykShape* shape, VykGeometry* base)
     VykFieldIO& io = *mFieldIO;
     if (!io.BeginReadBlock())
         return true;
-    // The shape keeps the legacy sparse form: one offset per stored index,
+    // The shape keeps the sparse form: one offset per stored index,
     // expanded over the base's points (and its normals rebuilt) once the
     // scene is read.
     shape->SetLegacyStyle(true);

@@ -3,7 +3,7 @@
 // the producer cameras and the time settings.
 #include "vyksdk/formats/vyk/v5/VykNativeReader5.h"
 
-#include "vyksdk/formats/vyk/v6/VykLegacySettingsReader.h"
+#include "vyksdk/formats/vyk/v6/VykVersion5SettingsReader.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/scene/nodes/VykCamera.h"
@@ -14,7 +14,7 @@
 
 namespace vyk_native_reader5_settings_detail {
 
-// The name without its prefix, legacy producer-camera model names mapped.
+// The name without its prefix, older producer-camera model names mapped.
 VykString CameraNameOf(const VykString& stored)
 {
     const char* cut = std::strstr(stored.Buffer(), "::");

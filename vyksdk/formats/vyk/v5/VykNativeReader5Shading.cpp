@@ -68,7 +68,7 @@ VykString LowerCase(const char* text)
 
 } // namespace vyk_native_reader5_shading_detail
 
-void VykReadLegacyTexture(VykFieldIO& io, VykFileTexture* texture)
+void VykReadNative5Texture(VykFieldIO& io, VykFileTexture* texture)
 {
     using namespace vyk_native_reader5_shading_detail;
     static const char* const kMappings[] = {"None", "Planar", "Spherical", "Cylindrical",
@@ -103,7 +103,7 @@ void VykReadLegacyTexture(VykFieldIO& io, VykFileTexture* texture)
     io.EndReadBlock();
 }
 
-void VykReadLegacyMaterial(VykFieldIO& io, VykSurfaceMaterial* material)
+void VykReadNative5Material(VykFieldIO& io, VykSurfaceMaterial* material)
 {
     using namespace vyk_native_reader5_shading_detail;
     if (io.GetRemainingValueCount() > 0)
@@ -149,7 +149,7 @@ bool VykNativeReader5::ReadTexture(VykFileTexture* texture)
 {
     VykFieldIO& io = *mFieldIO;
     if (io.IsOldLayout()) {
-        VykReadLegacyTexture(io, texture);
+        VykReadNative5Texture(io, texture);
         return true;
     }
     texture->SetName(VykStripNamePrefix(io.ReadStringField("TextureName", "")).Buffer());
@@ -167,7 +167,7 @@ bool VykNativeReader5::ReadMaterial(VykSurfaceMaterial* material)
 {
     VykFieldIO& io = *mFieldIO;
     if (io.IsOldLayout()) {
-        VykReadLegacyMaterial(io, material);
+        VykReadNative5Material(io, material);
         return true;
     }
     io.ReadIntField("Version", 100);

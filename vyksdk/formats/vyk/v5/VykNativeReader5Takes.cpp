@@ -1,7 +1,7 @@
 // The takes of the older layouts as the readers take them: per listed take a
 // stack with a layer "Layer0", its channels from the take file beside the
 // file or from the take's block, its time warps and its import offset.
-#include "vyksdk/formats/vyk/common/VykLegacyTakes.h"
+#include "vyksdk/formats/vyk/common/VykPre7Takes.h"
 #include "vyksdk/formats/vyk/v5/VykNativeReader5.h"
 
 #include "vyksdk/scene/animation/KFCurve.h"
@@ -94,7 +94,7 @@ void DropCurvesWithoutKeys(const std::vector<MadeCurve>& made)
 struct ChannelTarget
 {
     VykAnimLayer* layer;
-    // The layer's stack for the legacy layers k of the VYK 6 form; null: none read.
+    // The layer's stack for the KF layers k of the VYK 6 form; null: none read.
     VykAnimStack* stack;
     std::vector<VykAnimCurveNode*>& bound;
     // Curves made to receive a channel record, each with its node and channel.
@@ -102,8 +102,8 @@ struct ChannelTarget
 };
 
 // The curve object keeps the extrapolations it gives its engine: they are set
-// on it from the legacy curve (all four read before the first is set, for a
-// legacy curve that is the object's own engine).
+// on it from the KF curve (all four read before the first is set, for a
+// KF curve that is the object's own engine).
 void TakeExtrapolations(VykAnimCurve* curve, const KFCurve& from)
 {
     const int32_t preType = from.GetPreExtrapolation();
@@ -116,16 +116,16 @@ void TakeExtrapolations(VykAnimCurve* curve, const KFCurve& from)
     curve->SetPostExtrapolationCount(postCount);
 }
 
-// One legacy channel group onto a curve node: each channel takes the legacy
+// One KF channel group onto a curve node: each channel takes the KF
 // curve's default, and its keys and extrapolations into its curve, made only
-// for a legacy curve with keys.
-void ImportLegacyNode(KFCurveNode* legacy, VykAnimCurveNode* curveNode)
+// for a KF curve with keys.
+void ImportKFNode(KFCurveNode* group, VykAnimCurveNode* curveNode)
 {
-    int n = legacy->GetCount() == 0 ? 1 : legacy->GetCount();
+    int n = group->GetCount() == 0 ? 1 : group->GetCount();
     if (curveNode->GetChannelCount() == 1 || curveNode->GetChannelCount() < n)
         n = curveNode->GetChannelCount();
     for (int i = 0; i < n; ++i) {
-        KFCurveNode* leaf = n == 1 && legacy->GetCount() == 0 ? legacy : legacy->Get(i);
+        KFCurveNode* leaf = n == 1 && group->GetCount() == 0 ? group : group->Get(i);
         const KFCurve* from = leaf ? leaf->GetCurve() : nullptr;
         if (!from)
             continue;
@@ -140,15 +140,15 @@ void ImportLegacyNode(KFCurveNode* legacy, VykAnimCurveNode* curveNode)
     }
 }
 
-// Legacy layer k of a channel's tree onto the property's curve node in the
+// KF layer k of a channel's tree onto the property's curve node in the
 // stack's layer k, made as "Layer" k when the stack lacks it.
-void ImportLegacyLayers(KFCurveNode* tree, const VykProperty& property, VykAnimStack* stack)
+void ImportKFLayers(KFCurveNode* tree, const VykProperty& property, VykAnimStack* stack)
 {
     VykObject* owner = property.GetOwner();
     VykScene* scene = owner ? owner->GetScene() : nullptr;
     for (int32_t k = 1; stack && k < std::numeric_limits<int32_t>::max(); ++k) {
-        KFCurveNode* legacy = tree->FindLayer(k);
-        if (!legacy)
+        KFCurveNode* layerTree = tree->FindLayer(k);
+        if (!layerTree)
             break;
         VykAnimLayer* target = stack->GetLayer(k);
         if (!target) {
@@ -160,12 +160,12 @@ void ImportLegacyLayers(KFCurveNode* tree, const VykProperty& property, VykAnimS
             stack->AddMember(target);
         }
         if (VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(target, true))
-            ImportLegacyNode(legacy, curveNode);
+            ImportKFNode(layerTree, curveNode);
     }
 }
 
 // Reads the channel record of the field begun onto the property's curve node
-// in layer: the record is retrieved into the node's legacy tree, whose leaves
+// in layer: the record is retrieved into the node's KF tree, whose leaves
 // share the engines of the channels' curves.
 void ReadPropertyChannel(VykFieldIO& io, const VykProperty& property, ChannelTarget& target)
 {
@@ -181,8 +181,8 @@ void ReadPropertyChannel(VykFieldIO& io, const VykProperty& property, ChannelTar
         if (!tree)
             return;
         tree->RetrieveBody(io, false, true, false);
-        ImportLegacyNode(tree, curveNode);
-        ImportLegacyLayers(tree, property, target.stack);
+        ImportKFNode(tree, curveNode);
+        ImportKFLayers(tree, property, target.stack);
         KFCurveNode::Destroy(tree);
         return;
     }
@@ -304,7 +304,7 @@ void AddRegisteredRecords(VykFieldIO& io, VykManager* manager, std::vector<const
 }
 
 bool ReadTakeContent(VykNativeReader7Impl& impl, VykFieldIO& io, VykScene* scene, VykTakeInfo& take,
-                     const VykLegacyTakeObjectFinder& find, const VykLegacyTakeFormat& format)
+                     const VykPre7TakeObjectFinder& find, const VykPre7TakeFormat& format)
 {
     if (format.layout6)
         ReadLayerNames(io, take);
@@ -357,7 +357,7 @@ bool ReadTakeContent(VykNativeReader7Impl& impl, VykFieldIO& io, VykScene* scene
 }
 
 bool RetrieveTake(VykNativeReader7Impl& impl, VykScene* scene, VykTakeInfo& take,
-                  const VykLegacyTakeObjectFinder& find, const VykLegacyTakeFormat& format)
+                  const VykPre7TakeObjectFinder& find, const VykPre7TakeFormat& format)
 {
     VykFieldIO& io = *impl.fieldIO;
     // The VYK 6 form takes the stack of the take's name when there is one.
@@ -404,8 +404,8 @@ bool RetrieveTake(VykNativeReader7Impl& impl, VykScene* scene, VykTakeInfo& take
 
 } // namespace vyk_native_reader5_takes_detail
 
-void VykReadLegacyObjectChannels(VykFieldIO& io, VykObject* object, VykAnimLayer* layer,
-                                 const VykLegacyTakeFormat& format)
+void VykReadPre7ObjectChannels(VykFieldIO& io, VykObject* object, VykAnimLayer* layer,
+                                 const VykPre7TakeFormat& format)
 {
     using namespace vyk_native_reader5_takes_detail;
     std::vector<VykAnimCurveNode*> bound;
@@ -452,8 +452,8 @@ void VykApplyTakeImportOffset(VykScene* scene, VykTakeInfo& take)
                            VykTime(SaturatedSum(take.localTimeSpan.GetStop().Get(), shift)));
 }
 
-bool VykReadLegacyTakes(VykNativeReader7Impl& impl, VykScene* scene, const VykLegacyTakeObjectFinder& find,
-                        const VykLegacyTakeFormat& format)
+bool VykReadPre7Takes(VykNativeReader7Impl& impl, VykScene* scene, const VykPre7TakeObjectFinder& find,
+                        const VykPre7TakeFormat& format)
 {
     using namespace vyk_native_reader5_takes_detail;
     VykFieldIO& io = *impl.fieldIO;
@@ -496,7 +496,7 @@ bool VykNativeReader5::ReadTakes(VykScene* scene)
     VykNode* switcherNode = nullptr;
     if (VykCameraSwitcher* switcher = scene->GetGlobalCameraSettings().GetCameraSwitcher())
         switcherNode = switcher->GetNode(0);
-    return VykReadLegacyTakes(*mImpl, scene, [&](const char* record, const char* name) -> VykObject* {
+    return VykReadPre7Takes(*mImpl, scene, [&](const char* record, const char* name) -> VykObject* {
         const VykString kind(record);
         if (kind == "Model") {
             if (std::strcmp(name, "Camera Switcher") == 0)

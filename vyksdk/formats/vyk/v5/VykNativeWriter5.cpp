@@ -5,7 +5,7 @@
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/io/VykIOSettings.h"
-#include "vyksdk/formats/vyk/v6/VykLegacyLightSections.h"
+#include "vyksdk/formats/vyk/v6/VykVersion5LightSections.h"
 #include "vyksdk/formats/vyk/v6/VykSummarySection.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/formats/vyk/common/VykCharacterRecords5.h"
@@ -153,8 +153,8 @@ bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     records.document = document;
     // Textures on materials are written from texture layers; the scene is
     // put back when the document is written.
-    const VykLegacyTextureLayout textureLayout(scene);
-    const VykLegacyCharacterRolls5 rollConvention(*scene);
+    const VykNative5TextureLayout textureLayout(scene);
+    const VykVersion0CharacterRolls5 rollConvention(*scene);
     // The layout finds objects by name: names that clash are made unique
     // for the write (the reader takes the suffixes off again), and the
     // caller's names come back afterwards.
@@ -311,6 +311,6 @@ void VykNativeWriter5::WriteGlobalSettings(VykScene* scene)
 {
     // The ambient light, fog and shadow planes, then the renderer and time
     // settings.
-    VykWriteLegacyLightSections(*mRecords->fieldIO, *scene);
+    VykWriteVersion5LightSections(*mRecords->fieldIO, *scene);
     WriteRendererAndSettings(scene);
 }

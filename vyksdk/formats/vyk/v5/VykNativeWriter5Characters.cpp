@@ -278,18 +278,18 @@ void VykWriteCharacter5(VykFieldIO& io, VykScene& scene, int index)
     io.EndWriteBlockAndField();
 }
 
-VykLegacyCharacterRolls5::VykLegacyCharacterRolls5(VykScene& scene)
+VykVersion0CharacterRolls5::VykVersion0CharacterRolls5(VykScene& scene)
 {
     for (int i = 0; i < scene.GetCharacterCount(); ++i) {
         VykCharacter* character = scene.GetCharacter(i);
-        if (!character || character->IsLegacyVersion())
+        if (!character || character->HasVersion0Rolls())
             continue;
         mVersions.emplace_back(character, character->GetVersion());
         character->DowngradeToVersion(0);
     }
 }
 
-VykLegacyCharacterRolls5::~VykLegacyCharacterRolls5()
+VykVersion0CharacterRolls5::~VykVersion0CharacterRolls5()
 {
     // The conversion is its own inverse: converting again with the saved
     // version restores both.

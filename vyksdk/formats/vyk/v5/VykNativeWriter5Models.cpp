@@ -69,7 +69,7 @@ bool HasKeyedXYZ(VykObject* object, const char* property)
     return object && HasKeyedChannel(object->FindProperty(property), kXYZ, 3);
 }
 
-// A channel holding the values as curve defaults, as a legacy curve node
+// A channel holding the values as curve defaults, as a KF curve node
 // without keys stores them: one "Default" of its own for one value, else
 // one child channel per component.
 void WriteStaticChannel(VykFieldIO& io, const char* name, const double* values, int count)
@@ -506,8 +506,8 @@ void VykNativeWriter5::WriteModelChannels(VykNode* node)
         VykAnimCurveNode* curveNode =
             mSceneHasCurveNodes && property.IsValid() ? property.GetCurveNode(false) : nullptr;
         if (curveNode) {
-            if (KFCurveNode* legacy = curveNode->GetKFCurveNode(false)) {
-                legacy->Store(io, false, true, true, "Channel", false, keyVersion);
+            if (KFCurveNode* tree = curveNode->GetKFCurveNode(false)) {
+                tree->Store(io, false, true, true, "Channel", false, keyVersion);
                 curveNode->ReleaseKFCurveNode();
                 return;
             }
@@ -543,8 +543,8 @@ void VykNativeWriter5::WriteModelChannels(VykNode* node)
             VykAnimCurveNode* curveNode = p.GetFlag(eVykPropertyAnimatable) ? p.GetCurveNode(false) : nullptr;
             if (!curveNode)
                 continue;
-            if (KFCurveNode* legacy = curveNode->GetKFCurveNode(false)) {
-                legacy->Store(io, false, true, true, "Channel", false, keyVersion);
+            if (KFCurveNode* tree = curveNode->GetKFCurveNode(false)) {
+                tree->Store(io, false, true, true, "Channel", false, keyVersion);
                 curveNode->ReleaseKFCurveNode();
             }
         }

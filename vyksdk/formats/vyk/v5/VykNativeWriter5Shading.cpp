@@ -72,10 +72,10 @@ const char* WordOf(const char* const* words, int count, int value, int fallback)
 
 } // namespace vyk_native_writer5_shading_detail
 
-double VykComputeLegacyMaterial(const VykSurfaceMaterial* material, VykLegacyMaterialValues& out)
+double VykComputeNative5Material(const VykSurfaceMaterial* material, VykNative5MaterialValues& out)
 {
     using namespace vyk_native_writer5_shading_detail;
-    out = VykLegacyMaterialValues();
+    out = VykNative5MaterialValues();
     if (!material)
         return 0.0;
     out.shadingModel = material->ShadingModel.GetString();
@@ -125,7 +125,7 @@ double VykComputeLegacyMaterial(const VykSurfaceMaterial* material, VykLegacyMat
     return out.reflectivity;
 }
 
-void VykWriteLegacyTexture(VykFieldIO& io, VykTexture* texture)
+void VykWriteNative5Texture(VykFieldIO& io, VykTexture* texture)
 {
     using namespace vyk_native_writer5_shading_detail;
     static const char* const kAlphaSources[] = {"None", "RGB_Intensity", "Alpha_Black"};
@@ -183,11 +183,11 @@ void VykWriteLegacyTexture(VykFieldIO& io, VykTexture* texture)
     io.EndWriteBlockAndField();
 }
 
-void VykWriteLegacyMaterial(VykFieldIO& io, VykSurfaceMaterial* material)
+void VykWriteNative5Material(VykFieldIO& io, VykSurfaceMaterial* material)
 {
     using namespace vyk_native_writer5_shading_detail;
-    VykLegacyMaterialValues values;
-    VykComputeLegacyMaterial(material, values);
+    VykNative5MaterialValues values;
+    VykComputeNative5Material(material, values);
     VykString model = values.shadingModel;
     for (char* c = model.Buffer(); c && *c; ++c)
         *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
@@ -220,11 +220,11 @@ void VykWriteLegacyMaterial(VykFieldIO& io, VykSurfaceMaterial* material)
 void VykNativeWriter5::WriteTexture(VykTexture* texture)
 {
     if (texture)
-        VykWriteLegacyTexture(*mRecords->fieldIO, texture);
+        VykWriteNative5Texture(*mRecords->fieldIO, texture);
 }
 
 void VykNativeWriter5::WriteMaterial(VykSurfaceMaterial* material)
 {
     if (material)
-        VykWriteLegacyMaterial(*mRecords->fieldIO, material);
+        VykWriteNative5Material(*mRecords->fieldIO, material);
 }

@@ -1,7 +1,7 @@
 // The takes of the older layouts as the writers put them: per stack a "Take"
 // with its file name, spans, comments, thumbnail and time warps, then the
 // channels of the switcher, of every node, texture and material.
-#include "vyksdk/formats/vyk/common/VykLegacyTakes.h"
+#include "vyksdk/formats/vyk/common/VykPre7Takes.h"
 #include "vyksdk/formats/vyk/v5/VykNativeWriter5.h"
 
 #include "vyksdk/scene/animation/KFCurve.h"
@@ -91,7 +91,7 @@ void StoreScaled(VykFieldIO& io, KFCurveNode* tree, int32_t keyVersion)
 }
 
 void StoreCurveNode(VykFieldIO& io, const VykProperty& property, VykAnimCurveNode* curveNode, VykTimeWarpSet* warps,
-                    const VykLegacyTakeFormat& format, bool scaleShininess)
+                    const VykPre7TakeFormat& format, bool scaleShininess)
 {
     if (!curveNode || curveNode->GetChannelCount() == 0)
         return;
@@ -116,7 +116,7 @@ VykAnimCurveNode* CurveNodeInLayer(const VykProperty& property, VykAnimLayer* la
 }
 
 void StoreProperty(VykFieldIO& io, const VykProperty& property, VykAnimLayer* layer, VykTimeWarpSet* warps,
-                   const VykLegacyTakeFormat& format, bool scaleShininess)
+                   const VykPre7TakeFormat& format, bool scaleShininess)
 {
     StoreCurveNode(io, property, CurveNodeInLayer(property, layer), warps, format, scaleShininess);
 }
@@ -125,7 +125,7 @@ constexpr const char* kTransformProperties[] = {"Lcl Translation", "Lcl Rotation
 
 // The channel records of one object without the version: with the VYK 6
 // form the node's "Lcl" curve nodes inside "Channel" "Transform" first.
-void WriteChannelRecords(VykFieldIO& io, VykObject* object, VykAnimLayer* layer, const VykLegacyTakeFormat& format,
+void WriteChannelRecords(VykFieldIO& io, VykObject* object, VykAnimLayer* layer, const VykPre7TakeFormat& format,
                          bool scaleShininess)
 {
     // The warps the channel records name are the current ones.
@@ -168,7 +168,7 @@ void WriteChannelRecords(VykFieldIO& io, VykObject* object, VykAnimLayer* layer,
 }
 
 void WriteObject(VykFieldIO& io, const char* record, VykObject* object, VykAnimLayer* layer,
-                 const VykLegacyTakeFormat& format, bool scaleShininess)
+                 const VykPre7TakeFormat& format, bool scaleShininess)
 {
     if (format.layout6 && !VykHasAnimatedProperty(object, layer)) {
         VykNodeAttribute* attribute =
@@ -179,13 +179,13 @@ void WriteObject(VykFieldIO& io, const char* record, VykObject* object, VykAnimL
     io.BeginWriteField(record);
     io.WriteString(object->GetNameWithPrefix().Buffer());
     io.BeginWriteBlock();
-    VykWriteLegacyObjectChannels(io, object, layer, format, scaleShininess);
+    VykWritePre7ObjectChannels(io, object, layer, format, scaleShininess);
     io.EndWriteBlockAndField();
 }
 
 // "TimeWarps" with the scene's warps of the take, which become the warps the
 // channel records name by id.
-void WriteTimeWarps(VykFieldIO& io, VykScene* scene, const char* take, const VykLegacyTakeFormat& format)
+void WriteTimeWarps(VykFieldIO& io, VykScene* scene, const char* take, const VykPre7TakeFormat& format)
 {
     VykTimeWarpSet* warps = scene->FindTimeWarpSet(take);
     KFCurveSetTimeWarpSet(warps);
@@ -230,14 +230,14 @@ bool VykHasAnimatedProperty(VykObject* object, VykAnimLayer* layer)
     return false;
 }
 
-void VykWriteLegacyObjectChannels(VykFieldIO& io, VykObject* object, VykAnimLayer* layer,
-                                  const VykLegacyTakeFormat& format, bool scaleShininess)
+void VykWritePre7ObjectChannels(VykFieldIO& io, VykObject* object, VykAnimLayer* layer,
+                                  const VykPre7TakeFormat& format, bool scaleShininess)
 {
     io.WriteDoubleField("Version", 1.1);
     vyk_native_writer5_takes_detail::WriteChannelRecords(io, object, layer, format, scaleShininess);
 }
 
-bool VykLegacyTakeToWrite(VykScene* scene, const char* name, VykTakeInfo& take)
+bool VykPre7TakeToWrite(VykScene* scene, const char* name, VykTakeInfo& take)
 {
     using namespace vyk_native_writer5_takes_detail;
     // The scene's record is read only: storing one would reset the stack's
@@ -267,7 +267,7 @@ bool VykLegacyTakeToWrite(VykScene* scene, const char* name, VykTakeInfo& take)
     return true;
 }
 
-bool VykWriteLegacyTakes(VykNativeWriter7Impl& records, VykScene* scene, const VykLegacyTakeFormat& format)
+bool VykWritePre7Takes(VykNativeWriter7Impl& records, VykScene* scene, const VykPre7TakeFormat& format)
 {
     using namespace vyk_native_writer5_takes_detail;
     if (!scene)
@@ -287,7 +287,7 @@ bool VykWriteLegacyTakes(VykNativeWriter7Impl& records, VykScene* scene, const V
         if (name == "Default")
             continue;
         VykTakeInfo take;
-        if (!VykLegacyTakeToWrite(scene, name.Buffer(), take))
+        if (!VykPre7TakeToWrite(scene, name.Buffer(), take))
             continue;
         io.BeginWriteField("Take");
         io.WriteString(name.Buffer());
@@ -377,5 +377,5 @@ bool VykWriteLegacyTakes(VykNativeWriter7Impl& records, VykScene* scene, const V
 
 bool VykNativeWriter5::WriteTakes(VykScene* scene)
 {
-    return VykWriteLegacyTakes(*mRecords, scene, VykLegacyTakeFormat());
+    return VykWritePre7Takes(*mRecords, scene, VykPre7TakeFormat());
 }

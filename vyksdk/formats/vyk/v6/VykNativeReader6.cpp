@@ -4,6 +4,9 @@
 #include "vyksdk/io/VykImporter.h"
 #include "vyksdk/io/VykNativeFileOpen.h"
 #include "vyksdk/io/VykProgressTracker.h"
+#include "vyksdk/formats/vyk/common/VykNativeOptionsPass.h"
+#include "vyksdk/formats/vyk/common/VykNativeReadStart.h"
+#include "vyksdk/formats/vyk/common/VykNativeReadTail.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
@@ -32,8 +35,7 @@ VykNativeReader6::VykNativeReader6(VykManager* manager, VykImporter* importer, i
     mImpl->layout6 = true;
     mImpl->shapesReadWhole = true;
     mImpl->settings = mSettings;
-    if (mSettings)
-        mImpl->strictCheck = !mSettings->GetBool("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false);
+    mImpl->strictCheck = VykNativeReadIsStrict(mSettings);
 }
 
 VykNativeReader6::~VykNativeReader6()
@@ -97,33 +99,16 @@ bool VykNativeReader6::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
     VykFieldIO* own = mFieldIO;
     if (fieldIO)
         mFieldIO = fieldIO;
-    if (!mFieldIO) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
-        return false;
-    }
-    VykFieldIO& io = *mFieldIO;
-    bool result = false;
-    if (io.GetSectionIndex() < 0) {
+    VykNativeOptionsPass pass;
+    pass.readSummary = [this] {
         int section = -1;
-        if (ReadSummary(&section)) {
-            result = true;
-        } else if (parseAll) {
-            result = io.OpenMainSection();
-            if (result) {
-                ScanMainSection();
-                io.CloseSection();
-                AppendSummary();
-            }
-        }
-    } else if (parseAll) {
-        ScanMainSection();
-        result = true;
-    }
+        return ReadSummary(&section);
+    };
+    pass.scanMainSection = [this] { mImpl->ScanOptions(); };
+    const bool result = VykRunNativeOptionsPass(mFieldIO, parseAll, mStatus, pass);
     mFieldIO = own;
     return result;
 }
-
 
 bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
 {
@@ -134,7 +119,7 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         return false;
     }
     VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
-    impl.ReadStrictness();
+    impl.strictCheck = VykNativeReadIsStrict(impl.settings);
     VykManager* manager = document->GetManager();
     if (manager && !PluginNoticesByCaller())
         manager->EmitPluginsEvent(VykEventPreImport(document));
@@ -146,42 +131,10 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     impl.forgottenNodes.clear();
     impl.aborted = false;
 
-    bool ok = true;
     VykFieldIO* own = mFieldIO;
     if (fieldIO)
         mFieldIO = fieldIO;
-    if (!mFieldIO) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
-        ok = false;
-    }
-    if (ok) {
-        VykFieldIO& io = *mFieldIO;
-        bool testPassword = false;
-        // A binary file of this reader's own opening that does not end with
-        // a footer was cut or damaged.
-        if (!fieldIO && io.IsBinary() && !io.HasFooterAtEnd()) {
-            impl.ReportCorrupt();
-            ok = false;
-        } else if (io.GetSectionIndex() < 0) {
-            if (!io.OpenMainSection()) {
-                impl.ReportCorrupt();
-                ok = false;
-            }
-            testPassword = !fieldIO;
-        } else if (!fieldIO) {
-            io.RewindFields();
-            testPassword = true;
-        }
-        if (ok && testPassword && io.IsPasswordProtected()) {
-            const VykString password = impl.GetStringOption("Import|AdvOptGrp|FileFormat|Vyk|Password", "");
-            if (!VykNativeReader7Impl::CheckFilePassword(mFieldIO, password.Buffer())) {
-                if (mStatus)
-                    mStatus->SetCodeMessage(VykStatus::InvalidPassword, "Wrong password");
-                ok = false;
-            }
-        }
-    }
+    bool ok = VykStartNativeRead(mFieldIO, !fieldIO, mStatus, impl.settings);
     // The scene is emptied only once the file is known to be readable: a
     // refused file leaves it as it was.
     if (ok && scene)
@@ -238,14 +191,15 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
             impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Animation", true))
             ok = ReadTakes(scene);
     }
-    ok = impl.FinishSections(document, scene, io, ok, VykNativeReader7Impl::ReadTail());
+    const VykNativeReadTail tail = impl.MakeReadTail();
+    ok = VykFinishNativeRead(tail, document, scene, io, ok, mStatus, impl.settings);
     if (fieldIO)
         mFieldIO = own;
     mReferences = nullptr;
     impl.scene = nullptr;
     if (ok && manager && !PluginNoticesByCaller())
         manager->EmitPluginsEvent(VykEventPostImport(document));
-    return impl.RefuseInvalidFile(ok);
+    return VykRefuseInvalidFile(tail, ok, mStatus);
 }
 
 VykDocumentInfo* VykNativeReader6::GetSceneInfo()

@@ -21,10 +21,6 @@ class VykNodeAttribute;
 class VykObject;
 class VykVideo;
 
-// The blend mode of a texture element's "BlendMode" text (exact; 5 for
-// "Translucent" and any other unknown text).
-int VykBlendModeFromName(const char* name);
-
 class VykNativeReader6 : public VykFieldFileReader
 {
 public:
@@ -54,8 +50,6 @@ public:
     // the scene information (summary version above 100) and the takes. True
     // with the index of the section that held it.
     bool ReadSummary(int* sectionIndex);
-    // Without a summary: the options a scan of the open main section gives.
-    void ScanMainSection();
     // A file being read is never written: the append is refused (false) and
     // the status left clear.
     bool AppendSummary();

@@ -1,5 +1,5 @@
 #include "vyksdk/formats/vyk/v6/VykNativeReader6.h"
-#include "vyksdk/formats/vyk/common/VykLegacyLayerPasses.h"
+#include "vyksdk/formats/vyk/common/VykPre7LayerPasses.h"
 #include "vyksdk/formats/vyk/common/VykSubdivisionPass.h"
 
 #include "vyksdk/conversion/VykMaterialConverter.h"
@@ -85,7 +85,7 @@ void VykAttachSubdivisionMeshes(VykScene* scene)
     }
 }
 
-void VykResolveLegacyLayerElements(VykScene* scene)
+void VykResolvePre7LayerElements(VykScene* scene)
 {
     if (!scene)
         return;
@@ -115,7 +115,7 @@ void ForEachUVElement(VykGeometry& geometry, Visit visit)
 
 } // namespace vyk_native_reader6_passes_detail
 
-void VykMoveLegacyLayerTexturesToMaterials(VykScene* scene)
+void VykMovePre7LayerTexturesToMaterials(VykScene* scene)
 {
     using namespace vyk_native_reader6_passes_detail;
     if (!scene)

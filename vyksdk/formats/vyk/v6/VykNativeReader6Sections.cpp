@@ -1,6 +1,6 @@
 #include "vyksdk/formats/vyk/v6/VykNativeReader6.h"
 
-#include "vyksdk/formats/vyk/v6/VykLegacySettingsReader.h"
+#include "vyksdk/formats/vyk/v6/VykVersion5SettingsReader.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/scene/geometry/VykDeformer.h"
 #include "vyksdk/scene/geometry/VykGeometryWeightedMap.h"

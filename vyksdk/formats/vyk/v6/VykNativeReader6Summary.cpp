@@ -27,34 +27,6 @@ bool VykNativeReader6::ReadSummary(int* sectionIndex)
     return mFieldIO && VykReadSummarySection(*mFieldIO, mSettings, *mImpl, mSummarySceneInfo, sectionIndex);
 }
 
-void VykNativeReader6::ScanMainSection()
-{
-    if (!mFieldIO)
-        return;
-    VykFieldIO& io = *mFieldIO;
-    io.RewindFields();
-    if (mSettings) {
-        mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Password_Enable", io.IsPasswordProtected());
-        const int32_t models = io.GetFieldInstanceCount("Model");
-        mSettings->SetInt("Import|AdvOptGrp|FileFormat|Vyk|Model_Count", models);
-        // A file saved as a template names a model "~vykexport~".
-        for (int32_t i = 0; i < models; ++i) {
-            if (!io.BeginReadFieldInstance("Model", i))
-                continue;
-            const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-            io.EndReadField();
-            const char* last = std::strrchr(name.Buffer(), ':');
-            if (std::strcmp(last ? last + 1 : name.Buffer(), "~vykexport~") == 0) {
-                mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Template", true);
-                break;
-            }
-        }
-        mSettings->SetInt("Import|AdvOptGrp|FileFormat|Vyk|Device_Count", io.GetFieldInstanceCount("Device"));
-    }
-    mImpl->ReadTakeInfos();
-    io.RewindFields();
-}
-
 bool VykNativeReader6::AppendSummary()
 {
     // Reading never changes the file read: a summary the file lacks stays

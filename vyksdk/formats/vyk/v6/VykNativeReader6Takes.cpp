@@ -1,8 +1,8 @@
-// The VYK 6 "Takes" section read into animation stacks: the legacy take form
-// with layer names and legacy layers, objects found by their names in the file.
+// The VYK 6 "Takes" section read into animation stacks: the pre-7 take form
+// with layer names and KF layers, objects found by their names in the file.
 #include "vyksdk/formats/vyk/v6/VykNativeReader6.h"
 
-#include "vyksdk/formats/vyk/common/VykLegacyTakes.h"
+#include "vyksdk/formats/vyk/common/VykPre7Takes.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykScene.h"
 
@@ -12,10 +12,10 @@ bool VykNativeReader6::ReadTakes(VykScene* scene)
 {
     if (!scene)
         return true;
-    VykLegacyTakeFormat format;
+    VykPre7TakeFormat format;
     format.keyVersion = 4005;
     format.layout6 = true;
-    return VykReadLegacyTakes(*mImpl, scene, [this](const char*, const char* name) -> VykObject* {
+    return VykReadPre7Takes(*mImpl, scene, [this](const char*, const char* name) -> VykObject* {
         VykObject* object = Find(name);
         if (!object)
             return nullptr;

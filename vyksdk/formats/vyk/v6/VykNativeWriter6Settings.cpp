@@ -4,7 +4,7 @@
 #include "vyksdk/formats/vyk/v6/VykNativeWriter6.h"
 
 #include "vyksdk/io/VykIOSettings.h"
-#include "vyksdk/formats/vyk/v6/VykLegacyLightSections.h"
+#include "vyksdk/formats/vyk/v6/VykVersion5LightSections.h"
 #include "vyksdk/formats/vyk/v6/VykSummarySection.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
@@ -59,7 +59,7 @@ void VykNativeWriter6::WriteVersion5(VykScene* scene)
     }
     io.BeginWriteField("Version5");
     io.BeginWriteBlock();
-    VykWriteLegacyLightSections(io, *scene);
+    VykWriteVersion5LightSections(io, *scene);
     WriteTimeSettings(scene);
     io.BeginWriteField("RendererSetting");
     io.BeginWriteBlock();

@@ -3,7 +3,7 @@
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
-#include "vyksdk/formats/vyk/common/VykLegacyTakes.h"
+#include "vyksdk/formats/vyk/common/VykPre7Takes.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykDocumentInfo.h"
@@ -82,7 +82,7 @@ bool VykWriteSummarySection(VykNativeWriter7Impl& records, VykScene* scene, int3
         if (!name || *name == "Default")
             continue;
         VykTakeInfo take;
-        if (!VykLegacyTakeToWrite(scene, name->Buffer(), take))
+        if (!VykPre7TakeToWrite(scene, name->Buffer(), take))
             continue;
         io.BeginWriteField("Take");
         io.WriteString(name->Buffer());

@@ -5,6 +5,9 @@
 #include "vyksdk/io/VykNativeFileOpen.h"
 #include "vyksdk/io/VykProgressTracker.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
+#include "vyksdk/formats/vyk/common/VykNativeOptionsPass.h"
+#include "vyksdk/formats/vyk/common/VykNativeReadStart.h"
+#include "vyksdk/formats/vyk/common/VykNativeReadTail.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -31,8 +34,7 @@ VykNativeReader7::VykNativeReader7(VykManager* manager, VykImporter* importer, i
     : VykFieldFileReader(manager, importer, readerId, status),
       mImpl(new VykNativeReader7Impl(manager, importer, this, status, mFieldIO))
 {
-    if (mSettings)
-        mImpl->strictCheck = !mSettings->GetBool("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false);
+    mImpl->strictCheck = VykNativeReadIsStrict(mSettings);
     mImpl->settings = mSettings;
 }
 
@@ -133,12 +135,7 @@ bool VykNativeReader7::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
     VykFieldIO* own = mFieldIO;
     if (fieldIO)
         mFieldIO = fieldIO;
-    if (!mFieldIO) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
-        return false;
-    }
-    if (impl.headerSceneInfo && mManager) {
+    if (mFieldIO && impl.headerSceneInfo && mManager) {
         if (impl.sceneInfoCopy)
             impl.sceneInfoCopy->Destroy();
         impl.sceneInfoCopy = VykDocumentInfo::Create(mManager, "");
@@ -147,43 +144,9 @@ bool VykNativeReader7::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
             impl.sceneInfoCopy->SetSceneThumbnail(impl.headerSceneInfo->GetSceneThumbnail());
         }
     }
-    VykFieldIO& io = *mFieldIO;
-    bool result = false;
-    const auto readOptions = [&]() {
-        io.RewindFields();
-        if (mSettings) {
-            mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Password_Enable", io.IsPasswordProtected());
-            const int32_t models = io.GetFieldInstanceCount("Model");
-            mSettings->SetInt("Import|AdvOptGrp|FileFormat|Vyk|Model_Count", models);
-            // A file saved as a template names a model "~vykexport~".
-            for (int32_t i = 0; i < models; ++i) {
-                if (!io.BeginReadFieldInstance("Model", i))
-                    continue;
-                const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-                io.EndReadField();
-                const char* last = std::strrchr(name.Buffer(), ':');
-                if (std::strcmp(last ? last + 1 : name.Buffer(), "~vykexport~") == 0) {
-                    mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|Template", true);
-                    break;
-                }
-            }
-            mSettings->SetInt("Import|AdvOptGrp|FileFormat|Vyk|Device_Count", io.GetFieldInstanceCount("Device"));
-        }
-        impl.ReadTakeInfos();
-        io.RewindFields();
-    };
-    if (io.GetSectionIndex() < 0) {
-        if (parseAll) {
-            result = io.OpenMainSection();
-            if (result) {
-                readOptions();
-                io.CloseSection();
-            }
-        }
-    } else if (parseAll) {
-        readOptions();
-        result = true;
-    }
+    VykNativeOptionsPass pass;
+    pass.scanMainSection = [&impl] { impl.ScanOptions(); };
+    const bool result = VykRunNativeOptionsPass(mFieldIO, parseAll, mStatus, pass);
     mFieldIO = own;
     return result;
 }
@@ -230,7 +193,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
     impl.scene = scene;
-    impl.ReadStrictness();
+    impl.strictCheck = VykNativeReadIsStrict(impl.settings);
     VykManager* manager = document->GetManager();
     if (manager && !PluginNoticesByCaller())
         manager->EmitPluginsEvent(VykEventPreImport(document));
@@ -241,46 +204,12 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     impl.forgottenNodes.clear();
     impl.aborted = false;
 
-    bool ok = true;
     VykFieldIO* own = mFieldIO;
     if (fieldIO)
         mFieldIO = fieldIO;
     // Media folders come from the manager's resolver for this read.
     const VykFieldIOResolverScope resolverScope(mFieldIO, manager ? manager->GetXRefManager() : nullptr);
-    if (!mFieldIO) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
-        ok = false;
-    }
-    if (ok) {
-        VykFieldIO& io = *mFieldIO;
-        // Every binary section the writer closes ends with a footer, so a
-        // binary file of this reader's own opening that does not end with one
-        // was cut or damaged: the field IO would take its content as one
-        // section, this reader refuses it like a section that does not open.
-        // The open itself still succeeds, so the importer picks this reader
-        // and reports the damage here. An ASCII file carries no footer, and a
-        // field IO given by the caller is taken as the caller opened it.
-        if (!fieldIO && io.IsBinary() && !io.HasFooterAtEnd()) {
-            impl.ReportCorrupt();
-            ok = false;
-        } else if (io.GetSectionIndex() < 0) {
-            if (!io.OpenMainSection()) {
-                impl.ReportCorrupt();
-                ok = false;
-            }
-        } else if (!fieldIO) {
-            io.RewindFields();
-        }
-    }
-    if (ok && !fieldIO && mFieldIO->IsPasswordProtected()) {
-        const VykString password = impl.GetStringOption("Import|AdvOptGrp|FileFormat|Vyk|Password", "");
-        if (!VykNativeReader7Impl::CheckFilePassword(mFieldIO, password.Buffer())) {
-            if (mStatus)
-                mStatus->SetCodeMessage(VykStatus::InvalidPassword, "Wrong password");
-            ok = false;
-        }
-    }
+    bool ok = VykStartNativeRead(mFieldIO, !fieldIO, mStatus, impl.settings);
     // The target is emptied, and takes the header's scene information, only
     // once the file is known to be readable: a refused file leaves it as it was.
     if (ok) {
@@ -331,11 +260,12 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     if (ok)
         impl.ReadEmbedding();
-    ok = impl.FinishSections(document, scene, io, ok, VykNativeReader7Impl::ReadTail());
+    const VykNativeReadTail tail = impl.MakeReadTail();
+    ok = VykFinishNativeRead(tail, document, scene, io, ok, mStatus, impl.settings);
     if (fieldIO)
         mFieldIO = own;
     if (ok && manager && !PluginNoticesByCaller())
         manager->EmitPluginsEvent(VykEventPostImport(document));
     impl.scene = nullptr;
-    return impl.RefuseInvalidFile(ok);
+    return VykRefuseInvalidFile(tail, ok, mStatus);
 }

@@ -3,12 +3,13 @@
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykProgressTracker.h"
 #include "vyksdk/formats/vyk/v7/VykChunkSink.h"
-#include "vyksdk/formats/vyk/common/VykLegacyPropertyLimits.h"
+#include "vyksdk/formats/vyk/common/VykPre7PropertyLimits.h"
+#include "vyksdk/formats/vyk/common/VykNativeOptionsPass.h"
 #include "vyksdk/iocore/field/VykBinaryBlockView.h"
 #include "vyksdk/iocore/field/VykBinaryRecord.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/iocore/field/VykFieldList.h"
-#include "vyksdk/foundation/VykLegacyTime.h"
+#include "vyksdk/foundation/VykOldFileTicks.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/materials/VykThumbnail.h"
 #include "vyksdk/scene/nodes/VykNode.h"
@@ -269,7 +270,7 @@ public:
             return VykTime();
         if (mValues.PeekCode() == VykValueCode::kInt64) {
             const int64_t value = Int64();
-            return VykTime(mIo.UsesLegacyTickRate() ? VykLegacyTicksToTime(value) : value);
+            return VykTime(mIo.UsesOldFileTickRate() ? VykOldFileTicksToTime(value) : value);
         }
         VykTime time;
         time.SetSecondDouble(Double());
@@ -511,8 +512,8 @@ void PropertyBlockEntries::Read(Entry& entry)
         default: break;
         }
     }
-    const bool legacyLimits = flags.userDefined && layout6 && VykReadLegacyLimits(entry, property, type);
-    if (flags.userDefined && !legacyLimits) {
+    const bool pre7Limits = flags.userDefined && layout6 && VykReadPre7Limits(entry, property, type);
+    if (flags.userDefined && !pre7Limits) {
         double minimum = 0.0;
         double maximum = 0.0;
         // A property written without limits has none: its entry ends here.
@@ -658,6 +659,22 @@ bool VykNativeReader7Impl::GetBoolOption(const char* path, bool fallback) const
 VykString VykNativeReader7Impl::GetStringOption(const char* path, const char* fallback) const
 {
     return settings ? settings->GetString(path, fallback) : VykString(fallback);
+}
+
+VykNativeReadTail VykNativeReader7Impl::MakeReadTail()
+{
+    VykNativeReadTail tail;
+    tail.strict = strictCheck;
+    tail.nodeFixups = [this](VykScene* target) { RunNodeFixups(target); };
+    return tail;
+}
+
+void VykNativeReader7Impl::ScanOptions()
+{
+    fieldIO->RewindFields();
+    VykScanNativeOptionCounts(*fieldIO, settings);
+    ReadTakeInfos();
+    fieldIO->RewindFields();
 }
 
 void VykNativeReader7Impl::ReportCorrupt()

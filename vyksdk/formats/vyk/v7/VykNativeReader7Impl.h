@@ -1,5 +1,6 @@
 // The state and section readers behind VykNativeReader7.
 #pragma once
+#include "vyksdk/formats/vyk/common/VykNativeReadTail.h"
 #include "vyksdk/iocore/field/VykHeaderInfo.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
@@ -106,28 +107,12 @@ public:
     // Sets code 7 "File is corrupted %s" with the file's name.
     void ReportCorrupt();
 
-    // ---- The end every version's read shares
-    // What the versions' reads differ in once their sections are read.
-    struct ReadTail
-    {
-        // The folder embedded media went to is recorded in the document's
-        // information (VYK 7 and 6).
-        bool recordsMediaFolder = true;
-        // Objects of sub-documents lose their document's name prefix (VYK 7
-        // and 6; a VYK 5 file holds no sub-document).
-        bool removesDocumentPrefixes = true;
-    };
-    // Takes strictCheck from "Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck"
-    // as the settings hold it now; every read starts with it.
-    void ReadStrictness();
-    // After the sections of a read with outcome ok: the scene check (strict
-    // reads only) and the node fix-ups of a scene, then, for a read that
-    // succeeded, what tail asks for. Returns the outcome; nothing after the
-    // check changes a document whose read failed.
-    bool FinishSections(VykDocument* document, VykScene* scene, VykFieldIO* io, bool ok, const ReadTail& tail);
-    // The final outcome: a strict read that left code 7 (invalid file) in the
-    // status fails even though its steps succeeded.
-    bool RefuseInvalidFile(bool ok) const;
+    // The end of a document read as this state runs it: strict as
+    // strictCheck, with the node fix-ups.
+    VykNativeReadTail MakeReadTail();
+    // The read-options scan of the open main section: the counts every
+    // version sets, then the takes; the fields rewound before and after.
+    void ScanOptions();
 
     VykDocumentInfo* ReadSceneInfo();
     // The body of a scene-information record of the type text ("UserData"
@@ -195,15 +180,11 @@ public:
     // "Takes": hands the selected takes of the file to the scene.
     void ApplyTakeInfos(VykDocument* document);
 
-    // Objects of nested documents lose "<document name>::" from their names.
-    static void RemoveDocumentNamePrefixes(VykDocument* document);
     // "Model::Producer Top" and the other producer cameras to their bare
     // names; any other name unchanged.
     static VykString ProducerCameraNameFromModelName(const char* name);
     // The position of the first text equal to name; -1 for none.
     static int FindNameIndex(const char* name, const VykArray<VykString*>& names);
-    // False only for a protected file that refuses the password.
-    static bool CheckFilePassword(VykFieldIO* fieldIO, const char* password);
 
     // ---- Nodes and node attributes
     bool ReadModel(VykNode* node);
@@ -250,7 +231,7 @@ public:
     // Strict reading with a scene: the scene validator's geometry checks.
     bool ValidateReadGeometry(VykGeometryBase* geometry);
     void ReportRecord(int code, const char* message);
-    // Legacy skin links and shapes kept inside geometry records.
+    // Skin links and shapes of the older layouts kept inside geometry records.
     void ReadGeometryLinks(VykGeometryBase* geometry);
     void ReadGeometryShapes(VykGeometryBase* geometry);
     bool ReadGeometryShape(VykShape* shape, VykGeometryBase* geometry);
@@ -258,7 +239,7 @@ public:
     // ---- Shapes
     bool ReadShape(VykShape* shape);
     bool ReadShapePoints(VykShape* shape);
-    bool ReadShapeLegacyNormals(VykShape* shape);
+    bool ReadShapeNormalOffsets(VykShape* shape);
     // After reading: each shape takes every control point of its base, the
     // stored ones moved (unless shapes are read whole); an old-style weight
     // property of the base moves onto the channel's "DeformPercent".
@@ -294,7 +275,7 @@ public:
     void SetLayerEntry(VykLayerContainer* owner, VykLayer* layer, const char* type, int typed,
                        const std::vector<std::vector<VykLayerElement*>>& lists);
 
-    // ---- The VYK 6 geometry layout (vyk6/VykNativeReader6Geometry.cpp)
+    // ---- The VYK 6 geometry layout (VykNativeReader7Layout6Geometry.cpp)
     // The "Shape" sub-records of a geometry: one blend shape whose channels
     // take their names from the text after the last '.'.
     bool ReadGeometryShapes6(VykGeometryBase* geometry);
@@ -367,8 +348,8 @@ public:
     void AddBaseLayers(VykScene* target);
     void RemapSwitcherCameraIndices(VykScene* target);
     void FixLayeredTextureAlphas(VykScene* target);
-    void FixLegacyLightsAndCharacters(VykScene* target);
-    void TurnLegacyConstraintLinks(VykScene* target);
+    void FixLightsAndCharactersUpTo7200(VykScene* target);
+    void TurnConstraintLinksUpTo7400(VykScene* target);
 
     // Reads the "Properties70" block of the current record into the object.
     bool ReadObjectProperties(VykObject* object);
@@ -426,6 +407,10 @@ public:
 // any other text).
 int VykMappingModeFromText(const char* text);
 int VykReferenceModeFromText(const char* text);
+
+// The blend mode of a texture element's "BlendMode" text (exact; 5 for
+// "Translucent" and any other unknown text).
+int VykBlendModeFromName(const char* name);
 
 // Reads "SceneInfo" from the header extension while the file is opened.
 class VykNativeReader7HeaderInfo : public VykHeaderInfo

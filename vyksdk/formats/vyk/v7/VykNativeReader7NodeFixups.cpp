@@ -3,7 +3,7 @@
 // skeleton inherit types of old files, trim regions, the channel types of
 // vertex-cache deformers, and the producer cameras' positions on their nodes.
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
-#include "vyksdk/formats/vyk/common/VykLegacyLayerPasses.h"
+#include "vyksdk/formats/vyk/common/VykPre7LayerPasses.h"
 #include "vyksdk/formats/vyk/common/VykNativeRenamer6.h"
 #include "vyksdk/formats/vyk/common/VykSubdivisionPass.h"
 
@@ -142,7 +142,7 @@ void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
     FixProducerCamerasAndSwitcher(target);
     // VYK 6 geometries name their materials and textures by index.
     if (layout6)
-        VykResolveLegacyLayerElements(target);
+        VykResolvePre7LayerElements(target);
     target->FixSkeletonInheritTypes(target->GetRootNode());
     RemapSwitcherCameraIndices(target);
     const VykCriteria ofTrimmed = VykCriteria::ObjectType(VykTrimNurbsSurface::ClassId);
@@ -156,13 +156,13 @@ void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
     if (GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
         FixUpShapes(target);
     if (layout6)
-        VykMoveLegacyLayerTexturesToMaterials(target);
+        VykMovePre7LayerTexturesToMaterials(target);
     FixLayeredTextureAlphas(target);
     // VYK 6 files carry names the writer made unique: they come back here.
     if (layout6)
         VykNativeRenamer6().DecodeScene(target);
-    FixLegacyLightsAndCharacters(target);
-    TurnLegacyConstraintLinks(target);
+    FixLightsAndCharactersUpTo7200(target);
+    TurnConstraintLinksUpTo7400(target);
     vyk_native_reader7_node_fixups_detail::FixVertexCacheChannelTypes(target);
     FixProducerCameraPositions(target);
 }

@@ -79,7 +79,7 @@ void VykNativeReader7Impl::FixLayeredTextureAlphas(VykScene* target)
     }
 }
 
-void VykNativeReader7Impl::FixLegacyLightsAndCharacters(VykScene* target)
+void VykNativeReader7Impl::FixLightsAndCharactersUpTo7200(VykScene* target)
 {
     if (fieldIO->GetFileVersion() > 7200)
         return;
@@ -95,7 +95,7 @@ void VykNativeReader7Impl::FixLegacyLightsAndCharacters(VykScene* target)
         static_cast<VykCharacter*>(character)->UpgradeToCurrentVersion();
 }
 
-void VykNativeReader7Impl::TurnLegacyConstraintLinks(VykScene* target)
+void VykNativeReader7Impl::TurnConstraintLinksUpTo7400(VykScene* target)
 {
     if (fieldIO->GetFileVersion() > 7400)
         return;

@@ -1,4 +1,4 @@
-// The reader's shapes: top-level shape records, the legacy shapes kept
+// The reader's shapes: top-level shape records, the sparse shapes kept
 // inside geometry records, and the fix-up after reading that expands every
 // shape to its base and moves an old-style weight onto its channel.
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
@@ -7,7 +7,7 @@
 #include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/formats/vyk/v7/VykFieldValueLists.h"
-#include "vyksdk/formats/vyk/v7/VykLegacyShapeNormals.h"
+#include "vyksdk/formats/vyk/v7/VykShapeNormalOffsets.h"
 #include "vyksdk/formats/vyk/v7/VykShapeElements.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -42,7 +42,7 @@ const char* StripShapePrefix(const char* name)
 
 // The normal element of layer 0, both made when missing, set to by control
 // point and direct.
-VykLayerElementNormal* LegacyNormals(VykGeometryBase* shape)
+VykLayerElementNormal* ShapeNormalsByControlPoint(VykGeometryBase* shape)
 {
     VykLayer* layer = shape->GetLayer(0);
     if (!layer)
@@ -95,7 +95,7 @@ bool VykNativeReader7Impl::ReadShapePoints(VykShape* shape)
     return true;
 }
 
-bool VykNativeReader7Impl::ReadShapeLegacyNormals(VykShape* shape)
+bool VykNativeReader7Impl::ReadShapeNormalOffsets(VykShape* shape)
 {
     using namespace vyk_native_reader7_shapes_detail;
     VykFieldIO& io = *fieldIO;
@@ -105,7 +105,7 @@ bool VykNativeReader7Impl::ReadShapeLegacyNormals(VykShape* shape)
     const double* values = VykReadDoubleList(io, &count);
     if (!values || count < 0)
         count = 0;
-    if (VykLayerElementNormal* normals = LegacyNormals(shape)) {
+    if (VykLayerElementNormal* normals = ShapeNormalsByControlPoint(shape)) {
         for (int i = 0; i < count / 3; ++i)
             normals->GetDirectArray().Add(
                 VykVector4(NearZero(values[i * 3]), NearZero(values[i * 3 + 1]), NearZero(values[i * 3 + 2]), 0.0));
@@ -120,7 +120,7 @@ bool VykNativeReader7Impl::ReadShape(VykShape* shape)
     const int32_t version = io.ReadIntField("Version", 100);
     ReadObjectProperties(shape);
     const bool points = ReadShapePoints(shape);
-    const bool rest = version > 100 ? ReadLayers(shape) : ReadShapeLegacyNormals(shape);
+    const bool rest = version > 100 ? ReadLayers(shape) : ReadShapeNormalOffsets(shape);
     return points || rest;
 }
 
@@ -174,7 +174,7 @@ bool VykNativeReader7Impl::ReadGeometryShape(VykShape* shape, VykGeometryBase* g
         const double* values = VykReadDoubleList(io, &count);
         if (!values || count < 0)
             count = 0;
-        if (VykLayerElementNormal* normals = vyk_native_reader7_shapes_detail::LegacyNormals(shape)) {
+        if (VykLayerElementNormal* normals = vyk_native_reader7_shapes_detail::ShapeNormalsByControlPoint(shape)) {
             VykLayerElementArrayTemplate<VykVector4>& array = normals->GetDirectArray();
             const int n = std::min(count / 3, array.GetCount());
             for (int i = 0; i < n; ++i) {
@@ -325,8 +325,8 @@ void VykNativeReader7Impl::FixUpShapes(VykScene* target)
         if (VykObject* shape = root.GetSrcObjectByCriteria(ofShapes, i))
             shapes.push_back(static_cast<VykShape*>(shape));
     }
-    // One working mesh serves the legacy shapes of every mesh base.
-    VykLegacyShapeNormals legacyNormals(target->GetManager());
+    // One working mesh serves the sparse shapes of every mesh base.
+    VykShapeNormalOffsets normalOffsets(target->GetManager());
     for (VykShape* shape : shapes) {
         VykBlendShapeChannel* channel = shape->GetBlendShapeChannel();
         VykBlendShape* blendShape = channel ? channel->GetBlendShapeDeformer() : nullptr;
@@ -340,7 +340,7 @@ void VykNativeReader7Impl::FixUpShapes(VykScene* target)
         }
         ExpandShapePoints(shape, base);
         if (base->GetAttributeType() == 4 && shape->GetLegacyStyle() && base->GetClassId().Is(VykMesh::ClassId)) {
-            if (!legacyNormals.Rebuild(shape, static_cast<VykMesh*>(base)))
+            if (!normalOffsets.Rebuild(shape, static_cast<VykMesh*>(base)))
                 ReportRecord(VykStatus::IndexOutOfRange,
                              "Bad value in array (EdgeVertices) would cause an out of bounds access");
         } else if (base->GetAttributeType() == 4 && !shape->GetLegacyStyle()) {

@@ -63,7 +63,7 @@ void VykNativeWriter7Impl::WriteConstraints(VykDocument* root)
         io.WriteIntField("MultiLayer", 0);
         if (isCharacter) {
             auto* character = static_cast<VykCharacter*>(constraint);
-            if (!layout6.on && !character->IsLegacyVersion())
+            if (!layout6.on && !character->HasVersion0Rolls())
                 io.WriteIntField("Version", character->GetVersion());
             WriteObjectProperties(character);
             WriteCharacterBody(character, scene);

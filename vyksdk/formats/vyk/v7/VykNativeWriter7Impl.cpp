@@ -6,7 +6,7 @@
 #include "vyksdk/io/VykProgressTracker.h"
 #include "vyksdk/formats/vyk/v7/VykChunkSource.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
-#include "vyksdk/formats/vyk/common/VykLegacyPropertyLimits.h"
+#include "vyksdk/formats/vyk/common/VykPre7PropertyLimits.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -720,7 +720,7 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property, bool attributeEnt
     }
 
     if (layout6.on && userDefined)
-        VykAddLegacyLimits(values, property);
+        VykAddPre7Limits(values, property);
     const bool limited = (type >= eVykChar && type <= eVykHalfFloat) || type == eVykInt || type == eVykDouble;
     // A property without limits ends its record after the value, so that it
     // reads back without limits; the caller's property is never changed. The

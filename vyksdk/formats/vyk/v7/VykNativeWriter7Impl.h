@@ -1,7 +1,7 @@
 // The state and section writers behind VykNativeWriter7. One object per
 // writer; the section writers share its field IO, options and tables.
 #pragma once
-#include "vyksdk/formats/vyk/common/VykLegacyPropertyRecords.h"
+#include "vyksdk/formats/vyk/common/VykPre7PropertyRecords.h"
 #include "vyksdk/iocore/field/VykFieldWriteValues.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
@@ -276,7 +276,7 @@ public:
     void WriteUserDataBody(VykLayerElementUserData& element);
     void WriteLayers(VykLayerContainer* container, const LayerIndexSet& set);
 
-    // ---- The VYK 6 geometry layout (vyk6/VykNativeWriter6Geometry*.cpp)
+    // ---- The VYK 6 geometry layout (VykNativeWriter7Layout6Geometry.cpp)
     // The tail of every geometry body but "Subdiv": version, element
     // records, "Layer" records and the "Shape" sub-records.
     void WriteGeometryTail6(VykGeometryBase* geometry);
@@ -411,7 +411,7 @@ public:
         // The target takes smoothing by edge, as bools.
         bool boolSmoothing = false;
         // The encoder of the binary property records.
-        VykLegacyPropertyRecords propertyRecords;
+        VykPre7PropertyRecords propertyRecords;
     };
     Version6Layout layout6;
     int32_t fileType = 1;

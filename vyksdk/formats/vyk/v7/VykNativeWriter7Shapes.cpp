@@ -1,6 +1,6 @@
 // The writer's shape bodies: the changed control points of a shape against
-// its base (positions or offsets through the base's pivot), the legacy
-// normal offsets, and the shapes kept inside the geometry records of the
+// its base (positions or offsets through the base's pivot), the sparse
+// shapes' normal offsets, and the shapes kept inside the geometry records of the
 // oldest target.
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 

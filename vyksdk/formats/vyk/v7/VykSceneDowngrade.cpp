@@ -371,7 +371,7 @@ void VykSceneDowngrade::MoveMaterialTexturesToLayers(VykScene& scene)
         return;
     std::vector<ChannelTexture> before;
     CollectChannelTextures(scene, before);
-    mTextureLayout = std::make_unique<VykLegacyTextureLayout>(&scene);
+    mTextureLayout = std::make_unique<VykNative5TextureLayout>(&scene);
     if (!mTextureLayout->Moved())
         return;
     // The move disconnects the textures of every material; those that went

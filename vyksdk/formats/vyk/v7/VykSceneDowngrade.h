@@ -12,7 +12,7 @@
 #include <vector>
 
 class VykAnimCurve;
-class VykLegacyTextureLayout;
+class VykNative5TextureLayout;
 class VykAnimCurveNode;
 class VykBlendShape;
 class VykBlendShapeChannel;
@@ -138,5 +138,5 @@ private:
     std::vector<VykObject*> mAreaLights;
     std::vector<SavedName> mNames;
     std::vector<SharedCurve> mSharedCurves;
-    std::unique_ptr<VykLegacyTextureLayout> mTextureLayout;
+    std::unique_ptr<VykNative5TextureLayout> mTextureLayout;
 };

@@ -1,4 +1,4 @@
-// A handle over a legacy curve node with the creation, lookup, storage and
+// A handle over a KF curve node with the creation, lookup, storage and
 // time-warp operations the readers and writers of the older layouts need.
 // Copied by value; it owns nothing except through Destroy, and is valid only
 // while its node lives. Every operation of an empty handle gives null, 0 or
@@ -55,14 +55,14 @@ public:
     // the engine and holds one extra reference, so that it outlives every node
     // warped by it: free it with Destroy.
     static KFCurveNodeHandle CreateTimeWarp(VykObject* curveObject, const char* name);
-    // The curve node's legacy tree, built from its channels.
+    // The curve node's KF tree, built from its channels.
     static KFCurveNodeHandle FromCurveNode(VykAnimCurveNode* node);
     // Hands the tree's curves back to the channels and destroys the tree.
     static void ReleaseCurveNode(VykAnimCurveNode* node);
     // Destroys the node; a leaf's curve is detached first and survives, the
     // children's curves go with them. The handle is emptied.
     void Destroy();
-    // The time-warp set legacy nodes store and read their warp ids through
+    // The time-warp set KF nodes store and read their warp ids through
     // (null: none).
     static void SetTimeWarpSet(VykTimeWarpSet* set);
     // Gives handle's node the warp node registered in warps under the id with

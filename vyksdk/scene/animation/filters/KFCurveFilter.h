@@ -1,5 +1,5 @@
 // The base of the filters that rewrite the keys of key-curve engines directly:
-// one curve, an array of curves or every curve of a legacy curve-node tree.
+// one curve, an array of curves or every curve of a KF curve-node tree.
 // Filters are plain objects built on the caller's stack; they never own the
 // curves or nodes they are given. Each keeps the message of its last failure
 // in its own status (always code 1).

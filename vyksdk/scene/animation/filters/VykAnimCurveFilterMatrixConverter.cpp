@@ -48,8 +48,8 @@ void SampleKind(VykAnimCurve& curve, VykTime t, int* hint, int32_t& interpolatio
         tangentMode = interpolation == eVykKeyCubic ? 0x100 : 0;
 }
 
-// The rotation node's legacy tree and its children take the order.
-void SetLegacyRotationOrder(VykAnimCurveNode* node, int order)
+// The rotation node's KF tree and its children take the order.
+void SetKFTreeRotationOrder(VykAnimCurveNode* node, int order)
 {
     KFCurveNode* tree = node ? node->GetKFCurveNode() : nullptr;
     if (!tree)
@@ -329,7 +329,7 @@ bool VykAnimCurveFilterMatrixConverter::Convert(VykAnimCurve** curves, VykVector
         curve->BeginKeyChanges();
     }
     if (mQuaternionRotationNode)
-        SetLegacyRotationOrder(mQuaternionRotationNode, mDestinationOrder.Get());
+        SetKFTreeRotationOrder(mQuaternionRotationNode, mDestinationOrder.Get());
 
     const double periodSeconds = mPeriod.GetSecondDouble();
     int hints[kCurveCount] = {};
@@ -472,7 +472,7 @@ bool VykAnimCurveFilterMatrixConverter::Apply(VykAnimCurveNode** nodes, VykStatu
                 nodes[2]->SetChannelValue(a, s[a]);
             }
             if (mResampleRotation) {
-                SetLegacyRotationOrder(nodes[1], mDestinationOrder.Get());
+                SetKFTreeRotationOrder(nodes[1], mDestinationOrder.Get());
                 VykAnimCurveFilterUnroll unroll;
                 unroll.SetResetTangentsOnFlip(true);
                 unroll.Apply(nodes[1], nullptr);

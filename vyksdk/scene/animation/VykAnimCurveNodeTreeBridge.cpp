@@ -1,4 +1,4 @@
-// The curve node's bridge to the legacy curve-node tree: the tree is built
+// The curve node's bridge to the KF curve-node tree: the tree is built
 // from the channels and shares their curves' engines; engines the bridge had
 // to make for channels without one are flagged as owned and die with the tree.
 #include "vyksdk/scene/animation/KFCurve.h"
@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <mutex>
 
-namespace vyk_anim_curve_node_legacy_detail {
+namespace vyk_anim_curve_node_tree_bridge_detail {
 
-const char* LegacyTypeName(int32_t kind)
+const char* KFTypeName(int32_t kind)
 {
     switch (kind) {
     case VykAnimCurveNode::eTransformTranslation:
@@ -48,19 +48,19 @@ void KeepChannelEngine(KFCurveNode* node, KFCurveNodeCallbackRecord* record, voi
     }
 }
 
-} // namespace vyk_anim_curve_node_legacy_detail
+} // namespace vyk_anim_curve_node_tree_bridge_detail
 
 KFCurveNode* VykAnimCurveNode::GetKFCurveNode(bool noCreate)
 {
-    using namespace vyk_anim_curve_node_legacy_detail;
-    if (!mLegacyNode && !noCreate) {
-        const char* typeName = LegacyTypeName(mTransformKind);
-        mLegacyNode = KFCurveNode::Create(GetName(), KFCurveNodeDataType::Find(typeName), mTransformKind, 0);
-        if (typeName == LegacyTypeName(eTransformEulerRotation))
-            mLegacyNode->SetQuaternionInterpolation(mQuaternionInterpolation);
+    using namespace vyk_anim_curve_node_tree_bridge_detail;
+    if (!mBoundKFCurveNode && !noCreate) {
+        const char* typeName = KFTypeName(mTransformKind);
+        mBoundKFCurveNode = KFCurveNode::Create(GetName(), KFCurveNodeDataType::Find(typeName), mTransformKind, 0);
+        if (typeName == KFTypeName(eTransformEulerRotation))
+            mBoundKFCurveNode->SetQuaternionInterpolation(mQuaternionInterpolation);
     }
     UnbindKFCurveNode();
-    if (!mLegacyNode)
+    if (!mBoundKFCurveNode)
         return nullptr;
 
     const int count = GetChannelCount();
@@ -81,8 +81,8 @@ KFCurveNode* VykAnimCurveNode::GetKFCurveNode(bool noCreate)
         node->SetCurve(engine, false);
     };
     if (count == 1) {
-        attach(mLegacyNode, 0, GetChannel(0));
-        return mLegacyNode;
+        attach(mBoundKFCurveNode, 0, GetChannel(0));
+        return mBoundKFCurveNode;
     }
     KFCurveNodeDataType* number = KFCurveNodeDataType::Find("Number");
     for (int i = 0; i < count; ++i) {
@@ -91,14 +91,14 @@ KFCurveNode* VykAnimCurveNode::GetKFCurveNode(bool noCreate)
             continue;
         KFCurveNode* child = KFCurveNode::Create(GetChannelName(i), number, 0, 0);
         attach(child, i, channel);
-        mLegacyNode->Add(child);
+        mBoundKFCurveNode->Add(child);
     }
-    return mLegacyNode;
+    return mBoundKFCurveNode;
 }
 
 void VykAnimCurveNode::UnbindKFCurveNode()
 {
-    if (!mLegacyNode)
+    if (!mBoundKFCurveNode)
         return;
     // Every engine the tree was built on that is not the bridge's own goes
     // back to its curve. The tree's nodes are walked rather than the
@@ -106,12 +106,12 @@ void VykAnimCurveNode::UnbindKFCurveNode()
     // went since the tree was built (or their curve objects are gone); nodes
     // past the channels built (a component a retrieve added) keep their
     // engines, which are the tree's.
-    const int children = mLegacyNode->GetCount();
+    const int children = mBoundKFCurveNode->GetCount();
     for (int i = 0; i < std::max(children, 1); ++i) {
-        KFCurveNode* node = children > 0 ? mLegacyNode->Get(i) : mLegacyNode;
+        KFCurveNode* node = children > 0 ? mBoundKFCurveNode->Get(i) : mBoundKFCurveNode;
         if (!node)
             continue;
-        node->CallbackRemove(vyk_anim_curve_node_legacy_detail::KeepChannelEngine, this);
+        node->CallbackRemove(vyk_anim_curve_node_tree_bridge_detail::KeepChannelEngine, this);
         if (i < mOwnedCount && !mOwnedCurves[i])
             node->SetCurve(nullptr, false);
     }
@@ -119,19 +119,19 @@ void VykAnimCurveNode::UnbindKFCurveNode()
     mOwnedCurves = nullptr;
     mOwnedCount = 0;
     // A shared time warp is let go without being destroyed: its owner frees it.
-    if (KFCurveNode* warp = mLegacyNode->GetTimeWarp()) {
+    if (KFCurveNode* warp = mBoundKFCurveNode->GetTimeWarp()) {
         warp->AddReference();
-        mLegacyNode->SetTimeWarp(nullptr);
+        mBoundKFCurveNode->SetTimeWarp(nullptr);
         warp->DropReference();
     }
-    mLegacyNode->Clear();
+    mBoundKFCurveNode->Clear();
 }
 
 void VykAnimCurveNode::ReleaseKFCurveNode()
 {
     UnbindKFCurveNode();
-    KFCurveNode::Destroy(mLegacyNode);
-    mLegacyNode = nullptr;
+    KFCurveNode::Destroy(mBoundKFCurveNode);
+    mBoundKFCurveNode = nullptr;
 }
 
 void VykAnimCurveNode::ClearOwnedCurveFlag(int index)
@@ -155,17 +155,17 @@ void VykAnimCurveNode::EvaluateLegacy(double* out, const VykTime& time)
     std::unique_lock<std::mutex> turn(turns, std::defer_lock);
     if (VykConcurrentReads::Active())
         turn.lock();
-    KFCurveNode* legacy = GetKFCurveNode(false);
-    if (!legacy) {
+    KFCurveNode* tree = GetKFCurveNode(false);
+    if (!tree) {
         WriteStaticValues(out, 0);
         return;
     }
     // The tree is rebuilt for every evaluation, so no candidate could be
     // reused: it is evaluated without.
     const int count = GetChannelCount();
-    const int written = legacy->GetValueCount();
+    const int written = tree->GetValueCount();
     KFCurveNodeScratch values(written);
-    legacy->Evaluate(values.Data(), time, nullptr, false);
+    tree->Evaluate(values.Data(), time, nullptr, false);
     std::copy(values.Data(), values.Data() + std::min(written, count), out);
     WriteStaticValues(out, written);
 }

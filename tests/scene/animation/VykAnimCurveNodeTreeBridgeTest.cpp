@@ -17,7 +17,7 @@ namespace vyk_anim_curve_node_legacy_test {
 constexpr int64_t kSecond = VykTime::kTicksPerSecond;
 
 // A scene of its own, destroyed before the leak check of the engines.
-class VykAnimCurveNodeLegacy : public KFCurveLeakCheck
+class VykAnimCurveNodeTreeBridge : public KFCurveLeakCheck
 {
 protected:
     void SetUp() override
@@ -53,7 +53,7 @@ protected:
     VykObject* mHolder = nullptr;
 };
 
-TEST_F(VykAnimCurveNodeLegacy, TheTreeSharesTheChannelsEnginesAndTheyOutliveIt)
+TEST_F(VykAnimCurveNodeTreeBridge, TheTreeSharesTheChannelsEnginesAndTheyOutliveIt)
 {
     VykAnimCurveNode* node = RotationNode(10, 20, 30);
     VykAnimCurve* x = node->CreateCurve("R", 0);
@@ -96,7 +96,7 @@ TEST_F(VykAnimCurveNodeLegacy, TheTreeSharesTheChannelsEnginesAndTheyOutliveIt)
     EXPECT_EQ(y->GetKeyCount(), 1);
 }
 
-TEST_F(VykAnimCurveNodeLegacy, QuaternionEvaluationGoesThroughTheTree)
+TEST_F(VykAnimCurveNodeTreeBridge, QuaternionEvaluationGoesThroughTheTree)
 {
     VykAnimCurveNode* node = RotationNode(0, 0, 0);
     VykAnimCurve* curves[3];

@@ -1,4 +1,4 @@
-#include "vyksdk/foundation/VykLegacyTime.h"
+#include "vyksdk/foundation/VykOldFileTicks.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace vyk_legacy_time_test {
 
-TEST(LegacyTicks, ConvertBothWays)
+TEST(OldFileTicks, ConvertBothWays)
 {
     const struct {
         int64_t legacy;
@@ -19,12 +19,12 @@ TEST(LegacyTicks, ConvertBothWays)
     };
     for (const auto& c : toTime) {
         SCOPED_TRACE(c.legacy);
-        EXPECT_EQ(VykLegacyTicksToTime(c.legacy), c.ticks);
+        EXPECT_EQ(VykOldFileTicksToTime(c.legacy), c.ticks);
     }
     const struct {
         int64_t ticks;
         int64_t legacy;
-    } toLegacy[] = {
+    } toOldFile[] = {
         {141120000, 46186158000}, {1, 327},       {-1, -327},
         {0, 0},                   {INT64_MAX, INT64_MAX}, {-INT64_MAX, -INT64_MAX},
         {508032000000, 166270168800000},
@@ -32,26 +32,26 @@ TEST(LegacyTicks, ConvertBothWays)
         {10 * 365 * 24 * 508032000000LL, INT64_MAX}, {-10 * 365 * 24 * 508032000000LL, -INT64_MAX},
         {INT64_MIN, -INT64_MAX},
     };
-    for (const auto& c : toLegacy) {
+    for (const auto& c : toOldFile) {
         SCOPED_TRACE(c.ticks);
-        EXPECT_EQ(VykTimeToLegacyTicks(c.ticks), c.legacy);
+        EXPECT_EQ(VykTimeToOldFileTicks(c.ticks), c.legacy);
     }
     // The most negative value converts without overflow.
-    EXPECT_NEAR(VykLegacyTicksToTime(INT64_MIN) / 141120000.0, INT64_MIN / 46186158000.0, 1e-6);
+    EXPECT_NEAR(VykOldFileTicksToTime(INT64_MIN) / 141120000.0, INT64_MIN / 46186158000.0, 1e-6);
 }
 
-TEST(LegacyTicks, TicksSurviveTheOlderRateWithinSixYears)
+TEST(OldFileTicks, TicksSurviveTheOlderRateWithinSixYears)
 {
     std::mt19937_64 random(99);
     const int64_t range = 6LL * 365 * 24 * 508032000000LL;
     std::uniform_int_distribution<int64_t> anyTime(-range, range);
     for (int i = 0; i < 20000; ++i) {
         const int64_t ticks = anyTime(random);
-        ASSERT_EQ(VykLegacyTicksToTime(VykTimeToLegacyTicks(ticks)), ticks);
+        ASSERT_EQ(VykOldFileTicksToTime(VykTimeToOldFileTicks(ticks)), ticks);
     }
 }
 
-TEST(LegacyTicks, TimeCodeDefinitionIsZeroOr127)
+TEST(OldFileTicks, TimeCodeDefinitionIsZeroOr127)
 {
     const int saved = VykGetTimeCodeDefinition();
     EXPECT_EQ(saved, 127);

@@ -14,12 +14,12 @@
 class VykFieldIO;
 class VykProperty;
 
-class VykLegacyPropertyRecords
+class VykPre7PropertyRecords
 {
 public:
-    VykLegacyPropertyRecords() = default;
-    VykLegacyPropertyRecords(const VykLegacyPropertyRecords&) = delete;
-    VykLegacyPropertyRecords& operator=(const VykLegacyPropertyRecords&) = delete;
+    VykPre7PropertyRecords() = default;
+    VykPre7PropertyRecords(const VykPre7PropertyRecords&) = delete;
+    VykPre7PropertyRecords& operator=(const VykPre7PropertyRecords&) = delete;
 
     // Forgets every encoded record head.
     void Clear();

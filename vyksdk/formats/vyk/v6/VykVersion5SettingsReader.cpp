@@ -1,4 +1,4 @@
-#include "vyksdk/formats/vyk/v6/VykLegacySettingsReader.h"
+#include "vyksdk/formats/vyk/v6/VykVersion5SettingsReader.h"
 
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykTime.h"
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace vyk_legacy_settings_reader_detail {
+namespace vyk_version5_settings_reader_detail {
 
 // Enters the named field's block; false (field left) when either is missing.
 bool EnterBlock(VykFieldIO& io, const char* name)
@@ -29,11 +29,11 @@ void LeaveBlock(VykFieldIO& io)
     io.EndReadField();
 }
 
-} // namespace vyk_legacy_settings_reader_detail
+} // namespace vyk_version5_settings_reader_detail
 
 void VykReadAmbientFogShadows(VykFieldIO& io, VykScene* scene)
 {
-    using namespace vyk_legacy_settings_reader_detail;
+    using namespace vyk_version5_settings_reader_detail;
     if (!scene)
         return;
     VykGlobalLightSettings& light = scene->GetGlobalLightSettings();
@@ -95,7 +95,7 @@ void VykReadAmbientFogShadows(VykFieldIO& io, VykScene* scene)
 
 void VykReadTimeSettings(VykFieldIO& io, VykScene* scene)
 {
-    using namespace vyk_legacy_settings_reader_detail;
+    using namespace vyk_version5_settings_reader_detail;
     VykGlobalSettings* global = scene ? scene->GetGlobalSettings() : nullptr;
     if (!global || !EnterBlock(io, "Settings"))
         return;

@@ -15,19 +15,19 @@
 
 class VykFieldWriteValues;
 
-enum class VykLegacyLimitKind { None, Int8, UInt8, Int16, UInt16, UInt32, Int64, UInt64, Int32, Float, Double };
+enum class VykPre7LimitKind { None, Int8, UInt8, Int16, UInt16, UInt32, Int64, UInt64, Int32, Float, Double };
 
 // The kind of the two limit values for a base type; None for a type whose
 // entries carry no limits.
-VykLegacyLimitKind VykLegacyLimitKindOf(int type);
+VykPre7LimitKind VykPre7LimitKindOf(int type);
 
 // Appends the property's two limits when its type carries them.
-void VykAddLegacyLimits(VykFieldWriteValues& values, const VykProperty& property);
+void VykAddPre7Limits(VykFieldWriteValues& values, const VykProperty& property);
 
 // Reads the two limits of the type's kind from the entry and stores each
 // that is not an open end; false (nothing read) when the type carries none.
 template <typename Entry>
-bool VykReadLegacyLimits(Entry& entry, VykProperty& property, int type)
+bool VykReadPre7Limits(Entry& entry, VykProperty& property, int type)
 {
     double limits[2] = {};
     bool open[2] = {};
@@ -37,18 +37,18 @@ bool VykReadLegacyLimits(Entry& entry, VykProperty& property, int type)
         open[i] = value == (i == 0 ? std::numeric_limits<T>::lowest() : std::numeric_limits<T>::max());
     };
     for (int i = 0; i < 2; ++i) {
-        switch (VykLegacyLimitKindOf(type)) {
-        case VykLegacyLimitKind::None: return false;
-        case VykLegacyLimitKind::Int8: integer(entry.Int8(), i); break;
-        case VykLegacyLimitKind::UInt8: integer(entry.UInt8(), i); break;
-        case VykLegacyLimitKind::Int16: integer(entry.Int16(), i); break;
-        case VykLegacyLimitKind::UInt16: integer(entry.UInt16(), i); break;
-        case VykLegacyLimitKind::UInt32: integer(entry.UInt32(), i); break;
-        case VykLegacyLimitKind::Int64: integer(entry.Int64(), i); break;
-        case VykLegacyLimitKind::UInt64: integer(entry.UInt64(), i); break;
-        case VykLegacyLimitKind::Int32: integer(entry.Int(), i); break;
-        case VykLegacyLimitKind::Float: limits[i] = entry.Float(); break;
-        case VykLegacyLimitKind::Double: limits[i] = entry.Double(); break;
+        switch (VykPre7LimitKindOf(type)) {
+        case VykPre7LimitKind::None: return false;
+        case VykPre7LimitKind::Int8: integer(entry.Int8(), i); break;
+        case VykPre7LimitKind::UInt8: integer(entry.UInt8(), i); break;
+        case VykPre7LimitKind::Int16: integer(entry.Int16(), i); break;
+        case VykPre7LimitKind::UInt16: integer(entry.UInt16(), i); break;
+        case VykPre7LimitKind::UInt32: integer(entry.UInt32(), i); break;
+        case VykPre7LimitKind::Int64: integer(entry.Int64(), i); break;
+        case VykPre7LimitKind::UInt64: integer(entry.UInt64(), i); break;
+        case VykPre7LimitKind::Int32: integer(entry.Int(), i); break;
+        case VykPre7LimitKind::Float: limits[i] = entry.Float(); break;
+        case VykPre7LimitKind::Double: limits[i] = entry.Double(); break;
         }
         if (std::isinf(limits[i]))
             open[i] = true;

@@ -1,4 +1,4 @@
-// The legacy shape names of older files: numbered target names and the
+// The numbered shape names of older files: numbered target names and the
 // " (Shape)" properties carrying their animation. With the nodes, since the
 // animation lives in the takes of the scene of the geometry's node.
 #include "vyksdk/scene/geometry/VykGeometry.h"
@@ -56,7 +56,7 @@ void SetEntry(VykArray<VykString*>& array, int i, const VykString& text)
 
 } // namespace
 
-VykString VykGeometry::MakeLegacyShapeName(int i)
+VykString VykGeometry::MakeNumberedShapeName(int i)
 {
     return i < 0 ? VykString("") : Numbered(i, true);
 }
@@ -76,31 +76,31 @@ VykString VykGeometry::AppendShapeSuffix(const char* name)
     return VykString::Concat(trimmed.Buffer(), length, kShapeSuffix, suffixLength);
 }
 
-const char* VykGeometry::GetLegacyShapeName(int i) const
+const char* VykGeometry::GetNumberedShapeName(int i) const
 {
-    return i >= 0 && i < mLegacyShapeNames.GetCount() ? mLegacyShapeNames[i]->Buffer() : "";
+    return i >= 0 && i < mNumberedShapeNames.GetCount() ? mNumberedShapeNames[i]->Buffer() : "";
 }
 
-const char* VykGeometry::GetLegacyShapeShortName(int i) const
+const char* VykGeometry::GetNumberedShapeShortName(int i) const
 {
-    return i >= 0 && i < mLegacyShapeShortNames.GetCount() ? mLegacyShapeShortNames[i]->Buffer() : "";
+    return i >= 0 && i < mNumberedShapeShortNames.GetCount() ? mNumberedShapeShortNames[i]->Buffer() : "";
 }
 
-const char* VykGeometry::GetLegacyShapeFullName(int i) const
+const char* VykGeometry::GetNumberedShapeFullName(int i) const
 {
-    return i >= 0 && i < mLegacyShapeFullNames.GetCount() ? mLegacyShapeFullNames[i]->Buffer() : "";
+    return i >= 0 && i < mNumberedShapeFullNames.GetCount() ? mNumberedShapeFullNames[i]->Buffer() : "";
 }
 
-void VykGeometry::ClearLegacyShapeNames()
+void VykGeometry::ClearNumberedShapeNames()
 {
-    for (VykArray<VykString*>* array : {&mLegacyShapeNames, &mLegacyShapeShortNames, &mLegacyShapeFullNames}) {
+    for (VykArray<VykString*>* array : {&mNumberedShapeNames, &mNumberedShapeShortNames, &mNumberedShapeFullNames}) {
         for (VykString* text : *array)
             delete text;
         array->Clear();
     }
 }
 
-void VykGeometry::SetLegacyShapeNames(const char* takeName)
+void VykGeometry::SetNumberedShapeNames(const char* takeName)
 {
     if (!GetNode(0) || !takeName || !*takeName)
         return;
@@ -114,9 +114,9 @@ void VykGeometry::SetLegacyShapeNames(const char* takeName)
             continue;
         const VykString shortName = mesh ? name : Numbered(i, false);
         const VykString fullName = mesh ? AppendShapeSuffix(name.Buffer()) : Numbered(i, true);
-        SetEntry(mLegacyShapeNames, i, name);
-        SetEntry(mLegacyShapeShortNames, i, shortName);
-        SetEntry(mLegacyShapeFullNames, i, fullName);
+        SetEntry(mNumberedShapeNames, i, name);
+        SetEntry(mNumberedShapeShortNames, i, shortName);
+        SetEntry(mNumberedShapeFullNames, i, fullName);
         shape->SetName(shortName.Buffer());
         if (VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(TakeLayer(this, takeName), false))
             curveNode->SetName(name.Buffer());
@@ -129,8 +129,8 @@ void VykGeometry::RestoreShapeNames(const char* takeName)
         return;
     const int total = GetShapeCount();
     for (int i = 0; i < total; ++i) {
-        if (i >= mLegacyShapeNames.GetCount() || i >= mLegacyShapeShortNames.GetCount() ||
-            i >= mLegacyShapeFullNames.GetCount())
+        if (i >= mNumberedShapeNames.GetCount() || i >= mNumberedShapeShortNames.GetCount() ||
+            i >= mNumberedShapeFullNames.GetCount())
             break;
         VykShape* shape = GetShapeOverall(i);
         const VykString name = shape->GetName();
@@ -139,13 +139,13 @@ void VykGeometry::RestoreShapeNames(const char* takeName)
             continue;
         VykAnimLayer* layer = TakeLayer(this, takeName);
         if (VykAnimCurveNode* curveNode = layer ? property.GetCurveNodeOfLayer(layer, false) : nullptr) {
-            shape->SetName(mLegacyShapeNames[i]->Buffer());
-            curveNode->SetName(mLegacyShapeFullNames[i]->Buffer());
+            shape->SetName(mNumberedShapeNames[i]->Buffer());
+            curveNode->SetName(mNumberedShapeFullNames[i]->Buffer());
         }
     }
 }
 
-void VykGeometry::MergeLegacyShapeCurves(VykAnimLayer* layer)
+void VykGeometry::MergeNumberedShapeCurves(VykAnimLayer* layer)
 {
     if (!GetNode(0) || GetAttributeType() == kMeshAttributeType)
         return;
@@ -158,12 +158,12 @@ void VykGeometry::MergeLegacyShapeCurves(VykAnimLayer* layer)
         VykAnimCurveNode* target = property.GetCurveNodeOfLayer(layer, false);
         if (!target)
             continue;
-        VykProperty legacy = FindProperty(AppendShapeSuffix(shape->GetName()).Buffer(), true);
-        if (!legacy.IsValid())
-            legacy = FindProperty(MakeLegacyShapeName(i).Buffer(), true);
-        if (!legacy.IsValid() || legacy == property)
+        VykProperty numbered = FindProperty(AppendShapeSuffix(shape->GetName()).Buffer(), true);
+        if (!numbered.IsValid())
+            numbered = FindProperty(MakeNumberedShapeName(i).Buffer(), true);
+        if (!numbered.IsValid() || numbered == property)
             continue;
-        VykAnimCurveNode* old = legacy.GetCurveNodeOfLayer(layer, false);
+        VykAnimCurveNode* old = numbered.GetCurveNodeOfLayer(layer, false);
         if (!old || old->GetChannelCount() != target->GetChannelCount())
             continue;
         for (int channel = 0; channel < old->GetChannelCount(); ++channel) {

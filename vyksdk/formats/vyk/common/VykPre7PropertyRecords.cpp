@@ -1,5 +1,5 @@
-#include "vyksdk/formats/vyk/common/VykLegacyPropertyRecords.h"
-#include "vyksdk/formats/vyk/common/VykLegacyPropertyLimits.h"
+#include "vyksdk/formats/vyk/common/VykPre7PropertyRecords.h"
+#include "vyksdk/formats/vyk/common/VykPre7PropertyLimits.h"
 
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykAscii.h"
@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-namespace vyk_legacy_property_records_detail {
+namespace vyk_pre7_property_records_detail {
 
 // The flag bits a record head shows, and the bit standing for "N".
 constexpr uint32_t kHeadFlags = eVykPropertyAnimatable | eVykPropertyAnimated | eVykPropertyUserDefined |
@@ -29,18 +29,18 @@ T ValueOf(const VykProperty& property, VykType type)
     return value;
 }
 
-} // namespace vyk_legacy_property_records_detail
+} // namespace vyk_pre7_property_records_detail
 
-void VykLegacyPropertyRecords::Clear()
+void VykPre7PropertyRecords::Clear()
 {
     mHeads.Clear();
     mHeadBytes.clear();
 }
 
-void VykLegacyPropertyRecords::EncodeHead(Head& head, const VykProperty& property, uint32_t flags,
+void VykPre7PropertyRecords::EncodeHead(Head& head, const VykProperty& property, uint32_t flags,
                                           bool attributeEntry)
 {
-    using namespace vyk_legacy_property_records_detail;
+    using namespace vyk_pre7_property_records_detail;
     const VykDataType dataType = property.GetPropertyDataType();
     const bool animatable = (flags & eVykPropertyAnimatable) != 0;
     const bool userDefined = (flags & eVykPropertyUserDefined) != 0;
@@ -48,7 +48,7 @@ void VykLegacyPropertyRecords::EncodeHead(Head& head, const VykProperty& propert
     const char* name = property.GetName();
     const char* typeName = animatable ? dataType.GetName() : dataType.GetWriteTypeName();
     const bool generic = !name || !typeName || type == eVykTime || type == eVykBlob || type == eVykDistance ||
-                         (userDefined && VykLegacyLimitKindOf(type) != VykLegacyLimitKind::None) ||
+                         (userDefined && VykPre7LimitKindOf(type) != VykPre7LimitKind::None) ||
                          (userDefined && (type == eVykEnum || type == eVykEnumM));
     head.type = generic ? kGeneric : type;
     if (generic)
@@ -79,10 +79,10 @@ void VykLegacyPropertyRecords::EncodeHead(Head& head, const VykProperty& propert
     mHeadBytes.insert(mHeadBytes.end(), mHead.GetBytes(), mHead.GetBytes() + mHead.GetLength());
 }
 
-const VykLegacyPropertyRecords::Head& VykLegacyPropertyRecords::FindHead(const Key& key, const VykProperty& property,
+const VykPre7PropertyRecords::Head& VykPre7PropertyRecords::FindHead(const Key& key, const VykProperty& property,
                                                                       uint32_t flags, bool attributeEntry)
 {
-    using namespace vyk_legacy_property_records_detail;
+    using namespace vyk_pre7_property_records_detail;
     if (mHeads.GetCount() >= kMaxHeads)
         Clear();
     if (const Head* found = mHeads.Find(key))
@@ -92,16 +92,16 @@ const VykLegacyPropertyRecords::Head& VykLegacyPropertyRecords::FindHead(const K
     return *mHeads.Insert(key, head).first;
 }
 
-void VykLegacyPropertyRecords::Flush(VykFieldIO& io)
+void VykPre7PropertyRecords::Flush(VykFieldIO& io)
 {
     if (mRun.GetRecordCount() > 0)
         io.WriteRecordRun(mRun);
 }
 
-bool VykLegacyPropertyRecords::Add(VykFieldIO& io, const VykProperty& property, uint32_t flags, bool attributeEntry,
+bool VykPre7PropertyRecords::Add(VykFieldIO& io, const VykProperty& property, uint32_t flags, bool attributeEntry,
                                    bool properties70)
 {
-    using namespace vyk_legacy_property_records_detail;
+    using namespace vyk_pre7_property_records_detail;
     const VykPropertyHandle& handle = property.GetHandle();
     const VykPropertyInfo* definition = handle.IsValid() ? handle.GetPage()->FindDefinition(handle.GetId()) : nullptr;
     if (!definition)

@@ -7,4 +7,4 @@ class VykFieldIO;
 class VykScene;
 
 // Writes the three sections into the open block.
-void VykWriteLegacyLightSections(VykFieldIO& io, VykScene& scene);
+void VykWriteVersion5LightSections(VykFieldIO& io, VykScene& scene);

@@ -1,5 +1,5 @@
-// The normals of legacy mesh shapes after reading; see the header.
-#include "vyksdk/formats/vyk/v7/VykLegacyShapeNormals.h"
+// The normals of sparse mesh shapes after reading; see the header.
+#include "vyksdk/formats/vyk/v7/VykShapeNormalOffsets.h"
 
 #include "vyksdk/scene/geometry/VykLayer.h"
 #include "vyksdk/scene/geometry/VykLayerElement.h"
@@ -10,7 +10,7 @@
 #include <cmath>
 #include <unordered_map>
 
-namespace vyk_legacy_shape_normals_detail {
+namespace vyk_shape_normal_offsets_detail {
 
 using Values = std::vector<VykVector4>;
 
@@ -90,20 +90,20 @@ VykLayerElementNormal* ShapeNormals(VykShape* shape)
     return normals;
 }
 
-} // namespace vyk_legacy_shape_normals_detail
+} // namespace vyk_shape_normal_offsets_detail
 
-VykLegacyShapeNormals::VykLegacyShapeNormals(VykManager* manager)
+VykShapeNormalOffsets::VykShapeNormalOffsets(VykManager* manager)
     : mManager(manager)
 {
 }
 
-VykLegacyShapeNormals::~VykLegacyShapeNormals()
+VykShapeNormalOffsets::~VykShapeNormalOffsets()
 {
     if (mWork)
         mWork->Destroy();
 }
 
-void VykLegacyShapeNormals::Refresh(VykMesh* base)
+void VykShapeNormalOffsets::Refresh(VykMesh* base)
 {
     if (!mWork) {
         mWork = VykMesh::Create(mManager, "tempWork");
@@ -121,7 +121,7 @@ void VykLegacyShapeNormals::Refresh(VykMesh* base)
     mNeighbours.clear();
 }
 
-bool VykLegacyShapeNormals::BuildTables()
+bool VykShapeNormalOffsets::BuildTables()
 {
     const int points = mWork->GetControlPointsCount();
     mCorners.assign(static_cast<size_t>(points), {});
@@ -150,9 +150,9 @@ bool VykLegacyShapeNormals::BuildTables()
     return edgesGood;
 }
 
-bool VykLegacyShapeNormals::Rebuild(VykShape* shape, VykMesh* base)
+bool VykShapeNormalOffsets::Rebuild(VykShape* shape, VykMesh* base)
 {
-    using namespace vyk_legacy_shape_normals_detail;
+    using namespace vyk_shape_normal_offsets_detail;
     VykLayerElementNormal* normals = ShapeNormals(shape);
     if (!normals)
         return true;

@@ -1,11 +1,11 @@
-#include "vyksdk/formats/vyk/v6/VykLegacyLightSections.h"
+#include "vyksdk/formats/vyk/v6/VykVersion5LightSections.h"
 
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/scene/document/VykGlobalLightSettings.h"
 #include "vyksdk/scene/document/VykGlobalSettings.h"
 #include "vyksdk/scene/document/VykScene.h"
 
-void VykWriteLegacyLightSections(VykFieldIO& io, VykScene& scene)
+void VykWriteVersion5LightSections(VykFieldIO& io, VykScene& scene)
 {
     VykGlobalLightSettings& lights = scene.GetGlobalLightSettings();
     const VykGlobalSettings* settings = scene.GetGlobalSettings();

@@ -1,4 +1,4 @@
-#include "vyksdk/formats/vyk/common/VykLegacyLayerPasses.h"
+#include "vyksdk/formats/vyk/common/VykPre7LayerPasses.h"
 
 #include "vyksdk/scene/geometry/VykLayer.h"
 #include "vyksdk/scene/geometry/VykLayerElementMaterial.h"
@@ -24,7 +24,7 @@ constexpr int kDiffuse = VykLayer::kFirstTextureChannel;
 // What a VYK 6 file leaves on a mesh of three polygons: the node holds
 // materials M0 and M1 and texture T0, and the layer elements name them by
 // index.
-class VykLegacyLayerPassesTest : public ::testing::Test
+class VykPre7LayerPassesTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -85,9 +85,9 @@ protected:
     VykLayerElementTexture* mTextureElement = nullptr;
 };
 
-TEST_F(VykLegacyLayerPassesTest, IndexedElementsPointIntoTheNodesMaterialsAndTextures)
+TEST_F(VykPre7LayerPassesTest, IndexedElementsPointIntoTheNodesMaterialsAndTextures)
 {
-    VykResolveLegacyLayerElements(mScene);
+    VykResolvePre7LayerElements(mScene);
 
     EXPECT_EQ(mMaterialElement->GetReferenceMode(), eVykIndexToDirect);
     EXPECT_EQ(VykIndexValues(mMaterialElement), (std::vector<int>{1, 0, 1}));
@@ -97,10 +97,10 @@ TEST_F(VykLegacyLayerPassesTest, IndexedElementsPointIntoTheNodesMaterialsAndTex
     EXPECT_EQ(VykDirectValues(mTextureElement), (std::vector<VykTexture*>{mTexture}));
 }
 
-TEST_F(VykLegacyLayerPassesTest, LayerTexturesEndOnTheMaterialsOfTheirPolygons)
+TEST_F(VykPre7LayerPassesTest, LayerTexturesEndOnTheMaterialsOfTheirPolygons)
 {
-    VykResolveLegacyLayerElements(mScene);
-    VykMoveLegacyLayerTexturesToMaterials(mScene);
+    VykResolvePre7LayerElements(mScene);
+    VykMovePre7LayerTexturesToMaterials(mScene);
 
     // Polygon 0 is M1 with T0; polygons 1 and 2 keep their plain materials.
     EXPECT_EQ(mMesh->GetLayer(0)->GetTextures(kDiffuse), nullptr);

@@ -1,4 +1,4 @@
-// The normals of legacy shapes of meshes, rebuilt after reading: normals are
+// The normals of sparse shapes of meshes, rebuilt after reading: normals are
 // generated for the deformed shape on a working copy of its base mesh, and the
 // offsets stored for the changed points are added to the base normals there.
 // The working mesh and its control-point tables serve every shape of one base
@@ -11,13 +11,13 @@ class VykManager;
 class VykMesh;
 class VykShape;
 
-class VykLegacyShapeNormals
+class VykShapeNormalOffsets
 {
 public:
-    explicit VykLegacyShapeNormals(VykManager* manager);
-    ~VykLegacyShapeNormals();
-    VykLegacyShapeNormals(const VykLegacyShapeNormals&) = delete;
-    VykLegacyShapeNormals& operator=(const VykLegacyShapeNormals&) = delete;
+    explicit VykShapeNormalOffsets(VykManager* manager);
+    ~VykShapeNormalOffsets();
+    VykShapeNormalOffsets(const VykShapeNormalOffsets&) = delete;
+    VykShapeNormalOffsets& operator=(const VykShapeNormalOffsets&) = delete;
 
     // Rebuilds the normals of the shape (already expanded to the base's
     // points) from the normal offsets it was read with, one per entry of its

@@ -5,14 +5,14 @@
 
 #include <cstdint>
 
-inline constexpr int64_t kVykLegacyTicksPerSecond = 46186158000;
+inline constexpr int64_t kVykOldFileTicksPerSecond = 46186158000;
 
 // Whole hours, minutes and seconds convert exactly; the part below a second is
 // rounded. 0, INT64_MAX and -INT64_MAX stay as they are.
-int64_t VykLegacyTicksToTime(int64_t legacyTicks);
+int64_t VykOldFileTicksToTime(int64_t oldFileTicks);
 // The inverse. Times beyond the older range (about 6.3 years) saturate at
 // INT64_MAX or -INT64_MAX.
-int64_t VykTimeToLegacyTicks(int64_t ticks);
+int64_t VykTimeToOldFileTicks(int64_t ticks);
 
 // Stores 0 for 0 and 127 for any other value (127 at start-up).
 void VykSetTimeCodeDefinition(int value);

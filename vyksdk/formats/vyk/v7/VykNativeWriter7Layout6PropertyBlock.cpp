@@ -20,7 +20,7 @@ bool VykNativeWriter7Impl::WriteVersion6PropertyBlock(VykObject* object)
     }
     VykFieldIO& io = *fieldIO;
     const bool encoded = io.IsBinary();
-    VykLegacyPropertyRecords& records = layout6.propertyRecords;
+    VykPre7PropertyRecords& records = layout6.propertyRecords;
     io.BeginWriteField(PropertyBlockName());
     io.BeginWriteBlock();
     for (VykObject* owner : {object, attribute}) {

@@ -8,8 +8,8 @@ class VykScene;
 // materials, texture elements of the texture channels turn their indices
 // into references to the node's textures. An element without direct array
 // ends the pass; what was done before stays.
-void VykResolveLegacyLayerElements(VykScene* scene);
+void VykResolvePre7LayerElements(VykScene* scene);
 
 // Textures held in texture layer elements move onto the channel properties
 // of the nodes' materials; materials no node holds afterwards are destroyed.
-void VykMoveLegacyLayerTexturesToMaterials(VykScene* scene);
+void VykMovePre7LayerTexturesToMaterials(VykScene* scene);

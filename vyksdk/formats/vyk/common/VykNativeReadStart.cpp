@@ -1,0 +1,52 @@
+#include "vyksdk/formats/vyk/common/VykNativeReadStart.h"
+
+#include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/VykString.h"
+
+bool VykCheckFilePassword(VykFieldIO* io, const char* password)
+{
+    return !(io && io->IsPasswordProtected() && !io->CheckPassword(password ? password : ""));
+}
+
+bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, const VykIOSettings* settings,
+                        const std::function<void()>& mainSectionOpened)
+{
+    if (!io) {
+        if (status)
+            status->SetCodeMessage(VykStatus::UnknownError, "File not opened");
+        return false;
+    }
+    const auto corrupt = [&] {
+        if (status)
+            status->SetCodeMessage(VykStatus::InvalidFile, "File is corrupted %s", io->GetFileName());
+        return false;
+    };
+    // Every binary section the writer closes ends with a footer, so a binary
+    // file of the reader's own opening that does not end with one was cut or
+    // damaged: the field IO would take its content as one section, the read
+    // refuses it like a section that does not open. The open itself still
+    // succeeds, so the importer picks the reader and the damage is reported
+    // here. An ASCII file carries no footer.
+    if (ownOpening && io->IsBinary() && !io->HasFooterAtEnd())
+        return corrupt();
+    if (io->GetSectionIndex() < 0) {
+        if (!io->OpenMainSection())
+            return corrupt();
+        if (ownOpening && mainSectionOpened)
+            mainSectionOpened();
+    } else if (ownOpening) {
+        io->RewindFields();
+    }
+    if (ownOpening && io->IsPasswordProtected()) {
+        const VykString password =
+            settings ? settings->GetString("Import|AdvOptGrp|FileFormat|Vyk|Password", "") : VykString("");
+        if (!VykCheckFilePassword(io, password.Buffer())) {
+            if (status)
+                status->SetCodeMessage(VykStatus::InvalidPassword, "Wrong password");
+            return false;
+        }
+    }
+    return true;
+}

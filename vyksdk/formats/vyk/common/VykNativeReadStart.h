@@ -1,0 +1,26 @@
+// The start that the VYK 7, 6 and 5 document reads share: the main section
+// opened or rewound, and the password checked, before the target changes.
+#pragma once
+
+#include <functional>
+
+class VykFieldIO;
+class VykIOSettings;
+class VykStatus;
+
+// False only for a protected file that refuses the password.
+bool VykCheckFilePassword(VykFieldIO* io, const char* password);
+
+// Readies io for a document read. ownOpening is true when the reader opened
+// io itself and false for a field IO the caller gives, which is taken as the
+// caller left it: only a binary file of the reader's own opening must end
+// with a footer, and only its password is checked (against
+// "Import|AdvOptGrp|FileFormat|Vyk|Password"). An open main section is
+// rewound for the reader's own file; a closed one is opened, and then
+// mainSectionOpened, when given, runs for the reader's own file.
+// False, with the status set, for no io (code UnknownError "File not
+// opened"), a damaged file or a main section that does not open (code
+// InvalidFile "File is corrupted <name>"), or a wrong password (code
+// InvalidPassword "Wrong password").
+bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, const VykIOSettings* settings,
+                        const std::function<void()>& mainSectionOpened = {});
