@@ -1,6 +1,6 @@
 # Install rules: the libraries, the SDK's and the components' headers, the
-# runner, the CMake package (VykSdk::vyksdk and the libraries below it: the
-# object kernel, the foundation and the components), vyksdk.pc, and the licence
+# runner, the CMake package (VykSdk::vyksdk and the libraries below it, down to
+# the object kernel, the foundation and the components), vyksdk.pc, and the licence
 # and changelog. Every path is relative to the prefix, so an install may be
 # moved or made into a prefix given only at install time (cmake --install
 # BUILD --prefix DIR).
@@ -56,7 +56,9 @@ install(FILES ${PROJECT_BINARY_DIR}/VykSdkConfig.cmake ${PROJECT_BINARY_DIR}/Vyk
 # only: no installed header includes it, and its module's include folder holds
 # a "crypt.h" and a "zip.h" that would hide the system's from every consumer.
 set(_vyk_pc_deps "libxml-2.0 Imath zlib libdeflate")
-set(_vyk_pc_components "-lqxcache -lqxutility -lvykiff -lvykalembicarchive")
+# The SDK's libraries, top first: a static link needs them in this order.
+set(_vyk_pc_sdk "-lvyksdk -lvykformats -lvykio -lvykconversion -lvykscene -lvykiocore -lvykkernel")
+set(_vyk_pc_components "-lvykalembicarchive -lqxcache -lqxutility -lvykiff")
 set(_vyk_pc_system "-lminizip -pthread")
 if(CMAKE_DL_LIBS)
   string(APPEND _vyk_pc_system " -l${CMAKE_DL_LIBS}")
@@ -64,12 +66,12 @@ endif()
 if(BUILD_SHARED_LIBS)
   set(VYK_PC_REQUIRES "")
   set(VYK_PC_REQUIRES_PRIVATE "${_vyk_pc_deps}")
-  set(VYK_PC_LIBS "-lvyksdk -lvykkernel -lvykfoundation")
+  set(VYK_PC_LIBS "${_vyk_pc_sdk} -lvykfoundation")
   set(VYK_PC_LIBS_PRIVATE "${_vyk_pc_components} ${_vyk_pc_system}")
 else()
   set(VYK_PC_REQUIRES "${_vyk_pc_deps}")
   set(VYK_PC_REQUIRES_PRIVATE "")
-  set(VYK_PC_LIBS "-lvyksdk ${_vyk_pc_components} -lvykkernel -lvykfoundation ${_vyk_pc_system}")
+  set(VYK_PC_LIBS "${_vyk_pc_sdk} ${_vyk_pc_components} -lvykfoundation ${_vyk_pc_system}")
   set(VYK_PC_LIBS_PRIVATE "")
 endif()
 # The prefix is found from the .pc file's own folder.

@@ -6,6 +6,29 @@ function(vyk_glob_sources VAR DIR)
   set(${VAR} ${_files} PARENT_SCOPE)
 endfunction()
 
+# Stops the configuration when a .cpp below DIR is in no library, or in two:
+# each source folder belongs to exactly one of the SDK's libraries.
+function(vyk_check_sources_assigned DIR)
+  get_property(_libraries GLOBAL PROPERTY VYK_LIBRARIES)
+  set(_taken "")
+  foreach(_library ${_libraries})
+    get_target_property(_sources ${_library} SOURCES)
+    foreach(_source ${_sources})
+      cmake_path(ABSOLUTE_PATH _source BASE_DIRECTORY ${PROJECT_SOURCE_DIR} NORMALIZE)
+      if(_source IN_LIST _taken)
+        message(FATAL_ERROR "${_source} is in two libraries")
+      endif()
+      list(APPEND _taken ${_source})
+    endforeach()
+  endforeach()
+  file(GLOB_RECURSE _files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${DIR}/*.cpp)
+  foreach(_file ${_files})
+    if(NOT _file IN_LIST _taken)
+      message(FATAL_ERROR "${_file} is in no library")
+    endif()
+  endforeach()
+endfunction()
+
 # Unity builds keep full builds short on small machines. Sources that must
 # stay out of a unity batch set the SKIP_UNITY_BUILD_INCLUSION property.
 function(vyk_unity TARGET)

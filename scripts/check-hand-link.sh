@@ -12,11 +12,16 @@ source "$(dirname "${BASH_SOURCE[0]}")/check-common.sh"
 
 libraries=(
     "$build/libvyksdk.a"
+    "$build/libvykformats.a"
+    "$build/libvykio.a"
+    "$build/libvykconversion.a"
+    "$build/libvykscene.a"
+    "$build/libvykiocore.a"
+    "$build/libvykkernel.a"
+    "$build/components/alembic/libvykalembicarchive.a"
     "$build/components/qx/qxcache/libqxcache.a"
     "$build/components/qx/base/utility/libqxutility.a"
     "$build/components/iff/libvykiff.a"
-    "$build/components/alembic/libvykalembicarchive.a"
-    "$build/libvykkernel.a"
     "$build/libvykfoundation.a"
 )
 for library in "${libraries[@]}"; do

@@ -46,24 +46,36 @@ targets=$(dirname "$config")/VykSdkTargets.cmake
 mapfile -t exported < <(sed -n 's/^add_library(VykSdk::\([A-Za-z0-9_]*\) .*/\1/p' "$targets")
 [ ${#exported[@]} -gt 0 ] || fail "no targets in $(basename "$targets")"
 dep_flags=$(pkg-config --cflags libxml-2.0 Imath)
-for target in "${exported[@]}"; do
-    case "$target" in
-        vyksdk) folder=vyksdk ;;
-        kernel) folder=vyksdk/kernel ;;
+# headers_of TARGET: the headers of an exported target, relative to the
+# source tree: each library is one folder.
+headers_of() {
+    local folder
+    case "$1" in
         foundation) folder=vyksdk/foundation ;;
         qxutility) folder=components/qx/base/utility ;;
         qxcache) folder=components/qx/qxcache ;;
         vykiff) folder=components/iff ;;
-        vykalembicarchive) folder=components/alembic ;;
-        *) fail "exported target VykSdk::$target: this check does not know its headers' folder" ;;
+        alembicarchive) folder=components/alembic ;;
+        kernel|iocore|scene|conversion|io|formats) folder=vyksdk/$1 ;;
+        vyksdk) folder=vyksdk/sdk ;;
+        *) return 1 ;;
     esac
-    mapfile -t headers < <(cd "$root" && find "$folder" -name '*.h' | sort)
-    [ ${#headers[@]} -gt 0 ] || fail "VykSdk::$target: no headers in $folder"
+    (cd "$root" && find "$folder" -name '*.h' | sort)
+}
+
+for target in "${exported[@]}"; do
+    list=$(headers_of "$target") || fail "exported target VykSdk::$target: this check does not know its headers' folders"
+    [ -n "$list" ] || fail "VykSdk::$target: no headers"
+    mapfile -t headers <<< "$list"
     for header in "${headers[@]}"; do
         [ -e "$prefix/include/$header" ] || fail "VykSdk::$target: $header not installed"
     done
-    # The SDK's own headers are compiled one by one in the tree (check-headers.sh).
-    [ "$folder" = vyksdk ] && continue
+    # The SDK's libraries above the kernel are compiled header by header in
+    # the tree (check-headers.sh).
+    case "$target" in
+        foundation|kernel|qxutility|qxcache|vykiff|alembicarchive) ;;
+        *) continue ;;
+    esac
     # shellcheck disable=SC2086
     printf '#include "%s"\n' "${headers[@]}" |
         $launcher "$compiler" -std=c++20 -fsyntax-only -I"$prefix/include" $dep_flags -x c++ - \

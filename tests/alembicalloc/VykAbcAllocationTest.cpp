@@ -3,6 +3,7 @@
 // why it is a test program of its own.
 #include "tests/support/VykAbcReadEverything.h"
 
+#include "vyksdk/formats/alembic/VykAlembicArchiveImport.h"
 #include "components/alembic/archive/VykAlembicArchive.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/scene/document/VykScene.h"
@@ -145,7 +146,7 @@ TEST(VykAbcAllocation, ImportingAnyFixturePeaksBelowFourTimesItsSizePlusOneMebib
             VykAlembicArchive archive(true);
             if (archive.Open(entry.path().string().c_str(), 1)) {
                 EXPECT_LT(gPeak, int64_t(4 * size + (1u << 20))) << "open";
-                archive.ImportScene(scene);
+                VykAlembicImportScene(archive, scene);
             }
         }
         gCounting = false;

@@ -69,8 +69,8 @@ class VykExporter : public VykIOBase
     static void SetTimeCodeDefinition(int value);
 
     // Writes the document into an already open field IO in the version-5
-    // layout. "File not created" without a field IO. Defined with the VYK 5
-    // writer it uses (registration/VykNestedDocuments.cpp).
+    // layout. "File not created" without a field IO. The format registry's
+    // nested document format writes it (VykNestedDocumentFormat.h).
     bool ExportToOpenFile(VykDocument* document, VykFieldIO* fieldIO);
     bool ExportToOpenFile(VykFieldIO* fieldIO);
 

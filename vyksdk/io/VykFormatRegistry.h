@@ -14,6 +14,7 @@ class VykFileWriter;
 class VykImporter;
 class VykIOSettings;
 class VykManager;
+class VykNestedDocumentFormat;
 
 // The requests a format's info callback answers.
 enum VykFormatInfoRequest : int {
@@ -130,6 +131,9 @@ public:
     void SetBuiltInFlag(bool builtIn) { mBuiltIn = builtIn; }
     void SetNativeReaderFormat(int index) { mNativeReader = index; }
     void SetNativeWriterFormat(int index) { mNativeWriter = index; }
+    // The format of documents nested in an open field file; null until set.
+    void SetNestedDocumentFormat(const VykNestedDocumentFormat* format) { mNestedDocuments = format; }
+    const VykNestedDocumentFormat* GetNestedDocumentFormat() const { return mNestedDocuments; }
 
 private:
     const VykReaderEntry* GetReaderEntry(int index) const;
@@ -140,4 +144,5 @@ private:
     int mNativeReader = -1;
     int mNativeWriter = -1;
     bool mBuiltIn = false;
+    const VykNestedDocumentFormat* mNestedDocuments = nullptr;
 };

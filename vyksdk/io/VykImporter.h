@@ -47,8 +47,8 @@ class VykImporter : public VykIOBase
     // file as needed unless flag); on success reads the take list.
     bool GetImportOptions(bool flag = false);
     // Reads the options or a document of an already open field IO in the
-    // version-5 layout; "File not created" without a field IO. Defined with
-    // the VYK 5 reader they use (registration/VykNestedDocuments.cpp).
+    // version-5 layout; "File not created" without a field IO. The format
+    // registry's nested document format reads them (VykNestedDocumentFormat.h).
     bool GetImportOptions(VykFieldIO* fieldIO);
     bool ImportFromOpenFile(VykDocument* document, VykFieldIO* fieldIO);
 

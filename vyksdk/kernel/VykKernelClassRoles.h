@@ -5,7 +5,9 @@
 
 class VykClassId;
 class VykDocument;
+class VykLibrary;
 class VykObject;
+class VykScene;
 
 class VykKernelClassRoles
 {
@@ -18,6 +20,12 @@ public:
     // document class, so it cannot convert the pointers itself.
     virtual VykObject* DocumentObject(VykDocument* document) const = 0;
     virtual VykDocument* ObjectDocument(VykObject* object) const = 0;
+    // The library class (VykObject::GetLibrary), and an object of the scene or
+    // library class as the scene or library it is. Without them an object
+    // finds no scene and no library.
+    virtual const VykClassId& LibraryClass() const;
+    virtual VykScene* ObjectScene(VykObject* object) const;
+    virtual VykLibrary* ObjectLibrary(VykObject* object) const;
 
 protected:
     // Not destroyed through this interface; implementations stay trivially

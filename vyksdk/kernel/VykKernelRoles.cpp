@@ -15,6 +15,10 @@ const VykKernelRoles& VykKernelRoles::InForce() { return vyk_kernel_roles_detail
 
 void VykKernelRoles::PutInForce(const VykKernelRoles& roles) { vyk_kernel_roles_detail::gInForce = roles; }
 
+const VykClassId& VykKernelClassRoles::LibraryClass() const { return vyk_kernel_roles_detail::kNoClass; }
+VykScene* VykKernelClassRoles::ObjectScene(VykObject*) const { return nullptr; }
+VykLibrary* VykKernelClassRoles::ObjectLibrary(VykObject*) const { return nullptr; }
+
 const VykClassId& VykKernelDocumentClass()
 {
     const VykKernelClassRoles* classes = vyk_kernel_roles_detail::gInForce.classes;

@@ -7,9 +7,9 @@
 // map, swap stores) and the last one tears it down. What lies above the
 // kernel (the built-in classes, documents, libraries, plug-ins, the format
 // registry) comes in through the roles the manager is made with
-// (VykKernelRoles.h); the public Create, which passes the SDK's roles, and the
-// members that use those services are defined at the service level
-// (VykSdkStartup.cpp, VykManagerServices.cpp).
+// (VykKernelRoles.h); the members that use those services ask the manager's
+// service set (kernel/VykManagerServices.h). The public Create, which passes
+// the SDK's roles, is defined by the SDK's start-up (VykSdkStartup.cpp).
 //
 // Threads (README.md, "Threads", says the same):
 // - Managers are created and destroyed on one thread; the first and the last

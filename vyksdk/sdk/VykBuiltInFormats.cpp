@@ -27,6 +27,7 @@
 #include "vyksdk/formats/obj/VykObjReader.h"
 #include "vyksdk/formats/obj/VykObjWriter.h"
 #include "vyksdk/formats/vyk/v5/VykNativeReader5.h"
+#include "vyksdk/formats/vyk/v5/VykNestedDocumentFormat5.h"
 #include "vyksdk/formats/vyk/v6/VykNativeReader6.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReader7.h"
 #include "vyksdk/formats/vyk/v6/VykNativeWriter6.h"
@@ -74,6 +75,9 @@ constexpr VykNativeWriterConstructor kNativeWriter7 = &VykNativeWriter7::Constru
 constexpr VykNativeWriterConstructor kNativeWriter6 = &VykNativeWriter6::Construct;
 
 const unsigned char kNative = 1;
+
+// Documents nested in an open field file are read and written as VYK 5.
+constinit const VykNestedDocumentFormat5 kNestedDocuments;
 
 const char* const kReaderExtensions[] = {"vyk", nullptr};
 const char* const kReaderDescriptions[] = {"VYK (*.vyk)", nullptr};
@@ -387,5 +391,6 @@ void VykRegisterBuiltInFormats(VykFormatRegistry& registry)
         if (writer.native && first >= 0)
             registry.SetNativeWriterFormat(first);
     }
+    registry.SetNestedDocumentFormat(&kNestedDocuments);
     registry.SetBuiltInFlag(false);
 }

@@ -10,148 +10,9 @@
 #include "vyksdk/scene/materials/VykLibrary.h"
 #include "vyksdk/scene/document/VykDocument.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykManagerBindPoses.h"
 
 #include <cstring>
-
-void VykSdkServices::Start(VykManager& manager) const
-{
-    manager.mServices = new VykManagerServices();
-    manager.mFormatRegistry = new VykFormatRegistry();
-}
-
-void VykSdkServices::AddSystemObjects(VykManager& manager) const
-{
-    VykManagerServices* services = manager.mServices;
-    services->libraries = VykLibrary::Create(&manager, "Vyk Libraries");
-    if (services->libraries) {
-        services->libraries->SetObjectFlags(eVykObjectSystem, true);
-        services->systemLibraries = VykLibrary::Create(static_cast<VykObject*>(services->libraries), "Vyk System Libraries");
-        services->userLibraries = VykLibrary::Create(static_cast<VykObject*>(services->libraries), "Vyk User   Libraries");
-    }
-    if (services->systemLibraries)
-        services->systemLibraries->SetObjectFlags(eVykObjectSystem, true);
-    if (services->userLibraries)
-        services->userLibraries->SetObjectFlags(eVykObjectSystem, true);
-}
-
-void VykSdkServices::Stop(VykManager& manager) const
-{
-    manager.UnloadPlugins();
-    manager.mServices->pluginSets.Clear();
-}
-
-void VykSdkServices::RemoveSystemObjects(VykManager& manager) const
-{
-    VykManagerServices* services = manager.mServices;
-    VykLibrary** libraries[] = {&services->userLibraries, &services->systemLibraries, &services->libraries};
-    for (VykLibrary** library : libraries) {
-        if (*library)
-            (*library)->Destroy(false);
-        *library = nullptr;
-    }
-}
-
-void VykSdkServices::End(VykManager& manager) const
-{
-    manager.ReleaseUserNotification();
-    delete manager.mFormatRegistry;
-    manager.mFormatRegistry = nullptr;
-    delete manager.mServices;
-    manager.mServices = nullptr;
-}
-
-void VykSdkServices::ForgetObject(VykManager& manager, VykObject* object) const
-{
-    if (object == manager.mIOSettings)
-        manager.mIOSettings = nullptr;
-}
-
-void VykSdkServices::ClearCaches(VykManager& manager) const
-{
-    if (VykObject* evaluator = manager.FindDefaultEvaluator())
-        static_cast<VykAnimEvaluator*>(evaluator)->ClearStateCache();
-}
-
-VykDocument* VykManager::GetDocument(int index) const
-{
-    if (index < 0 || index >= mDocuments.GetCount())
-        return nullptr;
-    VykObject* document = mDocuments[index];
-    // A document destroyed while removals are deferred stays listed until the
-    // deferral ends; it is never handed out.
-    if (mDeferredDocumentRemovals.GetCount() > 0 && mDeferredDocumentRemovals.Find(document) >= 0)
-        return nullptr;
-    return static_cast<VykDocument*>(document);
-}
-
-// ---- Services
-
-void VykManager::FillIOSettings(VykIOSettings* settings, bool import)
-{
-    if (!settings)
-        return;
-    if (import) {
-        VykIOSettings::AddImportGroups(this, settings);
-        VykIOSettings::AddImportPluginOptions(this, settings);
-        VykIOSettings::AddImportFileFormatGroup(this, settings);
-    } else {
-        VykIOSettings::AddExportGroups(this, settings);
-        VykIOSettings::AddExportPluginOptions(this, settings);
-        VykIOSettings::AddExportFileFormatGroup(this, settings);
-    }
-}
-
-void VykManager::FillReaderIOSettings(VykIOSettings* settings)
-{
-    if (mFormatRegistry)
-        mFormatRegistry->FillReaderIOSettings(settings);
-}
-
-void VykManager::FillWriterIOSettings(VykIOSettings* settings)
-{
-    if (mFormatRegistry)
-        mFormatRegistry->FillWriterIOSettings(settings);
-}
-
-void VykManager::ReleaseUserNotification()
-{
-    if (mUserNotification)
-        VykIssueLog::Destroy(this);
-    mUserNotification = nullptr;
-}
-
-bool VykManager::SetLogSinkList(VykLogSinkList* list)
-{
-    if (list && list == mLogSinkList)
-        return false;
-    VykLogSinkList* target = list ? list : new VykLogSinkList();
-    if (mLogSinkList) {
-        for (int i = 0; i < mLogSinkList->GetCount(); ++i)
-            target->Add(mLogSinkList->Get(i));
-        delete mLogSinkList;
-    }
-    mLogSinkList = target;
-    if (mUserNotification)
-        mUserNotification->SetLogSinkList(mLogSinkList);
-    return true;
-}
-
-VykXRefResolver* VykManager::GetXRefManager() const { return &mServices->xrefResolver; }
-VykLibrary* VykManager::GetRootLibrary() const { return mServices->libraries; }
-VykLibrary* VykManager::GetSystemRootLibrary() const { return mServices->systemLibraries; }
-VykLibrary* VykManager::GetUserRootLibrary() const { return mServices->userLibraries; }
-
-VykObject* VykManager::GetDefaultEvaluator()
-{
-    if (mDefaultEvaluator)
-        return mDefaultEvaluator;
-    mDefaultEvaluator = VykAnimEvalClassic::Create(this, "VykSdkDefaultEvaluator");
-    if (mDefaultEvaluator)
-        mDefaultEvaluator->SetObjectFlags(eVykObjectSystem, true);
-    return mDefaultEvaluator;
-}
-
-// ---- Plug-ins
 
 namespace vyk_manager_services_detail {
 
@@ -170,49 +31,173 @@ bool StartPluginSet(VykManager* manager, VykPluginLibrarySet* set, VykArray<VykP
 
 } // namespace vyk_manager_services_detail
 
-bool VykManager::LoadPluginsDirectory(const char* folder, const char* extension)
+VykSdkManagerServices& VykSdkServices::ServicesOf(VykManager& manager)
 {
-    return vyk_manager_services_detail::StartPluginSet(this, VykPluginLibrarySet::CreateFolderSet(folder, extension),
-                                              mServices->pluginSets);
+    return *static_cast<VykSdkManagerServices*>(manager.mServices);
 }
 
-bool VykManager::LoadPlugin(const char* filePath)
+void VykSdkServices::Start(VykManager& manager) const
 {
-    return vyk_manager_services_detail::StartPluginSet(this, VykPluginLibrarySet::CreateLibrarySet(filePath),
-                                              mServices->pluginSets);
+    manager.mServices = new VykSdkManagerServices();
+    manager.mFormatRegistry = new VykFormatRegistry();
 }
 
-bool VykManager::UnloadPlugins()
+void VykSdkServices::AddSystemObjects(VykManager& manager) const
 {
-    for (VykPluginLibrarySet* set : mServices->pluginSets)
+    VykSdkManagerServices* services = &ServicesOf(manager);
+    services->libraries = VykLibrary::Create(&manager, "Vyk Libraries");
+    if (services->libraries) {
+        services->libraries->SetObjectFlags(eVykObjectSystem, true);
+        services->systemLibraries = VykLibrary::Create(static_cast<VykObject*>(services->libraries), "Vyk System Libraries");
+        services->userLibraries = VykLibrary::Create(static_cast<VykObject*>(services->libraries), "Vyk User   Libraries");
+    }
+    if (services->systemLibraries)
+        services->systemLibraries->SetObjectFlags(eVykObjectSystem, true);
+    if (services->userLibraries)
+        services->userLibraries->SetObjectFlags(eVykObjectSystem, true);
+}
+
+void VykSdkServices::Stop(VykManager& manager) const
+{
+    manager.UnloadPlugins();
+}
+
+void VykSdkServices::RemoveSystemObjects(VykManager& manager) const
+{
+    VykSdkManagerServices* services = &ServicesOf(manager);
+    VykLibrary** libraries[] = {&services->userLibraries, &services->systemLibraries, &services->libraries};
+    for (VykLibrary** library : libraries) {
+        if (*library)
+            (*library)->Destroy(false);
+        *library = nullptr;
+    }
+}
+
+void VykSdkServices::End(VykManager& manager) const
+{
+    manager.ReleaseUserNotification();
+    delete manager.mFormatRegistry;
+    manager.mFormatRegistry = nullptr;
+    delete &ServicesOf(manager);
+    manager.mServices = nullptr;
+}
+
+void VykSdkServices::ForgetObject(VykManager& manager, VykObject* object) const
+{
+    if (object == manager.mIOSettings)
+        manager.mIOSettings = nullptr;
+}
+
+void VykSdkServices::ClearCaches(VykManager& manager) const
+{
+    if (VykObject* evaluator = manager.FindDefaultEvaluator())
+        static_cast<VykAnimEvaluator*>(evaluator)->ClearStateCache();
+}
+
+// ---- The manager's service set
+
+
+void VykSdkManagerServices::FillIOSettings(VykManager& manager, VykIOSettings* settings, bool import)
+{
+    if (import) {
+        VykIOSettings::AddImportGroups(&manager, settings);
+        VykIOSettings::AddImportPluginOptions(&manager, settings);
+        VykIOSettings::AddImportFileFormatGroup(&manager, settings);
+    } else {
+        VykIOSettings::AddExportGroups(&manager, settings);
+        VykIOSettings::AddExportPluginOptions(&manager, settings);
+        VykIOSettings::AddExportFileFormatGroup(&manager, settings);
+    }
+}
+
+void VykSdkManagerServices::FillFormatIOSettings(VykManager& manager, VykIOSettings* settings, bool readers)
+{
+    VykFormatRegistry* registry = manager.GetIOPluginRegistry();
+    if (!registry)
+        return;
+    if (readers)
+        registry->FillReaderIOSettings(settings);
+    else
+        registry->FillWriterIOSettings(settings);
+}
+
+void VykSdkManagerServices::DestroyIssueLog(VykManager& manager) { VykIssueLog::Destroy(&manager); }
+
+void VykSdkManagerServices::SetIssueLogSinks(VykIssueLog* issueLog, VykLogSinkList* sinks)
+{
+    issueLog->SetLogSinkList(sinks);
+}
+
+VykLibrary* VykSdkManagerServices::RootLibrary(VykRootLibraryKind kind) const
+{
+    switch (kind) {
+    case VykRootLibraryKind::eSystem:
+        return systemLibraries;
+    case VykRootLibraryKind::eUser:
+        return userLibraries;
+    case VykRootLibraryKind::eAll:
+        break;
+    }
+    return libraries;
+}
+
+VykObject* VykSdkManagerServices::MakeDefaultEvaluator(VykManager& manager)
+{
+    return VykAnimEvalClassic::Create(&manager, "VykSdkDefaultEvaluator");
+}
+
+int VykSdkManagerServices::GetBindPoseCount(const VykScene* scene) const { return VykCountBindPoses(scene); }
+
+void VykSdkManagerServices::CreateMissingBindPoses(VykManager& manager, VykScene* scene)
+{
+    VykCreateMissingBindPoses(&manager, scene);
+}
+
+// ---- Plug-ins
+
+bool VykSdkManagerServices::LoadPluginsDirectory(VykManager& manager, const char* folder, const char* extension)
+{
+    return vyk_manager_services_detail::StartPluginSet(&manager, VykPluginLibrarySet::CreateFolderSet(folder, extension),
+                                                       pluginSets);
+}
+
+bool VykSdkManagerServices::LoadPlugin(VykManager& manager, const char* filePath)
+{
+    return vyk_manager_services_detail::StartPluginSet(&manager, VykPluginLibrarySet::CreateLibrarySet(filePath),
+                                                       pluginSets);
+}
+
+bool VykSdkManagerServices::UnloadPlugins()
+{
+    for (VykPluginLibrarySet* set : pluginSets)
         set->Terminate();
-    for (VykPluginLibrarySet* set : mServices->pluginSets)
+    for (VykPluginLibrarySet* set : pluginSets)
         delete set;
-    mServices->pluginSets.Clear();
+    pluginSets.Clear();
     return true;
 }
 
-void VykManager::GetPlugins(VykArray<VykPluginModule*>& plugins) const
+void VykSdkManagerServices::GetPlugins(VykArray<VykPluginModule*>& plugins) const
 {
-    for (VykPluginLibrarySet* set : mServices->pluginSets) {
+    for (VykPluginLibrarySet* set : pluginSets) {
         for (int i = 0; i < set->GetPluginCount(); ++i)
             plugins.Add(set->GetPlugin(i));
     }
 }
 
-int VykManager::GetPluginCount() const
+int VykSdkManagerServices::GetPluginCount() const
 {
     int count = 0;
-    for (VykPluginLibrarySet* set : mServices->pluginSets)
+    for (VykPluginLibrarySet* set : pluginSets)
         count += set->GetPluginCount();
     return count;
 }
 
-VykPluginModule* VykManager::FindPlugin(const char* name, const char* version) const
+VykPluginModule* VykSdkManagerServices::FindPlugin(const char* name, const char* version) const
 {
     const char* wantedName = name ? name : "";
     const char* wantedVersion = version ? version : "";
-    for (VykPluginLibrarySet* set : mServices->pluginSets) {
+    for (VykPluginLibrarySet* set : pluginSets) {
         for (int i = 0; i < set->GetPluginCount(); ++i) {
             VykPluginModule* plugin = set->GetPlugin(i);
             const VykPluginDefinition& definition = plugin->GetDefinition();
@@ -224,9 +209,9 @@ VykPluginModule* VykManager::FindPlugin(const char* name, const char* version) c
     return nullptr;
 }
 
-bool VykManager::EmitPluginsEvent(const VykEvent& event)
+bool VykSdkManagerServices::EmitPluginsEvent(const VykEvent& event)
 {
-    for (VykPluginLibrarySet* set : mServices->pluginSets)
+    for (VykPluginLibrarySet* set : pluginSets)
         set->GetListeners().Emit(event);
     return true;
 }

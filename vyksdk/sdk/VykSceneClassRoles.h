@@ -1,5 +1,5 @@
-// The SDK's documents, scenes and implementations as the classes the kernel
-// treats apart.
+// The SDK's documents, scenes, libraries and implementations as the classes
+// the kernel treats apart.
 #pragma once
 
 #include "vyksdk/kernel/VykKernelClassRoles.h"
@@ -12,4 +12,7 @@ public:
     const VykClassId& ImplementationClass() const override;
     VykObject* DocumentObject(VykDocument* document) const override;
     VykDocument* ObjectDocument(VykObject* object) const override;
+    const VykClassId& LibraryClass() const override;
+    VykScene* ObjectScene(VykObject* object) const override;
+    VykLibrary* ObjectLibrary(VykObject* object) const override;
 };

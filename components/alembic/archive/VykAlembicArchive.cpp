@@ -83,10 +83,8 @@ void VykAlembicArchive::Reset()
     mChannels.clear();
     mObjectNames.clear();
     mEntryByReader.clear();
-    mTransformNodes.clear();
     mImport.reset();
     mCurrentObject = -1;
-    mRootNode = nullptr;
     mInfo = VykAlembicArchiveInfo();
     mFileName = "";
     mArchive = vykabc::IArchive();

@@ -4,7 +4,8 @@
 // wrappers, and scans each for its animated properties. Two clients use the
 // lists: vertex caches of type 3 read animated properties as channels named
 // "<full object name>[<property>]", sample by sample by time; the reader
-// plug-in imports the archive into a scene (ImportScene). The channel
+// plug-in imports the archive into a scene (VykAlembicImportScene, with the
+// formats). The channel
 // queries move a current object, so one archive serves one thread at a time.
 #pragma once
 
@@ -24,11 +25,7 @@
 #include <vector>
 
 class VykAlembicArchive;
-class VykCache;
-class VykNode;
-class VykObject;
 class VykProgressTracker;
-class VykScene;
 class VykStatus;
 struct VykAlembicObjectEntry;
 
@@ -120,14 +117,16 @@ public:
     int32_t GetCoreType() const { return mCoreType; }
     const VykString& GetFileName() const { return mFileName; }
 
-    // ---- Scene import (the reader plug-in)
-    // Builds the archive's nodes, meshes, deformers, materials and transform
-    // animation in scene, advancing the progress tracker per object; false
-    // for a null scene and when the run is cancelled (the caller then takes
-    // away what was made).
-    bool ImportScene(VykScene* scene);
-    // The mesh of obj as the attribute of node at the sample nearest seconds.
-    void ImportMesh(VykNode* node, const vykabc::IObject& obj, VykScene* scene, double seconds);
+    // ---- What the scene import (with the formats) reads of the archive
+    // The archive's top object; invalid when no archive is open.
+    vykabc::IObject GetTop() const { return mArchive.getTop(); }
+    VykProgressTracker* GetProgressTracker() const { return mProgress; }
+    bool KeepsHierarchy() const { return mKeepHierarchy; }
+    // How many objects a walk of this archive may visit.
+    uint64_t GetWalkLimit() const { return mWalkLimit; }
+    // The import's state, kept from one import to the next until the
+    // archive is reset or freed.
+    std::unique_ptr<VykAlembicImportState>& GetImportState() { return mImport; }
 
     // ---- Channels (vertex caches); a channel index is a position in the
     // channel table, which only grows.
@@ -161,6 +160,7 @@ public:
     bool FindEntry(const vykabc::IObject& obj, VykAlembicObjectEntry*& out) const;
     bool GetObjectAt(int objectIndex, vykabc::IObject& out) const;
     int GetEntryCount() const { return static_cast<int>(mEntries.size()); }
+    const std::vector<VykAlembicObjectEntry*>& GetEntries() const { return mEntries; }
     VykAlembicObjectEntry* GetEntry(int index) const;
     const VykAlembicPropertyScan* GetScan(int index) const;
     int GetCurrentObject() const { return mCurrentObject; }
@@ -171,9 +171,6 @@ private:
     bool OpenWith(const char* name, const std::function<vykabc::IArchive(vykabc::IFactory::CoreType&)>& open,
                   uint64_t size);
     void Reset();
-    // Advances the progress by one; true when the run is cancelled, and then
-    // nothing keeps pointing at the objects the import made.
-    bool StepCancelled();
     void BuildObjectList();
     void CollectObjects(const vykabc::IObject& obj);
     // The record of a channel index: selects its object (see SelectChannel)
@@ -182,29 +179,19 @@ private:
     // Reads back the index-th property the record names.
     bool SampleCountOf(const VykAlembicChannelInfo& record, int& count) const;
 
-    void ImportObject(const vykabc::IObject& obj, VykNode* parent, VykScene* scene);
-    VykObject* CreateObjectNode(const vykabc::IObject& obj, VykNode* parent, VykScene* scene);
-    void AssignMaterial(VykAlembicObjectEntry* entry);
-    void AddDeformers(VykAlembicObjectEntry* entry, VykNode* node, VykScene* scene, const std::string& name,
-                      const std::string& fullName);
-
     vykabc::IArchive mArchive;
     int32_t mCoreType = eVykAlembicUnknown;
     VykProgressTracker* mProgress = nullptr;
     VykString mFileName;
     VykStatus* mStatus = nullptr;
     bool mKeepHierarchy = true;
-    VykNode* mRootNode = nullptr;
     int mCurrentObject = -1;
     VykAlembicArchiveInfo mInfo;
-    VykCache* mCache = nullptr;
-    bool mDestroyCache = true;
     std::unique_ptr<VykAlembicImportState> mImport;
     VykAlembicSampleReader mSamples;
     std::vector<VykAlembicObjectEntry*> mEntries;
     std::map<std::string, int> mObjectNames;
     std::unordered_map<const void*, int> mEntryByReader;
-    std::map<VykAlembicObjectEntry*, VykNode*> mTransformNodes;
     std::vector<VykAlembicPropertyScan*> mScans;
     std::vector<VykAlembicChannel> mChannels;
     // Objects a walk of the archive may still visit: instances can make a

@@ -4,6 +4,7 @@
 
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/formats/alembic/VykAlembicArchiveImport.h"
 #include "components/alembic/archive/VykAlembicObject.h"
 #include "vyksdk/scene/geometry/VykCache.h"
 #include "vyksdk/scene/geometry/VykLayer.h"
@@ -161,7 +162,7 @@ TEST_F(AlembicSceneImport, PlaysTheArchivesPointsThroughTheImportedCache)
     const std::string path = temp.WriteFile("anim.abc", HierarchyArchive());
     VykAlembicArchive archive(true);
     ASSERT_TRUE(archive.Open(path.c_str(), 1));
-    ASSERT_TRUE(archive.ImportScene(mScene));
+    ASSERT_TRUE(VykAlembicImportScene(archive, mScene));
     VykMesh* mesh = ChildNamed(ChildNamed(mScene->GetRootNode(), "xf"), "mesh")->GetMesh();
     VykCache* cache = static_cast<VykVertexCacheDeformer*>(mesh->GetDeformer(0))->GetCache();
     ASSERT_TRUE(cache->OpenFileForRead());
@@ -255,7 +256,7 @@ TEST_F(AlembicSceneImport, ImportsAnArchiveWithoutObjectsIntoAnEmptySpan)
         mScene->GetRootProperty().GetSrcObjectByCriteria(VykCriteria::ObjectType(VykAnimStack::ClassId)));
     EXPECT_EQ(stack->GetLocalTimeSpan().GetStart(), VykTime(0));
     EXPECT_EQ(stack->GetLocalTimeSpan().GetStop(), VykTime(0));
-    EXPECT_FALSE(archive.ImportScene(nullptr));
+    EXPECT_FALSE(VykAlembicImportScene(archive, nullptr));
 }
 
 } // namespace vyk_alembic_scene_import_test

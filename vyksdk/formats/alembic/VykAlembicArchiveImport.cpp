@@ -3,7 +3,7 @@
 // vertex-cache deformers bound to one cache named after the file, materials
 // and their assignments, an animation stack named after the file with its
 // "BaseLayer", and transform animation in that layer.
-#include "components/alembic/archive/VykAlembicArchive.h"
+#include "vyksdk/formats/alembic/VykAlembicArchiveImport.h"
 
 #include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
@@ -11,6 +11,7 @@
 #include "vyksdk/formats/alembic/VykAlembicMaterialMap.h"
 #include "vyksdk/formats/alembic/VykAlembicMeshConverter.h"
 #include "vyksdk/formats/alembic/VykAlembicTransform.h"
+#include "components/alembic/archive/VykAlembicArchive.h"
 #include "components/alembic/archive/VykAlembicObject.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
@@ -27,7 +28,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace vyk_alembic_import_detail {
 
@@ -63,30 +67,80 @@ ImportState& StateIn(std::unique_ptr<VykAlembicImportState>& slot)
     return static_cast<ImportState&>(*slot);
 }
 
+// One import of an archive into a scene.
+class SceneImport
+{
+public:
+    explicit SceneImport(VykAlembicArchive& archive)
+        : mArchive(archive), mProgress(archive.GetProgressTracker()), mKeepHierarchy(archive.KeepsHierarchy())
+    {
+    }
+
+    bool ImportScene(VykScene* scene);
+    void ImportMesh(VykNode* node, const vykabc::IObject& obj, VykScene* scene, double seconds);
+
+private:
+    // Advances the progress by one; true when the run is cancelled, and then
+    // nothing keeps pointing at the objects the import made.
+    bool StepCancelled();
+    void ImportObject(const vykabc::IObject& obj, VykNode* parent, VykScene* scene);
+    VykObject* CreateObjectNode(const vykabc::IObject& obj, VykNode* parent, VykScene* scene);
+    void AssignMaterial(VykAlembicObjectEntry* entry);
+    void AddDeformers(VykAlembicObjectEntry* entry, VykNode* node, VykScene* scene, const std::string& name,
+                      const std::string& fullName);
+
+    // The archive's import state, made on first use.
+    ImportState& State() { return StateIn(mArchive.GetImportState()); }
+
+    VykAlembicArchive& mArchive;
+    VykProgressTracker* mProgress;
+    bool mKeepHierarchy;
+    VykNode* mRootNode = nullptr;
+    VykCache* mCache = nullptr;
+    bool mDestroyCache = true;
+    // The nodes made of transforms, whose animation the import reads last.
+    std::map<VykAlembicObjectEntry*, VykNode*> mTransformNodes;
+    // Objects the walk may still visit (see the archive's walk limit).
+    uint64_t mWalkBudget = 0;
+};
+
 } // namespace vyk_alembic_import_detail
 
-bool VykAlembicArchive::ImportScene(VykScene* scene)
+bool VykAlembicImportScene(VykAlembicArchive& archive, VykScene* scene)
 {
-    if (!scene || !mArchive.valid())
+    return vyk_alembic_import_detail::SceneImport(archive).ImportScene(scene);
+}
+
+void VykAlembicImportMesh(VykAlembicArchive& archive, VykNode* node, const vykabc::IObject& obj, VykScene* scene,
+                          double seconds)
+{
+    vyk_alembic_import_detail::SceneImport(archive).ImportMesh(node, obj, scene, seconds);
+}
+
+namespace vyk_alembic_import_detail {
+
+bool SceneImport::ImportScene(VykScene* scene)
+{
+    if (!scene || !mArchive.IsValid())
         return false;
     mRootNode = scene->GetRootNode();
-    const vykabc::IObject top = mArchive.getTop();
-    const VykString baseName = VykPathUtils::GetFileName(mFileName.Buffer(), true);
+    const vykabc::IObject top = mArchive.GetTop();
+    const VykString baseName = VykPathUtils::GetFileName(mArchive.GetFileName().Buffer(), true);
     mDestroyCache = true;
     mCache = VykCache::Create(scene, (baseName + "Cache").Buffer());
     if (mCache) {
-        const VykString folder = VykPathUtils::GetFolderName(mFileName.Buffer());
-        const VykString relative = VykPathUtils::GetRelativeFilePath((folder + "/").Buffer(), mFileName.Buffer());
-        mCache->SetCacheFileName(relative.Buffer(), mFileName.Buffer(), nullptr);
+        const VykString folder = VykPathUtils::GetFolderName(mArchive.GetFileName().Buffer());
+        const VykString relative = VykPathUtils::GetRelativeFilePath((folder + "/").Buffer(), mArchive.GetFileName().Buffer());
+        mCache->SetCacheFileName(relative.Buffer(), mArchive.GetFileName().Buffer(), nullptr);
         mCache->SetCacheFileFormat(VykCache::eAlembic, nullptr);
     }
-    const float entryCount = static_cast<float>(mEntries.size());
+    const float entryCount = static_cast<float>(mArchive.GetEntries().size());
     if (mProgress)
         mProgress->SetTotal(static_cast<float>(top.getNumChildren()) + entryCount +
                             (mKeepHierarchy ? entryCount : 0.0f) + 1.0f);
 
     // The walk visits as many objects as the listing did.
-    mWalkBudget = mWalkLimit;
+    mWalkBudget = mArchive.GetWalkLimit();
     for (size_t i = 0; i < top.getNumChildren(); ++i) {
         ImportObject(top.getChild(i), mRootNode, scene);
         if (StepCancelled())
@@ -99,7 +153,7 @@ bool VykAlembicArchive::ImportScene(VykScene* scene)
 
     VykTime start(INT64_MAX);
     VykTime stop(INT64_MIN + 1);
-    for (VykAlembicObjectEntry* entry : mEntries) {
+    for (VykAlembicObjectEntry* entry : mArchive.GetEntries()) {
         start = std::min(start, entry->GetStartTime());
         stop = std::max(stop, entry->GetEndTime());
         AssignMaterial(entry);
@@ -107,7 +161,7 @@ bool VykAlembicArchive::ImportScene(VykScene* scene)
             return false;
     }
     // No object gave a time: the span is empty at 0.
-    if (mEntries.empty())
+    if (mArchive.GetEntries().empty())
         start = stop = VykTime(0);
     VykAnimStack* stack = VykAnimStack::Create(scene, baseName.Buffer());
     VykAnimLayer* layer = nullptr;
@@ -117,7 +171,7 @@ bool VykAlembicArchive::ImportScene(VykScene* scene)
         layer = VykAnimLayer::Create(stack, "BaseLayer");
     }
     if (mKeepHierarchy) {
-        for (VykAlembicObjectEntry* entry : mEntries) {
+        for (VykAlembicObjectEntry* entry : mArchive.GetEntries()) {
             const auto mapped = mTransformNodes.find(entry);
             if (mapped != mTransformNodes.end() && entry->object) {
                 const vykabc::IXform xform(entry->object->GetObject());
@@ -131,14 +185,14 @@ bool VykAlembicArchive::ImportScene(VykScene* scene)
     return true;
 }
 
-bool VykAlembicArchive::StepCancelled()
+bool SceneImport::StepCancelled()
 {
     if (!mProgress)
         return false;
     mProgress->Advance(1.0f, nullptr);
     if (!mProgress->IsCancelled())
         return false;
-    for (VykAlembicObjectEntry* entry : mEntries)
+    for (VykAlembicObjectEntry* entry : mArchive.GetEntries())
         entry->imported = nullptr;
     mTransformNodes.clear();
     mCache = nullptr;
@@ -146,35 +200,35 @@ bool VykAlembicArchive::StepCancelled()
     return true;
 }
 
-void VykAlembicArchive::ImportObject(const vykabc::IObject& obj, VykNode* parent, VykScene* scene)
+void SceneImport::ImportObject(const vykabc::IObject& obj, VykNode* parent, VykScene* scene)
 {
     if (mWalkBudget == 0)
         return;
     --mWalkBudget;
     VykAlembicObjectEntry* entry = nullptr;
-    FindEntry(obj, entry);
+    mArchive.FindEntry(obj, entry);
     VykObject* created = CreateObjectNode(obj, parent, scene);
     if (entry && created)
         entry->imported = created;
     VykNode* childParent = parent;
-    if (created && mKeepHierarchy && !IsMaterialObject(obj))
+    if (created && mKeepHierarchy && !VykAlembicArchive::IsMaterialObject(obj))
         childParent = static_cast<VykNode*>(created);
     for (size_t i = 0; i < obj.getNumChildren(); ++i)
         ImportObject(obj.getChild(i), childParent, scene);
 }
 
-VykObject* VykAlembicArchive::CreateObjectNode(const vykabc::IObject& obj, VykNode* parent, VykScene* scene)
+VykObject* SceneImport::CreateObjectNode(const vykabc::IObject& obj, VykNode* parent, VykScene* scene)
 {
-    if (!IsSupportedObject(obj))
+    if (!mArchive.IsSupportedObject(obj))
         return nullptr;
-    if (IsMaterialObject(obj))
-        return vyk_alembic_import_detail::StateIn(mImport).materials.ImportMaterial(obj, scene, 0.0);
+    if (VykAlembicArchive::IsMaterialObject(obj))
+        return State().materials.ImportMaterial(obj, scene, 0.0);
     if (!parent)
         return nullptr;
     const std::string& name = obj.getName();
     const std::string& fullName = obj.getFullName();
     VykAlembicObjectEntry* entry = nullptr;
-    if (!FindEntry(obj, entry))
+    if (!mArchive.FindEntry(obj, entry))
         return nullptr;
     VykNode* node = VykNode::Create(scene, name.c_str());
     if (!node)
@@ -186,7 +240,7 @@ VykObject* VykAlembicArchive::CreateObjectNode(const vykabc::IObject& obj, VykNo
     }
     if (!vykabc::IPolyMesh::matches(obj.getMetaData()))
         return node;
-    VykAlembicMeshConverter& meshes = vyk_alembic_import_detail::StateIn(mImport).meshes;
+    VykAlembicMeshConverter& meshes = State().meshes;
     VykMesh* mesh = meshes.CreateMesh(obj, scene, !mKeepHierarchy, 0.0);
     if (!mesh)
         return node;
@@ -196,11 +250,10 @@ VykObject* VykAlembicArchive::CreateObjectNode(const vykabc::IObject& obj, VykNo
     return node;
 }
 
-void VykAlembicArchive::AddDeformers(VykAlembicObjectEntry* entry, VykNode* node, VykScene* scene,
-                                     const std::string& name, const std::string& fullName)
+void SceneImport::AddDeformers(VykAlembicObjectEntry* entry, VykNode* node, VykScene* scene, const std::string& name,
+                               const std::string& fullName)
 {
-    using namespace vyk_alembic_import_detail;
-    mDestroyCache = false;
+        mDestroyCache = false;
     VykGeometry* geometry = node->GetGeometry();
     const auto add = [&](const std::string& propertyName) {
         VykVertexCacheDeformer* deformer = VykVertexCacheDeformer::Create(scene, name.c_str());
@@ -225,16 +278,16 @@ void VykAlembicArchive::AddDeformers(VykAlembicObjectEntry* entry, VykNode* node
     }
 }
 
-void VykAlembicArchive::ImportMesh(VykNode* node, const vykabc::IObject& obj, VykScene* scene, double seconds)
+void SceneImport::ImportMesh(VykNode* node, const vykabc::IObject& obj, VykScene* scene, double seconds)
 {
     if (!node)
         return;
-    VykAlembicMeshConverter& meshes = vyk_alembic_import_detail::StateIn(mImport).meshes;
+    VykAlembicMeshConverter& meshes = State().meshes;
     if (VykMesh* mesh = meshes.CreateMesh(obj, scene, !mKeepHierarchy, seconds))
         node->SetNodeAttribute(mesh);
 }
 
-void VykAlembicArchive::AssignMaterial(VykAlembicObjectEntry* entry)
+void SceneImport::AssignMaterial(VykAlembicObjectEntry* entry)
 {
     if (!entry)
         return;
@@ -243,7 +296,7 @@ void VykAlembicArchive::AssignMaterial(VykAlembicObjectEntry* entry)
         return;
     const vykabc::IStringProperty text(property.getParent(), property.getName());
     const std::string path = text.getValue(vykabc::ISampleSelector(vykabc::index_t(0)));
-    VykObject* found = vyk_alembic_import_detail::StateIn(mImport).materials.Find(path);
+    VykObject* found = State().materials.Find(path);
     if (!found || !entry->imported || !entry->imported->GetClassId().Is(VykNode::ClassId) ||
         !found->GetClassId().Is(VykSurfaceMaterial::ClassId))
         return;
@@ -263,3 +316,5 @@ void VykAlembicArchive::AssignMaterial(VykAlembicObjectEntry* entry)
     element->SetReferenceMode(eVykIndexToDirect);
     element->GetIndexArray().Add(0);
 }
+
+} // namespace vyk_alembic_import_detail

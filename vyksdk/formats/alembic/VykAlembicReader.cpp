@@ -1,3 +1,4 @@
+#include "vyksdk/formats/alembic/VykAlembicArchiveImport.h"
 #include "vyksdk/formats/alembic/VykAlembicReader.h"
 
 #include "vyksdk/io/VykFormatPlugin.h"
@@ -68,7 +69,7 @@ bool VykAlembicReader::Read(VykDocument* document)
     // A cancelled import takes away what it made.
     VykScene* scene = static_cast<VykScene*>(document);
     VykReadRollback rollback(scene);
-    if (mArchive->ImportScene(scene))
+    if (VykAlembicImportScene(*mArchive, scene))
         return true;
     rollback.Undo();
     return false;

@@ -1,5 +1,7 @@
 // Bind-pose completion: skinned mesh nodes that no bind pose holds get one,
 // built from their skin's cluster matrices.
+#include "vyksdk/scene/document/VykManagerBindPoses.h"
+
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/scene/geometry/VykCluster.h"
 #include "vyksdk/scene/geometry/VykGeometry.h"
@@ -32,7 +34,7 @@ bool InBindPose(VykManager* manager, const VykNode* node, const VykPose* made, b
 
 } // namespace vyk_manager_bind_poses_detail
 
-int VykManager::GetBindPoseCount(const VykScene* scene) const
+int VykCountBindPoses(const VykScene* scene)
 {
     int count = 0;
     for (int i = 0; scene && i < scene->GetPoseCount(); ++i)
@@ -40,7 +42,7 @@ int VykManager::GetBindPoseCount(const VykScene* scene) const
     return count;
 }
 
-void VykManager::CreateMissingBindPoses(VykScene* scene)
+void VykCreateMissingBindPoses(VykManager* manager, VykScene* scene)
 {
     using namespace vyk_manager_bind_poses_detail;
     if (!scene)
@@ -56,13 +58,13 @@ void VykManager::CreateMissingBindPoses(VykScene* scene)
         if (!geometry)
             continue;
         bool held = false;
-        bool posed = InBindPose(this, node, made, held);
+        bool posed = InBindPose(manager, node, made, held);
         // A shared geometry counts as posed when any node using it is.
         if (geometry->GetNodeCount() > 1) {
             for (int i = 0; i < geometry->GetNodeCount() && !posed; ++i) {
                 const VykNode* user = geometry->GetNode(i);
                 bool ignored = false;
-                posed = user && user != node && InBindPose(this, user, made, ignored);
+                posed = user && user != node && InBindPose(manager, user, made, ignored);
             }
         }
         if (geometry->GetDeformerCount(kSkinDeformer) < 1 || (posed && !held))
@@ -83,7 +85,7 @@ void VykManager::CreateMissingBindPoses(VykScene* scene)
         if (linksAtIdentity && !sameTransforms)
             continue;
         if (!made) {
-            made = VykPose::Create(this, kPoseName);
+            made = VykPose::Create(manager, kPoseName);
             if (!made)
                 return;
             made->SetIsBindPose(true);
