@@ -4,6 +4,7 @@
 #include "vyksdk/formats/vyk/v5/VykNativeWriter5.h"
 
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
+#include "vyksdk/formats/vyk/common/VykFieldBlocks.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
@@ -18,22 +19,6 @@
 namespace vyk_native_reader5_media_detail {
 
 constexpr const char* kExtractOption = "Import|AdvOptGrp|FileFormat|Vyk|ExtractEmbeddedData";
-
-bool EnterBlock(VykFieldIO& io, const char* name)
-{
-    if (!io.BeginReadField(name))
-        return false;
-    if (io.BeginReadBlock())
-        return true;
-    io.EndReadField();
-    return false;
-}
-
-void LeaveBlock(VykFieldIO& io)
-{
-    io.EndReadBlock();
-    io.EndReadField();
-}
 
 bool IsPlainFile(const VykString& path)
 {
@@ -95,11 +80,11 @@ void VykNativeReader5::ReadMedia(VykScene* scene)
 {
     using namespace vyk_native_reader5_media_detail;
     VykFieldIO& io = *mFieldIO;
-    if (!io.IsOldLayout() || !EnterBlock(io, "Media"))
+    if (!io.IsOldLayout() || !VykEnterFieldBlock(io, "Media"))
         return;
     std::vector<VykString> names;
     std::vector<VykString> paths;
-    if (EnterBlock(io, "Video")) {
+    if (VykEnterFieldBlock(io, "Video")) {
         const int32_t count = io.GetFieldInstanceCount("Video");
         for (int32_t i = 0; i < count; ++i) {
             if (!io.BeginReadFieldInstance("Video", i))
@@ -117,9 +102,9 @@ void VykNativeReader5::ReadMedia(VykScene* scene)
             }
             io.EndReadField();
         }
-        LeaveBlock(io);
+        VykLeaveFieldBlock(io);
     }
-    LeaveBlock(io);
+    VykLeaveFieldBlock(io);
 
     const bool extract = mImpl->GetBoolOption(kExtractOption, true);
     for (int i = 0; i < scene->GetTextureCount(); ++i) {

@@ -1,5 +1,6 @@
 #include "vyksdk/formats/vyk/v6/VykVersion5SettingsReader.h"
 
+#include "vyksdk/formats/vyk/common/VykFieldBlocks.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
@@ -10,35 +11,13 @@
 #include <algorithm>
 #include <cstring>
 
-namespace vyk_version5_settings_reader_detail {
-
-// Enters the named field's block; false (field left) when either is missing.
-bool EnterBlock(VykFieldIO& io, const char* name)
-{
-    if (!io.BeginReadField(name))
-        return false;
-    if (io.BeginReadBlock())
-        return true;
-    io.EndReadField();
-    return false;
-}
-
-void LeaveBlock(VykFieldIO& io)
-{
-    io.EndReadBlock();
-    io.EndReadField();
-}
-
-} // namespace vyk_version5_settings_reader_detail
-
 void VykReadAmbientFogShadows(VykFieldIO& io, VykScene* scene)
 {
-    using namespace vyk_version5_settings_reader_detail;
     if (!scene)
         return;
     VykGlobalLightSettings& light = scene->GetGlobalLightSettings();
     light.RestoreDefaultSettings();
-    if (EnterBlock(io, "AmbientRenderSettings")) {
+    if (VykEnterFieldBlock(io, "AmbientRenderSettings")) {
         double ambient[4] = {0.0, 0.0, 0.0, 0.0};
         if (io.BeginReadField("AmbientLightColor")) {
             io.ReadDouble4(ambient);
@@ -47,9 +26,9 @@ void VykReadAmbientFogShadows(VykFieldIO& io, VykScene* scene)
         light.SetAmbientColor(VykColor(ambient[0], ambient[1], ambient[2], ambient[3]));
         if (VykGlobalSettings* global = scene->GetGlobalSettings())
             global->SetAmbientColor(VykColor(ambient[0], ambient[1], ambient[2]));
-        LeaveBlock(io);
+        VykLeaveFieldBlock(io);
     }
-    if (EnterBlock(io, "FogOptions")) {
+    if (VykEnterFieldBlock(io, "FogOptions")) {
         light.SetFogEnable(io.ReadIntField("FlogEnable", 0) != 0);
         light.SetFogMode(io.ReadIntField("FogMode", 0));
         light.SetFogDensity(io.ReadDoubleField("FogDensity", 0.0));
@@ -65,10 +44,10 @@ void VykReadAmbientFogShadows(VykFieldIO& io, VykScene* scene)
             io.EndReadField();
             light.SetFogColor(VykColor(color[0], color[1], color[2], 1.0));
         }
-        LeaveBlock(io);
+        VykLeaveFieldBlock(io);
     }
     light.RemoveAllShadowPlanes();
-    if (EnterBlock(io, "ShadowPlanes")) {
+    if (VykEnterFieldBlock(io, "ShadowPlanes")) {
         const int32_t count = io.ReadIntField("Count", 0);
         if (count > 0) {
             // Only the planes the file holds are read, whatever the count says.
@@ -89,15 +68,14 @@ void VykReadAmbientFogShadows(VykFieldIO& io, VykScene* scene)
             light.SetShadowEnable(io.ReadIntField("UseShadow", 0) != 0);
             light.SetShadowIntensity(io.ReadDoubleField("ShadowIntensity", 0.0));
         }
-        LeaveBlock(io);
+        VykLeaveFieldBlock(io);
     }
 }
 
 void VykReadTimeSettings(VykFieldIO& io, VykScene* scene)
 {
-    using namespace vyk_version5_settings_reader_detail;
     VykGlobalSettings* global = scene ? scene->GetGlobalSettings() : nullptr;
-    if (!global || !EnterBlock(io, "Settings"))
+    if (!global || !VykEnterFieldBlock(io, "Settings"))
         return;
     const VykString frameRate = io.ReadStringField("FrameRate", "0.0");
     if (frameRate == "0.0") {
@@ -129,5 +107,5 @@ void VykReadTimeSettings(VykFieldIO& io, VykScene* scene)
     }
     if (global->GetTimeMarkerCount() > 0)
         global->SetCurrentTimeMarker(io.ReadIntField("ReferenceTimeIndex", global->GetCurrentTimeMarker()));
-    LeaveBlock(io);
+    VykLeaveFieldBlock(io);
 }
