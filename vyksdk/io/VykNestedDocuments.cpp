@@ -64,8 +64,14 @@ bool VykExporter::ExportToOpenFile(VykDocument* document, VykFieldIO* fieldIO)
         mStatus.SetCodeMessage(1, "File not created");
         return false;
     }
+    // A manager without the built-in formats has no nested document format:
+    // that is no disk fault.
     const VykNestedDocumentFormat* format = vyk_nested_documents_detail::NestedFormatOf(GetManager());
-    if (!format || !format->WriteDocument(*this, document, fieldIO)) {
+    if (!format) {
+        mStatus.SetCode(VykStatus::UnknownError);
+        return false;
+    }
+    if (!format->WriteDocument(*this, document, fieldIO)) {
         mStatus.SetCodeMessage(1, "Out of disk space");
         return false;
     }

@@ -1,6 +1,7 @@
 #include "vyksdk/formats/vyk/common/VykNativeReadStart.h"
 
 #include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/io/VykOptionPaths.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykString.h"
@@ -41,7 +42,7 @@ bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, cons
     }
     if (ownOpening && io->IsPasswordProtected()) {
         const VykString password =
-            settings ? settings->GetString("Import|AdvOptGrp|FileFormat|Vyk|Password", "") : VykString("");
+            settings ? settings->GetString(kVykImportVykPassword, "") : VykString("");
         if (!VykCheckFilePassword(io, password.Buffer())) {
             if (status)
                 status->SetCodeMessage(VykStatus::InvalidPassword, "Wrong password");
