@@ -102,17 +102,19 @@ TEST_F(IssueRun, ARepeatedImportReportsItsMessagesAgain)
 
 TEST_F(IssueRun, AReadersErrorsAndWarningsKeepTheirSeverities)
 {
-    // An unknown up axis is a warning; a document without a scene an error
-    // (the reader still reads it, as an empty scene).
+    // An unknown up axis is a warning; a scene instancing a visual scene the
+    // document lacks an error (the reader still reads it, as an empty scene).
     const std::string path = MakeFile("noscene.dae", R"(<?xml version="1.0" encoding="utf-8"?>
 <COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
   <asset><up_axis>W_UP</up_axis></asset>
+  <scene><instance_visual_scene url="#missing"/></scene>
 </COLLADA>
 )");
     VykImporter* importer = Import(path, true);
     const std::vector<std::string> messages = Messages(*mLog, importer->GetIssueRange());
-    const std::vector<std::string> expected = {"warning: Warning: Unrecognized up_axis value: W_UP",
-                                               "error: ERROR: There is no <scene> element in this COLLADA file."};
+    const std::vector<std::string> expected = {
+        "warning: Warning: Unrecognized up_axis value: W_UP",
+        "error: ERROR: There is no <library_visual_scene> element in this COLLADA file."};
     EXPECT_EQ(messages, expected);
 
     VykIssueList errors(*mLog, eVykIssueError, VykIssueList::eByPosting, false, importer->GetIssueRange());

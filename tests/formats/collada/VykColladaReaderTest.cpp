@@ -88,9 +88,9 @@ TEST_F(ColladaTest, WarnsAboutVersionsAndTheSceneElement)
         {"<COLLADA><scene/></COLLADA>", oldEmpty.c_str()},
         {Document("", "", "1.5.0"),
          "Warning: Collada format (1.5.0)  newer than supported format 1.4.*. Might be weakly supported."},
-        {"<COLLADA version='1.4.1'/>", "ERROR: There is no <scene> element in this COLLADA file."},
+        {"<COLLADA version='1.4.1'/>", "Warning: There is no <scene> element in this COLLADA file."},
         {"<COLLADA version='1.4.1'><scene/></COLLADA>",
-         "ERROR: There is no <instance_visual_scene> element in the <scene> element."},
+         "Warning: There is no <instance_visual_scene> element in the <scene> element."},
         {"<COLLADA version='1.4.1'><scene><instance_visual_scene url='#S'/></scene></COLLADA>",
          "ERROR: There is no <library_visual_scene> element in this COLLADA file."},
         {"<COLLADA version='1.4.1'><library_visual_scenes/><scene><instance_visual_scene url='#S'/></scene></COLLADA>",
@@ -105,6 +105,33 @@ TEST_F(ColladaTest, WarnsAboutVersionsAndTheSceneElement)
         } else {
             EXPECT_TRUE(HasDetail(c.detail)) << c.text << "\n" << (details.empty() ? "" : details[0]);
         }
+    }
+}
+
+TEST_F(ColladaTest, ASceneOnlyMissingWhereTheDocumentInstancesOneIsAnError)
+{
+    // A document that instances no visual scene reads, as an empty scene,
+    // with a warning; one whose instanced visual scene is missing reads the
+    // same way but with an error. The status and the log agree either way.
+    struct Case
+    {
+        const char* text;
+        int errors;
+    };
+    const Case cases[] = {
+        {"<COLLADA version='1.4.1'><asset><up_axis>Z_UP</up_axis></asset></COLLADA>", 0},
+        {"<COLLADA version='1.4.1'><scene/></COLLADA>", 0},
+        {"<COLLADA version='1.4.1'><scene><instance_visual_scene url='#S'/></scene></COLLADA>", 1},
+    };
+    for (const Case& c : cases) {
+        NewLog();
+        EXPECT_TRUE(ImportText(c.text)) << c.text;
+        EXPECT_EQ(mStatus.GetCode(), 0) << c.text;
+        EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0) << c.text;
+        const VykIssueList errors(*mLog, eVykIssueError, VykIssueList::eByPosting, false);
+        EXPECT_EQ(errors.GetCount(), c.errors) << c.text;
+        const VykIssueList warnings(*mLog, eVykIssueWarning, VykIssueList::eByPosting, false);
+        EXPECT_EQ(warnings.GetCount(), 1 - c.errors) << c.text;
     }
 }
 

@@ -380,14 +380,17 @@ bool VykColladaReader::ReadDocument(VykScene* scene, xmlNodePtr root)
 
 bool VykColladaReader::ImportScene(xmlNodePtr root)
 {
+    // A document may instance no visual scene at all (a library of effects
+    // or geometries, say): it reads as an empty scene, which is a success,
+    // so this is a warning. A visual scene instanced but missing is an error.
     xmlNodePtr scene = VykColladaDom::FindChild(root, "scene");
     if (!scene) {
-        ReportError("There is no <scene> element in this COLLADA file.");
+        ReportWarning("There is no <scene> element in this COLLADA file.");
         return false;
     }
     xmlNodePtr instance = VykColladaDom::FindChild(scene, "instance_visual_scene");
     if (!instance) {
-        ReportError("There is no <instance_visual_scene> element in the <scene> element.");
+        ReportWarning("There is no <instance_visual_scene> element in the <scene> element.");
         return false;
     }
     const VykString id = VykColladaDom::GetUrlId(instance);
