@@ -2,6 +2,8 @@
 #include "VykColladaTestScene.h"
 #include "VykColladaWriterTestSupport.h"
 
+#include "tests/support/VykSceneDump.h"
+
 #include "vyksdk/scene/nodes/VykNull.h"
 #include "vyksdk/scene/nodes/VykSkeleton.h"
 #include "vyksdk/scene/document/VykDisplayLayer.h"
@@ -259,6 +261,49 @@ TEST_F(ColladaTest, InstancesNodesOfTheVisualScene)
     EXPECT_EQ(Node("d")->GetChildCount(), 0);
     ASSERT_NE(Node("f"), nullptr);
     EXPECT_EQ(Node("f")->GetChildCount(), 0);
+}
+
+TEST_F(ColladaTest, NodesLeavingTheTreeOnceReadChangeNothingInTheScene)
+{
+    // Nested nodes read before what looks back at them: a geometry first
+    // instanced late, a light after a child node (which gets a node of its
+    // own), a look-at target, and layers naming nodes read long before.
+    const std::string libraries =
+        "<library_geometries><geometry id='g'><mesh><source id='p'><float_array id='pa' count='9'>0 0 0 1 0 0 0 1 0"
+        "</float_array><technique_common><accessor source='#pa' count='3' stride='3'><param name='X' type='float'/>"
+        "<param name='Y' type='float'/><param name='Z' type='float'/></accessor></technique_common></source>"
+        "<vertices id='v'><input semantic='POSITION' source='#p'/></vertices><triangles count='1'>"
+        "<input semantic='VERTEX' source='#v' offset='0'/><p>0 1 2</p></triangles></mesh></geometry>"
+        "</library_geometries><library_lights><light id='s'><technique_common><spot><color>1 1 1</color></spot>"
+        "</technique_common></light></library_lights>";
+    std::string nodes;
+    for (int i = 0; i < 300; ++i) {
+        const std::string n = std::to_string(i);
+        nodes += "<node id='n" + n + "' name='n" + n + "'><translate sid='location'>" + n + " 1 2</translate>"
+                 "<rotate sid='rotationZ'>0 0 1 " + n + "</rotate><node id='c" + n + "' sid='s" + n + "'>"
+                 "<scale sid='scale'>2 2 2</scale><node id='d" + n + "'/></node></node>";
+    }
+    nodes += "<node id='late'><instance_geometry url='#g'/></node>"
+             "<node id='lit'><node id='under'/><instance_light url='#s'/></node>"
+             "<node id='eye'><extra><technique profile='VYK'><target>#n3</target></technique></extra></node>";
+    const std::string layers = "<extra><technique profile='ORUN'><layer name='L'>n0 c1 d2 late</layer></technique>";
+    // An array in the visual scene keeps every node in the tree.
+    const std::string keeping = "<technique profile='KEEP'><float_array id='k' count='0'/></technique>";
+    std::string dumps[2];
+    for (int keep = 0; keep < 2; ++keep) {
+        mScene->Destroy();
+        mScene = VykScene::Create(mManager, "scene");
+        ASSERT_TRUE(ImportText(Document(libraries, nodes + layers + (keep ? keeping : "") + "</extra>")));
+        dumps[keep] = vyk_scene_dump::DumpScene(mScene, "");
+        ASSERT_NE(Node("d299"), nullptr);
+        ASSERT_NE(Node("late"), nullptr);
+        EXPECT_NE(Node("late")->GetMesh(), nullptr);
+        EXPECT_EQ(Node("lit")->GetChildCount(), 2);
+        EXPECT_EQ(Node("eye")->GetTarget(), Node("n3"));
+        ASSERT_NE(Member<VykDisplayLayer>(mScene), nullptr);
+        EXPECT_EQ(Member<VykDisplayLayer>(mScene)->GetMemberCount(), 4);
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
 }
 
 } // namespace vyk_collada_node_test

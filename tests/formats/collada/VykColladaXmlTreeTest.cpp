@@ -198,6 +198,66 @@ TEST(ColladaXmlTree, JoinsManyAdjacentSectionsInLinearRoom)
     EXPECT_EQ(DescribeTree(document), DescribeReference(document));
 }
 
+TEST(ColladaXmlTree, ReleasedSubtreesLeaveTheRestAsItWasAndTheirMemory)
+{
+    // Elements of every kind of record: attributes standing in the bytes and
+    // copied, texts standing in the bytes, gathered and long enough for a
+    // block of their own, CDATA sections and comments.
+    auto element = [](int i) {
+        const std::string n = std::to_string(i);
+        std::string text = "<n id='n" + n + "' k='a&amp;" + n + "'><t>" + n + " 1 2</t><u>x&lt;" + n + "</u>";
+        if (i % 97 == 0)
+            text += "<long>" + std::string(70000, static_cast<char>('a' + i % 26)) + "</long>";
+        return text + "<![CDATA[c" + n + "]]><!--" + n + "--><m><n id='inner" + n + "'/></m></n>";
+    };
+    struct Case
+    {
+        const char* what;
+        int count;
+        // Released: every <n> child of the root (true), or first the <m> of
+        // each and then the <n> (false, children before their parent).
+        bool whole;
+        // Every keptEvery-th <n> stays (0: none), between released ones.
+        int keptEvery;
+    };
+    const Case cases[] = {{"few", 3, true, 0},
+                          {"many", 4000, true, 0},
+                          {"children first", 4000, false, 0},
+                          {"some kept", 4000, true, 3}};
+    for (const Case& c : cases) {
+        std::string document = "<r><a k='first'>kept text</a>";
+        std::string kept = document;
+        for (int i = 0; i < c.count; ++i) {
+            document += element(i);
+            if (c.keptEvery > 0 && i % c.keptEvery == 0)
+                kept += element(i);
+        }
+        const std::string tail = "<b k='last'>tail &amp; text<n id='b'/></b></r>";
+        document += tail;
+        kept += tail;
+
+        VykColladaXmlTree tree;
+        ASSERT_TRUE(tree.Parse(document.data(), document.size(), "t.dae", 16)) << c.what;
+        const size_t before = tree.GetHeldBytes();
+        xmlNodePtr root = tree.GetRoot();
+        int i = 0;
+        for (xmlNodePtr child = root->children->next, next; child != root->last; child = next, ++i) {
+            next = child->next;
+            if (c.keptEvery > 0 && i % c.keptEvery == 0)
+                continue;
+            if (!c.whole)
+                tree.Release(VykColladaDom::FindChild(child, "m"));
+            tree.Release(child);
+        }
+        std::string out;
+        Describe(tree.GetRoot(), out);
+        EXPECT_EQ(out, DescribeReference(kept)) << c.what;
+        if (c.count > 1000 && c.keptEvery == 0) {
+            EXPECT_LT(tree.GetHeldBytes(), before / 20) << c.what;
+        }
+    }
+}
+
 TEST(ColladaXmlTree, RefusesWhatTheReaderMayNotRead)
 {
     auto nested = [](int depth, const char* innermost) {

@@ -362,6 +362,7 @@ bool VykColladaReader::ReadDocument(VykScene* scene, xmlNodePtr root)
     mProgressUnits = 0;
     IndexAnimations(root);
     IndexLibraries(root);
+    mReleaseSceneNodes = SceneNodesReleasable(root);
     if (mProgress) {
         mProgressUnits += static_cast<int64_t>(mIdIndex[static_cast<int>(VykColladaLibrary::Geometries)].size() +
                                                mIdIndex[static_cast<int>(VykColladaLibrary::Controllers)].size());
@@ -474,6 +475,38 @@ void VykColladaReader::IndexLibraries(xmlNodePtr root)
     mSceneNodesIndexed = false;
     if (mProgress)
         mProgressUnits += static_cast<int64_t>(SceneNodes(root).size());
+}
+
+bool VykColladaReader::SceneNodesReleasable(xmlNodePtr root)
+{
+    using namespace vyk_collada_reader_detail;
+    // A morph counts the instances of its source over the whole tree, on
+    // its first import.
+    for (const auto& [id, entry] : mIdIndex[static_cast<int>(VykColladaLibrary::Controllers)]) {
+        if (VykColladaDom::FindChild(entry.element, "morph"))
+            return false;
+    }
+    // An <instance_node> may name a node of a visual scene, read or not yet
+    // read, and arrays are found by id over the whole tree.
+    for (xmlNodePtr library : Libraries(root, "library_visual_scenes")) {
+        for (xmlNodePtr at = library->children; at;) {
+            if (at->type == XML_ELEMENT_NODE) {
+                const char* name = reinterpret_cast<const char*>(at->name);
+                const size_t length = std::strlen(name);
+                if (std::strcmp(name, "instance_node") == 0 ||
+                    (length > 6 && std::strcmp(name + length - 6, "_array") == 0))
+                    return false;
+                if (at->children) {
+                    at = at->children;
+                    continue;
+                }
+            }
+            while (at && !at->next && at != library)
+                at = at->parent;
+            at = at && at != library ? at->next : nullptr;
+        }
+    }
+    return true;
 }
 
 void VykColladaReader::IndexSceneNodes()

@@ -144,6 +144,10 @@ private:
     void IndexAnimations(xmlNodePtr root);
     void IndexLibraries(xmlNodePtr root);
     IdEntry* FindEntry(VykColladaLibrary library, const VykString& id);
+    // Whether the nodes of the visual scenes may leave the tree once read:
+    // nothing looks them up again (no <instance_node>, no array inside, no
+    // morph counting instances over the tree).
+    bool SceneNodesReleasable(xmlNodePtr root);
     // Adds the nodes of the visual scenes to the library nodes' id index,
     // under ids no library node holds (the first of a repeated id).
     void IndexSceneNodes();
@@ -285,6 +289,8 @@ private:
     // Whether the nodes of the visual scenes joined the id index of library
     // nodes: on the first id no library node holds.
     bool mSceneNodesIndexed = false;
+    // Whether the visual scene's nodes are released from the tree once read.
+    bool mReleaseSceneNodes = false;
     std::map<VykNode*, VykString> mPendingTargets;
     VykColladaParamScope mEffectParameters;
     // Nodes made so far, and the library nodes being instanced (cycle check).

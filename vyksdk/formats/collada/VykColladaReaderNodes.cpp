@@ -42,19 +42,22 @@ const char* NameOf(xmlNodePtr element)
     return reinterpret_cast<const char*>(element->name);
 }
 
-// Whether the node element makes child nodes: <node> or <instance_node>
-// children, or instances after the one given (each on a node of its own).
-bool MakesChildNodes(xmlNodePtr element, xmlNodePtr instance)
+bool IsChildNodeElement(const char* name)
 {
-    bool after = false;
-    for (xmlNodePtr child = element->children; child; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE)
-            continue;
-        const char* name = NameOf(child);
-        if (std::strcmp(name, "node") == 0 || std::strcmp(name, "instance_node") == 0 ||
-            (after && std::strncmp(name, "instance_", 9) == 0))
+    return std::strcmp(name, "node") == 0 || std::strcmp(name, "instance_node") == 0;
+}
+
+// Whether the node element makes child nodes: <node> or <instance_node>
+// children (nodesBefore: one came before the instance given), or instances
+// after that one (each on a node of its own).
+bool MakesChildNodes(xmlNodePtr instance, bool nodesBefore)
+{
+    if (nodesBefore)
+        return true;
+    for (xmlNodePtr child = instance->next; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && (std::strncmp(NameOf(child), "instance_", 9) == 0 ||
+                                                IsChildNodeElement(NameOf(child))))
             return true;
-        after = after || child == instance;
     }
     return false;
 }
@@ -99,13 +102,16 @@ bool VykColladaReader::ImportVisualScene(xmlNodePtr visualScene)
     VykSystemUnit unit = mHasAsset ? mUnit : VykSystemUnit(1.0, 1.0);
     mSceneUnit = unit;
     VykGlobalSettings* settings = mScene->GetGlobalSettings();
-    for (xmlNodePtr child = visualScene->children; child && !IsCancelled(); child = child->next) {
+    for (xmlNodePtr child = visualScene->children, next; child && !IsCancelled(); child = next) {
+        next = child->next;
         if (child->type != XML_ELEMENT_NODE)
             continue;
         const char* name = NameOf(child);
         if (std::strcmp(name, "node") == 0) {
             if (VykNode* node = ImportNode(child, 0))
                 mScene->GetRootNode()->AddChild(node);
+            if (mReleaseSceneNodes)
+                mTree.Release(child);
         } else if (std::strcmp(name, "extra") == 0) {
             for (xmlNodePtr technique = VykColladaDom::FindChild(child, "technique"); technique;
                  technique = VykColladaDom::FindChild(child, "technique", technique)) {
@@ -387,7 +393,13 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
     bool nextNodeWanted = false;
     // Whether the first instanced attribute landed on node itself.
     bool nodeHasAttribute = false;
-    for (xmlNodePtr child = element->children; child && !IsCancelled(); child = child->next) {
+    // Whether a <node> or <instance_node> child came before the child read.
+    bool childNodesBefore = false;
+    // Child nodes of the visual scene are released once read, outside the
+    // copies an <instance_node> makes.
+    const bool releases = mReleaseSceneNodes && mInstancing.empty();
+    for (xmlNodePtr child = element->children, next; child && !IsCancelled(); child = next) {
+        next = child->next;
         if (child->type != XML_ELEMENT_NODE)
             continue;
         const char* childName = NameOf(child);
@@ -446,7 +458,7 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
             // The turn would move the node's children (and, about a pivot, the
             // attribute itself): such a node gives the attribute a child node.
             VykNode* holder = current;
-            if (turned && current == node && (MakesChildNodes(element, child) || HasPivots(node))) {
+            if (turned && current == node && (MakesChildNodes(child, childNodesBefore) || HasPivots(node))) {
                 holder = NewNode();
                 if (!holder)
                     continue;
@@ -459,9 +471,13 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
                 AddPostRotationTurn(holder, turn);
             holder->SetNodeAttribute(static_cast<VykNodeAttribute*>(object));
         } else if (std::strcmp(childName, "node") == 0) {
+            childNodesBefore = true;
             if (VykNode* childNode = ImportNode(child, depth + 1))
                 node->AddChild(childNode);
+            if (releases)
+                mTree.Release(child);
         } else if (std::strcmp(childName, "instance_node") == 0) {
+            childNodesBefore = true;
             VykString document;
             const VykString fragment = VykColladaDom::GetUrlId(child, document);
             if (!document.IsEmpty()) {

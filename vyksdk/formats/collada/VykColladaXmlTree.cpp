@@ -34,6 +34,8 @@ constexpr size_t kBlockSize = 64 * 1024;
 constexpr int kTextEndsPerBatch = 126;
 // The moved bytes noted in one batch, which fills 1 KiB of a block.
 constexpr int kMovedBytesPerBatch = 112;
+// The runs of released records the tree keeps apart at most.
+constexpr size_t kMostReleasedRuns = 64;
 // Common blocks the thread keeps for its next tree, so that one import after
 // another reuses the same memory.
 constexpr int kKeptBlocks = 4;
@@ -262,18 +264,20 @@ VykColladaXmlTree::~VykColladaXmlTree()
 void VykColladaXmlTree::Clear()
 {
     using namespace vyk_collada_xml_tree_detail;
-    while (mBlocks) {
-        char* previous = NextBlock(mBlocks);
+    for (auto block = mBlocks.rbegin(); block != mBlocks.rend(); ++block) {
+        if (!block->start)
+            continue;
         KeptBlocks& kept = tKeptBlocks;
-        if (BlockSize(mBlocks) == kBlockSize && kept.count < kKeptBlocks) {
-            NextBlock(mBlocks) = kept.first;
-            kept.first = mBlocks;
+        if (BlockSize(block->start) == kBlockSize && kept.count < kKeptBlocks) {
+            NextBlock(block->start) = kept.first;
+            kept.first = block->start;
             ++kept.count;
         } else {
-            VykFree(mBlocks);
+            VykFree(block->start);
         }
-        mBlocks = previous;
     }
+    mBlocks.clear();
+    mReleased.clear();
     mArrays.reset();
     mCursor = nullptr;
     mLeft = 0;
@@ -411,6 +415,78 @@ void* VykColladaXmlTree::Allocate(size_t size)
     return result;
 }
 
+uint64_t VykColladaXmlTree::Mark() const
+{
+    if (mBlocks.empty())
+        return 0;
+    return (static_cast<uint64_t>(mBlocks.size() - 1) << 32) |
+           static_cast<uint64_t>(mCursor - mBlocks.back().start);
+}
+
+void VykColladaXmlTree::Release(xmlNodePtr element)
+{
+    using namespace vyk_collada_xml_tree_detail;
+    if (!element || element == mRoot || !element->parent || mBlocks.empty())
+        return;
+    // Out of the tree: walks over it no longer reach the subtree.
+    xmlNodePtr parent = element->parent;
+    if (element->prev)
+        element->prev->next = element->next;
+    else
+        parent->children = element->next;
+    if (element->next)
+        element->next->prev = element->prev;
+    else
+        parent->last = element->prev;
+    const auto start = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(element->psvi));
+    const auto end = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(element->_private));
+    if (end <= start)
+        return;
+    // The runs of released records join where they meet or overlap (a
+    // parent released after its children covers theirs).
+    uint64_t from = start;
+    uint64_t to = end;
+    size_t kept = 0;
+    for (const Run& run : mReleased) {
+        if (run.to >= start && run.from <= end) {
+            from = std::min(from, run.from);
+            to = std::max(to, run.to);
+        } else {
+            mReleased[kept++] = run;
+        }
+    }
+    mReleased.resize(kept);
+    // Runs that other records keep apart are forgotten, the earliest first:
+    // only blocks across their ends stay held (a parent's release covers the
+    // runs below it anyway).
+    if (mReleased.size() >= kMostReleasedRuns)
+        mReleased.erase(std::min_element(mReleased.begin(), mReleased.end(),
+                                         [](const Run& a, const Run& b) { return a.to < b.to; }));
+    mReleased.push_back({from, to});
+    // A block the joined run now covers whole meets the subtree just
+    // released: the others were covered, or not, before. The cursor's block
+    // stays.
+    const size_t lastBlock = mBlocks.size() - 1;
+    for (size_t b = static_cast<size_t>(start >> 32); b < lastBlock && b <= (end >> 32); ++b) {
+        BlockRecord& block = mBlocks[b];
+        const uint64_t blockFrom = (static_cast<uint64_t>(b) << 32) | kBlockHeader;
+        const uint64_t blockTo = (static_cast<uint64_t>(b) << 32) | block.end;
+        if (block.start && blockFrom >= from && blockTo <= to) {
+            VykFree(block.start);
+            block.start = nullptr;
+        }
+    }
+}
+
+size_t VykColladaXmlTree::GetHeldBytes() const
+{
+    using namespace vyk_collada_xml_tree_detail;
+    size_t held = 0;
+    for (const BlockRecord& block : mBlocks)
+        held += block.start ? BlockSize(block.start) : 0;
+    return held;
+}
+
 void VykColladaXmlTree::NewBlock(size_t size, size_t keep)
 {
     using namespace vyk_collada_xml_tree_detail;
@@ -425,8 +501,15 @@ void VykColladaXmlTree::NewBlock(size_t size, size_t keep)
         block = static_cast<char*>(VykMalloc(blockSize));
         BlockSize(block) = blockSize;
     }
-    NextBlock(block) = mBlocks;
-    mBlocks = block;
+    if (!mBlocks.empty())
+        mBlocks.back().end = static_cast<size_t>(mCursor - mBlocks.back().start);
+    // A block the table cannot take is given back.
+    try {
+        mBlocks.push_back({block, blockSize});
+    } catch (...) {
+        VykFree(block);
+        throw;
+    }
     if (keep > 0)
         std::memcpy(block + kBlockHeader, mCursor, keep);
     mCursor = block + kBlockHeader;
@@ -696,9 +779,11 @@ void VykColladaXmlTree::StartElement(void* context, const xmlChar* name, const x
     xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
     try {
         tree->FinishText();
+        const uint64_t start = tree->Mark();
         xmlNodePtr element = tree->AppendChild(context, XML_ELEMENT_NODE, NodeName(parser, name, prefix, uri));
         if (!element)
             return;
+        element->psvi = reinterpret_cast<void*>(static_cast<uintptr_t>(start));
         if (!tree->mRoot)
             tree->mRoot = element;
         // Attributes defaulted by the DTD are not kept (as without XML_PARSE_DTDATTR).
@@ -729,6 +814,8 @@ void VykColladaXmlTree::EndElement(void* context, const xmlChar*, const xmlChar*
     } catch (...) {
         tree->Refuse(context);
     }
+    if (xmlNodePtr element = static_cast<xmlParserCtxtPtr>(context)->node)
+        element->_private = reinterpret_cast<void*>(static_cast<uintptr_t>(tree->Mark()));
     nodePop(static_cast<xmlParserCtxtPtr>(context));
     --tree->mDepth;
     if (vyk_collada_xml_tree_detail::gTakesTextsDirectly.load(std::memory_order_relaxed))

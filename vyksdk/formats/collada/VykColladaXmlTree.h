@@ -23,9 +23,11 @@
 #include <libxml/tree.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class VykColladaXmlTree
 {
@@ -47,6 +49,13 @@ public:
     bool ParseOwned(char* bytes, size_t size, const char* url, int maxDepth);
     // The root element; null without a tree.
     xmlNodePtr GetRoot() const { return mRoot; }
+    // Takes the element (not the root) and its subtree out of the tree, and
+    // gives the memory of the subtrees released one after the other back to
+    // the heap, a block at a time. Nothing may use the subtree afterwards:
+    // read the element's next sibling before.
+    void Release(xmlNodePtr element);
+    // The bytes of the blocks the tree holds its records in.
+    size_t GetHeldBytes() const;
     // Frees the tree.
     void Clear();
     // Whether trees take a plain text after a start tag, and pass over blank
@@ -129,6 +138,20 @@ private:
     struct TextEnds;
     struct MovedBytes;
 
+    // Where the next record goes, in the order records are made: the block's
+    // number above 32 bits, the offset in it below. An element of the tree
+    // keeps the mark before its record in psvi, and the one after its
+    // subtree in _private.
+    uint64_t Mark() const;
+
+    struct BlockRecord
+    {
+        // Null once released.
+        char* start;
+        // The bytes used, the header included (set when the next block starts).
+        size_t end;
+    };
+
     xmlDocPtr mDocument = nullptr;
     // The array elements by id, made on the first FindArray.
     std::unique_ptr<std::unordered_map<std::string, xmlNodePtr>> mArrays;
@@ -141,8 +164,15 @@ private:
     // The bytes a start tag's '>' was moved to, with what they held, put
     // back once the parse is over.
     MovedBytes* mMovedBytes = nullptr;
-    // The blocks, each starting with a link to the one made before it.
-    char* mBlocks = nullptr;
+    // The blocks in the order they were made.
+    std::vector<BlockRecord> mBlocks;
+    // The runs of released records, between two marks each; they never meet.
+    struct Run
+    {
+        uint64_t from;
+        uint64_t to;
+    };
+    std::vector<Run> mReleased;
     char* mCursor = nullptr;
     size_t mLeft = 0;
     // While parsing: the depth of the open element (-1 before the root), the
