@@ -8,6 +8,7 @@
 #include "tests/support/VykProgressRecorder.h"
 #include "tests/support/VykSceneDump.h"
 #include "vyksdk/io/VykImporter.h"
+#include "vyksdk/io/VykProgressTracker.h"
 #include "vyksdk/scene/nodes/VykNull.h"
 
 #include <filesystem>
@@ -112,6 +113,50 @@ TEST_F(ColladaProgressTest, CancelledImportLeavesTheSceneAsItWas)
     EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), childrenBefore);
     EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), before);
     EXPECT_FALSE(HasDetail("ERROR: Unable to parse xml/dae file\n"));
+}
+
+TEST_F(ColladaProgressTest, ATrackerHandedOverBeforeTheOpenCountsAndCancelsTheParse)
+{
+    // The parse is the first quarter of the run: its reports come before the
+    // read's, and the whole run grows to its end.
+    const std::string path = mFolder.WriteFile("many.dae", ManyNodes(2000));
+    struct Case
+    {
+        const char* what;
+        size_t cancelAt;
+    };
+    const Case cases[] = {{"whole run", 0}, {"cancelled in the parse", 3}};
+    for (const Case& c : cases) {
+        NewLog();
+        const std::string before = vyk_scene_dump::DumpScene(mScene, "");
+        Reports reports;
+        reports.cancelAt = c.cancelAt;
+        VykProgressTracker tracker;
+        tracker.SetProgressCallback(&Reports::Report, &reports);
+        VykColladaReader reader(mManager, 0);
+        reader.SetProgressHandler(&tracker);
+        const bool opened = reader.FileOpen(path.c_str());
+        const size_t parseReports = reports.percents.size();
+        if (c.cancelAt > 0) {
+            EXPECT_FALSE(opened) << c.what;
+            EXPECT_STREQ(reader.GetStatus()->GetErrorString(), "Import cancelled") << c.what;
+            EXPECT_EQ(parseReports, c.cancelAt) << c.what;
+            EXPECT_FALSE(reader.Read(mScene)) << c.what;
+            EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), before) << c.what;
+            EXPECT_FALSE(HasDetail("ERROR: Unable to parse xml/dae file\n")) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(opened) << c.what;
+        ASSERT_GT(parseReports, 10u) << c.what;
+        EXPECT_LE(reports.percents[parseReports - 1], 25.0f) << c.what;
+        ASSERT_TRUE(reader.Read(mScene)) << reader.GetStatus()->GetErrorString();
+        ASSERT_GT(reports.percents.size(), parseReports + 10) << c.what;
+        for (size_t i = 1; i < reports.percents.size(); ++i) {
+            EXPECT_GT(reports.percents[i], reports.percents[i - 1]) << c.what << " " << i;
+        }
+        EXPECT_GT(reports.percents.back(), 99.0f) << c.what;
+        EXPECT_NE(Node("n1999"), nullptr) << c.what;
+    }
 }
 
 TEST_F(ColladaProgressTest, CancelledExportLeavesNoFileAndTheSceneUnchanged)

@@ -7,6 +7,7 @@
 #include "vyksdk/io/VykImporter.h"
 #include "vyksdk/io/VykProgressTracker.h"
 #include "vyksdk/io/VykReadRollback.h"
+#include "vyksdk/io/VykWorkProgress.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/formats/collada/VykColladaRenamer.h"
 #include "vyksdk/formats/collada/VykColladaText.h"
@@ -104,7 +105,7 @@ bool VykColladaReader::AdvanceProgress(const VykString& what)
 {
     if (!mProgress || mCancelled)
         return !mCancelled;
-    mProgress->Advance(1.0f, what.Buffer());
+    mProgress->Advance(mProgressStep, what.Buffer());
     if (mProgress->IsCancelled()) {
         mCancelled = true;
         Fail("Import cancelled");
@@ -154,10 +155,24 @@ bool VykColladaReader::FileOpen(const char* fileName)
     }
     mOpen = true;
     mFileName = fileName;
+    // A tracker handed over before the open counts the parse, by its offset
+    // in the bytes, as the first share of the run; a cancel stops it.
+    VykWorkProgress parse;
+    mParseTotal = 0.0;
+    if (read && mProgress) {
+        mParseTotal = static_cast<double>(size) / kParseShare;
+        parse.Begin(mProgress, mParseTotal);
+    }
     // The tree keeps the bytes: its texts point into them.
     if (read)
-        mTree.ParseOwned(bytes, static_cast<size_t>(size), fileName, kMaxDepth);
+        mTree.ParseOwned(bytes, static_cast<size_t>(size), fileName, kMaxDepth, mProgress ? &parse : nullptr);
     mRoot = mTree.GetRoot();
+    if (!mRoot && mTree.WasCancelled()) {
+        FreeDocument();
+        mCancelled = true;
+        Fail(kVykImportCancelledText);
+        return false;
+    }
     if (!mRoot) {
         FreeDocument();
         Fail("Unable to parse xml/dae file");
@@ -366,7 +381,14 @@ bool VykColladaReader::ReadDocument(VykScene* scene, xmlNodePtr root)
     if (mProgress) {
         mProgressUnits += static_cast<int64_t>(mIdIndex[static_cast<int>(VykColladaLibrary::Geometries)].size() +
                                                mIdIndex[static_cast<int>(VykColladaLibrary::Controllers)].size());
-        mProgress->SetTotal(static_cast<float>(mProgressUnits));
+        // After a parse the tracker counted, the units share the rest of its total.
+        if (mParseTotal > 0.0) {
+            mProgressStep = static_cast<float>(mParseTotal * (1.0 - kParseShare) /
+                                               static_cast<double>(std::max<int64_t>(mProgressUnits, 1)));
+        } else {
+            mProgressStep = 1.0f;
+            mProgress->SetTotal(static_cast<float>(mProgressUnits));
+        }
     }
     ImportScene(root);
     if (mCancelled)

@@ -86,7 +86,9 @@ public:
 
     // Advanced per node, geometry, controller and animation read; a cancel
     // stops the read, which then fails with "Import cancelled" and gives the
-    // scene back as it was.
+    // scene back as it was. A tracker handed over before FileOpen counts the
+    // parse too (the first quarter of the run), and a cancel there fails the
+    // open with "Import cancelled".
     void SetProgressHandler(VykProgressTracker* progress) override { mProgress = progress; }
 
     // Lowers (or restores) the largest file FileOpen reads, at most kMaxFileSize.
@@ -257,6 +259,11 @@ private:
     bool mCancelled = false;
     // Units of work the document holds: nodes, geometries, controllers, animations.
     int64_t mProgressUnits = 0;
+    // The share of the run a parse counted on the tracker takes, the total
+    // it set (0 when it counted none), and what one unit of the read adds.
+    static constexpr double kParseShare = 0.25;
+    double mParseTotal = 0.0;
+    float mProgressStep = 1.0f;
     int64_t mMaxFileSize = kMaxFileSize;
     bool mOpen = false;
     VykString mFileName;

@@ -2,6 +2,7 @@
 
 #include "vyksdk/formats/collada/VykColladaDom.h"
 
+#include "vyksdk/io/VykWorkProgress.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykXml.h"
 #include "vyksdk/foundation/platform/VykPlatformCpu.h"
@@ -315,10 +316,12 @@ bool VykColladaXmlTree::Parse(const char* bytes, size_t size, const char* url, i
     return ParseOwned(copy, size, url, maxDepth);
 }
 
-bool VykColladaXmlTree::ParseOwned(char* bytes, size_t size, const char* url, int maxDepth)
+bool VykColladaXmlTree::ParseOwned(char* bytes, size_t size, const char* url, int maxDepth,
+                                   VykWorkProgress* progress)
 {
     using namespace vyk_collada_xml_tree_detail;
     Clear();
+    mCancelled = false;
     if (!bytes)
         return false;
     mBytes = bytes;
@@ -342,7 +345,9 @@ bool VykColladaXmlTree::ParseOwned(char* bytes, size_t size, const char* url, in
     mDepth = -1;
     mMaxDepth = maxDepth;
     mRefused = false;
+    mProgress = progress;
     mDocument = VykXmlParseBytesInPlace(bytes, size, url, kParseOptions, nullptr, context);
+    mProgress = nullptr;
     xmlFreeParserCtxt(context);
     // Only a document cut short leaves a text open here.
     try {
@@ -779,6 +784,12 @@ void VykColladaXmlTree::StartElement(void* context, const xmlChar* name, const x
     xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
     try {
         tree->FinishText();
+        if (tree->mProgress && parser->input && parser->input->cur && parser->input->base &&
+            !tree->mProgress->ReachPosition(parser->input->cur - parser->input->base)) {
+            tree->mCancelled = true;
+            tree->Refuse(context);
+            return;
+        }
         const uint64_t start = tree->Mark();
         xmlNodePtr element = tree->AppendChild(context, XML_ELEMENT_NODE, NodeName(parser, name, prefix, uri));
         if (!element)

@@ -29,6 +29,8 @@
 #include <unordered_map>
 #include <vector>
 
+class VykWorkProgress;
+
 class VykColladaXmlTree
 {
 public:
@@ -45,8 +47,13 @@ public:
     bool Parse(const char* bytes, size_t size, const char* url, int maxDepth);
     // Parse over a VykMalloc block of size bytes followed by a NUL (as the
     // file layer's ReadRegularFile gives), which the tree takes over whatever
-    // the result: the tree's texts point into it, Clear frees it.
-    bool ParseOwned(char* bytes, size_t size, const char* url, int maxDepth);
+    // the result: the tree's texts point into it, Clear frees it. With
+    // progress, the parse reaches the offset of every start tag in it, and
+    // stops (no tree, WasCancelled) once that answers that the run is
+    // cancelled.
+    bool ParseOwned(char* bytes, size_t size, const char* url, int maxDepth, VykWorkProgress* progress = nullptr);
+    // Whether the last parse stopped on a cancel.
+    bool WasCancelled() const { return mCancelled; }
     // The root element; null without a tree.
     xmlNodePtr GetRoot() const { return mRoot; }
     // Takes the element (not the root) and its subtree out of the tree, and
@@ -181,6 +188,8 @@ private:
     int mDepth = -1;
     int mMaxDepth = 0;
     bool mRefused = false;
+    bool mCancelled = false;
+    VykWorkProgress* mProgress = nullptr;
     xmlNodePtr mText = nullptr;
     const xmlChar* mTextInBytes = nullptr;
     size_t mTextLength = 0;
