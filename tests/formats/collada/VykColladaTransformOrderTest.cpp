@@ -45,6 +45,13 @@ TEST_F(ColladaTest, ComposesTransformElementsInDocumentOrder)
         {"a pivot without its inverse", "<translate sid='rotatePivot'>1 0 0</translate>", {0, 0, 0, 1},
          {1, 0, 0, 1}, true},
         {"a scale the model would drop", "<scale sid='s'>2 2 2</scale>", {1, 0, 0, 1}, {2, 0, 0, 1}, true},
+        {"one axis twice", "<rotate>0 0 1 30</rotate><rotate>0 0 1 60</rotate>", {1, 0, 0, 1}, {0, 1, 0, 1}, true},
+        {"scale then translate", "<scale>2 2 2</scale><translate>1 0 0</translate>", {1, 0, 0, 1}, {4, 0, 0, 1},
+         true},
+        {"translations about a rotation", "<translate>1 0 0</translate><rotate>0 0 1 90</rotate><translate>1 0 0"
+         "</translate>", {0, 0, 0, 1}, {1, 1, 0, 1}, true},
+        {"translations, then an axis against the frame's", "<translate>1 0 0</translate><translate>0 2 0</translate>"
+         "<rotate>0 0 -1 90</rotate>", {1, 0, 0, 1}, {1, 1, 0, 1}, false},
     };
     for (const Case& c : cases) {
         mScene->Clear();

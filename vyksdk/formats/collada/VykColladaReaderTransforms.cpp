@@ -211,6 +211,65 @@ VykAffineMatrix LookAtMatrix(xmlNodePtr element)
     return matrix;
 }
 
+// One element of the stack as it enters the stack's product: a matrix or
+// look-at by its element, the others by their values.
+struct Factor
+{
+    enum Kind { Matrix, LookAt, Rotate, Scale, Translate };
+    Kind kind;
+    double values[4];
+    xmlNodePtr element;
+};
+
+// The product of the factors, kept last element first.
+VykAffineMatrix StackProduct(const std::vector<Factor>& factors)
+{
+    VykAffineMatrix M;
+    for (const Factor& factor : factors) {
+        const double(&v)[4] = factor.values;
+        switch (factor.kind) {
+        case Factor::Matrix: {
+            VykColladaTextCursor text(factor.element);
+            VykAffineMatrix m;
+            VykColladaText::ParseMatrix(text.GetText(), m);
+            M = m * M;
+            break;
+        }
+        case Factor::LookAt:
+            M = LookAtMatrix(factor.element) * M;
+            break;
+        case Factor::Rotate:
+            if (v[3] != 0.0)
+                M = AxisRotation(v) * M;
+            break;
+        case Factor::Scale:
+            if (v[0] != 1.0 || v[1] != 1.0 || v[2] != 1.0) {
+                VykAffineMatrix m;
+                m.SetS(VykVector4(v[0], v[1], v[2], 0.0));
+                M = m * M;
+            }
+            break;
+        case Factor::Translate:
+            if (v[0] != 0.0 || v[1] != 0.0 || v[2] != 0.0) {
+                VykAffineMatrix m;
+                m.SetT(VykVector4(v[0], v[1], v[2], 0.0));
+                M = m * M;
+            }
+            break;
+        }
+    }
+    return M;
+}
+
+bool AllFinite(const double* v, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!std::isfinite(v[i]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace vyk_collada_transforms_detail
 
 void VykColladaReader::ReadLookAt(xmlNodePtr lookAt, VykVector4& eye, VykVector4& interest, VykVector4& up)
@@ -257,9 +316,20 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
     node->SetInheritType(1);
     const VykString id = VykColladaDom::GetAttribute(element, "id");
     bool compatible = VykColladaDom::IsTransformStackMappable(element) && !VykColladaDom::FindChild(element, "lookat");
-    // The product of the stack in document order, which the node must match.
-    VykAffineMatrix M;
+    // The stack, whose product in document order the node must match.
+    std::vector<Factor> factors;
     std::vector<int> axes;
+    // Whether the stack is translations, then rotations about distinct axes
+    // of the frame, then a scale, all finite: the slots of the model in the
+    // model's order, which place the node as the stack does without a test.
+    // Visited last first: 0 the scale, 1 rotations, 2 translations.
+    bool inModelOrder = true;
+    int part = 0;
+    unsigned axesSeen = 0;
+    auto reach = [&](int next) {
+        inModelOrder = inModelOrder && next >= part;
+        part = next;
+    };
     // Without channels no path is looked up (nor made).
     const bool animated = !mChannelIndex.empty();
     // A rotation axis that changes over time fits no slot of the model, nor
@@ -315,12 +385,13 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         const VykString sid = VykColladaDom::GetAttribute(child, "sid");
         const char* s = sid.Buffer();
         if (std::strcmp(name, "perspective") == 0 || std::strcmp(name, "skew") == 0) {
+            inModelOrder = false;
             ReportWarning(VykString("<") + name + "> is not supported.");
         } else if (std::strcmp(name, "matrix") == 0) {
             VykColladaTextCursor text(child);
             VykAffineMatrix m;
             VykColladaText::ParseMatrix(text.GetText(), m);
-            M = m * M;
+            factors.push_back({Factor::Matrix, {}, child});
             keepFixed(m);
             if (bakeAxis) {
                 for (const char* name : {"matrix", "transform", s}) {
@@ -332,17 +403,17 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                 Fail("Corrupted data structure");
             }
         } else if (std::strcmp(name, "lookat") == 0) {
-            M = LookAtMatrix(child) * M;
+            factors.push_back({Factor::LookAt, {}, child});
             keepFixed(LookAtMatrix(child));
         } else if (std::strcmp(name, "rotate") == 0) {
             VykColladaTextCursor text(child);
             double r[4] = {0.0, 0.0, 0.0, 0.0};
             VykColladaText::ParseDouble4(text.GetText(), r);
-            if (r[3] != 0.0)
-                M = AxisRotation(r) * M;
+            factors.push_back({Factor::Rotate, {r[0], r[1], r[2], r[3]}, child});
             keep(StackElement::Rotate, r, 4, sid);
             if (!compatible) {
             } else if (IsOneOf(s, {"jointOrientX", "jointOrientY", "jointOrientZ"})) {
+                inModelOrder = false;
                 const VykVector4& current = node->GetPreRotation(0);
                 double v[3] = {current[0], current[1], current[2]};
                 ReadRotation(child, v);
@@ -350,6 +421,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                 node->SetRotationActive(true);
             } else if (IsOneOf(s, {"post-rotationX", "post-rotationY", "post-rotationZ", "rotateAxisX", "rotateAxisY",
                                    "rotateAxisZ"})) {
+                inModelOrder = false;
                 const VykVector4& current = node->GetPostRotation(0);
                 double v[3] = {current[0], current[1], current[2]};
                 const int k = ReadRotation(child, v);
@@ -361,6 +433,12 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                 const VykDouble3 current = GetDouble3(node, VykNodeProperty::LclRotation);
                 double v[3] = {current[0], current[1], current[2]};
                 const int k = ReadRotation(child, v);
+                // An axis of the frame, an angle whose sine both ways agree on.
+                const bool frameAxis = r[k] == 1.0 && r[(k + 1) % 3] == 0.0 && r[(k + 2) % 3] == 0.0 &&
+                                       std::fabs(r[3]) <= 1e6 && (axesSeen & (1u << k)) == 0;
+                inModelOrder = inModelOrder && frameAxis;
+                axesSeen |= 1u << k;
+                reach(1);
                 axes.push_back(k);
                 SetDouble3(node, VykNodeProperty::LclRotation, v);
                 node->SetRotationActive(true);
@@ -373,29 +451,28 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
             VykColladaTextCursor text(child);
             double v[3] = {0.0, 0.0, 0.0};
             VykColladaText::ParseDouble3(text.GetText(), v);
-            if (v[0] != 1.0 || v[1] != 1.0 || v[2] != 1.0) {
-                VykAffineMatrix m;
-                m.SetS(Vector(v));
-                M = m * M;
-            }
+            factors.push_back({Factor::Scale, {v[0], v[1], v[2], 0.0}, child});
             keep(StackElement::Scale, v, 3, sid);
+            inModelOrder = inModelOrder && AllFinite(v, 3);
+            reach(0);
             if (!compatible) {
             } else if (sid.IsEmpty() || sid == "scale") {
                 SetDouble3(node, VykNodeProperty::LclScaling, v);
                 animateVector("Lcl Scaling", sid);
             } else {
+                inModelOrder = false;
                 ReportWarning(VykString("Unknown <scale> element with SID \"") + sid + "\"");
             }
         } else if (std::strcmp(name, "translate") == 0) {
             VykColladaTextCursor text(child);
             double v[3] = {0.0, 0.0, 0.0};
             VykColladaText::ParseDouble3(text.GetText(), v);
-            if (v[0] != 0.0 || v[1] != 0.0 || v[2] != 0.0) {
-                VykAffineMatrix m;
-                m.SetT(Vector(v));
-                M = m * M;
-            }
+            factors.push_back({Factor::Translate, {v[0], v[1], v[2], 0.0}, child});
             keep(StackElement::Translate, v, 3, sid);
+            // Pivots and offsets take slots the test places.
+            inModelOrder = inModelOrder && AllFinite(v, 3) &&
+                           !IsOneOf(s, {"rotatePivot", "scalePivot", "rotatePivotTranslation", "scalePivotTranslation",
+                                        "rotatePivotInverse", "scalePivotInverse"});
             if (!compatible) {
             } else if (sid == "rotatePivot") {
                 node->SetRotationPivot(0, Vector(v));
@@ -408,6 +485,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
             } else if (sid == "rotatePivotInverse" || sid == "scalePivotInverse") {
                 // Implied by the transform model.
             } else {
+                reach(2);
                 const VykDouble3 current = GetDouble3(node, VykNodeProperty::LclTranslation);
                 const double sum[3] = {current[0] + v[0], current[1] + v[1], current[2] + v[2]};
                 SetDouble3(node, VykNodeProperty::LclTranslation, sum);
@@ -434,7 +512,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         node->SetRotationOrder(0, order);
         // The model composes its slots in a fixed order; a stack in another
         // order (or with a value the model drops) is baked instead.
-        if (SamePlacement(ModelMatrix(node, order), M)) {
+        if (inModelOrder || SamePlacement(ModelMatrix(node, order), StackProduct(factors))) {
             for (const std::function<void()>& binding : bindings)
                 binding();
         } else {
@@ -449,6 +527,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         }
     }
     if (!compatible) {
+        const VykAffineMatrix M = StackProduct(factors);
         const VykVector4 t = M.GetT();
         const VykVector4 r = M.GetR();
         const VykVector4 sc = M.GetS();
