@@ -3,7 +3,8 @@
 // this class making the nodes: element, text, CDATA, comment, instruction and
 // reference nodes and the attributes are libxml2's own records, laid out in a
 // few large blocks instead of one allocation each, and freed at once (the
-// thread keeps a few blocks for its next tree). An attribute holds its value
+// thread keeps a few blocks for its next tree), or a subtree at a time as the
+// reader is done with it (Release). An attribute holds its value
 // itself, in the record's application field, instead of in a text node below
 // it: read it with AttributeValue. The tree keeps the document's
 // bytes: a text or attribute value that libxml2 hands over as it stands in
