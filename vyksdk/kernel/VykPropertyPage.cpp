@@ -479,23 +479,29 @@ void VykPropertyPage::Destroy(VykPropertyPage* page)
         vyk_property_page_detail::ReleaseEntryParts(node->entry, fastDestroy > 0);
     }
 
-    if (VykPropertyPage* from = page->mInstancedFrom) {
-        // The last page of the list takes this page's slot.
-        VykArray<VykPropertyPage*>& list = from->mInstancedPages;
-        const int index = page->mInstancedSlot;
-        if (index >= 0 && index < list.GetCount() && list[index] == page) {
-            const int last = list.GetCount() - 1;
-            list[index] = list[last];
-            list[index]->mInstancedSlot = index;
-            list.RemoveLast();
-        }
-        page->mInstancedFrom = nullptr;
-        page->mInstancedSlot = -1;
-    }
+    page->LeaveSourceList();
+    page->mInstancedFrom = nullptr;
     const bool inRoom = page->mInRoom;
     page->~VykPropertyPage();
     if (!inRoom)
         VykRecycledBlocks::Give(page, sizeof(VykPropertyPage));
+}
+
+void VykPropertyPage::LeaveSourceList()
+{
+    VykPropertyPage* from = mInstancedFrom;
+    if (!from)
+        return;
+    // The last page of the list takes this page's slot.
+    VykArray<VykPropertyPage*>& list = from->mInstancedPages;
+    const int index = mInstancedSlot;
+    if (index >= 0 && index < list.GetCount() && list[index] == this) {
+        const int last = list.GetCount() - 1;
+        list[index] = list[last];
+        list[index]->mInstancedSlot = index;
+        list.RemoveLast();
+    }
+    mInstancedSlot = -1;
 }
 
 void VykPropertyPage::TellHoldersOwner()
@@ -564,7 +570,8 @@ void VykPropertyPage::Detach()
         }
         if (!local->definition) {
             if (const VykPropertyInfo* definition = from->FindDefinition(id)) {
-                local->definition = VykPropertyInfo::CreateCopy(*definition);
+                local->definition = mCopiesDefinitionsOnWrite ? VykPropertyInfo::CreateFullCopy(*definition)
+                                                               : VykPropertyInfo::CreateCopy(*definition);
                 local->definition->AddRef();
                 OwnDefinitionAdded();
             }
@@ -1144,6 +1151,23 @@ VykPageEntry* VykPropertyPage::MakeLocal(int id)
     return &entry;
 }
 
+VykPropertyInfo* VykPropertyPage::FindDefinitionToEdit(int id)
+{
+    VykPropertyPage* supplier = nullptr;
+    VykPropertyInfo* definition = FindDefinition(id, &supplier);
+    if (!mCopiesDefinitionsOnWrite || !definition || supplier == this)
+        return definition;
+    VykPageEntry* local = MakeLocal(id);
+    if (!local)
+        return definition;
+    // Same name under the same parent: the name index and the keys stay right.
+    VykPropertyInfo* copy = VykPropertyInfo::CreateFullCopy(*definition);
+    copy->AddRef();
+    local->definition = copy;
+    OwnDefinitionAdded();
+    return copy;
+}
+
 VykPropertyValue* VykPropertyPage::MakeValueLocal(int id)
 {
     VykPropertyPage* supplier = nullptr;
@@ -1211,6 +1235,12 @@ bool VykPropertyPage::RemoveProperty(int id)
 {
     if (id <= 0)
         return false;
+    // A page keeping its definition edits to itself keeps its removals too:
+    // it takes full copies of what the pages above hold and leaves them first.
+    if (mCopiesDefinitionsOnWrite && mInstancedFrom && mInstancedFrom->FindEntry(id)) {
+        LeaveSourceList();
+        Detach();
+    }
     for (VykPropertyPage* page = this; page; page = page->mInstancedFrom) {
         VykPageEntryNode* node = page->FindNode(id);
         if (!node)

@@ -135,6 +135,16 @@ public:
     // This page's own entry for id, made empty (parent id from the chain) when
     // only a page above holds id; null when no page of the chain holds it.
     VykPageEntry* MakeLocal(int id);
+    // Whether an edit through this page of a definition read from a page
+    // above gives this page a full copy first, so that the edit stays its
+    // own. Off by default: such an edit changes the definition for every
+    // page reading it.
+    void SetCopiesDefinitionsOnWrite(bool copies) { mCopiesDefinitionsOnWrite = copies; }
+    bool CopiesDefinitionsOnWrite() const { return mCopiesDefinitionsOnWrite; }
+    // The definition of id a caller is about to change: FindDefinition, or
+    // with copy-on-write this page's own, made first from the inherited one
+    // (VykPropertyInfo::CreateFullCopy). Null when no page of the chain holds one.
+    VykPropertyInfo* FindDefinitionToEdit(int id);
     // A local value for id: the page's own, or a clone of the inherited one;
     // null when no page of the chain supplies a value.
     VykPropertyValue* MakeValueLocal(int id);
@@ -152,7 +162,8 @@ public:
     // Removes this page's own entry for id when it holds nothing.
     void RemoveIfEmpty(int id);
     // Removes id from the first page of the chain that holds it, releasing
-    // its parts. False when none holds it (or for the root id 0).
+    // its parts; a copy-on-write page detaches itself first (see Detach), so
+    // the removal stays its own. False when none holds it (or for the root id 0).
     bool RemoveProperty(int id);
 
     // Child of parentId named name; -1 when none (see the name index). A
@@ -341,7 +352,10 @@ private:
     // lookups: what a scan in child order finds.
     int FindThroughChildIndex(const VykPageChildIndex& index, int parentId, const char* name,
                               const VykPropertyPage* dataTypePage, bool caseSensitive, VykPooledName known) const;
-    // Makes this page independent of its instanced-from page.
+    // Takes this page out of its instanced-from page's list (the link stays).
+    void LeaveSourceList();
+    // Makes this page independent of its instanced-from page (full copies of
+    // the definitions on a copy-on-write page, else name and type only).
     void Detach();
     // Hands the filling records marked valid to the page above (after the
     // push) and drops every filling record.
@@ -381,6 +395,7 @@ private:
     int32_t mInstancedSlot = -1;
     // Placed in room its creator keeps (an object's block): not freed with it.
     bool mInRoom = false;
+    bool mCopiesDefinitionsOnWrite = false;
     VykArray<VykPropertyPage*> mInstancedPages;
     int32_t mNameIndexOpen = 0;
     // Counts the entries added and removed (GetShapeStamp).
