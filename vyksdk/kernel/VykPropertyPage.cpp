@@ -423,6 +423,7 @@ VykPropertyPage* VykPropertyPage::CreateRoot()
     VykPageIdCounter* counter = static_cast<VykPageIdCounter*>(VykMalloc(sizeof(VykPageIdCounter)));
     counter->refCount = 1;
     counter->nextId = 0;
+    counter->reclaimFrom = 0;
     VykPropertyPage* page = nullptr;
     try {
         page = new (VykRecycledBlocks::Take(sizeof(VykPropertyPage))) VykPropertyPage();
@@ -439,6 +440,7 @@ VykPropertyPage* VykPropertyPage::CreateInstanced(VykPropertyPage* source, void*
 {
     if (!source)
         return nullptr;
+    source->ReclaimIdsWhenHalfUsed();
     VykPropertyPage* page = new (room ? room : VykRecycledBlocks::Take(sizeof(VykPropertyPage))) VykPropertyPage();
     page->mInRoom = room != nullptr;
     try {
@@ -1066,11 +1068,74 @@ int VykPropertyPage::GetNextDescendent(int id, int after) const
 
 // ---- Adding, localising and removing
 
+namespace vyk_property_page_detail {
+
+// One past the largest id a family hands out (lowered only by tests).
+std::atomic<int32_t> gIdLimit{INT32_MAX};
+
+} // namespace vyk_property_page_detail
+
+void VykPropertyPage::SetIdLimitForTesting(int32_t limit)
+{
+    vyk_property_page_detail::gIdLimit.store(limit > 0 ? limit : INT32_MAX, std::memory_order_relaxed);
+}
+
 int VykPropertyPage::TakeNextId()
 {
-    if (mIdCounter->nextId == INT32_MAX)
+    if (mIdCounter->nextId >= vyk_property_page_detail::gIdLimit.load(std::memory_order_relaxed) && !ReclaimIds())
         return -1;
     return mIdCounter->nextId++;
+}
+
+void VykPropertyPage::ReclaimIdsWhenHalfUsed()
+{
+    VykPageIdCounter& counter = *mIdCounter;
+    const int32_t limit = vyk_property_page_detail::gIdLimit.load(std::memory_order_relaxed);
+    if (counter.nextId < std::max(limit / 2, counter.reclaimFrom))
+        return;
+    ReclaimIds();
+    // The next try halves the distance left, so that a family whose pages
+    // all stay walks its pages a few dozen times at most.
+    VykPageIdCounter& now = *mIdCounter;
+    now.reclaimFrom = now.nextId + (limit - now.nextId) / 2;
+}
+
+bool VykPropertyPage::ReclaimIds()
+{
+    VykPropertyPage* top = this;
+    while (top->mInstancedFrom)
+        top = top->mInstancedFrom;
+    // The chain: the top page and every page read through it, at any depth.
+    VykPageIdCounter* counter = mIdCounter;
+    std::vector<VykPropertyPage*> chain{top};
+    int32_t largest = -1;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const VykPropertyPage* page = chain[i];
+        if (const VykPageEntryNode* last = page->LastNode())
+            largest = std::max(largest, last->id);
+        for (VykPropertyPage* below : page->mInstancedPages)
+            chain.push_back(below);
+    }
+    if (largest + 1 >= vyk_property_page_detail::gIdLimit.load(std::memory_order_relaxed))
+        return false;
+    int32_t sharing = 0;
+    for (const VykPropertyPage* page : chain)
+        sharing += page->mIdCounter == counter ? 1 : 0;
+    if (sharing != counter->refCount) {
+        // Pages outside the chain count with this counter too (pages detached
+        // from it, or it from them): the chain takes a counter of its own.
+        auto* own = static_cast<VykPageIdCounter*>(VykMalloc(sizeof(VykPageIdCounter)));
+        own->refCount = sharing;
+        own->reclaimFrom = 0;
+        for (VykPropertyPage* page : chain) {
+            if (page->mIdCounter == counter)
+                page->mIdCounter = own;
+        }
+        counter->refCount -= sharing;
+        counter = own;
+    }
+    counter->nextId = largest + 1;
+    return true;
 }
 
 int VykPropertyPage::AddProperty(int parentId, VykPropertyInfo* definition, VykPropertyValue* value,

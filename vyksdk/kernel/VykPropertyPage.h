@@ -39,6 +39,9 @@ struct VykPageIdCounter
 {
     int32_t refCount;
     int32_t nextId;
+    // A page instanced once nextId reaches this (or half the ids) first takes
+    // back the ids of pages gone (VykPropertyPage::ReclaimIds).
+    int32_t reclaimFrom;
 };
 
 // A node of a page's entry map; the entry lives in the node.
@@ -94,6 +97,9 @@ public:
                                void* context = nullptr) const;
     // The family's next id (what the next added property gets).
     int GetNextFreeId() const { return mIdCounter->nextId; }
+    // Makes a family hand out ids below limit only (a limit of 0 or less
+    // restores the full range), so that tests reach the end of the ids.
+    static void SetIdLimitForTesting(int32_t limit);
     // Node-pool statistics: nodes allocated in blocks, and the number of blocks.
     int GetPoolNodeCount() const { return mPoolNodeCount; }
     int GetPoolBlockCount() const;
@@ -307,8 +313,19 @@ private:
 
     int AddPropertyAt(int parentId, VykPropertyInfo* definition, VykPropertyValue* value,
                       VykConnectionHolder* holder, bool instantiate, int depth);
-    // The family's next id, counted up; -1 when the ids are used up.
+    // The family's next id, counted up. At the limit the ids above the
+    // largest one a page of this page's chain holds are taken again (see
+    // ReclaimIds); -1 when every id up to the limit is held.
     int TakeNextId();
+    // Lowers the counter to one past the largest id held by the page at the
+    // top of this page's chain or any page read through it (new ids stay
+    // above every held one, as parents and child order need), giving the
+    // chain a counter of its own when pages outside it share the counter.
+    // False when the largest held id is at the limit.
+    bool ReclaimIds();
+    // ReclaimIds, for a page about to be instanced from this one, once the
+    // family has used half the ids (or the ids set for the next try).
+    void ReclaimIdsWhenHalfUsed();
     // Inserts (parent, name) -> id into the name index unless the key is present.
     void IndexName(int parentId, const VykPropertyInfo* definition, int id);
     // The name index's table, made this page's own (copied when shared) first.
