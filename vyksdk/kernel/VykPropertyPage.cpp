@@ -1422,6 +1422,15 @@ void VykPropertyPage::BeginNameIndex()
         mNameIndex = keys;
         return;
     }
+    // A defining page that keeps its own index open keeps it current: its
+    // table is what this page's would hold (a prototype object's page read
+    // by many).
+    if (defining != this && defining->mNameIndexOpen != 0 && defining->mNameIndex) {
+        ++defining->mNameIndex->refCount;
+        NameTable::Release(mNameIndex);
+        mNameIndex = defining->mNameIndex;
+        return;
+    }
     // The root first, then every id in ascending order; at equal names under
     // one parent the first id keeps the key.
     VykPageEntry* entry = nullptr;
