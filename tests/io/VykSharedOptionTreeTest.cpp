@@ -89,6 +89,13 @@ TEST_F(VykSharedOptionTreeTest, AnEditThroughOneSettingsObjectReachesNoOther)
              s.AddOption(s.FindProperty("Import|IncludeGrp"), "Audio", boolean, "Other", &off, false);
          }},
         {"subtree removed", [](VykIOSettings& s) { s.FindProperty("Import|IncludeGrp|CameraGrp").DestroyRecursively(); }},
+        {"subtree removed, then labels and items changed",
+         [](VykIOSettings& s) {
+             s.FindProperty("Import|IncludeGrp|CameraGrp").DestroyRecursively();
+             VykIOSettings::SetLabel(s.FindProperty("Import|IncludeGrp|Audio"), "Sound");
+             VykIOSettings::GetLabelList(s.FindProperty("Export|AdvOptGrp|UI"))->texts[1] = "Oberflaeche";
+             s.ClearEnumItems("Import|IncludeGrp|MergeMode");
+         }},
     };
     for (const Case& c : cases) {
         VykIOSettings* edited = Make();
