@@ -3,6 +3,7 @@
 #include "vyksdk/foundation/VykXml.h"
 #include "vyksdk/kernel/VykManager.h"
 
+#include "tests/io/VykIOSettingsSnapshot.h"
 #include "tests/io/VykTestFormatEntries.h"
 #include "tests/support/VykTestTempFolder.h"
 
@@ -21,53 +22,7 @@ std::string DataPath(const char* name)
     return std::string(root ? root : VYK_TEST_DATA_DIR) + "/iosettings/" + name;
 }
 
-// Everything a preset may carry for one node, as text.
-std::string Describe(const VykIOSettings& settings, const VykProperty& node)
-{
-    std::string text = "flags=" + std::to_string(node.GetFlags() & 0x7fffff);
-    text += " label=" + std::string(settings.GetLabel(node).Buffer());
-    const int type = node.GetPropertyType();
-    if (type == eVykEnum) {
-        int32_t selected = -9;
-        node.Get(selected);
-        text += " selected=" + std::to_string(selected) + " items=";
-        for (int i = 0; i < node.GetEnumCount(); ++i)
-            text += std::string(node.GetEnumValue(i)) + ";";
-    } else if (type == eVykDouble) {
-        text += " v=" + std::to_string(node.GetDouble());
-    } else {
-        text += " v=" + std::string(node.GetString().Buffer());
-    }
-    if (node.HasMinLimit())
-        text += " min=" + std::to_string(node.GetMinLimit());
-    if (node.HasMaxLimit())
-        text += " max=" + std::to_string(node.GetMaxLimit());
-    return text;
-}
-
-// Every node below the root by path; with savedOnly, only the nodes a preset holds.
-std::map<std::string, std::string> Snapshot(const VykIOSettings& settings, bool savedOnly)
-{
-    std::map<std::string, std::string> nodes;
-    struct Walker
-    {
-        const VykIOSettings& settings;
-        bool savedOnly;
-        std::map<std::string, std::string>& nodes;
-        void Walk(const VykProperty& node, const std::string& path)
-        {
-            for (VykProperty child = node.GetChild(); child.IsValid(); child = child.GetSibling()) {
-                if (savedOnly && child.GetFlag(eVykIOSNotSaved))
-                    continue;
-                const std::string childPath = path.empty() ? child.GetName() : path + "|" + child.GetName();
-                nodes[childPath] = Describe(settings, child);
-                Walk(child, childPath);
-            }
-        }
-    } walker{settings, savedOnly, nodes};
-    walker.Walk(settings.GetRootProperty(), "");
-    return nodes;
-}
+using vyk_io_settings_snapshot::Snapshot;
 
 class VykIOSettingsPresetTest : public VykTempFolderTest
 {

@@ -182,6 +182,58 @@ TEST_F(PropertyPages, NameIndexNeverReturnsARemovedProperty)
     EXPECT_FALSE(object.Find("beta", false).IsValid());
 }
 
+TEST_F(PropertyPages, APageReadingAPrototypeWithAnOpenIndexFindsWhatItFinds)
+{
+    // A prototype object defining a tree of its own, its index open for good,
+    // and two objects reading it.
+    const VykPropertyHandle prototype = NewObject(mClass);
+    prototype.BeginNameIndex();
+    const VykPropertyHandle group = prototype.Add("group", mInt);
+    const VykPropertyHandle leaf = group.Add("leaf", mInt);
+    const VykPropertyHandle first = NewObject(prototype);
+    const VykPropertyHandle second = NewObject(prototype);
+    first.BeginNameIndex();
+    second.BeginNameIndex();
+    EXPECT_EQ(first.GetPage()->GetNameIndexCount(), prototype.GetPage()->GetNameIndexCount());
+    for (const char* path : {"alpha", "beta", "group", "group|leaf"}) {
+        EXPECT_EQ(first.FindHierarchical(path, "|", true).GetId(), prototype.FindHierarchical(path, "|", true).GetId()) << path;
+        EXPECT_TRUE(first.FindHierarchical(path, "|", true).IsValid()) << path;
+    }
+    EXPECT_EQ(first.FindHierarchical("group|leaf", "|", true).GetId(), leaf.GetId());
+    // What one object adds, only it finds.
+    const VykPropertyHandle own = On(first, group).Add("own", mInt);
+    EXPECT_EQ(first.FindHierarchical("group|own", "|", true).GetId(), own.GetId());
+    EXPECT_FALSE(second.FindHierarchical("group|own", "|", true).IsValid());
+    EXPECT_FALSE(prototype.FindHierarchical("group|own", "|", true).IsValid());
+}
+
+TEST_F(PropertyPages, ACopyOnWritePageKeepsItsDefinitionEditsAndRemovalsToItself)
+{
+    const VykPropertyHandle prototype = NewObject(mClass);
+    const VykPropertyHandle choice = prototype.Add("choice", mEnum);
+    choice.AddEnumValue("one");
+    ASSERT_TRUE(choice.SetLabel("Choice"));
+    const VykPropertyHandle editing = NewObject(prototype);
+    const VykPropertyHandle reading = NewObject(prototype);
+    editing.GetPage()->SetCopiesDefinitionsOnWrite(true);
+
+    ASSERT_TRUE(On(editing, choice).SetLabel("Mine"));
+    On(editing, choice).AddEnumValue("two");
+    EXPECT_STREQ(On(editing, choice).GetLabel(), "Mine");
+    EXPECT_EQ(On(editing, choice).GetEnumCount(), 2);
+    for (const VykPropertyHandle& page : {prototype, reading}) {
+        EXPECT_STREQ(On(page, choice).GetLabel(), "Choice");
+        EXPECT_EQ(On(page, choice).GetEnumCount(), 1);
+    }
+    VykPropertyHandle removed = On(editing, mAlpha);
+    ASSERT_TRUE(removed.Destroy());
+    EXPECT_FALSE(editing.Find("alpha", true).IsValid());
+    EXPECT_TRUE(reading.Find("alpha", true).IsValid());
+    EXPECT_TRUE(mClass.Find("alpha", true).IsValid());
+    EXPECT_STREQ(On(editing, choice).GetLabel(), "Mine") << "the edits outlive the detach";
+    EXPECT_EQ(GetInt(On(reading, mAlpha)), 7);
+}
+
 TEST_F(PropertyPages, NameIndexesHoldFarMorePropertiesThanTheirFirstSlots)
 {
     // Many properties of the class page (its key table, shared by an object

@@ -160,6 +160,7 @@ VykFormatRegistry::~VykFormatRegistry()
 void VykFormatRegistry::RegisterReader(VykReaderCreateFunc create, VykFormatInfoFunc info, int& firstIndex,
                                        int& count, VykIOSettingsFillFunc fill, bool replace)
 {
+    ++mGeneration;
     vyk_format_registry_detail::RegisterEntries(mReaders, info, replace, mBuiltIn, firstIndex, count,
                                                 [&](VykReaderEntry& entry, int) {
                                                     entry.create = create;
@@ -170,6 +171,7 @@ void VykFormatRegistry::RegisterReader(VykReaderCreateFunc create, VykFormatInfo
 void VykFormatRegistry::RegisterWriter(VykWriterCreateFunc create, VykFormatInfoFunc info, int& firstIndex,
                                        int& count, VykIOSettingsFillFunc fill, bool replace)
 {
+    ++mGeneration;
     vyk_format_registry_detail::RegisterEntries(mWriters, info, replace, mBuiltIn, firstIndex, count,
                                                 [&](VykWriterEntry& entry, int subFormat) {
                                                     entry.versions =
@@ -181,6 +183,7 @@ void VykFormatRegistry::RegisterWriter(VykWriterCreateFunc create, VykFormatInfo
 
 void VykFormatRegistry::RegisterReaderLibrary(const char* path, int& firstIndex, int& count, bool replace)
 {
+    ++mGeneration;
     firstIndex = -1;
     count = 0;
     void* create = nullptr;
@@ -193,6 +196,7 @@ void VykFormatRegistry::RegisterReaderLibrary(const char* path, int& firstIndex,
 
 void VykFormatRegistry::RegisterWriterLibrary(const char* path, int& firstIndex, int& count, bool replace)
 {
+    ++mGeneration;
     firstIndex = -1;
     count = 0;
     void* create = nullptr;

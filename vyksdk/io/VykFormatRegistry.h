@@ -5,6 +5,7 @@
 
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/io/VykSharedOptionTree.h"
 
 #include <cstddef>
 
@@ -123,6 +124,12 @@ public:
     int GetNativeReaderFormat() const { return mNativeReader; }
     int GetNativeWriterFormat() const { return mNativeWriter; }
 
+    // Moves with every registering call: option trees built before may lack
+    // the new entries' options.
+    uint64_t GetGeneration() const { return mGeneration; }
+    // The option trees the manager's settings objects share.
+    VykSharedOptionTree& GetSharedOptionTree() { return mSharedOptionTree; }
+
     // Runs every entry's option filler, in index order; the results are not used.
     void FillReaderIOSettings(VykIOSettings* settings) const;
     void FillWriterIOSettings(VykIOSettings* settings) const;
@@ -145,4 +152,6 @@ private:
     int mNativeWriter = -1;
     bool mBuiltIn = false;
     const VykNestedDocumentFormat* mNestedDocuments = nullptr;
+    uint64_t mGeneration = 0;
+    VykSharedOptionTree mSharedOptionTree;
 };

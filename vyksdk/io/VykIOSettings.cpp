@@ -1,6 +1,8 @@
 #include "vyksdk/io/VykIOSettings.h"
 
 #include "vyksdk/foundation/VykAscii.h"
+#include "vyksdk/io/VykFormatRegistry.h"
+#include "vyksdk/kernel/VykPropertyPage.h"
 #include "vyksdk/kernel/VykManager.h"
 
 #include <cstring>
@@ -81,11 +83,13 @@ T GetTyped(const VykIOSettings& settings, const char* path, const T& defaultValu
     return value;
 }
 
+// Writing the value the shared tree holds counts as stored (the layer would
+// store nothing and answer false).
 template <typename T>
 bool SetTyped(VykIOSettings& settings, const char* path, const T& value)
 {
     VykProperty node = settings.FindProperty(path);
-    return node.IsValid() && node.Set(value, true);
+    return node.IsValid() && node.Set(value, false);
 }
 
 } // namespace vyk_io_settings_detail
@@ -113,17 +117,27 @@ VykIOSettings::~VykIOSettings() = default;
 
 void VykIOSettings::Construct(const VykObject*)
 {
-    // The tree is built once the base is done, for two reasons. Every settings
-    // object holds a tree of its own: label lists, items and labels live in
-    // the definitions, which the base would move up to the class page (the
-    // first object's) for every later object (or a prototype's) to share. And
-    // the base closes its name index afterwards, while paths are looked up
-    // all the time: the tree is built inside an index kept for the object's life.
+    // Every settings object of a manager reads one shared tree (see
+    // VykSharedOptionTree), its own changes staying its own: its page reads
+    // the prototype's and copies a definition before changing it. Without a
+    // registry (or while the prototype itself is made) the object builds its
+    // own tree, once the base is done: label lists, items and labels live in
+    // the definitions, which the base would move up to the class page for
+    // every later object to share. The base closes its name index
+    // afterwards, while paths are looked up all the time: the tree is read
+    // through an index kept for the object's life.
+    VykManager* manager = GetManager();
+    VykFormatRegistry* registry = manager ? manager->GetIOPluginRegistry() : nullptr;
+    VykIOSettings* shared = registry ? registry->GetSharedOptionTree().Use(manager, registry->GetGeneration()) : nullptr;
     mTreeDeferred = true;
-    VykObject::Construct(nullptr);
+    VykObject::Construct(shared);
     mTreeDeferred = false;
-    GetRootProperty().GetHandle().BeginNameIndex();
-    DefineProperties(false);
+    const VykPropertyHandle root = GetRootProperty().GetHandle();
+    root.BeginNameIndex();
+    if (shared)
+        root.GetPage()->SetCopiesDefinitionsOnWrite(true);
+    else
+        DefineProperties(false);
     SetObjectFlags(eVykObjectSystem, true);
     SetObjectFlags(eVykObjectSavable, false);
     mUILanguageIndex = 0;
@@ -413,14 +427,30 @@ void VykIOSettings::ClearEnumItems(const char* path)
 
 // ---- Labels
 
-VykOptionLabels* VykIOSettings::GetLabelList(const VykProperty& node)
+VykOptionLabels* VykIOSettings::ReadLabelList(const VykProperty& node)
 {
     return node.IsValid() ? static_cast<VykOptionLabels*>(node.GetUserData()) : nullptr;
 }
 
+VykOptionLabels* VykIOSettings::GetLabelList(const VykProperty& node)
+{
+    VykOptionLabels* labels = ReadLabelList(node);
+    VykIOSettings* owner = labels ? OwnerOf(node) : nullptr;
+    if (!owner || owner->OwnsLabelList(labels))
+        return labels;
+    // The shared tree's list: the caller may change it, so the object takes
+    // a copy of its own first.
+    VykOptionLabels* own = owner->TakeLabelList();
+    for (int i = 0; i < VykOptionLabels::kLanguageCount; ++i)
+        own->texts[i] = labels->texts[i];
+    VykProperty target = node;
+    target.SetUserData(own);
+    return own;
+}
+
 VykString VykIOSettings::GetLabel(const VykProperty& node) const
 {
-    const VykOptionLabels* labels = GetLabelList(node);
+    const VykOptionLabels* labels = ReadLabelList(node);
     if (!labels)
         return node.GetLabel(true);
     const VykString& text = labels->texts[mUILanguageIndex];
@@ -474,6 +504,17 @@ void VykIOSettings::ReturnLabelList(VykOptionLabels* labels)
     mFreeLabelLists.Add(labels);
 }
 
+bool VykIOSettings::OwnsLabelList(const VykOptionLabels* labels) const
+{
+    const auto address = reinterpret_cast<uintptr_t>(labels);
+    for (LabelBlock* block = mLabelBlocks; block; block = block->next) {
+        if (address >= reinterpret_cast<uintptr_t>(block->At(0)) &&
+            address < reinterpret_cast<uintptr_t>(block->At(LabelBlock::kCount)))
+            return true;
+    }
+    return false;
+}
+
 VykIOSettings* VykIOSettings::OwnerOf(const VykProperty& node)
 {
     VykObject* owner = node.GetOwner();
@@ -507,13 +548,16 @@ void VykIOSettings::NewLabelList(const VykProperty& node, bool found, const char
 
 void VykIOSettings::DetachLabelList(const VykProperty& node)
 {
-    VykOptionLabels* labels = GetLabelList(node);
+    VykOptionLabels* labels = ReadLabelList(node);
     if (!labels)
         return;
-    if (VykIOSettings* owner = OwnerOf(node))
-        owner->ReturnLabelList(labels);
-    else
+    // A list of the shared tree stays with the tree.
+    if (VykIOSettings* owner = OwnerOf(node)) {
+        if (owner->OwnsLabelList(labels))
+            owner->ReturnLabelList(labels);
+    } else {
         vyk_io_settings_detail::FreeLabelList(labels);
+    }
     VykProperty target = node;
     target.SetUserData(nullptr);
 }

@@ -128,7 +128,9 @@ class VykIOSettings : public VykObject
     static int FindEnumItemIn(const VykProperty& node, const char* text, bool ignoreCase);
 
     // ---- Labels. A node without a label list (made by other means than the
-    // add operations) answers with the property's own label.
+    // add operations) answers with the property's own label. The list is
+    // the caller's to change: a node of a settings object that still reads
+    // the shared tree's list gets a copy of its own first.
     static VykOptionLabels* GetLabelList(const VykProperty& node);
     // The entry of the current language; entry 0 when that one is empty.
     VykString GetLabel(const VykProperty& node) const;
@@ -186,6 +188,10 @@ private:
     struct LabelBlock;
     VykOptionLabels* TakeLabelList();
     void ReturnLabelList(VykOptionLabels* labels);
+    // Whether the list is in this object's blocks (else the shared tree's).
+    bool OwnsLabelList(const VykOptionLabels* labels) const;
+    // The node's list as it is, for reading.
+    static VykOptionLabels* ReadLabelList(const VykProperty& node);
 
     int32_t mUILanguageIndex = 0;
     LabelBlock* mLabelBlocks = nullptr;

@@ -332,7 +332,7 @@ xmlNode* VykIOSettings::MakeXmlElement(VykManager*, const VykProperty& node)
         SetFlagAttribute(element, "UIX", node, eVykIOSExpanded);
     if (group)
         SetFlagAttribute(element, "UIP", node, eVykIOSPresetsGroup);
-    const VykOptionLabels* labels = GetLabelList(node);
+    const VykOptionLabels* labels = ReadLabelList(node);
     SetXmlAttribute(element, "lbENU", labels ? labels->texts[0] : node.GetLabel(true));
     if (group)
         return element;
@@ -360,8 +360,8 @@ bool VykIOSettings::ReadXMLFile(const char* path)
     const VykProperty start = FindProperty(reinterpret_cast<const char*>(root->name));
     if (start.IsValid()) {
         const vyk_io_settings_xml_detail::Attribute label(root, "lbENU");
-        VykOptionLabels* labels = GetLabelList(start);
-        if (label.IsPresent() && labels)
+        VykOptionLabels* labels = label.IsPresent() ? GetLabelList(start) : nullptr;
+        if (labels)
             labels->texts[0] = label.Get();
         for (xmlNode* child = root->children; child; child = child->next)
             ReadXmlNode(GetManager(), this, child, start);

@@ -52,7 +52,8 @@ bool VykMotionFileSettings::SetFrameRate(int32_t mode, double rate)
         rate = VykGetFrameRate(global);
     }
     VykProperty option = FindOption(settings, kRatePaths, isExport);
-    return option.IsValid() && option.Set(rate, true);
+    // The shared tree's own rate counts as stored too.
+    return option.IsValid() && option.Set(rate, false);
 }
 
 void VykMotionFileSettings::GetFramePeriod(VykTime& out) const

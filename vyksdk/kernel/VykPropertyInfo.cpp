@@ -29,6 +29,14 @@ VykPropertyInfo* DefinitionOf(const VykPropertyHandle& handle)
     return handle.GetPage()->FindDefinition(handle.GetId());
 }
 
+// The definition an edit through handle changes (see VykPropertyPage::FindDefinitionToEdit).
+VykPropertyInfo* DefinitionToEdit(const VykPropertyHandle& handle)
+{
+    if (!handle.IsValid())
+        return nullptr;
+    return handle.GetPage()->FindDefinitionToEdit(handle.GetId());
+}
+
 bool IsEnumType(int type)
 {
     return type == eVykEnum || type == eVykEnumM;
@@ -63,6 +71,32 @@ VykPropertyInfo* VykPropertyInfo::Create(VykPooledName name, int baseType, VykPr
 VykPropertyInfo* VykPropertyInfo::CreateCopy(const VykPropertyInfo& other)
 {
     return Create(other.mName, other.mBaseType, other.mDataTypePage);
+}
+
+VykPropertyInfo* VykPropertyInfo::CreateFullCopy(const VykPropertyInfo& other)
+{
+    VykPropertyInfo* copy = CreateCopy(other);
+    try {
+        copy->mLabel = other.mLabel;
+        copy->mUserTag = other.mUserTag;
+        copy->mUserData = other.mUserData;
+        copy->mStaticEnumValues = other.mStaticEnumValues;
+        copy->mStaticEnumCount = other.mStaticEnumCount;
+        if (other.mEnumValues) {
+            VykStringList& names = copy->GetOrCreateEnumValues();
+            for (int i = 0; i < other.mEnumValues->GetCount(); ++i)
+                names.Add(other.mEnumValues->GetStringAt(i));
+        }
+        const size_t size = VykGetValueSize(other.GetType());
+        for (int slot = 0; slot < kLimitCount; ++slot) {
+            if (other.mLimits[slot] && size > 0)
+                std::memcpy(copy->GetOrCreateLimitBlock(slot, size), other.mLimits[slot], size);
+        }
+    } catch (...) {
+        copy->Release();
+        throw;
+    }
+    return copy;
 }
 
 VykPropertyInfo::~VykPropertyInfo()
@@ -262,7 +296,7 @@ const char* VykPropertyHandle::GetLabel() const
 
 bool VykPropertyHandle::SetLabel(const char* label) const
 {
-    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionToEdit(*this);
     if (!definition)
         return false;
     definition->SetLabel(VykNamePool::InternOrNull(label));
@@ -302,7 +336,7 @@ int32_t VykPropertyHandle::GetUserTag() const
 
 bool VykPropertyHandle::SetUserTag(int32_t tag) const
 {
-    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionToEdit(*this);
     if (!definition)
         return false;
     definition->SetUserTag(tag);
@@ -317,7 +351,7 @@ void* VykPropertyHandle::GetUserData() const
 
 bool VykPropertyHandle::SetUserData(void* data) const
 {
-    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionToEdit(*this);
     if (!definition)
         return false;
     definition->SetUserData(data);
@@ -326,10 +360,11 @@ bool VykPropertyHandle::SetUserData(void* data) const
 
 namespace vyk_property_info_detail {
 
-// The definition of an enum property, and its type; null for other properties.
+// The definition of an enum property about to be edited, and its type; null
+// for other properties.
 VykPropertyInfo* EnumDefinitionOf(const VykPropertyHandle& handle, int& type)
 {
-    VykPropertyInfo* definition = DefinitionOf(handle);
+    VykPropertyInfo* definition = DefinitionToEdit(handle);
     type = definition ? definition->GetType() : 0;
     return IsEnumType(type) ? definition : nullptr;
 }
@@ -413,7 +448,7 @@ void VykPropertyHandle::SetEnumValue(int index, const char* text) const
 
 void VykPropertyHandle::RemoveEnumValue(int index) const
 {
-    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionToEdit(*this);
     if (!definition || !vyk_property_info_detail::IsEnumType(definition->GetType()))
         return;
     definition->GetOrCreateEnumValues().RemoveAt(index);
@@ -481,7 +516,7 @@ bool StoreLimit(VykPropertyInfo& definition, int type, int slot, const void* val
 
 bool VykPropertyHandle::SetLimit(int slot, const void* value, int valueType) const
 {
-    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionToEdit(*this);
     if (!definition)
         return false;
     return vyk_property_info_detail::StoreLimit(*definition, definition->GetType(), slot, value, valueType);
@@ -489,7 +524,7 @@ bool VykPropertyHandle::SetLimit(int slot, const void* value, int valueType) con
 
 bool VykPropertyHandle::SetLimitRange(const void* minimum, const void* maximum, int valueType) const
 {
-    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionOf(*this);
+    VykPropertyInfo* definition = vyk_property_info_detail::DefinitionToEdit(*this);
     if (!definition)
         return false;
     const int type = definition->GetType();

@@ -1,7 +1,8 @@
 // The definition of a property, shared by reference count among every page
 // that reads it: name, label, base type or data type, user tag and data, enum
 // value names and limits. Changing it through one object's property changes it
-// for every object that reads the same definition.
+// for every object that reads the same definition, unless the object's page
+// copies definitions on write (VykPropertyPage::SetCopiesDefinitionsOnWrite).
 #pragma once
 
 #include "vyksdk/kernel/VykNamePool.h"
@@ -22,6 +23,9 @@ public:
     // A copy keeping only the name and the type (data-type page, else base
     // type); label, tag, user data, enum names and limits are not copied.
     static VykPropertyInfo* CreateCopy(const VykPropertyInfo& other);
+    // A copy of every part: name, type, label, tag, user data (the pointer),
+    // enum names (a static table stays shared) and limits.
+    static VykPropertyInfo* CreateFullCopy(const VykPropertyInfo& other);
 
     void AddRef() { ++mRefCount; }
     // Frees the definition (limit blocks, enum list, then the record) when the

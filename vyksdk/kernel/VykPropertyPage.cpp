@@ -423,6 +423,7 @@ VykPropertyPage* VykPropertyPage::CreateRoot()
     VykPageIdCounter* counter = static_cast<VykPageIdCounter*>(VykMalloc(sizeof(VykPageIdCounter)));
     counter->refCount = 1;
     counter->nextId = 0;
+    counter->reclaimFrom = 0;
     VykPropertyPage* page = nullptr;
     try {
         page = new (VykRecycledBlocks::Take(sizeof(VykPropertyPage))) VykPropertyPage();
@@ -439,6 +440,7 @@ VykPropertyPage* VykPropertyPage::CreateInstanced(VykPropertyPage* source, void*
 {
     if (!source)
         return nullptr;
+    source->ReclaimIdsWhenHalfUsed();
     VykPropertyPage* page = new (room ? room : VykRecycledBlocks::Take(sizeof(VykPropertyPage))) VykPropertyPage();
     page->mInRoom = room != nullptr;
     try {
@@ -479,23 +481,29 @@ void VykPropertyPage::Destroy(VykPropertyPage* page)
         vyk_property_page_detail::ReleaseEntryParts(node->entry, fastDestroy > 0);
     }
 
-    if (VykPropertyPage* from = page->mInstancedFrom) {
-        // The last page of the list takes this page's slot.
-        VykArray<VykPropertyPage*>& list = from->mInstancedPages;
-        const int index = page->mInstancedSlot;
-        if (index >= 0 && index < list.GetCount() && list[index] == page) {
-            const int last = list.GetCount() - 1;
-            list[index] = list[last];
-            list[index]->mInstancedSlot = index;
-            list.RemoveLast();
-        }
-        page->mInstancedFrom = nullptr;
-        page->mInstancedSlot = -1;
-    }
+    page->LeaveSourceList();
+    page->mInstancedFrom = nullptr;
     const bool inRoom = page->mInRoom;
     page->~VykPropertyPage();
     if (!inRoom)
         VykRecycledBlocks::Give(page, sizeof(VykPropertyPage));
+}
+
+void VykPropertyPage::LeaveSourceList()
+{
+    VykPropertyPage* from = mInstancedFrom;
+    if (!from)
+        return;
+    // The last page of the list takes this page's slot.
+    VykArray<VykPropertyPage*>& list = from->mInstancedPages;
+    const int index = mInstancedSlot;
+    if (index >= 0 && index < list.GetCount() && list[index] == this) {
+        const int last = list.GetCount() - 1;
+        list[index] = list[last];
+        list[index]->mInstancedSlot = index;
+        list.RemoveLast();
+    }
+    mInstancedSlot = -1;
 }
 
 void VykPropertyPage::TellHoldersOwner()
@@ -564,7 +572,8 @@ void VykPropertyPage::Detach()
         }
         if (!local->definition) {
             if (const VykPropertyInfo* definition = from->FindDefinition(id)) {
-                local->definition = VykPropertyInfo::CreateCopy(*definition);
+                local->definition = mCopiesDefinitionsOnWrite ? VykPropertyInfo::CreateFullCopy(*definition)
+                                                               : VykPropertyInfo::CreateCopy(*definition);
                 local->definition->AddRef();
                 OwnDefinitionAdded();
             }
@@ -1059,11 +1068,74 @@ int VykPropertyPage::GetNextDescendent(int id, int after) const
 
 // ---- Adding, localising and removing
 
+namespace vyk_property_page_detail {
+
+// One past the largest id a family hands out (lowered only by tests).
+std::atomic<int32_t> gIdLimit{INT32_MAX};
+
+} // namespace vyk_property_page_detail
+
+void VykPropertyPage::SetIdLimitForTesting(int32_t limit)
+{
+    vyk_property_page_detail::gIdLimit.store(limit > 0 ? limit : INT32_MAX, std::memory_order_relaxed);
+}
+
 int VykPropertyPage::TakeNextId()
 {
-    if (mIdCounter->nextId == INT32_MAX)
+    if (mIdCounter->nextId >= vyk_property_page_detail::gIdLimit.load(std::memory_order_relaxed) && !ReclaimIds())
         return -1;
     return mIdCounter->nextId++;
+}
+
+void VykPropertyPage::ReclaimIdsWhenHalfUsed()
+{
+    VykPageIdCounter& counter = *mIdCounter;
+    const int32_t limit = vyk_property_page_detail::gIdLimit.load(std::memory_order_relaxed);
+    if (counter.nextId < std::max(limit / 2, counter.reclaimFrom))
+        return;
+    ReclaimIds();
+    // The next try halves the distance left, so that a family whose pages
+    // all stay walks its pages a few dozen times at most.
+    VykPageIdCounter& now = *mIdCounter;
+    now.reclaimFrom = now.nextId + (limit - now.nextId) / 2;
+}
+
+bool VykPropertyPage::ReclaimIds()
+{
+    VykPropertyPage* top = this;
+    while (top->mInstancedFrom)
+        top = top->mInstancedFrom;
+    // The chain: the top page and every page read through it, at any depth.
+    VykPageIdCounter* counter = mIdCounter;
+    std::vector<VykPropertyPage*> chain{top};
+    int32_t largest = -1;
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const VykPropertyPage* page = chain[i];
+        if (const VykPageEntryNode* last = page->LastNode())
+            largest = std::max(largest, last->id);
+        for (VykPropertyPage* below : page->mInstancedPages)
+            chain.push_back(below);
+    }
+    if (largest + 1 >= vyk_property_page_detail::gIdLimit.load(std::memory_order_relaxed))
+        return false;
+    int32_t sharing = 0;
+    for (const VykPropertyPage* page : chain)
+        sharing += page->mIdCounter == counter ? 1 : 0;
+    if (sharing != counter->refCount) {
+        // Pages outside the chain count with this counter too (pages detached
+        // from it, or it from them): the chain takes a counter of its own.
+        auto* own = static_cast<VykPageIdCounter*>(VykMalloc(sizeof(VykPageIdCounter)));
+        own->refCount = sharing;
+        own->reclaimFrom = 0;
+        for (VykPropertyPage* page : chain) {
+            if (page->mIdCounter == counter)
+                page->mIdCounter = own;
+        }
+        counter->refCount -= sharing;
+        counter = own;
+    }
+    counter->nextId = largest + 1;
+    return true;
 }
 
 int VykPropertyPage::AddProperty(int parentId, VykPropertyInfo* definition, VykPropertyValue* value,
@@ -1144,6 +1216,23 @@ VykPageEntry* VykPropertyPage::MakeLocal(int id)
     return &entry;
 }
 
+VykPropertyInfo* VykPropertyPage::FindDefinitionToEdit(int id)
+{
+    VykPropertyPage* supplier = nullptr;
+    VykPropertyInfo* definition = FindDefinition(id, &supplier);
+    if (!mCopiesDefinitionsOnWrite || !definition || supplier == this)
+        return definition;
+    VykPageEntry* local = MakeLocal(id);
+    if (!local)
+        return definition;
+    // Same name under the same parent: the name index and the keys stay right.
+    VykPropertyInfo* copy = VykPropertyInfo::CreateFullCopy(*definition);
+    copy->AddRef();
+    local->definition = copy;
+    OwnDefinitionAdded();
+    return copy;
+}
+
 VykPropertyValue* VykPropertyPage::MakeValueLocal(int id)
 {
     VykPropertyPage* supplier = nullptr;
@@ -1211,6 +1300,12 @@ bool VykPropertyPage::RemoveProperty(int id)
 {
     if (id <= 0)
         return false;
+    // A page keeping its definition edits to itself keeps its removals too:
+    // it takes full copies of what the pages above hold and leaves them first.
+    if (mCopiesDefinitionsOnWrite && mInstancedFrom && mInstancedFrom->FindEntry(id)) {
+        LeaveSourceList();
+        Detach();
+    }
     for (VykPropertyPage* page = this; page; page = page->mInstancedFrom) {
         VykPageEntryNode* node = page->FindNode(id);
         if (!node)
@@ -1325,6 +1420,15 @@ void VykPropertyPage::BeginNameIndex()
             ++keys->refCount;
         NameTable::Release(mNameIndex);
         mNameIndex = keys;
+        return;
+    }
+    // A defining page that keeps its own index open keeps it current: its
+    // table is what this page's would hold (a prototype object's page read
+    // by many).
+    if (defining != this && defining->mNameIndexOpen != 0 && defining->mNameIndex) {
+        ++defining->mNameIndex->refCount;
+        NameTable::Release(mNameIndex);
+        mNameIndex = defining->mNameIndex;
         return;
     }
     // The root first, then every id in ascending order; at equal names under

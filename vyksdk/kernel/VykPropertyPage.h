@@ -39,6 +39,9 @@ struct VykPageIdCounter
 {
     int32_t refCount;
     int32_t nextId;
+    // A page instanced once nextId reaches this (or half the ids) first takes
+    // back the ids of pages gone (VykPropertyPage::ReclaimIds).
+    int32_t reclaimFrom;
 };
 
 // A node of a page's entry map; the entry lives in the node.
@@ -94,6 +97,9 @@ public:
                                void* context = nullptr) const;
     // The family's next id (what the next added property gets).
     int GetNextFreeId() const { return mIdCounter->nextId; }
+    // Makes a family hand out ids below limit only (a limit of 0 or less
+    // restores the full range), so that tests reach the end of the ids.
+    static void SetIdLimitForTesting(int32_t limit);
     // Node-pool statistics: nodes allocated in blocks, and the number of blocks.
     int GetPoolNodeCount() const { return mPoolNodeCount; }
     int GetPoolBlockCount() const;
@@ -135,6 +141,16 @@ public:
     // This page's own entry for id, made empty (parent id from the chain) when
     // only a page above holds id; null when no page of the chain holds it.
     VykPageEntry* MakeLocal(int id);
+    // Whether an edit through this page of a definition read from a page
+    // above gives this page a full copy first, so that the edit stays its
+    // own. Off by default: such an edit changes the definition for every
+    // page reading it.
+    void SetCopiesDefinitionsOnWrite(bool copies) { mCopiesDefinitionsOnWrite = copies; }
+    bool CopiesDefinitionsOnWrite() const { return mCopiesDefinitionsOnWrite; }
+    // The definition of id a caller is about to change: FindDefinition, or
+    // with copy-on-write this page's own, made first from the inherited one
+    // (VykPropertyInfo::CreateFullCopy). Null when no page of the chain holds one.
+    VykPropertyInfo* FindDefinitionToEdit(int id);
     // A local value for id: the page's own, or a clone of the inherited one;
     // null when no page of the chain supplies a value.
     VykPropertyValue* MakeValueLocal(int id);
@@ -152,7 +168,8 @@ public:
     // Removes this page's own entry for id when it holds nothing.
     void RemoveIfEmpty(int id);
     // Removes id from the first page of the chain that holds it, releasing
-    // its parts. False when none holds it (or for the root id 0).
+    // its parts; a copy-on-write page detaches itself first (see Detach), so
+    // the removal stays its own. False when none holds it (or for the root id 0).
     bool RemoveProperty(int id);
 
     // Child of parentId named name; -1 when none (see the name index). A
@@ -296,8 +313,19 @@ private:
 
     int AddPropertyAt(int parentId, VykPropertyInfo* definition, VykPropertyValue* value,
                       VykConnectionHolder* holder, bool instantiate, int depth);
-    // The family's next id, counted up; -1 when the ids are used up.
+    // The family's next id, counted up. At the limit the ids above the
+    // largest one a page of this page's chain holds are taken again (see
+    // ReclaimIds); -1 when every id up to the limit is held.
     int TakeNextId();
+    // Lowers the counter to one past the largest id held by the page at the
+    // top of this page's chain or any page read through it (new ids stay
+    // above every held one, as parents and child order need), giving the
+    // chain a counter of its own when pages outside it share the counter.
+    // False when the largest held id is at the limit.
+    bool ReclaimIds();
+    // ReclaimIds, for a page about to be instanced from this one, once the
+    // family has used half the ids (or the ids set for the next try).
+    void ReclaimIdsWhenHalfUsed();
     // Inserts (parent, name) -> id into the name index unless the key is present.
     void IndexName(int parentId, const VykPropertyInfo* definition, int id);
     // The name index's table, made this page's own (copied when shared) first.
@@ -341,7 +369,10 @@ private:
     // lookups: what a scan in child order finds.
     int FindThroughChildIndex(const VykPageChildIndex& index, int parentId, const char* name,
                               const VykPropertyPage* dataTypePage, bool caseSensitive, VykPooledName known) const;
-    // Makes this page independent of its instanced-from page.
+    // Takes this page out of its instanced-from page's list (the link stays).
+    void LeaveSourceList();
+    // Makes this page independent of its instanced-from page (full copies of
+    // the definitions on a copy-on-write page, else name and type only).
     void Detach();
     // Hands the filling records marked valid to the page above (after the
     // push) and drops every filling record.
@@ -381,6 +412,7 @@ private:
     int32_t mInstancedSlot = -1;
     // Placed in room its creator keeps (an object's block): not freed with it.
     bool mInRoom = false;
+    bool mCopiesDefinitionsOnWrite = false;
     VykArray<VykPropertyPage*> mInstancedPages;
     int32_t mNameIndexOpen = 0;
     // Counts the entries added and removed (GetShapeStamp).
