@@ -244,8 +244,7 @@ void ExpectDouble3(const VykProperty& property, const VykDouble3& expected)
     EXPECT_EQ(value[2], expected[2]) << property.GetName();
 }
 
-// The versions whose files carry every pivot and limit property of a node (a
-// VYK 5 file stores its own subset of the transform).
+// Every version's files carry every pivot and limit property of a node.
 class NativeVersionTripOfPivots : public NativeVersionTrip
 {
 };
@@ -312,6 +311,34 @@ TEST_P(NativeVersionTripOfPivots, PivotsAndLimitsSetEitherWayReachTheFileAndStay
          }},
         {"rotationOrderProperty", [](VykNode& n) { n.FindProperty("RotationOrder").Set(3, false); },
          [](VykNode& n) { EXPECT_EQ(n.FindProperty("RotationOrder").GetInt(), 3); }},
+        {"geometricTermsOffsetAndQuaternionSetters",
+         [](VykNode& n) {
+             n.SetGeometricRotation(0, VykVector4(0, 90, 0, 0));
+             n.SetGeometricScaling(0, VykVector4(2, 1, 0.5, 0));
+             n.SetScalingOffset(0, VykVector4(0, 0, -4, 0));
+             n.SetQuaternionInterpolation(0, 3);
+         },
+         [](VykNode& n) {
+             ExpectDouble3(n.FindProperty("GeometricRotation"), VykDouble3(0, 90, 0));
+             ExpectDouble3(n.FindProperty("GeometricScaling"), VykDouble3(2, 1, 0.5));
+             EXPECT_EQ(n.GetGeometricScaling(0)[2], 0.5);
+             ExpectDouble3(n.FindProperty("ScalingOffset"), VykDouble3(0, 0, -4));
+             EXPECT_EQ(n.FindProperty("QuaternionInterpolate").GetInt(), 3);
+         }},
+        {"sphericOrderWithRotationLimits",
+         [](VykNode& n) {
+             n.SetRotationOrder(0, 6);
+             n.FindProperty("RotationActive").Set(true, false);
+             n.FindProperty("RotationMinX").Set(true, false);
+             n.FindProperty("RotationMin").Set(VykDouble3(-45, 0, 0), false);
+         },
+         [](VykNode& n) {
+             EXPECT_EQ(n.FindProperty("RotationOrder").GetInt(), 6);
+             EXPECT_TRUE(n.FindProperty("RotationMinX").GetBool());
+             EXPECT_FALSE(n.FindProperty("RotationMinY").GetBool());
+             EXPECT_FALSE(n.FindProperty("RotationMaxX").GetBool());
+             ExpectDouble3(n.FindProperty("RotationMin"), VykDouble3(-45, 0, 0));
+         }},
         {"postRotationSetter", [](VykNode& n) { n.SetPostRotation(0, VykVector4(4, 5, 6, 0)); },
          [](VykNode& n) { ExpectDouble3(n.FindProperty("PostRotation"), VykDouble3(4, 5, 6)); }},
         {"scalingLimitSetters",
@@ -414,7 +441,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, NativeVersionTrip, ::testing::ValuesIn(kVersi
                          [](const ::testing::TestParamInfo<Version>& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(Versions, NativeVersionTripOfPasswords, ::testing::Values(kVersions[1], kVersions[2]),
                          [](const ::testing::TestParamInfo<Version>& info) { return info.param.name; });
-INSTANTIATE_TEST_SUITE_P(Versions, NativeVersionTripOfPivots, ::testing::Values(kVersions[1], kVersions[2]),
+INSTANTIATE_TEST_SUITE_P(Versions, NativeVersionTripOfPivots, ::testing::ValuesIn(kVersions),
                          [](const ::testing::TestParamInfo<Version>& info) { return info.param.name; });
 
 } // namespace vyk_native_version_trip_test
