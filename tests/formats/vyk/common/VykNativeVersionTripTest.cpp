@@ -44,6 +44,10 @@ struct Version
     bool carriesCharacterKeys;
     // Whether a character needs a model beside it in the file.
     bool needsAModel;
+    // Whether the time settings come back as set (a default mode or
+    // protocol as the default, a custom mode at a standard rate as custom),
+    // not only as in effect.
+    bool keepsTimeSettingsAsSet;
 };
 
 const Version kVersions[] = {
@@ -52,19 +56,22 @@ const Version kVersions[] = {
      {"Box(2)", "Box (3)", "Cube_ncl1_1", "Cube", "A_ncl2_ul1", "Tail(7)x", "(12)", "Lit_ncl0_", "Lit_ncl0__ncl1_2",
       "Lit", "Plain"},
      false,
-     true},
+     true,
+     false},
     {"Vyk6",
      6,
      {"Box(2)", "Box (3)", "Cube_ncl1_1", "Cube", "Cube", "Cube_ncl1_1", "A_ncl2_ul1", "Tail(7)x", "(12)",
       "Lit_ncl0_", "Lit_ncl0__ncl1_2", "Lit", "Scene", "scene_ncl1_4", "Plain", ""},
      true,
-     false},
+     false,
+     true},
     {"Vyk7",
      7,
      {"Box(2)", "Box (3)", "Cube_ncl1_1", "Cube", "Cube", "Cube_ncl1_1", "A_ncl2_ul1", "Tail(7)x", "(12)",
       "Lit_ncl0_", "Lit_ncl0__ncl1_2", "Lit", "Scene", "scene_ncl1_4", "Plain", ""},
      true,
-     false},
+     false,
+     true},
 };
 
 constexpr int64_t kSecond = VykTime::kTicksPerSecond;
@@ -233,6 +240,50 @@ TEST_P(NativeVersionTrip, AnimationStackStopTimesStayAndReachTheFile)
     });
     EXPECT_EQ(stack->LocalStop.GetTime(), stop);
     EXPECT_EQ(stack->ReferenceStop.GetTime(), stop);
+}
+
+TEST_P(NativeVersionTrip, TimeModeProtocolAndCustomRateComeBack)
+{
+    const int custom = static_cast<int>(VykTimeMode::Custom);
+    struct Case
+    {
+        const char* name;
+        int mode;
+        double rate;
+        int protocol;
+        // Only files that keep the settings as set bring these back.
+        bool asSetOnly;
+    };
+    const Case cases[] = {
+        {"customRate", custom, 10.0, 0, false},
+        {"customRateOfAStandardMode", custom, 25.0, 0, true},
+        {"defaultModeAndProtocol", 0, -1.0, 2, true},
+        {"pal", static_cast<int>(VykTimeMode::PAL), -1.0, 1, false},
+    };
+    // The process's own custom rate differs from every scene's, and its text
+    // names a standard mode.
+    VykSetGlobalTimeMode(VykTimeMode::Custom, 30.0);
+    VykSetGlobalTimeMode(VykTimeMode::Frames30);
+    for (const Case& c : cases) {
+        if (c.asSetOnly && !GetParam().keepsTimeSettingsAsSet)
+            continue;
+        SCOPED_TRACE(c.name);
+        VykScene* scene = VykScene::Create(mManager, "time");
+        scene->GetRootNode()->AddChild(VykNode::Create(scene, "node"));
+        VykGlobalSettings* settings = scene->GetGlobalSettings();
+        settings->SetTimeMode(c.mode);
+        settings->SetCustomFrameRate(c.rate);
+        settings->SetTimeProtocol(c.protocol);
+        WriteEachFormAndRead(scene, [&](VykScene* read, const std::string&, bool) {
+            const VykGlobalSettings* back = read->GetGlobalSettings();
+            EXPECT_EQ(back->FindProperty("TimeMode").GetInt(), c.mode);
+            EXPECT_EQ(back->GetCustomFrameRate(), settings->GetCustomFrameRate());
+            EXPECT_EQ(back->FindProperty("TimeProtocol").GetInt(), c.protocol);
+        });
+        scene->Destroy();
+    }
+    VykSetGlobalTimeMode(VykTimeMode::Custom, 12.5);
+    VykSetGlobalTimeMode(VykTimeMode::Frames30);
 }
 
 void ExpectDouble3(const VykProperty& property, const VykDouble3& expected)
