@@ -330,7 +330,11 @@ TEST_P(NativeVersionTripOfPivots, PivotsAndLimitsSetEitherWayReachTheFileAndStay
              ExpectDouble3(n.FindProperty("GeometricTranslation"), VykDouble3(7, 8, 9));
          }},
         {"rotationActiveProperty", [](VykNode& n) { n.FindProperty("RotationActive").Set(true, false); },
-         [](VykNode& n) { EXPECT_TRUE(n.FindProperty("RotationActive").GetBool()); }},
+         [](VykNode& n) {
+             EXPECT_TRUE(n.FindProperty("RotationActive").GetBool());
+             // The limits stay in the node's own rotation space.
+             EXPECT_FALSE(n.FindProperty("RotationSpaceForLimitOnly").GetBool());
+         }},
         {"translationLimitProperties",
          [](VykNode& n) {
              n.FindProperty("TranslationActive").Set(true, false);
@@ -389,6 +393,11 @@ TEST_P(NativeVersionTripOfPivots, PivotsAndLimitsSetEitherWayReachTheFileAndStay
              EXPECT_FALSE(n.FindProperty("RotationMinY").GetBool());
              EXPECT_FALSE(n.FindProperty("RotationMaxX").GetBool());
              ExpectDouble3(n.FindProperty("RotationMin"), VykDouble3(-45, 0, 0));
+         }},
+        {"rotationSpaceForLimitsWithoutLimits", [](VykNode& n) { n.SetRotationSpaceForLimitOnly(0, true); },
+         [](VykNode& n) {
+             EXPECT_TRUE(n.FindProperty("RotationSpaceForLimitOnly").GetBool());
+             EXPECT_FALSE(n.FindProperty("RotationActive").GetBool());
          }},
         {"postRotationSetter", [](VykNode& n) { n.SetPostRotation(0, VykVector4(4, 5, 6, 0)); },
          [](VykNode& n) { ExpectDouble3(n.FindProperty("PostRotation"), VykDouble3(4, 5, 6)); }},

@@ -256,7 +256,7 @@ void VykNativeReader5::ReadPivots(VykNode* node)
                     // An order or mode outside its range is not stored.
                     const int32_t value = io.ReadIntField(field.field, -1);
                     if (value >= 0 && value <= field.largest)
-                        (node->*field.setInt)(set, value);
+                        field.setInt(*node, set, value);
                 }
                 io.EndReadBlock();
             }

@@ -105,9 +105,8 @@ void WriteDoubles3(VykFieldIO& io, const char* field, const VykVector4& value)
 // The "Pivots" block: pivot set 0 as the node's properties show it (the
 // record where it holds a value, else the property), as "Package". Written
 // only when some value differs from a fresh node's, so plain nodes keep their
-// records. The first five vectors are always in the block; the scaling
-// offset, the geometric terms, the rotation order and the quaternion mode
-// follow only when set, as older readers take no value for them.
+// records. The first five vectors are always in the block; the other values
+// of the pivot set follow only when needed (kVykNative5PivotFields).
 void WritePivots(VykFieldIO& io, VykNode* node)
 {
     std::vector<std::pair<VykProperty, VykDouble3>> values;
@@ -127,10 +126,13 @@ void WritePivots(VykFieldIO& io, VykNode* node)
         }
         return true;
     };
-    bool used = false;
-    for (const VykNative5PivotField& field : kVykNative5PivotFields)
-        used = used || !isNeutral(field, valueOf(field));
-    if (!used)
+    bool rotationLimits = false;
+    for (const auto& [property, value] : values)
+        rotationLimits = rotationLimits || (std::strcmp(property.GetName(), "RotationActive") == 0 && value[0] != 0.0);
+    const auto needed = [&](const VykNative5PivotField& field) {
+        return !isNeutral(field, valueOf(field)) || (field.withRotationLimits && rotationLimits);
+    };
+    if (std::none_of(std::begin(kVykNative5PivotFields), std::end(kVykNative5PivotFields), needed))
         return;
     int32_t state = 0;
     node->GetPivotState(0, state);
@@ -141,9 +143,9 @@ void WritePivots(VykFieldIO& io, VykNode* node)
     io.BeginWriteBlock();
     io.WriteIntField("PivotEnabled", state == 0 ? 1 : 0);
     for (const VykNative5PivotField& field : kVykNative5PivotFields) {
-        const VykDouble3 value = valueOf(field);
-        if (!field.always && isNeutral(field, value))
+        if (!field.always && !needed(field))
             continue;
+        const VykDouble3 value = valueOf(field);
         if (field.isVector)
             WriteDoubles3(io, field.field, VykVector4(value[0], value[1], value[2], 0.0));
         else
