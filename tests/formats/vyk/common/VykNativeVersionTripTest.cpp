@@ -399,6 +399,13 @@ TEST_P(NativeVersionTripOfPivots, PivotsAndLimitsSetEitherWayReachTheFileAndStay
              EXPECT_TRUE(n.FindProperty("RotationSpaceForLimitOnly").GetBool());
              EXPECT_FALSE(n.FindProperty("RotationActive").GetBool());
          }},
+        {"inheritTypeSetter", [](VykNode& n) { n.SetInheritType(1); },
+         [](VykNode& n) {
+             EXPECT_EQ(n.FindProperty("InheritType").GetInt(), 1);
+             int32_t type = -1;
+             n.GetInheritType(type);
+             EXPECT_EQ(type, 1);
+         }},
         {"postRotationSetter", [](VykNode& n) { n.SetPostRotation(0, VykVector4(4, 5, 6, 0)); },
          [](VykNode& n) { ExpectDouble3(n.FindProperty("PostRotation"), VykDouble3(4, 5, 6)); }},
         {"scalingLimitSetters",

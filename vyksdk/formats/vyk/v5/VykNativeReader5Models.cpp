@@ -161,6 +161,10 @@ void VykNativeReader5::ReadModel(VykNode* node)
         ReadLimits(node);
         if (mImpl->GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Pivot", true))
             ReadPivots(node);
+        // Our files carry a node's inherit type beside the record's fields.
+        const int32_t inheritType = io.ReadIntField("InheritType", -1);
+        if (inheritType >= 0 && inheritType <= 2)
+            node->SetInheritType(inheritType);
         // The node's properties show what the limits and pivots read hold.
         node->UpdatePropertiesFromPivotsAndLimits();
     } else {

@@ -257,8 +257,14 @@ void VykNativeWriter5::WriteModelBody(VykNode* node)
     WriteHiddenAndShading(node);
     WriteCulling(node);
     WriteLimits(node);
-    if (io.IsOldLayout())
+    if (io.IsOldLayout()) {
         vyk_native_writer5_models_detail::WritePivots(io, node);
+        // The record has no field of its own for the inherit type: it
+        // travels beside the others when it is not the default.
+        const int32_t inheritType = node->GetNodeProperties()[VykNodeProperty::InheritType].GetInt();
+        if (inheritType != 0)
+            io.WriteIntField("InheritType", inheritType);
+    }
     WriteTargets(node);
     WriteAnimatedProperties(node);
     WriteUserProperties(node);
