@@ -121,9 +121,6 @@ const std::vector<Loss> kFormatLimits = Joined({
     {{6, {"VykNode 'hips'  * [ 0]  <VykNode 'spine'"}}, {5, {"VykNode 'hips'  * [ 0]  <VykNode 'spine'"}}},
     // VYK 5 model records keep the visibility, not "Show".
     Each(5, "VykNode 'hips'", {"Show"}),
-    // A VYK 5 model record holds no scaling offset, rotation order (beyond
-    // Euler or spheric) or geometric transform.
-    Each(5, "VykNode 'hips'", {"GeometricTranslation", "RotationOrder", "ScalingOffset"}),
     // VYK 5 textures sit in the geometry's diffuse channel only.
     {{5, {"VykFileTexture 'sky'"}}, {5, {"VykSurfacePhong 'blue'  SpecularColor ["}}},
     // A VYK 5 key stores no tangent mode for a linear key (translation,

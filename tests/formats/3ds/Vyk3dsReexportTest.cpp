@@ -49,29 +49,22 @@ int MaterialGroups(VykScene* scene)
     return groups;
 }
 
-// The materials the writer makes of a scene: one per untextured material,
-// and one per mesh for each textured material it uses (named after the mesh).
+// The materials the writer makes of a scene: one per material that faces
+// use, textured or not (meshes that share a textured material share its 3DS
+// material).
 int WrittenMaterials(VykScene* scene)
 {
-    std::set<VykSurfaceMaterial*> untextured;
-    int textured = 0;
-    const VykCriteria textures = VykCriteria::ObjectType(VykTexture::ClassId);
+    std::set<VykSurfaceMaterial*> written;
     for (int i = 0; i < scene->GetMemberCount<VykMesh>(); ++i) {
         VykMesh* mesh = scene->GetMember<VykMesh>(i);
         VykNode* node = mesh->GetNode();
         const VykLayerElementMaterial* materials = mesh->GetLayer(0) ? mesh->GetLayer(0)->GetMaterials() : nullptr;
-        std::set<int> used;
-        for (int p = 0; node && materials && p < materials->GetIndexArray().GetCount(); ++p)
-            used.insert(materials->GetIndexArray().GetAt(p));
-        for (int m : used) {
-            VykSurfaceMaterial* material = node->GetMaterial(m);
-            if (material && material->FindProperty("DiffuseColor").GetSrcObjectCountByCriteria(textures) > 0)
-                ++textured;
-            else if (material)
-                untextured.insert(material);
+        for (int p = 0; node && materials && p < materials->GetIndexArray().GetCount(); ++p) {
+            if (VykSurfaceMaterial* material = node->GetMaterial(materials->GetIndexArray().GetAt(p)))
+                written.insert(material);
         }
     }
-    return textured + static_cast<int>(untextured.size());
+    return static_cast<int>(written.size());
 }
 
 // Global transforms of every named node at frames 0 .. last.

@@ -122,6 +122,42 @@ TEST_F(Vyk3dsRoundTrip, TexturedQuadsReturnWithTheirPositionsUvsAndColours)
     EXPECT_TRUE(foundRed);
 }
 
+// Meshes that share a textured material share one 3DS material, which reads
+// back as one material of both nodes; a material of its own stays apart.
+TEST_F(Vyk3dsRoundTrip, ATexturedMaterialSharedByMeshesReturnsAsOneMaterial)
+{
+    VykNode* quads = AddTexturedQuads("Quads");
+    VykNode* twin = AddTexturedQuads("Twin");
+    twin->RemoveAllMaterials();
+    twin->AddMaterial(quads->GetMaterial(0));
+    twin->AddMaterial(quads->GetMaterial(1));
+    VykNode* other = AddTexturedQuads("Other");
+    const std::string path = Export("shared.3ds");
+    {
+        Vyk3dsReadBack file(path);
+        ASSERT_TRUE(file.Loaded());
+        // Red with its texture once for the two sharing meshes and once for
+        // "Other"; likewise Blue, untextured.
+        EXPECT_EQ(GetMaterialCount3ds(file.Db()), 4);
+    }
+    VykScene* back = ReadBack(path);
+    if (!back)
+        GTEST_SKIP() << "no 3DS reader is registered";
+    const auto redOf = [back](const char* name) -> const VykSurfaceMaterial* {
+        const VykNode* node = back->FindNodeByName(name);
+        for (int m = 0; node && m < node->GetMaterialCount(); ++m) {
+            VykDouble3 diffuse;
+            if (node->GetMaterial(m)->FindProperty("DiffuseColor").Get(diffuse) && diffuse[0] > 0.5)
+                return node->GetMaterial(m);
+        }
+        return nullptr;
+    };
+    ASSERT_NE(redOf("Quads"), nullptr);
+    EXPECT_EQ(redOf("Twin"), redOf("Quads"));
+    ASSERT_NE(redOf(other->GetName()), nullptr);
+    EXPECT_NE(redOf(other->GetName()), redOf("Quads"));
+}
+
 TEST_F(Vyk3dsRoundTrip, AnimatedDummiesReturnWithTheirTranslationAtEveryFrame)
 {
     VykAnimLayer* layer = AddTake();

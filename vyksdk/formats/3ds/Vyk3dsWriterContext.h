@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 class VykAnimLayer;
@@ -61,6 +62,10 @@ struct Vyk3dsExportContext
     std::unordered_map<const VykNode*, std::string> keyframerNames;
     // The name the material "Default" got, once one was written.
     std::string defaultMaterialName;
+    // The name of each textured material written so far, by its material,
+    // whether it is "Default", and its first and second texture: meshes that
+    // share one combination share its 3DS material.
+    std::map<std::tuple<const void*, bool, const void*, const void*>, std::string> texturedMaterialNames;
 };
 
 // The time of frame i at 30 frames per second.

@@ -193,12 +193,17 @@ Tk3dsMaterial* Vyk3dsBuildMaterial(Vyk3dsExportContext& context, const Vyk3dsMat
             name = context.defaultMaterialName;
         }
     } else {
-        std::string generated = std::to_string(context.meshCounter) + ".Mat" + std::to_string(choice.materialNumber);
-        if (second)
-            generated += "T" + std::to_string(choice.firstNumber) + "T" + std::to_string(choice.secondNumber);
-        else
-            generated += "Tex" + std::to_string(choice.firstNumber);
-        name = context.names.CutAndMakeUnique(generated.c_str(), Vyk3dsNameCutter::kMaterialNameLimit).Buffer();
+        std::string& known = context.texturedMaterialNames[{choice.material, choice.isDefault, first, second}];
+        if (known.empty()) {
+            std::string generated =
+                std::to_string(context.meshCounter) + ".Mat" + std::to_string(choice.materialNumber);
+            if (second)
+                generated += "T" + std::to_string(choice.firstNumber) + "T" + std::to_string(choice.secondNumber);
+            else
+                generated += "Tex" + std::to_string(choice.firstNumber);
+            known = context.names.CutAndMakeUnique(generated.c_str(), Vyk3dsNameCutter::kMaterialNameLimit).Buffer();
+        }
+        name = known;
     }
     name.resize(std::min<size_t>(name.size(), Vyk3dsNameCutter::kMaterialNameLimit));
     std::memcpy(record->name, name.data(), name.size());

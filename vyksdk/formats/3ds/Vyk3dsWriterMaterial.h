@@ -26,7 +26,9 @@ struct Vyk3dsMaterialChoice
 
 // The toolkit record (the caller stores and releases it); texture files are
 // copied beside the 3DS file. Generated names go through the context's name
-// list, so they are unique and fit 15 characters.
+// list, so they are unique and fit 15 characters; a textured combination
+// already built for an earlier mesh keeps the name it got there, so that the
+// meshes share one 3DS material.
 Tk3dsMaterial* Vyk3dsBuildMaterial(Vyk3dsExportContext& context, const Vyk3dsMaterialChoice& choice);
 
 // "ShininessExponent" as the 3DS shininess that reads back as the same

@@ -31,6 +31,8 @@ public:
     // end-of-file flag).
     int64_t Tell() const { return static_cast<int64_t>(mPos); }
     void Seek(int64_t offset);
+    // The data held.
+    std::string_view Data() const { return mBytes; }
 
     // The value scanned as "%d" (clamped to the int range) or "%lf" in the
     // "C" locale; false, out untouched, when no number starts it.

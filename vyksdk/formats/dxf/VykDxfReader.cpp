@@ -90,6 +90,10 @@ void VykDxfReader::ClearTables()
     mBlockStarts.clear();
     mOpenBlocks.clear();
     mExpansions = 0;
+    mFilePosition = 0;
+    mExpandedBytes = 0;
+    mBlockCounted = 0;
+    mExpansionBytes.clear();
     mLayerName.clear();
 }
 
@@ -194,6 +198,7 @@ bool VykDxfReader::ScanSections(VykNode* parent)
         } else if (name == "BLOCKS") {
             mBlocksPosition = mPairs.Tell();
         } else if (name == "ENTITIES") {
+            BeginEntityProgress(mPairs.Tell());
             if (!ReadEntities(parent))
                 return false;
             if (!FindEndMarker())

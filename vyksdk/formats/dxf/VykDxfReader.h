@@ -68,9 +68,16 @@ private:
 
     // Pairs: every reader goes through the pair reader; a failed pair fails it.
     bool NextPair() { return mPairs.Next(); }
-    // Counts the bytes read up to the entity at hand; false when the run is
-    // cancelled.
-    bool ReachEntity() { return mProgress.ReachPosition(mPairs.Tell()); }
+    // Counts the work done up to the entity at hand: the file's bytes up to
+    // it, and inside a block expansion the block's bytes read so far on top
+    // of those of the expansions before. False when the run is cancelled.
+    bool ReachEntity();
+    // Sets the progress total before the entities are read: the file's
+    // bytes and those that the block expansions of its INSERTs will read.
+    void BeginEntityProgress(int64_t entitiesStart);
+    // The bytes that expanding the block reads, its nested expansions
+    // included (an estimate: a block met again inside itself counts 0).
+    double ExpansionBytes(const std::string& name, std::vector<std::string>& open);
     int32_t ScanInt() const;
     double ScanDouble() const;
 
@@ -137,6 +144,15 @@ private:
     // Blocks being read, innermost last, and the expansions of this read.
     std::vector<std::string> mOpenBlocks;
     int mExpansions = 0;
+    // Progress: the file offset of the last entity outside blocks, the bytes
+    // of block bodies expanded so far, and the offset in the open block up to
+    // which they are counted.
+    int64_t mFilePosition = 0;
+    int64_t mExpandedBytes = 0;
+    int64_t mBlockCounted = 0;
+    // Per block name, the bytes an expansion of it reads (nested ones
+    // included), as estimated before the entities are read.
+    std::unordered_map<std::string, double> mExpansionBytes;
     // The last layer named by an entity in by-layer reading.
     std::string mLayerName;
 };

@@ -487,9 +487,14 @@ bool VykDxfReader::ReadInsert(VykNode* parent)
         int32_t flags = 0;
         if (FindBlock(name) && ReadBlockBasePoint(base, flags)) {
             ++mExpansions;
+            // The block's bytes count from here; the enclosing block's
+            // count goes on where it stood.
+            const int64_t counted = mBlockCounted;
+            mBlockCounted = mPairs.Tell();
             mOpenBlocks.push_back(name);
             ReadBlockEntities(parent, UniqueName(name.c_str()), transform, base, false);
             mOpenBlocks.pop_back();
+            mBlockCounted = counted;
         }
     }
     mPairs.Seek(position);

@@ -44,6 +44,10 @@ struct Version
     bool carriesCharacterKeys;
     // Whether a character needs a model beside it in the file.
     bool needsAModel;
+    // Whether the time settings come back as set (a default mode or
+    // protocol as the default, a custom mode at a standard rate as custom),
+    // not only as in effect.
+    bool keepsTimeSettingsAsSet;
 };
 
 const Version kVersions[] = {
@@ -52,19 +56,22 @@ const Version kVersions[] = {
      {"Box(2)", "Box (3)", "Cube_ncl1_1", "Cube", "A_ncl2_ul1", "Tail(7)x", "(12)", "Lit_ncl0_", "Lit_ncl0__ncl1_2",
       "Lit", "Plain"},
      false,
-     true},
+     true,
+     false},
     {"Vyk6",
      6,
      {"Box(2)", "Box (3)", "Cube_ncl1_1", "Cube", "Cube", "Cube_ncl1_1", "A_ncl2_ul1", "Tail(7)x", "(12)",
       "Lit_ncl0_", "Lit_ncl0__ncl1_2", "Lit", "Scene", "scene_ncl1_4", "Plain", ""},
      true,
-     false},
+     false,
+     true},
     {"Vyk7",
      7,
      {"Box(2)", "Box (3)", "Cube_ncl1_1", "Cube", "Cube", "Cube_ncl1_1", "A_ncl2_ul1", "Tail(7)x", "(12)",
       "Lit_ncl0_", "Lit_ncl0__ncl1_2", "Lit", "Scene", "scene_ncl1_4", "Plain", ""},
      true,
-     false},
+     false,
+     true},
 };
 
 constexpr int64_t kSecond = VykTime::kTicksPerSecond;
@@ -235,6 +242,50 @@ TEST_P(NativeVersionTrip, AnimationStackStopTimesStayAndReachTheFile)
     EXPECT_EQ(stack->ReferenceStop.GetTime(), stop);
 }
 
+TEST_P(NativeVersionTrip, TimeModeProtocolAndCustomRateComeBack)
+{
+    const int custom = static_cast<int>(VykTimeMode::Custom);
+    struct Case
+    {
+        const char* name;
+        int mode;
+        double rate;
+        int protocol;
+        // Only files that keep the settings as set bring these back.
+        bool asSetOnly;
+    };
+    const Case cases[] = {
+        {"customRate", custom, 10.0, 0, false},
+        {"customRateOfAStandardMode", custom, 25.0, 0, true},
+        {"defaultModeAndProtocol", 0, -1.0, 2, true},
+        {"pal", static_cast<int>(VykTimeMode::PAL), -1.0, 1, false},
+    };
+    // The process's own custom rate differs from every scene's, and its text
+    // names a standard mode.
+    VykSetGlobalTimeMode(VykTimeMode::Custom, 30.0);
+    VykSetGlobalTimeMode(VykTimeMode::Frames30);
+    for (const Case& c : cases) {
+        if (c.asSetOnly && !GetParam().keepsTimeSettingsAsSet)
+            continue;
+        SCOPED_TRACE(c.name);
+        VykScene* scene = VykScene::Create(mManager, "time");
+        scene->GetRootNode()->AddChild(VykNode::Create(scene, "node"));
+        VykGlobalSettings* settings = scene->GetGlobalSettings();
+        settings->SetTimeMode(c.mode);
+        settings->SetCustomFrameRate(c.rate);
+        settings->SetTimeProtocol(c.protocol);
+        WriteEachFormAndRead(scene, [&](VykScene* read, const std::string&, bool) {
+            const VykGlobalSettings* back = read->GetGlobalSettings();
+            EXPECT_EQ(back->FindProperty("TimeMode").GetInt(), c.mode);
+            EXPECT_EQ(back->GetCustomFrameRate(), settings->GetCustomFrameRate());
+            EXPECT_EQ(back->FindProperty("TimeProtocol").GetInt(), c.protocol);
+        });
+        scene->Destroy();
+    }
+    VykSetGlobalTimeMode(VykTimeMode::Custom, 12.5);
+    VykSetGlobalTimeMode(VykTimeMode::Frames30);
+}
+
 void ExpectDouble3(const VykProperty& property, const VykDouble3& expected)
 {
     ASSERT_TRUE(property.IsValid());
@@ -244,8 +295,7 @@ void ExpectDouble3(const VykProperty& property, const VykDouble3& expected)
     EXPECT_EQ(value[2], expected[2]) << property.GetName();
 }
 
-// The versions whose files carry every pivot and limit property of a node (a
-// VYK 5 file stores its own subset of the transform).
+// Every version's files carry every pivot and limit property of a node.
 class NativeVersionTripOfPivots : public NativeVersionTrip
 {
 };
@@ -280,7 +330,11 @@ TEST_P(NativeVersionTripOfPivots, PivotsAndLimitsSetEitherWayReachTheFileAndStay
              ExpectDouble3(n.FindProperty("GeometricTranslation"), VykDouble3(7, 8, 9));
          }},
         {"rotationActiveProperty", [](VykNode& n) { n.FindProperty("RotationActive").Set(true, false); },
-         [](VykNode& n) { EXPECT_TRUE(n.FindProperty("RotationActive").GetBool()); }},
+         [](VykNode& n) {
+             EXPECT_TRUE(n.FindProperty("RotationActive").GetBool());
+             // The limits stay in the node's own rotation space.
+             EXPECT_FALSE(n.FindProperty("RotationSpaceForLimitOnly").GetBool());
+         }},
         {"translationLimitProperties",
          [](VykNode& n) {
              n.FindProperty("TranslationActive").Set(true, false);
@@ -312,6 +366,46 @@ TEST_P(NativeVersionTripOfPivots, PivotsAndLimitsSetEitherWayReachTheFileAndStay
          }},
         {"rotationOrderProperty", [](VykNode& n) { n.FindProperty("RotationOrder").Set(3, false); },
          [](VykNode& n) { EXPECT_EQ(n.FindProperty("RotationOrder").GetInt(), 3); }},
+        {"geometricTermsOffsetAndQuaternionSetters",
+         [](VykNode& n) {
+             n.SetGeometricRotation(0, VykVector4(0, 90, 0, 0));
+             n.SetGeometricScaling(0, VykVector4(2, 1, 0.5, 0));
+             n.SetScalingOffset(0, VykVector4(0, 0, -4, 0));
+             n.SetQuaternionInterpolation(0, 3);
+         },
+         [](VykNode& n) {
+             ExpectDouble3(n.FindProperty("GeometricRotation"), VykDouble3(0, 90, 0));
+             ExpectDouble3(n.FindProperty("GeometricScaling"), VykDouble3(2, 1, 0.5));
+             EXPECT_EQ(n.GetGeometricScaling(0)[2], 0.5);
+             ExpectDouble3(n.FindProperty("ScalingOffset"), VykDouble3(0, 0, -4));
+             EXPECT_EQ(n.FindProperty("QuaternionInterpolate").GetInt(), 3);
+         }},
+        {"sphericOrderWithRotationLimits",
+         [](VykNode& n) {
+             n.SetRotationOrder(0, 6);
+             n.FindProperty("RotationActive").Set(true, false);
+             n.FindProperty("RotationMinX").Set(true, false);
+             n.FindProperty("RotationMin").Set(VykDouble3(-45, 0, 0), false);
+         },
+         [](VykNode& n) {
+             EXPECT_EQ(n.FindProperty("RotationOrder").GetInt(), 6);
+             EXPECT_TRUE(n.FindProperty("RotationMinX").GetBool());
+             EXPECT_FALSE(n.FindProperty("RotationMinY").GetBool());
+             EXPECT_FALSE(n.FindProperty("RotationMaxX").GetBool());
+             ExpectDouble3(n.FindProperty("RotationMin"), VykDouble3(-45, 0, 0));
+         }},
+        {"rotationSpaceForLimitsWithoutLimits", [](VykNode& n) { n.SetRotationSpaceForLimitOnly(0, true); },
+         [](VykNode& n) {
+             EXPECT_TRUE(n.FindProperty("RotationSpaceForLimitOnly").GetBool());
+             EXPECT_FALSE(n.FindProperty("RotationActive").GetBool());
+         }},
+        {"inheritTypeSetter", [](VykNode& n) { n.SetInheritType(1); },
+         [](VykNode& n) {
+             EXPECT_EQ(n.FindProperty("InheritType").GetInt(), 1);
+             int32_t type = -1;
+             n.GetInheritType(type);
+             EXPECT_EQ(type, 1);
+         }},
         {"postRotationSetter", [](VykNode& n) { n.SetPostRotation(0, VykVector4(4, 5, 6, 0)); },
          [](VykNode& n) { ExpectDouble3(n.FindProperty("PostRotation"), VykDouble3(4, 5, 6)); }},
         {"scalingLimitSetters",
@@ -414,7 +508,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, NativeVersionTrip, ::testing::ValuesIn(kVersi
                          [](const ::testing::TestParamInfo<Version>& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(Versions, NativeVersionTripOfPasswords, ::testing::Values(kVersions[1], kVersions[2]),
                          [](const ::testing::TestParamInfo<Version>& info) { return info.param.name; });
-INSTANTIATE_TEST_SUITE_P(Versions, NativeVersionTripOfPivots, ::testing::Values(kVersions[1], kVersions[2]),
+INSTANTIATE_TEST_SUITE_P(Versions, NativeVersionTripOfPivots, ::testing::ValuesIn(kVersions),
                          [](const ::testing::TestParamInfo<Version>& info) { return info.param.name; });
 
 } // namespace vyk_native_version_trip_test

@@ -1,7 +1,7 @@
 // Transform limits set through a node's properties travel in a VYK 5 file:
-// per kind the active switch, the minimum and the maximum come back as set.
-// The layout holds one switch for all six bounds of a kind, so any bound
-// set reads back as all six set. The export leaves the node as it was.
+// per kind the active switch, the minimum, the maximum and each bound's
+// switch come back as set. A file with only the kind's one switch for all
+// six bounds reads as all six set. The export leaves the node as it was.
 #include "tests/formats/vyk/v5/VykNative5TestSupport.h"
 
 #include <string>
@@ -68,7 +68,8 @@ TEST_F(Native5Limits, LimitsSetThroughThePropertiesComeBack)
             ExpectVector(Vector(back, kind + "Min"), c.min, kind + "Min");
             ExpectVector(Vector(back, kind + "Max"), c.max, kind + "Max");
             for (const char* bound : {"MinX", "MinY", "MinZ", "MaxX", "MaxY", "MaxZ"})
-                EXPECT_TRUE(back->FindProperty((kind + bound).c_str()).GetBool()) << bound;
+                EXPECT_EQ(back->FindProperty((kind + bound).c_str()).GetBool(), std::string(bound) == c.bound)
+                    << bound;
             for (const char* other : {"Translation", "Rotation", "Scaling"}) {
                 if (kind == other)
                     continue;
@@ -76,6 +77,29 @@ TEST_F(Native5Limits, LimitsSetThroughThePropertiesComeBack)
             }
         }
     }
+}
+
+TEST_F(Native5Limits, OneEnableSwitchWithoutBoundSwitchesSetsAllSixBounds)
+{
+    const std::string path = PathOf("enableOnly.vyk");
+    vyk5_test::WriteCrafted(path, 5800, [](VykFieldIO& io) {
+        vyk5_test::Model(io, "Model::limited", [](VykFieldIO& model) {
+            model.BeginWriteField("Limits");
+            model.BeginWriteBlock();
+            model.WriteIntField("TAuto", 1);
+            model.WriteIntField("RAuto", 1);
+            model.WriteIntField("SAuto", 0);
+            model.WriteIntField("SEnable", 1);
+            model.EndWriteBlockAndField();
+        });
+    });
+    VykScene* read = VykScene::Create(mManager, "read");
+    ASSERT_EQ(Import(read, path), 0);
+    VykNode* back = read->GetRootNode()->FindChild("limited", false);
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->FindProperty("ScalingActive").GetBool());
+    for (const char* bound : {"MinX", "MinY", "MinZ", "MaxX", "MaxY", "MaxZ"})
+        EXPECT_TRUE(back->FindProperty((std::string("Scaling") + bound).c_str()).GetBool()) << bound;
 }
 
 } // namespace vyk5_limits_test

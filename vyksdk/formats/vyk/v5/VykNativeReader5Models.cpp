@@ -2,6 +2,7 @@
 // the attribute, limits and pivots (old layout) or the "Properties" block
 // (new layout), user properties and the static values of the channels.
 #include "vyksdk/formats/vyk/v5/VykNativeReader5.h"
+#include "vyksdk/formats/vyk/v5/VykNative5PivotFields.h"
 #include "vyksdk/formats/vyk/v5/VykNative5PropertyValues.h"
 
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
@@ -94,6 +95,26 @@ void SetFromValues(VykProperty& property, const double* values, int count)
     }
 }
 
+// The switches of each bound of one limit kind, when the field holds all
+// six (minimum X, Y, Z, then maximum X, Y, Z); without it the kind's one
+// "?Enable" switch stands for all six.
+void ReadLimitBounds(VykFieldIO& io, const char* field, int kind, VykNode* node)
+{
+    if (!io.BeginReadField(field))
+        return;
+    if (io.GetRemainingValueCount() >= 6) {
+        bool on[6];
+        for (bool& bound : on)
+            bound = io.ReadInt() != 0;
+        VykLimits& limits = kind == 0   ? node->GetTranslationLimits()
+                            : kind == 1 ? node->GetRotationLimits()
+                                        : node->GetScalingLimits();
+        limits.SetMinActive(on[0], on[1], on[2]);
+        limits.SetMaxActive(on[3], on[4], on[5]);
+    }
+    io.EndReadField();
+}
+
 } // namespace vyk_native_reader5_models_detail
 
 void VykNativeReader5::ReadModel(VykNode* node)
@@ -140,6 +161,10 @@ void VykNativeReader5::ReadModel(VykNode* node)
         ReadLimits(node);
         if (mImpl->GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Pivot", true))
             ReadPivots(node);
+        // Our files carry a node's inherit type beside the record's fields.
+        const int32_t inheritType = io.ReadIntField("InheritType", -1);
+        if (inheritType >= 0 && inheritType <= 2)
+            node->SetInheritType(inheritType);
         // The node's properties show what the limits and pivots read hold.
         node->UpdatePropertiesFromPivotsAndLimits();
     } else {
@@ -169,6 +194,7 @@ void VykNativeReader5::ReadLimits(VykNode* node)
         for (int kind = 0; kind < 3; ++kind) {
             limits.SetAuto(kind, io.ReadIntField(fieldName(kKinds[kind], 0, "Auto").Buffer(), 1) != 0);
             limits.SetEnable(kind, io.ReadIntField(fieldName(kKinds[kind], 0, "Enable").Buffer(), 0) != 0);
+            vyk_native_reader5_models_detail::ReadLimitBounds(io, fieldName(kKinds[kind], 0, "EnableBounds").Buffer(), kind, node);
         }
         for (int kind = 0; kind < 3; ++kind) {
             const double neutral = kind == 2 ? 1.0 : 0.0;
@@ -224,17 +250,18 @@ void VykNativeReader5::ReadPivots(VykNode* node)
             if (io.BeginReadBlock()) {
                 if (io.GetFieldInstanceCount("PivotEnabled") > 0)
                     node->SetPivotState(set, io.ReadIntField("PivotEnabled", 0) != 0 ? 0 : 1);
-                double v[3];
-                if (ReadTriple(io, "TranslationOffset", v))
-                    node->SetRotationOffset(set, Vector(v));
-                if (ReadTriple(io, "RotationPivot", v))
-                    node->SetRotationPivot(set, Vector(v));
-                if (ReadTriple(io, "PreRotation", v))
-                    node->SetPreRotation(set, Vector(v));
-                if (ReadTriple(io, "PostRotation", v))
-                    node->SetPostRotation(set, Vector(v));
-                if (ReadTriple(io, "ScalingPivot", v))
-                    node->SetScalingPivot(set, Vector(v));
+                for (const VykNative5PivotField& field : kVykNative5PivotFields) {
+                    double v[3];
+                    if (field.isVector) {
+                        if (ReadTriple(io, field.field, v))
+                            (node->*field.setVector)(set, Vector(v));
+                        continue;
+                    }
+                    // An order or mode outside its range is not stored.
+                    const int32_t value = io.ReadIntField(field.field, -1);
+                    if (value >= 0 && value <= field.largest)
+                        field.setInt(*node, set, value);
+                }
                 io.EndReadBlock();
             }
             io.EndReadField();

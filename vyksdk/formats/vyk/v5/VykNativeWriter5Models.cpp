@@ -2,6 +2,7 @@
 // animated-member lists, user properties, the attribute record, the
 // "Properties" block of the new layout and the "Channel" records.
 #include "vyksdk/formats/vyk/v5/VykNativeWriter5.h"
+#include "vyksdk/formats/vyk/v5/VykNative5PivotFields.h"
 #include "vyksdk/formats/vyk/v5/VykNative5PropertyValues.h"
 
 #include "vyksdk/scene/animation/KFCurveNode.h"
@@ -16,6 +17,7 @@
 #include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/kernel/VykDataType.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -102,27 +104,35 @@ void WriteDoubles3(VykFieldIO& io, const char* field, const VykVector4& value)
 
 // The "Pivots" block: pivot set 0 as the node's properties show it (the
 // record where it holds a value, else the property), as "Package". Written
-// only when one of its vectors is set, so plain nodes keep their records.
+// only when some value differs from a fresh node's, so plain nodes keep their
+// records. The first five vectors are always in the block; the other values
+// of the pivot set follow only when needed (kVykNative5PivotFields).
 void WritePivots(VykFieldIO& io, VykNode* node)
 {
-    static const char* const kVectors[][2] = {{"TranslationOffset", "RotationOffset"},
-                                              {"RotationPivot", "RotationPivot"},
-                                              {"PreRotation", "PreRotation"},
-                                              {"PostRotation", "PostRotation"},
-                                              {"ScalingPivot", "ScalingPivot"}};
     std::vector<std::pair<VykProperty, VykDouble3>> values;
     node->GetNodeProperties().CollectPivotAndLimitValues(node->GetPivots(), values);
-    VykVector4 vectors[std::size(kVectors)];
-    bool used = false;
-    for (size_t i = 0; i < std::size(kVectors); ++i) {
+    const auto valueOf = [&values](const VykNative5PivotField& field) {
         for (const auto& [property, value] : values) {
-            if (std::strcmp(property.GetName(), kVectors[i][1]) != 0)
-                continue;
-            vectors[i] = VykVector4(value[0], value[1], value[2], 0.0);
-            used = used || value[0] != 0.0 || value[1] != 0.0 || value[2] != 0.0;
+            if (std::strcmp(property.GetName(), field.property) == 0)
+                return value;
         }
-    }
-    if (!used)
+        return VykDouble3(field.neutral, field.neutral, field.neutral);
+    };
+    const auto isNeutral = [](const VykNative5PivotField& field, const VykDouble3& value) {
+        const int count = field.isVector ? 3 : 1;
+        for (int i = 0; i < count; ++i) {
+            if (value[i] != field.neutral)
+                return false;
+        }
+        return true;
+    };
+    bool rotationLimits = false;
+    for (const auto& [property, value] : values)
+        rotationLimits = rotationLimits || (std::strcmp(property.GetName(), "RotationActive") == 0 && value[0] != 0.0);
+    const auto needed = [&](const VykNative5PivotField& field) {
+        return !isNeutral(field, valueOf(field)) || (field.withRotationLimits && rotationLimits);
+    };
+    if (std::none_of(std::begin(kVykNative5PivotFields), std::end(kVykNative5PivotFields), needed))
         return;
     int32_t state = 0;
     node->GetPivotState(0, state);
@@ -132,8 +142,15 @@ void WritePivots(VykFieldIO& io, VykNode* node)
     io.BeginWriteField("Package");
     io.BeginWriteBlock();
     io.WriteIntField("PivotEnabled", state == 0 ? 1 : 0);
-    for (size_t i = 0; i < std::size(kVectors); ++i)
-        WriteDoubles3(io, kVectors[i][0], vectors[i]);
+    for (const VykNative5PivotField& field : kVykNative5PivotFields) {
+        if (!field.always && !needed(field))
+            continue;
+        const VykDouble3 value = valueOf(field);
+        if (field.isVector)
+            WriteDoubles3(io, field.field, VykVector4(value[0], value[1], value[2], 0.0));
+        else
+            io.WriteIntField(field.field, static_cast<int32_t>(value[0]));
+    }
     io.EndWriteBlockAndField();
     io.EndWriteBlockAndField();
 }
@@ -144,6 +161,8 @@ struct KindLimits
 {
     bool active = false;
     bool enabled = false;
+    // Each bound's switch: minimum X, Y, Z, then maximum X, Y, Z.
+    bool bounds[6] = {false, false, false, false, false, false};
     VykDouble3 min;
     VykDouble3 max;
 };
@@ -184,8 +203,11 @@ NodeLimits CollectLimits(VykNode* node)
                 own.min = value;
             else if (rest == "Max")
                 own.max = value;
-            else if (rest.size() == 4 && (rest.compare(0, 3, "Min") == 0 || rest.compare(0, 3, "Max") == 0))
+            else if (rest.size() == 4 && (rest.compare(0, 3, "Min") == 0 || rest.compare(0, 3, "Max") == 0) &&
+                     rest[3] >= 'X' && rest[3] <= 'Z') {
                 own.enabled = own.enabled || value[0] != 0.0;
+                own.bounds[(rest[1] == 'a' ? 3 : 0) + (rest[3] - 'X')] = value[0] != 0.0;
+            }
         }
     }
     return limits;
@@ -235,8 +257,14 @@ void VykNativeWriter5::WriteModelBody(VykNode* node)
     WriteHiddenAndShading(node);
     WriteCulling(node);
     WriteLimits(node);
-    if (io.IsOldLayout())
+    if (io.IsOldLayout()) {
         vyk_native_writer5_models_detail::WritePivots(io, node);
+        // The record has no field of its own for the inherit type: it
+        // travels beside the others when it is not the default.
+        const int32_t inheritType = node->GetNodeProperties()[VykNodeProperty::InheritType].GetInt();
+        if (inheritType != 0)
+            io.WriteIntField("InheritType", inheritType);
+    }
     WriteTargets(node);
     WriteAnimatedProperties(node);
     WriteUserProperties(node);
@@ -283,6 +311,20 @@ void VykNativeWriter5::WriteLimits(VykNode* node)
         char name[] = "?Enable";
         name[0] = kKinds[kind];
         io.WriteIntField(name, limits.kinds[kind].enabled ? 1 : 0);
+    }
+    // "?Enable" switches all six bounds of a kind: when only some are on,
+    // their switches follow, so that a reader can set exactly those.
+    for (int kind = 0; kind < 3; ++kind) {
+        const KindLimits& own = limits.kinds[kind];
+        if (!own.active || std::all_of(std::begin(own.bounds), std::end(own.bounds),
+                                       [&own](bool on) { return on == own.bounds[0]; }))
+            continue;
+        char name[] = "?EnableBounds";
+        name[0] = kKinds[kind];
+        io.BeginWriteField(name);
+        for (bool on : own.bounds)
+            io.WriteInt(on ? 1 : 0);
+        io.EndWriteField();
     }
     // Defaults: each component that differs from its neutral value (1 for
     // scaling; a NaN differs); the default of translation and scaling is the

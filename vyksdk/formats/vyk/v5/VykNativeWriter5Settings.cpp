@@ -3,6 +3,7 @@
 // time markers.
 #include "vyksdk/formats/vyk/v5/VykNativeWriter5.h"
 
+#include "vyksdk/formats/vyk/common/VykFrameRateText.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykTime.h"
@@ -98,8 +99,7 @@ void VykNativeWriter5::WriteRendererAndSettings(VykScene* scene)
     if (global) {
         const auto mode = static_cast<VykTimeMode>(global->GetTimeMode());
         io.WriteIntField("TimeMode", VykGetTimeModeLegacyIndex(mode));
-        const char* rate = VykGetFrameRateEntry(mode).GetName();
-        io.WriteStringField("FrameRate", rate ? rate : "");
+        io.WriteStringField("FrameRate", VykFrameRateTextOf(*global).Buffer());
         io.WriteIntField("TimeFormat", global->GetTimeProtocol());
         io.WriteIntField("SnapOnFrames", global->GetSnapOnFrameMode());
         io.WriteIntField("ReferenceTimeIndex", global->GetCurrentTimeMarker());

@@ -1,7 +1,9 @@
 #include "vyksdk/formats/vyk/v6/VykNativeReader6.h"
 
+#include "vyksdk/formats/vyk/common/VykFrameRateText.h"
 #include "vyksdk/formats/vyk/v6/VykVersion5SettingsReader.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/scene/geometry/VykDeformer.h"
 #include "vyksdk/scene/geometry/VykGeometryWeightedMap.h"
 #include "vyksdk/scene/materials/VykTexture.h"
@@ -39,6 +41,37 @@ VykProperty FindOn(VykObject* object, const VykString& name)
 {
     return object ? object->GetRootProperty().FindHierarchical(name.Buffer(), "|", true) : VykProperty();
 }
+
+// A scene's time mode, protocol and custom rate as set and in effect.
+struct TimeSettings
+{
+    explicit TimeSettings(const VykGlobalSettings& settings)
+        : mode(settings.FindProperty("TimeMode").GetInt()),
+          protocol(settings.FindProperty("TimeProtocol").GetInt()),
+          rate(settings.FindProperty("CustomFrameRate").GetDouble()),
+          modeInEffect(settings.GetTimeMode()),
+          protocolInEffect(settings.GetTimeProtocol()),
+          rateInEffect(VykFrameRateInEffect(settings))
+    {
+    }
+
+    // The same mode, or a custom mode against the mode of its own rate,
+    // which a rate's text cannot tell apart.
+    bool SameModeInEffect(const TimeSettings& other) const
+    {
+        const int custom = static_cast<int>(VykTimeMode::Custom);
+        if (modeInEffect == other.modeInEffect)
+            return modeInEffect != custom || rateInEffect == other.rateInEffect;
+        return (modeInEffect == custom) != (other.modeInEffect == custom) && rateInEffect == other.rateInEffect;
+    }
+
+    int32_t mode;
+    int32_t protocol;
+    double rate;
+    int modeInEffect;
+    int protocolInEffect;
+    double rateInEffect;
+};
 
 } // namespace vyk_native_reader6_sections_detail
 
@@ -134,8 +167,25 @@ void VykNativeReader6::ReadVersion5Sections(VykScene* scene)
         return;
     }
     VykReadAmbientFogShadows(io, scene);
-    VykReadTimeSettings(io, scene);
     VykGlobalSettings* global = scene->GetGlobalSettings();
+    if (global) {
+        // The settings record read before holds the time mode, protocol and
+        // custom rate as set; "Settings" holds them in effect (a default as
+        // the mode or protocol it stood for, a custom mode by its rate).
+        // Where both agree in effect the values as set stay.
+        using vyk_native_reader6_sections_detail::TimeSettings;
+        const TimeSettings record(*global);
+        VykReadTimeSettings(io, scene);
+        const TimeSettings read(*global);
+        if (record.SameModeInEffect(read)) {
+            global->SetTimeMode(record.mode);
+            global->SetCustomFrameRate(record.rate);
+        }
+        if (record.protocolInEffect == read.protocolInEffect)
+            global->SetTimeProtocol(record.protocol);
+    } else {
+        VykReadTimeSettings(io, scene);
+    }
     VykGlobalCameraSettings& cameras = scene->GetGlobalCameraSettings();
     if (global && io.BeginReadField("RendererSetting")) {
         if (io.BeginReadBlock()) {

@@ -3,6 +3,8 @@
 // "Summary" section appended after the main one.
 #include "vyksdk/formats/vyk/v6/VykNativeWriter6.h"
 
+#include "vyksdk/formats/vyk/common/VykFrameRateText.h"
+
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/formats/vyk/v6/VykVersion5LightSections.h"
 #include "vyksdk/formats/vyk/v6/VykSummarySection.h"
@@ -28,8 +30,7 @@ void VykNativeWriter6::WriteTimeSettings(VykScene* scene)
     VykFieldIO& io = *mRecords->fieldIO;
     io.BeginWriteField("Settings");
     io.BeginWriteBlock();
-    const char* rate = VykGetFrameRateEntry(static_cast<VykTimeMode>(settings->GetTimeMode())).GetName();
-    io.WriteStringField("FrameRate", rate ? rate : "");
+    io.WriteStringField("FrameRate", VykFrameRateTextOf(*settings).Buffer());
     io.WriteIntField("TimeFormat", settings->GetTimeProtocol());
     io.WriteIntField("SnapOnFrames", settings->GetSnapOnFrameMode());
     io.WriteIntField("ReferenceTimeIndex", settings->GetCurrentTimeMarker());

@@ -9,6 +9,7 @@
 #include "vyksdk/scene/document/VykScene.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 void VykReadAmbientFogShadows(VykFieldIO& io, VykScene* scene)
@@ -82,7 +83,12 @@ void VykReadTimeSettings(VykFieldIO& io, VykScene* scene)
         if (io.GetFieldInstanceCount("TimeMode") > 0)
             global->SetTimeMode(static_cast<int>(VykGetTimeModeFromLegacyIndex(io.ReadIntField("TimeMode", 0))));
     } else {
-        global->SetTimeMode(static_cast<int>(VykGetTimeModeFromName(frameRate.Buffer())));
+        const VykTimeMode mode = VykGetTimeModeFromName(frameRate.Buffer());
+        global->SetTimeMode(static_cast<int>(mode));
+        // A custom mode's text is its rate: the scene takes it as its own.
+        const double rate = std::strtod(frameRate.Buffer(), nullptr);
+        if (mode == VykTimeMode::Custom && VykIsValidCustomFrameRate(rate))
+            global->SetCustomFrameRate(rate);
     }
     global->SetTimeProtocol(io.ReadIntField("TimeFormat", global->GetTimeProtocol()));
     global->SetSnapOnFrameMode(io.ReadIntField("SnapOnFrames", global->GetSnapOnFrameMode()));
