@@ -29,6 +29,9 @@ class VykTransform;
 struct VykNodeEvalState
 {
     bool valid = false;
+    // The local matrix is made on first request after an evaluation
+    // (VykAnimEvaluator::GetNodeLocalTransform): false until then.
+    bool localValid = false;
     VykVector4 localTranslation;
     VykVector4 localRotation; // Euler degrees
     VykVector4 localScaling;

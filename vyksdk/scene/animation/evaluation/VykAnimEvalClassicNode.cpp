@@ -184,10 +184,18 @@ void VykAnimEvalClassic::EvaluateNodeState(VykNodeEvalState& state, VykNode* nod
             node->GetTransform().SetInheritType(type);
     }
     ComputeGlobalTransform(state, node, time, stack, pivotSet, applyTarget);
-    ComputeLocalTransform(state, node, time, pivotSet, applyTarget);
     if (pivotSet == 1)
         node->LoadPivotSet(0);
+    // The local matrix waits until it is asked for.
+    state.localValid = false;
     state.valid = true;
+}
+
+void VykAnimEvalClassic::EvaluateNodeLocalTransform(VykNodeEvalState& state, VykNode* node, const VykTime& time,
+                                                    int pivotSet, bool applyTarget)
+{
+    ComputeLocalTransform(state, node, time, pivotSet, applyTarget);
+    state.localValid = true;
 }
 
 VykAnimStack* VykAnimEvalClassic::UseCurrentStack()
