@@ -344,12 +344,18 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
         }
     }
 
+    // A limit record without a minimum or maximum enabled clamps nothing, so
+    // its switch is read only when it has one; the rotation round trip
+    // through the rotation space changes the angles even then.
     const VykTransform& transform = node->GetTransform();
-    if (ReadBool(properties[VykNodeProperty::TranslationActive]))
+    if (transform.GetTranslationLimits().GetAnyMinMaxActive() &&
+        ReadBool(properties[VykNodeProperty::TranslationActive]))
         transform.GetTranslationLimits().Apply(t, t);
-    if (ReadBool(properties[VykNodeProperty::RotationActive]))
-        transform.ApplyRotationLimits(r, node->GetPivots().GetRotationSpaceForLimitOnly(0));
-    if (ReadBool(properties[VykNodeProperty::ScalingActive]))
+    const bool limitSpaceOnly = node->GetPivots().GetRotationSpaceForLimitOnly(0);
+    if ((limitSpaceOnly || transform.GetRotationLimits().GetAnyMinMaxActive()) &&
+        ReadBool(properties[VykNodeProperty::RotationActive]))
+        transform.ApplyRotationLimits(r, limitSpaceOnly);
+    if (transform.GetScalingLimits().GetAnyMinMaxActive() && ReadBool(properties[VykNodeProperty::ScalingActive]))
         transform.GetScalingLimits().Apply(s, s);
     state.localTranslation = t;
     state.localRotation = r;
