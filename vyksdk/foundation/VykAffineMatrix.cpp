@@ -197,7 +197,8 @@ VykVector4 VykAffineMatrix::GetR() const
         // angles come out finite.
         if (length == 0.0)
             continue;
-        for (int c = 0; c < 4; ++c)
+        // Column 3 takes no part in the angles.
+        for (int c = 0; c < 3; ++c)
             m[r][c] /= length;
     }
     return m.RotationToEulerXYZ();

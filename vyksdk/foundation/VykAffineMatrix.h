@@ -62,13 +62,14 @@ public:
     double* Buffer() { return &mRows[0][0]; }
     const double* Buffer() const { return &mRows[0][0]; }
 
-    // Inline: every default-made matrix starts here.
+    // Inline: every default-made matrix starts here. Row by row, so that it
+    // compiles to plain stores rather than a loop with a test per element.
     void SetIdentity()
     {
-        for (int r = 0; r < 4; ++r) {
-            for (int c = 0; c < 4; ++c)
-                mRows[r][c] = r == c ? 1.0 : 0.0;
-        }
+        mRows[0] = VykDouble4(1.0, 0.0, 0.0, 0.0);
+        mRows[1] = VykDouble4(0.0, 1.0, 0.0, 0.0);
+        mRows[2] = VykDouble4(0.0, 0.0, 1.0, 0.0);
+        mRows[3] = VykDouble4(0.0, 0.0, 0.0, 1.0);
     }
     VykAffineMatrix Transpose() const;
 

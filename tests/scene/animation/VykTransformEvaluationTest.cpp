@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace vyk_transform_evaluation_test {
 
@@ -335,6 +337,34 @@ TEST(TransformEvaluation, ThreeByThreeInverseOfASingularMatrixIsTheIdentity)
         VykAffineMatrix out = ToSdk(Move(7, 8, 9));
         VykInvert3x3(out, ToSdk(c.m));
         EXPECT_TRUE(Near(Mat(), FromSdk(out))) << c.name;
+    }
+}
+
+// The composition equals the full product Translation(t) * rotation * scale
+// bit for bit, also for signed zeros, infinities and NaN in the rotation.
+TEST(TransformEvaluation, ComposeMatrixEqualsTheFullProductBitForBit)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double cells[][3] = {{0.25, -0.0, 0.0}, {-0.0, -0.0, -0.0}, {inf, 0.5, -2.0}, {nan, -0.0, 1.0}};
+    const VykVector4 translations[] = {VykVector4(0.0, -0.0, 0.0, 0.0), VykVector4(1.5, -2.0, 1e300, 0.0)};
+    for (const auto& cell : cells) {
+        for (const VykVector4& t : translations) {
+            VykAffineMatrix rotation;
+            rotation.SetRotationEulerXYZ(VykVector4(30.0, -45.0, 60.0, 0.0));
+            rotation[0][1] = cell[0];
+            rotation[1][2] = cell[1];
+            rotation[2][0] = cell[2];
+            const VykAffineMatrix scale = VykScalingMatrix(VykVector4(2.0, -0.5, 1.0, 0.0));
+            VykAffineMatrix translation;
+            translation[3] = VykDouble4(t[0], t[1], t[2], 1.0);
+            const VykAffineMatrix expected = translation * rotation * scale;
+            VykTransform transform;
+            VykAffineMatrix composed;
+            transform.ComposeMatrix(composed, t, rotation, scale);
+            EXPECT_EQ(0, std::memcmp(expected.Buffer(), composed.Buffer(), sizeof(double) * 16))
+                << cell[0] << " " << cell[1] << " " << cell[2] << " t " << t[2];
+        }
     }
 }
 

@@ -85,18 +85,19 @@ VykNodeEvalState* VykAnimEvalState::NewNodeRecord()
 
 VykNodeEvalState* VykAnimEvalState::UseNodeRecord(const VykNode* node, uint64_t id, VykTransform* transform)
 {
-    auto [found, inserted] = mNodeStates.try_emplace(node, nullptr);
-    VykNodeEvalState*& state = found->second;
-    if (!inserted && state->nodeId == id)
-        return state;
-    if (!inserted) {
+    VykNodeEvalState* state = nullptr;
+    if (VykNodeEvalState** found = mNodeStates.Find(node)) {
+        state = *found;
+        if (state->nodeId == id)
+            return state;
         // Another node at a destroyed node's address: a fresh record.
         *state = VykNodeEvalState();
     } else {
+        state = NewNodeRecord();
         try {
-            state = NewNodeRecord();
+            mNodeStates.Insert(node, state);
         } catch (...) {
-            mNodeStates.erase(found);
+            --mNodeRecordsInLastBlock;
             throw;
         }
         vyk_anim_eval_state_detail::CountRecords(1);
@@ -108,10 +109,10 @@ VykNodeEvalState* VykAnimEvalState::UseNodeRecord(const VykNode* node, uint64_t 
 
 VykNodeEvalState* VykAnimEvalState::FindNodeRecord(const VykNode* node, uint64_t id) const
 {
-    const auto found = mNodeStates.find(node);
-    if (found == mNodeStates.end() || found->second->nodeId != id)
+    VykNodeEvalState* const* found = mNodeStates.Find(node);
+    if (!found || (*found)->nodeId != id)
         return nullptr;
-    return found->second;
+    return *found;
 }
 
 VykPropertyEvalState* VykAnimEvalState::NewPropertyState(const VykProperty& property)
@@ -220,8 +221,11 @@ void VykAnimEvalState::Reset()
     vyk_anim_eval_state_detail::ForEach(mCurveNodeCache,
                                         [](CurveNodeEntry* entry) { DeleteCurveNodeEntry(entry); });
     vyk_anim_eval_state_detail::CountRecords(
-        -int64_t(mNodeStates.size() + mPropertyStates.GetCount() + mCurveNodeCache.GetCount()));
-    mNodeStates.clear();
+        -int64_t(mNodeStates.GetCount() + mPropertyStates.GetCount() + mCurveNodeCache.GetCount()));
+    // The table keeps its block, as the working buffer does: the next pass
+    // over the same scene finds its slots made, and the memory freed and
+    // taken again at once would only go back to the system in between.
+    mNodeStates.Clear();
     mNodeRecordBlocks.clear();
     mNodeRecordsInLastBlock = kNodeRecordBlock;
     mPropertyStates.Clear();

@@ -7,6 +7,7 @@
 
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/foundation/VykHashTable.h"
 #include "vyksdk/foundation/VykMap.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykVector4.h"
@@ -14,7 +15,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class VykAnimCurveNode;
@@ -29,6 +29,9 @@ class VykTransform;
 struct VykNodeEvalState
 {
     bool valid = false;
+    // The local matrix is made on first request after an evaluation
+    // (VykAnimEvaluator::GetNodeLocalTransform): false until then.
+    bool localValid = false;
     VykVector4 localTranslation;
     VykVector4 localRotation; // Euler degrees
     VykVector4 localScaling;
@@ -129,7 +132,8 @@ public:
     VykAnimCurveNode* GetCurveNode(const VykProperty& property, VykAnimLayer* layer);
 
     // Back to the state at creation: time INT64_MAX, every record freed and
-    // the graph lookups forgotten (the working buffer stays).
+    // the graph lookups forgotten (the working buffer and the block of the
+    // node table stay).
     void Reset();
 
     // The evaluator's graph lookups on this state's thread.
@@ -142,7 +146,7 @@ public:
     // or a curve-node cache entry: invalidating anything is then a no-op.
     static bool AnyRecordsHeld();
 
-    int GetNodeStateCount() const { return static_cast<int>(mNodeStates.size()); }
+    int GetNodeStateCount() const { return static_cast<int>(mNodeStates.GetCount()); }
     int GetPropertyStateCount() const { return mPropertyStates.GetCount(); }
     int GetCurveNodeCacheCount() const { return mCurveNodeCache.GetCount(); }
 
@@ -177,7 +181,8 @@ private:
     static constexpr int kNodeRecordBlock = 64;
     std::vector<std::unique_ptr<VykNodeEvalState[]>> mNodeRecordBlocks;
     int mNodeRecordsInLastBlock = kNodeRecordBlock;
-    std::unordered_map<const VykNode*, VykNodeEvalState*> mNodeStates;
+    using NodeTable = VykHashTable<const VykNode*, VykNodeEvalState*>;
+    NodeTable mNodeStates;
     VykMap<VykProperty, VykPropertyEvalState*> mPropertyStates;
     VykMap<VykProperty, CurveNodeEntry*> mCurveNodeCache;
     VykAnimEvalGraphLookups mLookups;

@@ -78,6 +78,11 @@ void VykAnimEvaluator::EvaluateNodeState(VykNodeEvalState&, VykNode*, const VykT
 
 void VykAnimEvaluator::EvaluatePropertyState(VykPropertyEvalState&, const VykProperty&, const VykTime&) {}
 
+void VykAnimEvaluator::EvaluateNodeLocalTransform(VykNodeEvalState& state, VykNode*, const VykTime&, int, bool)
+{
+    state.localValid = true;
+}
+
 VykAnimEvalState* VykAnimEvaluator::GetEvalState() const
 {
     return mThreadStates ? mThreadStates->Of(mState, GetUniqueID()) : mState;
@@ -113,8 +118,13 @@ const VykAffineMatrix& VykAnimEvaluator::GetNodeGlobalTransform(VykNode* node, c
 const VykAffineMatrix& VykAnimEvaluator::GetNodeLocalTransform(VykNode* node, const VykTime& time, int pivotSet,
                                                                bool applyTarget, bool force)
 {
-    const VykNodeEvalState* state = GetNodeState(node, time, pivotSet, applyTarget, force);
-    return state ? state->localTransform : vyk_anim_evaluator_detail::kIdentity;
+    VykNodeEvalState* state = GetNodeState(node, time, pivotSet, applyTarget, force);
+    if (!state)
+        return vyk_anim_evaluator_detail::kIdentity;
+    // Most callers ask only for global matrices: the local one is made here.
+    if (!state->localValid)
+        EvaluateNodeLocalTransform(*state, node, time, pivotSet, applyTarget);
+    return state->localTransform;
 }
 
 const VykVector4& VykAnimEvaluator::GetNodeLocalTranslation(VykNode* node, const VykTime& time, int pivotSet,

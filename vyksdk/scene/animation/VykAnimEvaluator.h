@@ -37,6 +37,10 @@ class VykAnimEvaluator : public VykObject
                                    bool applyTarget);
     virtual void EvaluatePropertyState(VykPropertyEvalState& state, const VykProperty& property,
                                        const VykTime& time);
+    // The local matrix of a valid node record, made when it is first asked
+    // for (the base leaves the matrix as it is); sets localValid.
+    virtual void EvaluateNodeLocalTransform(VykNodeEvalState& state, VykNode* node, const VykTime& time,
+                                            int pivotSet, bool applyTarget);
 
     // ---- Node results. The cache moves to the time when it differs; a state
     // that is not valid, or any state when force is set, is recomputed. A

@@ -32,6 +32,22 @@ VykAffineMatrix WithoutTranslation(const VykAffineMatrix& m)
     return result;
 }
 
+// Translation(t) * m with the very operations of the matrix product, less
+// the products by 1: element (r, c) is m's row r against the identity's
+// column c, so each product by 0 stays (it keeps the sign of a zero and
+// turns an infinity into NaN as the full product does).
+VykAffineMatrix TranslationTimes(const VykVector4& t, const VykAffineMatrix& m)
+{
+    VykAffineMatrix result;
+    for (int r = 0; r < 4; ++r) {
+        const double a = m[r][0], b = m[r][1], c = m[r][2];
+        result[r] = VykDouble4(a + b * 0.0 + c * 0.0, a * 0.0 + b + c * 0.0, a * 0.0 + b * 0.0 + c, r == 3 ? 1.0 : 0.0);
+    }
+    for (int c = 0; c < 3; ++c)
+        result[3][c] += t[c];
+    return result;
+}
+
 // Hamilton product a (x) b.
 VykQuaternion Multiply(const VykQuaternion& a, const VykQuaternion& b)
 {
@@ -336,22 +352,20 @@ void VykTransform::ComputeGlobalScaling(VykAffineMatrix& out, const VykAffineMat
                                         const VykVector4& parentLocalScaling) const
 {
     using vyk_transform_evaluation_detail::WithoutTranslation;
+    if (mInheritType < eVykInheritRrSs || mInheritType > eVykInheritRrs)
+        return;
     const VykAffineMatrix pss = WithoutTranslation(parentScaleShear);
     const VykAffineMatrix sl = WithoutTranslation(localScaling);
-    const VykAffineMatrix rl = WithoutTranslation(localRotation);
-    switch (mInheritType) {
-    case eVykInheritRrSs:
+    // The local rotation takes part in the other two types only.
+    if (mInheritType == eVykInheritRrSs) {
         out = pss * sl;
-        break;
-    case eVykInheritRSrs:
-        out = rl.Inverse() * pss * rl * sl;
-        break;
-    case eVykInheritRrs:
-        out = rl.Inverse() * pss * VykScalingMatrix(parentLocalScaling).Inverse() * rl * sl;
-        break;
-    default:
-        break;
+        return;
     }
+    const VykAffineMatrix rl = WithoutTranslation(localRotation);
+    if (mInheritType == eVykInheritRSrs)
+        out = rl.Inverse() * pss * rl * sl;
+    else
+        out = rl.Inverse() * pss * VykScalingMatrix(parentLocalScaling).Inverse() * rl * sl;
 }
 
 void VykTransform::ComposeMatrix(VykAffineMatrix& out, const VykVector4& translation,
@@ -360,9 +374,7 @@ void VykTransform::ComposeMatrix(VykAffineMatrix& out, const VykVector4& transla
     const int32_t type = mInheritType;
     if (type < eVykInheritRrSs || type > eVykInheritRrs)
         return;
-    VykAffineMatrix t;
-    t[3] = VykDouble4(translation[0], translation[1], translation[2], 1.0);
-    out = t * rotation * scaleShear;
+    out = vyk_transform_evaluation_detail::TranslationTimes(translation, rotation) * scaleShear;
 }
 
 // ---- Limits

@@ -26,6 +26,8 @@ class VykAnimEvalClassic : public VykAnimEvaluator
                            bool applyTarget) override;
     void EvaluatePropertyState(VykPropertyEvalState& state, const VykProperty& property,
                                const VykTime& time) override;
+    void EvaluateNodeLocalTransform(VykNodeEvalState& state, VykNode* node, const VykTime& time, int pivotSet,
+                                    bool applyTarget) override;
 
     // ---- Node evaluation steps
     // Local T, R, S from the properties and the stack's layers, clamped by the

@@ -184,10 +184,18 @@ void VykAnimEvalClassic::EvaluateNodeState(VykNodeEvalState& state, VykNode* nod
             node->GetTransform().SetInheritType(type);
     }
     ComputeGlobalTransform(state, node, time, stack, pivotSet, applyTarget);
-    ComputeLocalTransform(state, node, time, pivotSet, applyTarget);
     if (pivotSet == 1)
         node->LoadPivotSet(0);
+    // The local matrix waits until it is asked for.
+    state.localValid = false;
     state.valid = true;
+}
+
+void VykAnimEvalClassic::EvaluateNodeLocalTransform(VykNodeEvalState& state, VykNode* node, const VykTime& time,
+                                                    int pivotSet, bool applyTarget)
+{
+    ComputeLocalTransform(state, node, time, pivotSet, applyTarget);
+    state.localValid = true;
 }
 
 VykAnimStack* VykAnimEvalClassic::UseCurrentStack()
@@ -336,12 +344,18 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
         }
     }
 
+    // A limit record without a minimum or maximum enabled clamps nothing, so
+    // its switch is read only when it has one; the rotation round trip
+    // through the rotation space changes the angles even then.
     const VykTransform& transform = node->GetTransform();
-    if (ReadBool(properties[VykNodeProperty::TranslationActive]))
+    if (transform.GetTranslationLimits().GetAnyMinMaxActive() &&
+        ReadBool(properties[VykNodeProperty::TranslationActive]))
         transform.GetTranslationLimits().Apply(t, t);
-    if (ReadBool(properties[VykNodeProperty::RotationActive]))
-        transform.ApplyRotationLimits(r, node->GetPivots().GetRotationSpaceForLimitOnly(0));
-    if (ReadBool(properties[VykNodeProperty::ScalingActive]))
+    const bool limitSpaceOnly = node->GetPivots().GetRotationSpaceForLimitOnly(0);
+    if ((limitSpaceOnly || transform.GetRotationLimits().GetAnyMinMaxActive()) &&
+        ReadBool(properties[VykNodeProperty::RotationActive]))
+        transform.ApplyRotationLimits(r, limitSpaceOnly);
+    if (transform.GetScalingLimits().GetAnyMinMaxActive() && ReadBool(properties[VykNodeProperty::ScalingActive]))
         transform.GetScalingLimits().Apply(s, s);
     state.localTranslation = t;
     state.localRotation = r;
