@@ -2,6 +2,7 @@
 
 #include "vyksdk/foundation/VykAlloc.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -9,12 +10,14 @@
 namespace {
 
 // A file's reading makes and frees a few small blocks per chunk (data
-// records, names, key arrays, hierarchy entries). Blocks of up to 256 bytes
-// are kept on the thread when freed and handed out again instead of
-// returning to the heap. Every block starts with a 16-byte header naming its
-// size class (or a larger block), which keeps the 16-byte alignment. Builds
-// with the address sanitizer keep no blocks and add no header, so that it
-// sees every block as the heap's.
+// records, names, key arrays, hierarchy entries): tens of thousands for a
+// file of many small objects. Blocks of up to 256 bytes are cut from slabs
+// of kSlabBlocks blocks of one size class, so that the heap sees one
+// allocation per slab; a freed block waits on its thread for the next
+// allocation of its class. Every block starts with a 16-byte header naming
+// its size class (or a larger block) and its slab, which keeps the 16-byte
+// alignment. Builds with the address sanitizer keep no blocks and add no
+// header, so that it sees every block as the heap's.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kPooled = false;
 #elif defined(__has_feature)
@@ -30,12 +33,17 @@ constexpr bool kPooled = true;
 constexpr size_t kHeader = 16;
 constexpr int kClasses = 5; // 16, 32, 64, 128 and 256 bytes
 constexpr uint32_t kLarge = kClasses;
-// Blocks kept per class at most; the rest go back to the heap.
-constexpr int kKeptPerClass = 1024;
+// Blocks a slab holds.
+constexpr uint32_t kSlabBlocks = 128;
 
 size_t ClassBytes(uint32_t sizeClass)
 {
     return size_t(16) << sizeClass;
+}
+
+size_t BlockBytes(uint32_t sizeClass)
+{
+    return kHeader + ClassBytes(sizeClass);
 }
 
 // The class of a block of size bytes; kLarge past the largest.
@@ -47,83 +55,188 @@ uint32_t ClassOf(size_t size)
     return sizeClass;
 }
 
-uint32_t& ClassField(void* header)
-{
-    return *static_cast<uint32_t*>(header);
-}
+struct Tk3dsBlockStore;
 
+// A slab: this record, then kSlabBlocks blocks of its class. Its state word
+// counts the blocks in use and, in its top bit, marks a slab its thread has
+// let go: no block is cut from it or kept from it any more, and whoever
+// frees its last block in use frees the slab. The word is atomic because a
+// block may be freed on another thread than the slab's (it is not kept
+// there, only counted).
+struct alignas(16) Tk3dsSlab
+{
+    static constexpr uint32_t kRetired = 0x80000000u;
+
+    Tk3dsSlab* previous;
+    Tk3dsSlab* next;
+    Tk3dsBlockStore* store;
+    uint32_t sizeClass;
+    uint32_t cut; // blocks cut so far, in order
+    bool letGo;   // chosen to be let go (its thread's own mark)
+    std::atomic<uint32_t> state;
+
+    char* Block(uint32_t index) { return reinterpret_cast<char*>(this + 1) + size_t(index) * BlockBytes(sizeClass); }
+};
+
+// A block's header: its class, and its slab (null for a block of its own).
+struct Tk3dsBlockHeader
+{
+    uint32_t sizeClass;
+    uint32_t unused;
+    Tk3dsSlab* slab;
+};
+static_assert(sizeof(Tk3dsBlockHeader) == kHeader);
+
+// A free block: its link overlays the class field, the slab stays.
 struct Tk3dsBlockLink
 {
     Tk3dsBlockLink* next;
+    Tk3dsSlab* slab;
 };
+static_assert(sizeof(Tk3dsBlockLink) == kHeader);
 
-// The blocks kept on one thread. Trivially destructible, so that it stays
-// usable while the thread's other records are destroyed (the chunk store
-// frees its chunks then); the guard empties it at thread exit and blocks
-// freed after that go straight back to the heap.
+// The blocks and slabs of one thread. Trivially destructible, so that it
+// stays usable while the thread's other records are destroyed (the chunk
+// store frees its chunks then); the guard lets every slab go at thread exit,
+// and blocks made after that are blocks of their own.
 struct Tk3dsBlockStore
 {
     Tk3dsBlockLink* first[kClasses];
-    int count[kClasses];
+    int count[kClasses];   // blocks on each free list
+    Tk3dsSlab* slabs[kClasses];   // the slabs not let go, newest first
+    Tk3dsSlab* cutting[kClasses]; // the slab blocks are cut from; null when none
     bool guarded;
     bool closed;
 };
 
 thread_local Tk3dsBlockStore tBlockStore = {};
 
-void DropBlocks(uint32_t sizeClass, int keep);
-
-void Tk3dsDrainBlocks()
-{
-    for (uint32_t c = 0; c < kLarge; ++c)
-        DropBlocks(c, 0);
-}
+void LetSlabsGo(uint32_t sizeClass, int keep);
 
 struct Tk3dsBlockGuard
 {
     ~Tk3dsBlockGuard()
     {
-        Tk3dsDrainBlocks();
+        for (uint32_t c = 0; c < kLarge; ++c)
+            LetSlabsGo(c, 0);
         tBlockStore.closed = true;
     }
 };
 
-// A header of the class whose block is at least the class's size; not zeroed.
-void* TakeBlock(uint32_t sizeClass)
+void UnlinkSlab(Tk3dsSlab* slab)
 {
-    Tk3dsBlockLink* link = tBlockStore.first[sizeClass];
-    if (!link)
-        return VykMalloc(kHeader + ClassBytes(sizeClass));
-    tBlockStore.first[sizeClass] = link->next;
-    --tBlockStore.count[sizeClass];
-    return link;
+    Tk3dsBlockStore& store = *slab->store;
+    (slab->previous ? slab->previous->next : store.slabs[slab->sizeClass]) = slab->next;
+    if (slab->next)
+        slab->next->previous = slab->previous;
+    if (store.cutting[slab->sizeClass] == slab)
+        store.cutting[slab->sizeClass] = nullptr;
 }
 
-void GiveBlock(void* header, uint32_t sizeClass)
+void FreeSlab(Tk3dsSlab* slab)
 {
-    if (tBlockStore.closed || tBlockStore.count[sizeClass] >= kKeptPerClass) {
-        VykFree(header);
-        return;
-    }
+    slab->~Tk3dsSlab();
+    VykFree(slab);
+}
+
+Tk3dsSlab* NewSlab(uint32_t sizeClass)
+{
     if (!tBlockStore.guarded) {
-        // Constructed at the first block kept, destroyed at thread exit.
+        // Constructed at the first slab, destroyed at thread exit.
         static thread_local Tk3dsBlockGuard guard;
         tBlockStore.guarded = true;
     }
-    auto* link = static_cast<Tk3dsBlockLink*>(header);
+    void* room = VykMalloc(sizeof(Tk3dsSlab) + kSlabBlocks * BlockBytes(sizeClass));
+    auto* slab = new (room) Tk3dsSlab{nullptr, tBlockStore.slabs[sizeClass], &tBlockStore, sizeClass, 0, false, {0}};
+    if (slab->next)
+        slab->next->previous = slab;
+    tBlockStore.slabs[sizeClass] = slab;
+    return slab;
+}
+
+// A block of the class from the thread's free list or a slab (null slab:
+// a block of its own once the thread has let its slabs go); not zeroed.
+Tk3dsBlockHeader* TakeBlock(uint32_t sizeClass)
+{
+    Tk3dsBlockStore& store = tBlockStore;
+    if (Tk3dsBlockLink* link = store.first[sizeClass]) {
+        store.first[sizeClass] = link->next;
+        --store.count[sizeClass];
+        link->slab->state.fetch_add(1, std::memory_order_relaxed);
+        return reinterpret_cast<Tk3dsBlockHeader*>(link);
+    }
+    if (store.closed) {
+        auto* header = static_cast<Tk3dsBlockHeader*>(VykMalloc(BlockBytes(sizeClass)));
+        header->slab = nullptr;
+        return header;
+    }
+    Tk3dsSlab* slab = store.cutting[sizeClass];
+    if (!slab || slab->cut == kSlabBlocks)
+        slab = store.cutting[sizeClass] = NewSlab(sizeClass);
+    auto* header = reinterpret_cast<Tk3dsBlockHeader*>(slab->Block(slab->cut++));
+    header->slab = slab;
+    slab->state.fetch_add(1, std::memory_order_relaxed);
+    return header;
+}
+
+void GiveBlock(Tk3dsBlockHeader* header, uint32_t sizeClass)
+{
+    Tk3dsSlab* slab = header->slab;
+    if (!slab) {
+        VykFree(header);
+        return;
+    }
+    if (slab->store != &tBlockStore || (slab->state.load(std::memory_order_relaxed) & Tk3dsSlab::kRetired)) {
+        // Not kept: counted off its slab, which goes with its last block
+        // once let go.
+        if (slab->state.fetch_sub(1, std::memory_order_acq_rel) == (Tk3dsSlab::kRetired | 1u))
+            FreeSlab(slab);
+        return;
+    }
+    slab->state.fetch_sub(1, std::memory_order_relaxed);
+    auto* link = reinterpret_cast<Tk3dsBlockLink*>(header);
     link->next = tBlockStore.first[sizeClass];
     tBlockStore.first[sizeClass] = link;
     ++tBlockStore.count[sizeClass];
 }
 
-// Hands kept blocks of the class back to the heap down to keep of them.
-void DropBlocks(uint32_t sizeClass, int keep)
+// Keeps at most keep free blocks of the class on the thread: whole slabs
+// without a block in use are kept while their blocks stay within keep; every
+// other slab is let go, freed now when no block of it is in use, else with
+// its last one. The blocks of the slabs let go leave the free list first,
+// while every slab is still there.
+void LetSlabsGo(uint32_t sizeClass, int keep)
 {
-    while (tBlockStore.count[sizeClass] > keep) {
-        Tk3dsBlockLink* link = tBlockStore.first[sizeClass];
-        tBlockStore.first[sizeClass] = link->next;
-        --tBlockStore.count[sizeClass];
-        VykFree(link);
+    Tk3dsBlockStore& store = tBlockStore;
+    int slabsKept = 0;
+    const int slabsToKeep = keep / static_cast<int>(kSlabBlocks);
+    bool anyLetGo = false;
+    for (Tk3dsSlab* slab = store.slabs[sizeClass]; slab; slab = slab->next) {
+        slab->letGo = !(slab->state.load(std::memory_order_relaxed) == 0 && slabsKept < slabsToKeep);
+        slabsKept += slab->letGo ? 0 : 1;
+        anyLetGo = anyLetGo || slab->letGo;
+    }
+    if (!anyLetGo)
+        return;
+    Tk3dsBlockLink** place = &store.first[sizeClass];
+    while (Tk3dsBlockLink* link = *place) {
+        if (link->slab->letGo) {
+            *place = link->next;
+            --store.count[sizeClass];
+        } else {
+            place = &link->next;
+        }
+    }
+    for (Tk3dsSlab* slab = store.slabs[sizeClass]; slab;) {
+        Tk3dsSlab* next = slab->next;
+        if (slab->letGo) {
+            UnlinkSlab(slab);
+            // Past this mark a block freed on another thread may free the
+            // slab: it is not touched again unless none of its blocks is in use.
+            if (slab->state.fetch_or(Tk3dsSlab::kRetired, std::memory_order_acq_rel) == 0)
+                FreeSlab(slab);
+        }
+        slab = next;
     }
 }
 
@@ -131,25 +244,26 @@ void DropBlocks(uint32_t sizeClass, int keep)
 void* NewBlock(size_t size)
 {
     const uint32_t sizeClass = ClassOf(size);
-    void* header;
+    Tk3dsBlockHeader* header;
     if (sizeClass == kLarge) {
         if (size > SIZE_MAX - kHeader)
             throw std::bad_alloc();
-        header = VykMalloc(kHeader + size);
+        header = static_cast<Tk3dsBlockHeader*>(VykMalloc(kHeader + size));
+        header->slab = nullptr;
     } else {
         header = TakeBlock(sizeClass);
     }
-    ClassField(header) = sizeClass;
-    return static_cast<char*>(header) + kHeader;
+    header->sizeClass = sizeClass;
+    return reinterpret_cast<char*>(header) + kHeader;
 }
 
 // Arrays from this size on are zeroed by the heap, which can hand out fresh
 // pages that are zero already.
 constexpr size_t kHeapZeroed = 64 * 1024;
 
-void* HeaderOf(void* block)
+Tk3dsBlockHeader* HeaderOf(void* block)
 {
-    return static_cast<char*>(block) - kHeader;
+    return reinterpret_cast<Tk3dsBlockHeader*>(static_cast<char*>(block) - kHeader);
 }
 
 } // namespace
@@ -169,9 +283,9 @@ void* AllocArray3ds(const char*, int, uint64_t count, uint64_t size)
     if (!kPooled)
         return VykCalloc(static_cast<size_t>(count), static_cast<size_t>(size));
     if (bytes >= kHeapZeroed) {
-        void* header = VykCalloc(1, kHeader + static_cast<size_t>(bytes));
-        ClassField(header) = kLarge;
-        return static_cast<char*>(header) + kHeader;
+        auto* header = static_cast<Tk3dsBlockHeader*>(VykCalloc(1, kHeader + static_cast<size_t>(bytes)));
+        header->sizeClass = kLarge;
+        return reinterpret_cast<char*>(header) + kHeader;
     }
     void* block = NewBlock(static_cast<size_t>(bytes));
     std::memset(block, 0, static_cast<size_t>(bytes));
@@ -194,8 +308,8 @@ void* Realloc3ds(const char*, int, void* block, size_t size)
         return VykRealloc(block, size);
     if (!block)
         return NewBlock(size);
-    void* header = HeaderOf(block);
-    const uint32_t sizeClass = ClassField(header);
+    Tk3dsBlockHeader* header = HeaderOf(block);
+    const uint32_t sizeClass = header->sizeClass;
     if (sizeClass == kLarge) {
         if (size > SIZE_MAX - kHeader)
             throw std::bad_alloc();
@@ -203,7 +317,7 @@ void* Realloc3ds(const char*, int, void* block, size_t size)
     }
     if (size <= ClassBytes(sizeClass))
         return block;
-    // A kept block grows into a new one; the old one's whole class is copied.
+    // A small block grows into a new one; the old one's whole class is copied.
     void* grown = NewBlock(size);
     std::memcpy(grown, block, ClassBytes(sizeClass));
     GiveBlock(header, sizeClass);
@@ -218,8 +332,8 @@ void Free3ds(void* block)
     }
     if (!block)
         return;
-    void* header = HeaderOf(block);
-    const uint32_t sizeClass = ClassField(header);
+    Tk3dsBlockHeader* header = HeaderOf(block);
+    const uint32_t sizeClass = header->sizeClass;
     if (sizeClass == kLarge)
         VykFree(header);
     else
@@ -239,14 +353,16 @@ void TrimKeptBlocks3ds(int keepPerClass)
     if (!kPooled)
         return;
     for (uint32_t c = 0; c < kLarge; ++c)
-        DropBlocks(c, keepPerClass < 0 ? 0 : keepPerClass);
+        LetSlabsGo(c, keepPerClass < 0 ? 0 : keepPerClass);
 }
 
 size_t KeptBlockBytes3ds()
 {
+    // The blocks of the thread's slabs not in use, cut or not yet.
     size_t bytes = 0;
     if (kPooled)
         for (uint32_t c = 0; c < kLarge; ++c)
-            bytes += size_t(tBlockStore.count[c]) * (kHeader + ClassBytes(c));
+            for (const Tk3dsSlab* slab = tBlockStore.slabs[c]; slab; slab = slab->next)
+                bytes += size_t(kSlabBlocks - slab->state.load(std::memory_order_relaxed)) * BlockBytes(c);
     return bytes;
 }
