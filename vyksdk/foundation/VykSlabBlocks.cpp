@@ -1,0 +1,221 @@
+#include "vyksdk/foundation/VykSlabBlocks.h"
+
+#include "vyksdk/foundation/VykAlloc.h"
+
+#include <atomic>
+#include <new>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSlabbed = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSlabbed = false;
+#else
+constexpr bool kSlabbed = true;
+#endif
+#else
+constexpr bool kSlabbed = true;
+#endif
+
+// One per thread: the slabs' mark of the thread whose instance owns them.
+thread_local char tThreadMark;
+
+} // namespace
+
+// A free block, linked through its first bytes behind the header.
+struct VykSlabBlocks::FreeBlock
+{
+    FreeBlock* next;
+};
+
+// A slab: this record, then its blocks, each behind its header. The state
+// word counts the blocks in use and, in its top bit, marks a slab its thread
+// has let go: nothing is handed out from it any more, and whoever frees its
+// last block in use frees the slab. It is atomic because a block may be freed
+// on another thread than the slab's; everything else is its thread's own.
+struct alignas(16) VykSlabBlocks::Slab
+{
+    static constexpr uint32_t kLetGo = 0x80000000u;
+
+    Slab* previous;
+    Slab* next;
+    Slab* previousAvailable;
+    Slab* nextAvailable;
+    VykSlabBlocks* owner;
+    const char* thread;
+    FreeBlock* free; // blocks given back on its thread
+    uint32_t cut;    // blocks cut so far, in order
+    bool available;  // in the owner's list of slabs with a block to hand out
+    bool counted;    // counted among the owner's slabs without a block in use
+    std::atomic<uint32_t> state;
+
+    bool HasBlock(uint32_t slabBlocks) const { return free || cut < slabBlocks; }
+    void Free()
+    {
+        this->~Slab();
+        // Slabs come from the run-time functions, whatever hooks are installed now.
+        VykGetDefaultFreeHandler()(this);
+    }
+};
+
+// Closes the thread's instances at its exit; told of each at its first slab.
+struct VykSlabBlocksGuard
+{
+    static constexpr int kMost = 16;
+    VykSlabBlocks* instances[kMost] = {};
+    int count = 0;
+    ~VykSlabBlocksGuard()
+    {
+        for (int i = 0; i < count; ++i)
+            instances[i]->Close();
+    }
+};
+
+namespace {
+
+thread_local VykSlabBlocksGuard tGuard;
+
+} // namespace
+
+void VykSlabBlocks::AddAvailable(Slab* slab)
+{
+    slab->available = true;
+    slab->previousAvailable = nullptr;
+    slab->nextAvailable = mAvailable;
+    if (mAvailable)
+        mAvailable->previousAvailable = slab;
+    mAvailable = slab;
+}
+
+void VykSlabBlocks::RemoveAvailable(Slab* slab)
+{
+    slab->available = false;
+    (slab->previousAvailable ? slab->previousAvailable->nextAvailable : mAvailable) = slab->nextAvailable;
+    if (slab->nextAvailable)
+        slab->nextAvailable->previousAvailable = slab->previousAvailable;
+}
+
+VykSlabBlocks::Slab* VykSlabBlocks::NewSlab()
+{
+    void* room = VykMalloc(sizeof(Slab) + size_t(mSlabBlocks) * (kHeaderBytes + mBlockBytes));
+    Slab* slab = new (room) Slab{nullptr, mSlabs, nullptr, nullptr, this, &tThreadMark, nullptr, 0, false, false, {0}};
+    if (slab->next)
+        slab->next->previous = slab;
+    mSlabs = slab;
+    AddAvailable(slab);
+    return slab;
+}
+
+void* VykSlabBlocks::Take(uint32_t tag)
+{
+    Slab* slab = mAvailable;
+    Header* header;
+    if (!slab && (!kSlabbed || mClosed || !VykAllocHooksAreRunTime() ||
+                  (!mGuarded && tGuard.count == VykSlabBlocksGuard::kMost))) {
+        header = static_cast<Header*>(VykMalloc(kHeaderBytes + mBlockBytes));
+        header->slab = nullptr;
+    } else {
+        if (!slab) {
+            if (!mGuarded) {
+                tGuard.instances[tGuard.count++] = this;
+                mGuarded = true;
+            }
+            slab = NewSlab();
+        }
+        if (FreeBlock* block = slab->free) {
+            slab->free = block->next;
+            header = HeaderOf(block);
+        } else {
+            header = reinterpret_cast<Header*>(reinterpret_cast<char*>(slab + 1) +
+                                               size_t(slab->cut++) * (kHeaderBytes + mBlockBytes));
+            header->slab = slab;
+        }
+        slab->state.fetch_add(1, std::memory_order_relaxed);
+        if (slab->counted) {
+            slab->counted = false;
+            --mFreeSlabs;
+        }
+        if (!slab->HasBlock(mSlabBlocks))
+            RemoveAvailable(slab);
+    }
+    header->tag = tag;
+    return header + 1;
+}
+
+void VykSlabBlocks::Give(void* block)
+{
+    if (!block)
+        return;
+    Header* header = HeaderOf(block);
+    Slab* slab = header->slab;
+    if (!slab) {
+        VykFree(header);
+        return;
+    }
+    if (slab->thread != &tThreadMark || (slab->state.load(std::memory_order_relaxed) & Slab::kLetGo)) {
+        // Not kept: counted off its slab, which goes with its last block
+        // once let go.
+        if (slab->state.fetch_sub(1, std::memory_order_acq_rel) == (Slab::kLetGo | 1u))
+            slab->Free();
+        return;
+    }
+    VykSlabBlocks& owner = *slab->owner;
+    auto* freed = static_cast<FreeBlock*>(block);
+    freed->next = slab->free;
+    slab->free = freed;
+    if (!slab->available)
+        owner.AddAvailable(slab);
+    if (slab->state.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    if (owner.mFreeSlabs < owner.mKeptFreeSlabs) {
+        slab->counted = true;
+        ++owner.mFreeSlabs;
+    } else {
+        owner.Drop(slab);
+    }
+}
+
+void VykSlabBlocks::Drop(Slab* slab)
+{
+    if (slab->available)
+        RemoveAvailable(slab);
+    if (slab->counted)
+        --mFreeSlabs;
+    (slab->previous ? slab->previous->next : mSlabs) = slab->next;
+    if (slab->next)
+        slab->next->previous = slab->previous;
+    // Past this mark a block freed on another thread may free the slab: it
+    // is not touched again unless none of its blocks is in use.
+    if (slab->state.fetch_or(Slab::kLetGo, std::memory_order_acq_rel) == 0)
+        slab->Free();
+}
+
+void VykSlabBlocks::LetGo(int keepBlocks)
+{
+    const int slabsToKeep = keepBlocks > 0 ? keepBlocks / static_cast<int>(mSlabBlocks) : 0;
+    int slabsKept = 0;
+    for (Slab* slab = mSlabs; slab;) {
+        Slab* next = slab->next;
+        if (slab->state.load(std::memory_order_relaxed) == 0 && slabsKept < slabsToKeep)
+            ++slabsKept;
+        else
+            Drop(slab);
+        slab = next;
+    }
+}
+
+void VykSlabBlocks::Close()
+{
+    LetGo(0);
+    mClosed = true;
+}
+
+size_t VykSlabBlocks::UnusedBytes() const
+{
+    size_t bytes = 0;
+    for (const Slab* slab = mSlabs; slab; slab = slab->next)
+        bytes += size_t(mSlabBlocks - slab->state.load(std::memory_order_relaxed)) * (kHeaderBytes + mBlockBytes);
+    return bytes;
+}
