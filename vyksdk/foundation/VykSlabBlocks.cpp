@@ -30,14 +30,15 @@ struct VykSlabBlocks::FreeBlock
     FreeBlock* next;
 };
 
-// A slab: this record, then its blocks, each behind its header. The state
-// word counts the blocks in use and, in its top bit, marks a slab its thread
-// has let go: nothing is handed out from it any more, and whoever frees its
-// last block in use frees the slab. It is atomic because a block may be freed
-// on another thread than the slab's; everything else is its thread's own.
+// A slab: this record, then its blocks, each behind its header. Its thread
+// counts the blocks it hands out and takes back (live); blocks freed on other
+// threads are counted off in the atomic word others, which also gets, when
+// the thread lets the slab go, kLetGo plus live: from then on whoever brings
+// it down to kLetGo (no block left in use) frees the slab. Everything but
+// others is its thread's own.
 struct alignas(16) VykSlabBlocks::Slab
 {
-    static constexpr uint32_t kLetGo = 0x80000000u;
+    static constexpr int64_t kLetGo = int64_t(1) << 40;
 
     Slab* previous;
     Slab* next;
@@ -47,10 +48,21 @@ struct alignas(16) VykSlabBlocks::Slab
     const char* thread;
     FreeBlock* free; // blocks given back on its thread
     uint32_t cut;    // blocks cut so far, in order
+    uint32_t live;   // blocks out, less those given back on its thread
     bool available;  // in the owner's list of slabs with a block to hand out
     bool counted;    // counted among the owner's slabs without a block in use
-    std::atomic<uint32_t> state;
+    bool letGo;
+    std::atomic<int64_t> others; // minus the blocks freed on other threads
 
+    // Blocks in use as far as its thread knows (others only read).
+    int64_t InUse() const { return int64_t(live) + others.load(std::memory_order_acquire); }
+    // Counts off a block freed on another thread, or after the slab was let
+    // go; frees the slab with its last block once let go.
+    void CountOff()
+    {
+        if (others.fetch_sub(1, std::memory_order_acq_rel) - 1 == kLetGo)
+            Free();
+    }
     bool HasBlock(uint32_t slabBlocks) const { return free || cut < slabBlocks; }
     void Free()
     {
@@ -100,7 +112,8 @@ void VykSlabBlocks::RemoveAvailable(Slab* slab)
 VykSlabBlocks::Slab* VykSlabBlocks::NewSlab()
 {
     void* room = VykMalloc(sizeof(Slab) + size_t(mSlabBlocks) * (kHeaderBytes + mBlockBytes));
-    Slab* slab = new (room) Slab{nullptr, mSlabs, nullptr, nullptr, this, &tThreadMark, nullptr, 0, false, false, {0}};
+    Slab* slab = new (room)
+        Slab{nullptr, mSlabs, nullptr, nullptr, this, &tThreadMark, nullptr, 0, 0, false, false, false, {0}};
     if (slab->next)
         slab->next->previous = slab;
     mSlabs = slab;
@@ -132,7 +145,7 @@ void* VykSlabBlocks::Take(uint32_t tag)
                                                size_t(slab->cut++) * (kHeaderBytes + mBlockBytes));
             header->slab = slab;
         }
-        slab->state.fetch_add(1, std::memory_order_relaxed);
+        ++slab->live;
         if (slab->counted) {
             slab->counted = false;
             --mFreeSlabs;
@@ -154,11 +167,9 @@ void VykSlabBlocks::Give(void* block)
         VykFree(header);
         return;
     }
-    if (slab->thread != &tThreadMark || (slab->state.load(std::memory_order_relaxed) & Slab::kLetGo)) {
-        // Not kept: counted off its slab, which goes with its last block
-        // once let go.
-        if (slab->state.fetch_sub(1, std::memory_order_acq_rel) == (Slab::kLetGo | 1u))
-            slab->Free();
+    if (slab->thread != &tThreadMark || slab->letGo) {
+        // Not kept, only counted off.
+        slab->CountOff();
         return;
     }
     VykSlabBlocks& owner = *slab->owner;
@@ -167,7 +178,8 @@ void VykSlabBlocks::Give(void* block)
     slab->free = freed;
     if (!slab->available)
         owner.AddAvailable(slab);
-    if (slab->state.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    --slab->live;
+    if (slab->InUse() != 0)
         return;
     if (owner.mFreeSlabs < owner.mKeptFreeSlabs) {
         slab->counted = true;
@@ -188,7 +200,9 @@ void VykSlabBlocks::Drop(Slab* slab)
         slab->next->previous = slab->previous;
     // Past this mark a block freed on another thread may free the slab: it
     // is not touched again unless none of its blocks is in use.
-    if (slab->state.fetch_or(Slab::kLetGo, std::memory_order_acq_rel) == 0)
+    slab->letGo = true;
+    const int64_t live = slab->live;
+    if (slab->others.fetch_add(Slab::kLetGo + live, std::memory_order_acq_rel) + live == 0)
         slab->Free();
 }
 
@@ -198,7 +212,7 @@ void VykSlabBlocks::LetGo(int keepBlocks)
     int slabsKept = 0;
     for (Slab* slab = mSlabs; slab;) {
         Slab* next = slab->next;
-        if (slab->state.load(std::memory_order_relaxed) == 0 && slabsKept < slabsToKeep)
+        if (slab->InUse() == 0 && slabsKept < slabsToKeep)
             ++slabsKept;
         else
             Drop(slab);
@@ -216,6 +230,6 @@ size_t VykSlabBlocks::UnusedBytes() const
 {
     size_t bytes = 0;
     for (const Slab* slab = mSlabs; slab; slab = slab->next)
-        bytes += size_t(mSlabBlocks - slab->state.load(std::memory_order_relaxed)) * (kHeaderBytes + mBlockBytes);
+        bytes += size_t(mSlabBlocks - slab->InUse()) * (kHeaderBytes + mBlockBytes);
     return bytes;
 }
