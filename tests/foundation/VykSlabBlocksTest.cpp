@@ -91,8 +91,11 @@ TEST(VykSlabBlocksTest, BlocksFreedElsewhereOrAfterTheirSlabWasLetGo)
                 check();
             } else if (which == Case::FreedOnAnotherThread) {
                 std::thread(check).join();
+                // The slabs freed elsewhere serve this thread's next blocks:
+                // it holds at most one slab's worth of blocks not in use.
                 std::vector<uint8_t*> own;
                 Fill(own, blocks, 2 * kSlabBlocks);
+                EXPECT_LE(blocks.UnusedBytes(), kSlabBytes);
                 for (int i = 0; i < static_cast<int>(own.size()); ++i) {
                     EXPECT_TRUE(Holds(own[i], i));
                     VykSlabBlocks::Give(own[i]);

@@ -135,7 +135,9 @@ void* VykSlabBlocks::Take(uint32_t tag)
                 tGuard.instances[tGuard.count++] = this;
                 mGuarded = true;
             }
-            slab = NewSlab();
+            slab = ReclaimFreedElsewhere();
+            if (!slab)
+                slab = NewSlab();
         }
         if (FreeBlock* block = slab->free) {
             slab->free = block->next;
@@ -187,6 +189,35 @@ void VykSlabBlocks::Give(void* block)
     } else {
         owner.Drop(slab);
     }
+}
+
+VykSlabBlocks::Slab* VykSlabBlocks::ReclaimFreedElsewhere()
+{
+    Slab* reclaimed = nullptr;
+    for (Slab* slab = mSlabs; slab;) {
+        Slab* next = slab->next;
+        // (Asked while no slab has a block to hand out: none is counted free
+        // or listed as available.)
+        if (slab->others.load(std::memory_order_relaxed) != 0 && slab->InUse() == 0) {
+            // No block of it is out: no other thread touches it any more.
+            slab->others.store(0, std::memory_order_relaxed);
+            slab->live = 0;
+            slab->free = nullptr;
+            slab->cut = 0;
+            if (!reclaimed) {
+                reclaimed = slab;
+                AddAvailable(slab);
+            } else if (mFreeSlabs < mKeptFreeSlabs) {
+                slab->counted = true;
+                ++mFreeSlabs;
+                AddAvailable(slab);
+            } else {
+                Drop(slab);
+            }
+        }
+        slab = next;
+    }
+    return reclaimed;
 }
 
 void VykSlabBlocks::Drop(Slab* slab)

@@ -5,9 +5,9 @@
 // (slabs with free blocks are used first, the latest first); a slab whose
 // blocks are all free is kept while the instance keeps fewer such slabs than
 // it was made to, else freed at once, and LetGo hands more back. A block may
-// be freed on any thread; one freed on another thread than its slab's is not
-// reused, only counted off its slab, which goes with its last block once let
-// go. Each block follows a 16-byte header (its slab and a tag the caller
+// be freed on any thread; one freed on another thread than its slab's is only
+// counted off its slab: the slab is used again once all its blocks are free
+// (or goes with its last block once let go). Each block follows a 16-byte header (its slab and a tag the caller
 // chooses), which keeps 16-byte alignment.
 // Slabs are used only while the allocation hooks are the run-time functions
 // and never under the address sanitizer: otherwise every block is a heap
@@ -66,6 +66,12 @@ private:
     // Out of both lists, and freed unless a block of it is in use (then its
     // last block frees it).
     void Drop(Slab* slab);
+    // The slabs whose blocks were all freed, some on other threads (their
+    // thread did not see them go), made fresh again: the first is returned
+    // for use, as many as are kept join the free ones, the others are freed.
+    // Asked before a new slab is made, so that a thread whose blocks other
+    // threads free keeps no more slabs than it uses.
+    Slab* ReclaimFreedElsewhere();
     // LetGo(0) for good, at thread exit: later blocks are blocks of their own.
     void Close();
     friend struct VykSlabBlocksGuard;
