@@ -22,6 +22,10 @@ constexpr bool kSlabbed = true;
 // One per thread: the slabs' mark of the thread whose instance owns them.
 thread_local char tThreadMark;
 
+// Blocks freed on another thread than their slab's, ever: an instance looks
+// for slabs to reclaim only when this moved since it last looked.
+std::atomic<uint64_t> gFreedElsewhere{0};
+
 } // namespace
 
 // A free block, linked through its first bytes behind the header.
@@ -169,8 +173,13 @@ void VykSlabBlocks::Give(void* block)
         VykFree(header);
         return;
     }
-    if (slab->thread != &tThreadMark || slab->letGo) {
+    if (slab->thread != &tThreadMark) {
         // Not kept, only counted off.
+        slab->CountOff();
+        gFreedElsewhere.fetch_add(1, std::memory_order_release);
+        return;
+    }
+    if (slab->letGo) {
         slab->CountOff();
         return;
     }
@@ -193,6 +202,10 @@ void VykSlabBlocks::Give(void* block)
 
 VykSlabBlocks::Slab* VykSlabBlocks::ReclaimFreedElsewhere()
 {
+    const uint64_t freedElsewhere = gFreedElsewhere.load(std::memory_order_acquire);
+    if (freedElsewhere == mFreedElsewhereSeen)
+        return nullptr;
+    mFreedElsewhereSeen = freedElsewhere;
     Slab* reclaimed = nullptr;
     for (Slab* slab = mSlabs; slab;) {
         Slab* next = slab->next;

@@ -70,7 +70,8 @@ private:
     // thread did not see them go), made fresh again: the first is returned
     // for use, as many as are kept join the free ones, the others are freed.
     // Asked before a new slab is made, so that a thread whose blocks other
-    // threads free keeps no more slabs than it uses.
+    // threads free keeps no more slabs than it uses; the slabs are walked
+    // only when a block was freed on another thread since the last walk.
     Slab* ReclaimFreedElsewhere();
     // LetGo(0) for good, at thread exit: later blocks are blocks of their own.
     void Close();
@@ -82,6 +83,7 @@ private:
     int mFreeSlabs = 0;         // slabs without a block in use
     Slab* mSlabs = nullptr;     // every slab not let go
     Slab* mAvailable = nullptr; // the slabs with a block to hand out, latest first
+    uint64_t mFreedElsewhereSeen = 0; // blocks freed on other threads at the last look
     bool mGuarded = false;
     bool mClosed = false;
 };
