@@ -1,5 +1,7 @@
 #include "vyksdk/foundation/VykSlabBlocks.h"
 
+#include "vyksdk/foundation/VykAlloc.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -108,6 +110,45 @@ TEST(VykSlabBlocksTest, BlocksFreedElsewhereOrAfterTheirSlabWasLetGo)
         if (which == Case::FreedAfterTheMakerEnded)
             check();
     }
+}
+
+int gHookedMallocs = 0;
+int gHookedFrees = 0;
+
+void* HookedMalloc(size_t size)
+{
+    ++gHookedMallocs;
+    return VykGetDefaultMallocHandler()(size);
+}
+
+void HookedFree(void* block)
+{
+    ++gHookedFrees;
+    VykGetDefaultFreeHandler()(block);
+}
+
+// With allocation hooks installed, every block is one the hooks make and
+// free, even where a slab has room.
+TEST(VykSlabBlocksTest, InstalledHooksSeeEveryBlock)
+{
+    thread_local VykSlabBlocks blocks(kBlockBytes, kSlabBlocks, 1);
+    void* before = blocks.Take();
+    gHookedMallocs = 0;
+    gHookedFrees = 0;
+    VykSetMallocHandler(HookedMalloc);
+    VykSetFreeHandler(HookedFree);
+    std::vector<void*> taken;
+    for (int i = 0; i < 3; ++i)
+        taken.push_back(blocks.Take());
+    for (void* block : taken)
+        VykSlabBlocks::Give(block);
+    const int mallocs = gHookedMallocs;
+    const int frees = gHookedFrees;
+    VykInitAllocationHooks();
+    VykSlabBlocks::Give(before);
+    blocks.LetGo(0);
+    EXPECT_EQ(mallocs, 3);
+    EXPECT_EQ(frees, 3);
 }
 
 } // namespace

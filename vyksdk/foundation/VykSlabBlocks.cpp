@@ -129,8 +129,9 @@ void* VykSlabBlocks::Take(uint32_t tag)
 {
     Slab* slab = mAvailable;
     Header* header;
-    if (!slab && (!kSlabbed || mClosed || !VykAllocHooksAreRunTime() ||
-                  (!mGuarded && tGuard.count == VykSlabBlocksGuard::kMost))) {
+    // Hooks a caller installs see every block made meanwhile.
+    if (!VykAllocHooksAreRunTime() ||
+        (!slab && (!kSlabbed || mClosed || (!mGuarded && tGuard.count == VykSlabBlocksGuard::kMost)))) {
         header = static_cast<Header*>(VykMalloc(kHeaderBytes + mBlockBytes));
         header->slab = nullptr;
     } else {
