@@ -4,6 +4,7 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykHash.h"
 #include "vyksdk/foundation/VykRecycledBlocks.h"
+#include "vyksdk/foundation/VykSlabBlocks.h"
 #include "vyksdk/kernel/VykConcurrentReads.h"
 #include "vyksdk/kernel/VykCriteria.h"
 #include "vyksdk/kernel/VykGraphStamp.h"
@@ -1606,13 +1607,21 @@ VykConnectionHolder::VykConnectionHolder(VykPropertyPage* page, int32_t id)
     mPoint.mPlain = true;
 }
 
+namespace {
+
+// A scene's properties make and drop holders by the ten thousand (one per
+// connected property): they are cut from the thread's slabs.
+thread_local VykSlabBlocks tHolderBlocks(sizeof(VykConnectionHolder), 256, 4);
+
+} // namespace
+
 VykConnectionHolder* VykConnectionHolder::Create(VykPropertyPage* page, int32_t id)
 {
-    void* block = VykRecycledBlocks::Take(sizeof(VykConnectionHolder));
+    void* block = tHolderBlocks.Take();
     try {
         return new (block) VykConnectionHolder(page, id);
     } catch (...) {
-        VykRecycledBlocks::Give(block, sizeof(VykConnectionHolder));
+        VykSlabBlocks::Give(block);
         throw;
     }
 }
@@ -1632,13 +1641,13 @@ void VykConnectionHolder::Release(bool fastDestroy)
             VykGraphStamp::Advance();
         point.mConnections.mSources.Clear();
         point.mConnections.mDestinations.Clear();
-        VykRecycledBlocks::Give(this, sizeof(VykConnectionHolder));
+        VykSlabBlocks::Give(this);
         return;
     }
     if (fastDestroy)
         mPoint.WipeConnections();
     this->~VykConnectionHolder();
-    VykRecycledBlocks::Give(this, sizeof(VykConnectionHolder));
+    VykSlabBlocks::Give(this);
 }
 
 // ---------------------------------------------------------------- bulk removal

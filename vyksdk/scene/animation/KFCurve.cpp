@@ -100,10 +100,10 @@ struct SlabArena {
 
 SlabArena gSlabs;
 
-// A slab's free blocks are linked through their last word, past the key
-// slots, so that the slots of a block given back stay zero.
-constexpr size_t kSlabLinkOffset = KFCurve::kBlockSize - sizeof(void*);
-static_assert(sizeof(KFCurveKey) * KFCurve::kKeysPerBlock <= kSlabLinkOffset, "the link lies past the key slots");
+// A slab's free blocks are linked through their first word, which is
+// zeroed again when the block is handed out: the link is read and cleared on
+// the very cache line that the curve's first key is then written to.
+constexpr size_t kSlabLinkOffset = 0;
 
 void*& SlabLink(void* block) { return *reinterpret_cast<void**>(static_cast<char*>(block) + kSlabLinkOffset); }
 void ClearSlabLink(void* block) { SlabLink(block) = nullptr; }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -85,6 +86,53 @@ TEST(Tk3dsMemoryTest, TrimmingHandsTheSurplusBack)
     FreeChunkTree3ds(&chunk);
     TrimKeptBlocks3ds(0);
     EXPECT_EQ(KeptBlockBytes3ds(), 0u);
+}
+
+// Blocks may be freed on another thread than the one that made them: while
+// that thread runs, and after it ended. Each keeps its bytes to the end, and
+// the threads' own blocks stay usable.
+TEST(Tk3dsMemoryTest, BlocksFreedOnAnotherThread)
+{
+    constexpr int kBlocks = 300;
+    for (bool makerEndsFirst : {false, true}) {
+        std::vector<uint8_t*> made(kBlocks, nullptr);
+        std::vector<uint8_t*> own;
+        bool madeAll = false;
+        auto make = [&] {
+            for (int i = 0; i < kBlocks; ++i) {
+                made[i] = static_cast<uint8_t*>(Alloc3ds("test", 7, 24 + i % 200));
+                std::memset(made[i], i & 0xFF, 24 + i % 200);
+            }
+            madeAll = true;
+        };
+        auto freeMade = [&] {
+            for (int i = 0; i < kBlocks; ++i) {
+                EXPECT_TRUE(AllBytesAre(made[i], 24 + i % 200, i & 0xFF)) << i;
+                Free3ds(made[i]);
+            }
+        };
+        if (makerEndsFirst) {
+            std::thread(make).join();
+            freeMade();
+        } else {
+            std::thread maker([&] {
+                make();
+                // This thread's next blocks come while its first ones are
+                // freed elsewhere.
+                std::thread(freeMade).join();
+                for (int i = 0; i < kBlocks; ++i)
+                    own.push_back(static_cast<uint8_t*>(Alloc3ds("test", 8, 40)));
+                for (uint8_t* block : own) {
+                    EXPECT_TRUE(AllBytesAre(block, 40, 0));
+                    Free3ds(block);
+                }
+                TrimKeptBlocks3ds(0);
+                EXPECT_EQ(KeptBlockBytes3ds(), 0u);
+            });
+            maker.join();
+        }
+        EXPECT_TRUE(madeAll);
+    }
 }
 
 } // namespace

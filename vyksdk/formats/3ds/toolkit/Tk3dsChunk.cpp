@@ -77,9 +77,9 @@ Tk3dsChunkStore& ChunkStore()
 
 void TrimKeptMemory3ds()
 {
-    // A file of a few hundred chunks is read without a heap allocation for
-    // its chunks and small records; a larger one's surplus goes back.
-    constexpr int kChunksKept = 512;
+    // The chunks go back to their slabs, which a reader keeps only as far as
+    // a small file takes (a kept chunk would hold its slab).
+    constexpr int kChunksKept = 0;
     constexpr int kBlocksKeptPerClass = 128;
     ChunkStore().Trim(kChunksKept);
     TrimKeptBlocks3ds(kBlocksKeptPerClass);

@@ -29,8 +29,9 @@ struct Tk3dsChunk
 constexpr int kTk3dsMaxChunkDepth = 64;
 
 // Chunks freed on a thread wait there for the next file's walk (up to a
-// bound), as small blocks do (Tk3dsMemory.h). Hands back to the heap what a
-// large file left beyond what a small one takes; for a reader done with its file.
+// bound), as small blocks do (Tk3dsMemory.h). Gives the kept chunks back to
+// their slabs and hands back to the heap what a large file left beyond what a
+// small one takes; for a reader done with its file.
 void TrimKeptMemory3ds();
 // The chunks kept on this thread.
 int KeptChunks3ds();

@@ -1,6 +1,7 @@
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMemory.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykSlabBlocks.h"
 
 #include <cstdint>
 #include <cstring>
@@ -9,12 +10,12 @@
 namespace {
 
 // A file's reading makes and frees a few small blocks per chunk (data
-// records, names, key arrays, hierarchy entries). Blocks of up to 256 bytes
-// are kept on the thread when freed and handed out again instead of
-// returning to the heap. Every block starts with a 16-byte header naming its
-// size class (or a larger block), which keeps the 16-byte alignment. Builds
-// with the address sanitizer keep no blocks and add no header, so that it
-// sees every block as the heap's.
+// records, names, key arrays, hierarchy entries): tens of thousands for a
+// file of many small objects. Blocks of up to 256 bytes are cut from the
+// thread's slabs of their size class (VykSlabBlocks), so that the heap sees
+// one allocation per slab. Every block follows a 16-byte header whose tag
+// names its size class (or a larger block). Builds with the address
+// sanitizer add no header, so that it sees every block as the heap's.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kPooled = false;
 #elif defined(__has_feature)
@@ -27,13 +28,13 @@ constexpr bool kPooled = true;
 constexpr bool kPooled = true;
 #endif
 
-constexpr size_t kHeader = 16;
 constexpr int kClasses = 5; // 16, 32, 64, 128 and 256 bytes
 constexpr uint32_t kLarge = kClasses;
-// Blocks kept per class at most; the rest go back to the heap.
-constexpr int kKeptPerClass = 1024;
+constexpr size_t kHeader = VykSlabBlocks::kHeaderBytes;
+// Blocks a slab holds.
+constexpr uint32_t kSlabBlocks = 128;
 
-size_t ClassBytes(uint32_t sizeClass)
+constexpr size_t ClassBytes(uint32_t sizeClass)
 {
     return size_t(16) << sizeClass;
 }
@@ -47,110 +48,34 @@ uint32_t ClassOf(size_t size)
     return sizeClass;
 }
 
-uint32_t& ClassField(void* header)
+// The thread's blocks of each class.
+thread_local VykSlabBlocks tBlocks[kClasses] = {
+    {ClassBytes(0), kSlabBlocks, 1}, {ClassBytes(1), kSlabBlocks, 1}, {ClassBytes(2), kSlabBlocks, 1},
+    {ClassBytes(3), kSlabBlocks, 1}, {ClassBytes(4), kSlabBlocks, 1}};
+
+// A large block: a heap block of its own behind a header of class kLarge.
+VykSlabBlocks::Header* LargeHeader(void* room)
 {
-    return *static_cast<uint32_t*>(header);
-}
-
-struct Tk3dsBlockLink
-{
-    Tk3dsBlockLink* next;
-};
-
-// The blocks kept on one thread. Trivially destructible, so that it stays
-// usable while the thread's other records are destroyed (the chunk store
-// frees its chunks then); the guard empties it at thread exit and blocks
-// freed after that go straight back to the heap.
-struct Tk3dsBlockStore
-{
-    Tk3dsBlockLink* first[kClasses];
-    int count[kClasses];
-    bool guarded;
-    bool closed;
-};
-
-thread_local Tk3dsBlockStore tBlockStore = {};
-
-void DropBlocks(uint32_t sizeClass, int keep);
-
-void Tk3dsDrainBlocks()
-{
-    for (uint32_t c = 0; c < kLarge; ++c)
-        DropBlocks(c, 0);
-}
-
-struct Tk3dsBlockGuard
-{
-    ~Tk3dsBlockGuard()
-    {
-        Tk3dsDrainBlocks();
-        tBlockStore.closed = true;
-    }
-};
-
-// A header of the class whose block is at least the class's size; not zeroed.
-void* TakeBlock(uint32_t sizeClass)
-{
-    Tk3dsBlockLink* link = tBlockStore.first[sizeClass];
-    if (!link)
-        return VykMalloc(kHeader + ClassBytes(sizeClass));
-    tBlockStore.first[sizeClass] = link->next;
-    --tBlockStore.count[sizeClass];
-    return link;
-}
-
-void GiveBlock(void* header, uint32_t sizeClass)
-{
-    if (tBlockStore.closed || tBlockStore.count[sizeClass] >= kKeptPerClass) {
-        VykFree(header);
-        return;
-    }
-    if (!tBlockStore.guarded) {
-        // Constructed at the first block kept, destroyed at thread exit.
-        static thread_local Tk3dsBlockGuard guard;
-        tBlockStore.guarded = true;
-    }
-    auto* link = static_cast<Tk3dsBlockLink*>(header);
-    link->next = tBlockStore.first[sizeClass];
-    tBlockStore.first[sizeClass] = link;
-    ++tBlockStore.count[sizeClass];
-}
-
-// Hands kept blocks of the class back to the heap down to keep of them.
-void DropBlocks(uint32_t sizeClass, int keep)
-{
-    while (tBlockStore.count[sizeClass] > keep) {
-        Tk3dsBlockLink* link = tBlockStore.first[sizeClass];
-        tBlockStore.first[sizeClass] = link->next;
-        --tBlockStore.count[sizeClass];
-        VykFree(link);
-    }
+    auto* header = static_cast<VykSlabBlocks::Header*>(room);
+    header->slab = nullptr;
+    header->tag = kLarge;
+    return header;
 }
 
 // A block of size bytes (not zeroed) with its header filled.
 void* NewBlock(size_t size)
 {
     const uint32_t sizeClass = ClassOf(size);
-    void* header;
-    if (sizeClass == kLarge) {
-        if (size > SIZE_MAX - kHeader)
-            throw std::bad_alloc();
-        header = VykMalloc(kHeader + size);
-    } else {
-        header = TakeBlock(sizeClass);
-    }
-    ClassField(header) = sizeClass;
-    return static_cast<char*>(header) + kHeader;
+    if (sizeClass < kLarge)
+        return tBlocks[sizeClass].Take(sizeClass);
+    if (size > SIZE_MAX - kHeader)
+        throw std::bad_alloc();
+    return LargeHeader(VykMalloc(kHeader + size)) + 1;
 }
 
 // Arrays from this size on are zeroed by the heap, which can hand out fresh
 // pages that are zero already.
 constexpr size_t kHeapZeroed = 64 * 1024;
-
-void* HeaderOf(void* block)
-{
-    return static_cast<char*>(block) - kHeader;
-}
 
 } // namespace
 
@@ -168,11 +93,8 @@ void* AllocArray3ds(const char*, int, uint64_t count, uint64_t size)
         throw std::bad_alloc();
     if (!kPooled)
         return VykCalloc(static_cast<size_t>(count), static_cast<size_t>(size));
-    if (bytes >= kHeapZeroed) {
-        void* header = VykCalloc(1, kHeader + static_cast<size_t>(bytes));
-        ClassField(header) = kLarge;
-        return static_cast<char*>(header) + kHeader;
-    }
+    if (bytes >= kHeapZeroed)
+        return LargeHeader(VykCalloc(1, kHeader + static_cast<size_t>(bytes))) + 1;
     void* block = NewBlock(static_cast<size_t>(bytes));
     std::memset(block, 0, static_cast<size_t>(bytes));
     return block;
@@ -194,8 +116,8 @@ void* Realloc3ds(const char*, int, void* block, size_t size)
         return VykRealloc(block, size);
     if (!block)
         return NewBlock(size);
-    void* header = HeaderOf(block);
-    const uint32_t sizeClass = ClassField(header);
+    VykSlabBlocks::Header* header = VykSlabBlocks::HeaderOf(block);
+    const uint32_t sizeClass = header->tag;
     if (sizeClass == kLarge) {
         if (size > SIZE_MAX - kHeader)
             throw std::bad_alloc();
@@ -203,10 +125,10 @@ void* Realloc3ds(const char*, int, void* block, size_t size)
     }
     if (size <= ClassBytes(sizeClass))
         return block;
-    // A kept block grows into a new one; the old one's whole class is copied.
+    // A small block grows into a new one; the old one's whole class is copied.
     void* grown = NewBlock(size);
     std::memcpy(grown, block, ClassBytes(sizeClass));
-    GiveBlock(header, sizeClass);
+    VykSlabBlocks::Give(block);
     return grown;
 }
 
@@ -216,14 +138,7 @@ void Free3ds(void* block)
         VykFree(block);
         return;
     }
-    if (!block)
-        return;
-    void* header = HeaderOf(block);
-    const uint32_t sizeClass = ClassField(header);
-    if (sizeClass == kLarge)
-        VykFree(header);
-    else
-        GiveBlock(header, sizeClass);
+    VykSlabBlocks::Give(block);
 }
 
 char* DupString3ds(const char* text)
@@ -238,15 +153,15 @@ void TrimKeptBlocks3ds(int keepPerClass)
 {
     if (!kPooled)
         return;
-    for (uint32_t c = 0; c < kLarge; ++c)
-        DropBlocks(c, keepPerClass < 0 ? 0 : keepPerClass);
+    for (VykSlabBlocks& blocks : tBlocks)
+        blocks.LetGo(keepPerClass);
 }
 
 size_t KeptBlockBytes3ds()
 {
     size_t bytes = 0;
     if (kPooled)
-        for (uint32_t c = 0; c < kLarge; ++c)
-            bytes += size_t(tBlockStore.count[c]) * (kHeader + ClassBytes(c));
+        for (const VykSlabBlocks& blocks : tBlocks)
+            bytes += blocks.UnusedBytes();
     return bytes;
 }

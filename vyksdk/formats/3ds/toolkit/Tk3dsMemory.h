@@ -20,9 +20,11 @@ void Free3ds(void* block);
 // A copy of a NUL-terminated, non-null text.
 char* DupString3ds(const char* text);
 
-// Blocks freed on a thread wait there for the next allocation, up to a bound
-// per size. Hands those beyond keepPerClass per size back to the heap: a
-// reader done with a file keeps what reading a small one takes.
+// Blocks of up to 256 bytes are cut from slabs the thread keeps, and a block
+// freed on its thread waits there for the next allocation of its size.
+// Hands back to the heap every slab of a size but as many unused ones as
+// hold keepPerClass blocks (a slab still in use goes with its last block):
+// a reader done with a file keeps what reading a small one takes.
 void TrimKeptBlocks3ds(int keepPerClass);
-// The bytes the blocks kept on this thread take.
+// The bytes the unused blocks of this thread's slabs take.
 size_t KeptBlockBytes3ds();
