@@ -209,16 +209,17 @@ void VykNodeProperties::Define(VykObject* node, bool forceSet)
     if (!forceSet) {
         // Every row as the class page holds it already.
         if (const int32_t* ids = lookup.TakeSettledPass()) {
-            for (int i = 0; i < kVykNodePropertyCount; ++i)
-                Keep(i, VykProperty(VykPropertyHandle(lookup.GetPage(), ids[i])));
+            mPage = lookup.GetPage();
+            mIds.Assign(ids, kVykNodePropertyCount);
             return;
         }
     }
+    int32_t ids[kVykNodePropertyCount];
     for (int i = 0; i < kVykNodePropertyCount; ++i) {
         const VykNodePropertyRow& row = vyk_node_properties_detail::kRows[i];
         bool found = false;
         VykProperty property = lookup.CreateOnObject(i, row.dataType, row.name, &found);
-        Keep(i, property);
+        ids[i] = Keep(property);
         if (!property.IsValid())
             continue;
         if (forceSet || !found) {
@@ -235,16 +236,15 @@ void VykNodeProperties::Define(VykObject* node, bool forceSet)
             property.GetHandle().AddStaticEnumValues(row.enums, enumCount);
         property.ModifyFlag(eVykPropertyDefined, true);
     }
+    mIds.Assign(ids, kVykNodePropertyCount);
 }
 
-void VykNodeProperties::Keep(int row, const VykProperty& property)
+int32_t VykNodeProperties::Keep(const VykProperty& property)
 {
-    if (!property.IsValid()) {
-        mIds[row] = -1;
-        return;
-    }
+    if (!property.IsValid())
+        return -1;
     mPage = property.GetHandle().GetPage();
-    mIds[row] = property.GetHandle().GetId();
+    return property.GetHandle().GetId();
 }
 
 void VykNodeProperties::SetTriple(VykNodeTriple which, const VykVector4& value)
