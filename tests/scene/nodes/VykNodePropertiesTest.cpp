@@ -523,6 +523,37 @@ TEST_F(VykNodePropertiesTest, WritingRecordsFollowsAChangedClassValue)
     }
 }
 
+// A node cloned after its limits and pivots changed carries them, in its
+// records and, once written, in its properties.
+TEST_F(VykNodePropertiesTest, AClonedNodeCarriesLimitsAndPivotsChangedBeforeTheClone)
+{
+    VykNode* source = NewNode("source");
+    source->GetTranslationLimits().SetMinActive(false, true, false);
+    source->GetTranslationLimits().SetMin({-5, -6, -7, 0});
+    source->SetRotationActive(true);
+    source->GetScalingLimits().SetMax({3, 3, 3, 0});
+    source->SetScalingPivot(0, {1, 2, 3, 0});
+
+    VykNode* clone = static_cast<VykNode*>(source->Clone(0));
+    ASSERT_NE(clone, nullptr);
+    // Later changes of the source stay the source's.
+    source->GetTranslationLimits().SetMin({0, 0, 0, 0});
+    source->SetScalingPivot(0, {0, 0, 0, 0});
+
+    EXPECT_TRUE(clone->GetTranslationLimits().GetMinYActive());
+    ExpectXYZ(clone->GetTranslationLimits().GetMin(), {-5, -6, -7, 0});
+    EXPECT_TRUE(clone->GetRotationLimits().GetActive());
+    ExpectXYZ(clone->GetScalingLimits().GetMax(), {3, 3, 3, 0});
+    ExpectXYZ(clone->GetTransform().GetScalingPivot(), {1, 2, 3, 0});
+    clone->UpdatePropertiesFromPivotsAndLimits();
+    const VykNodeProperties& properties = clone->GetNodeProperties();
+    EXPECT_TRUE(properties[P::TranslationMinY].GetBool());
+    ExpectXYZ(properties[P::TranslationMin].GetDouble3(), {-5, -6, -7, 0});
+    EXPECT_TRUE(properties[P::RotationActive].GetBool());
+    ExpectXYZ(properties[P::ScalingMax].GetDouble3(), {3, 3, 3, 0});
+    ExpectXYZ(properties[P::ScalingPivot].GetDouble3(), {1, 2, 3, 0});
+}
+
 TEST_F(VykNodePropertiesTest, NodeTriplesWriteAndReadTheirThreeNumberProperties)
 {
     struct Case {

@@ -151,6 +151,16 @@ const LimitProperties kLimitKinds[3] = {
 // vectors, its order, limit-only flag and quaternion mode, and nine per limit kind.
 constexpr int kUpdatedRowCount = kVykPivotVectorCount + 3 + 3 * 9;
 
+// A limit record for reading: a transform holding none reads the defaults.
+const VykLimits& LimitsOfKind(const VykTransform& transform, int kind)
+{
+    if (kind == 0)
+        return transform.GetTranslationLimits();
+    if (kind == 1)
+        return transform.GetRotationLimits();
+    return transform.GetScalingLimits();
+}
+
 VykLimits& LimitsOfKind(VykTransform& transform, int kind)
 {
     if (kind == 0)
@@ -456,7 +466,7 @@ void VykNodeProperties::UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pi
     add(VykNodeProperty::QuaternionInterpolate, record.quaternionInterpolation);
     for (int kind = 0; kind < 3; ++kind) {
         const LimitProperties& names = kLimitKinds[kind];
-        const VykLimits& limits = LimitsOfKind(pivots.GetTransform(), kind);
+        const VykLimits& limits = LimitsOfKind(std::as_const(pivots.GetTransform()), kind);
         add(names.active, limits.GetActive());
         add(names.minX, limits.GetMinXActive());
         add(names.minY, limits.GetMinYActive());
@@ -537,8 +547,8 @@ void VykNodeProperties::CollectPivotAndLimitValues(VykNodePivotSets& pivots,
     VykTransform fresh;
     for (int kind = 0; kind < 3; ++kind) {
         const LimitProperties& names = kLimitKinds[kind];
-        const VykLimits& limits = LimitsOfKind(pivots.GetTransform(), kind);
-        const VykLimits& defaults = LimitsOfKind(fresh, kind);
+        const VykLimits& limits = LimitsOfKind(std::as_const(pivots.GetTransform()), kind);
+        const VykLimits& defaults = LimitsOfKind(std::as_const(fresh), kind);
         const auto flag = [&](VykNodeProperty which, bool value) { add(which, value, number(1.0)); };
         flag(names.active, limits.GetActive());
         flag(names.minX, limits.GetMinXActive());
@@ -579,7 +589,7 @@ int32_t VykNodeProperties::UpdatePivotsAndLimitsFromProperties(VykNodePivotSets&
     bool limitsDiffer = false;
     for (int kind = 0; kind < 3 && !limitsDiffer; ++kind) {
         const LimitProperties& names = kLimitKinds[kind];
-        const VykLimits& limits = LimitsOfKind(pivots.GetTransform(), kind);
+        const VykLimits& limits = LimitsOfKind(std::as_const(pivots.GetTransform()), kind);
         limitsDiffer = (*this)[names.active].GetBool() != limits.GetActive() ||
                        (*this)[names.minX].GetBool() != limits.GetMinXActive() ||
                        (*this)[names.minY].GetBool() != limits.GetMinYActive() ||
