@@ -164,7 +164,9 @@ public:
     bool GetRotationActive() const;
 
     // Before writing a node: pivot set 0 and the three limit records into
-    // their properties, each with the inherited-value check.
+    // their properties, each with the inherited-value check. A write that
+    // would store nothing (the value the property reads from its class,
+    // with no own value) is skipped: it would tell the node nothing either.
     void UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pivots);
 
     // The values UpdatePropertiesFromPivotsAndLimits would store, for a
