@@ -384,4 +384,68 @@ TEST(VykNodeTransformTest, LimitsKeepTheirSwitchesInOneMaskAndClampOnlyWhenActiv
     }
 }
 
+// A transform holds its limit records and offset vectors only once they are
+// written; copies read what the source reads, and a record the target held
+// stays where it was, now reading the source's values.
+TEST(VykNodeTransformTest, CopiesReadTheSourcesLimitsAndOffsetsWhicheverSideHoldsThem)
+{
+    const VykTransform fresh;
+    ExpectXYZ(fresh.GetScalingLimits().GetMax(), 1, 1, 1);
+    ExpectXYZ(fresh.GetTranslationLimits().GetMax(), 0, 0, 0);
+    ExpectXYZ(fresh.GetRotationPivot(), 0, 0, 0);
+
+    VykTransform changed;
+    changed.GetRotationLimits().SetActive(true);
+    changed.GetRotationLimits().SetMax({10, 20, 30, 0});
+    changed.GetScalingLimits().SetMin({0.5, 0.5, 0.5, 0});
+    changed.SetRotationPivot({1, 2, 3, 0});
+
+    struct Case {
+        const char* what;
+        const VykTransform* source;
+        bool targetHeldRecords;
+    };
+    const Case cases[] = {
+        {"changed onto fresh", &changed, false},
+        {"changed onto held", &changed, true},
+        {"fresh onto held", &fresh, true},
+        {"fresh onto fresh", &fresh, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VykTransform target;
+        if (c.targetHeldRecords) {
+            target.GetTranslationLimits().SetMinActive(true, true, true);
+            target.GetRotationLimits().SetMin({-1, -1, -1, 0});
+            target.GetScalingLimits().SetActive(true);
+            target.SetScalingOffset({4, 4, 4, 0});
+        }
+        const VykLimits& heldRotation = target.GetRotationLimits();
+        target = *c.source;
+        const VykTransform constructed(*c.source);
+        for (const VykTransform* copy : {static_cast<const VykTransform*>(&target), &constructed}) {
+            EXPECT_EQ(copy->GetFlags(), c.source->GetFlags());
+            ExpectXYZ(copy->GetRotationPivot(), c.source->GetRotationPivot().X(), c.source->GetRotationPivot().Y(),
+                      c.source->GetRotationPivot().Z());
+            ExpectXYZ(copy->GetScalingOffset(), 0, 0, 0);
+            EXPECT_EQ(copy->GetTranslationLimits().GetMask(), 0);
+            EXPECT_EQ(copy->GetRotationLimits().GetMask(), c.source->GetRotationLimits().GetMask());
+            ExpectXYZ(copy->GetRotationLimits().GetMin(), 0, 0, 0);
+            const VykVector4 max = c.source->GetRotationLimits().GetMax();
+            ExpectXYZ(copy->GetRotationLimits().GetMax(), max.X(), max.Y(), max.Z());
+            const VykVector4 scalingMin = c.source->GetScalingLimits().GetMin();
+            ExpectXYZ(copy->GetScalingLimits().GetMin(), scalingMin.X(), scalingMin.Y(), scalingMin.Z());
+            ExpectXYZ(copy->GetScalingLimits().GetMax(), 1, 1, 1);
+            EXPECT_FALSE(copy->GetScalingLimits().GetActive());
+        }
+        EXPECT_EQ(&heldRotation, &target.GetRotationLimits());
+    }
+    // The copies are the copies' own.
+    VykTransform copy = changed;
+    copy.GetRotationLimits().SetActive(false);
+    copy.SetRotationPivot({0, 0, 0, 0});
+    EXPECT_TRUE(changed.GetRotationLimits().GetActive());
+    ExpectXYZ(changed.GetRotationPivot(), 1, 2, 3);
+}
+
 } // namespace vyk_node_transform_test

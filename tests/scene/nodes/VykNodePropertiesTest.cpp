@@ -5,10 +5,12 @@
 #include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykEvent.h"
 #include "vyksdk/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -439,6 +441,117 @@ TEST_F(VykNodePropertiesTest, LimitRecordsAreReloadedOnlyWhenAPropertyDiffers)
     EXPECT_TRUE(node->GetScalingLimits().GetActive());
     EXPECT_TRUE(node->GetTranslationLimits().GetMinXActive());
     ExpectXYZ(node->GetTranslationLimits().GetMax(), {9, 9, 9, 0});
+}
+
+// The names of the properties a node's listener heard change, in order.
+void HearChange(const VykObjectPropertyChanged* event, void* heard)
+{
+    static_cast<std::vector<std::string>*>(heard)->push_back(event->mProperty.GetName());
+}
+
+// Writing the records into the properties stores only what differs: a
+// default that the node reads from its class stays inherited and unheard,
+// whatever the node or its class held before.
+TEST_F(VykNodePropertiesTest, WritingRecordsStoresAndAnnouncesOnlyValuesThatDiffer)
+{
+    struct Case {
+        const char* what;
+        void (*prepare)(VykNode* node);
+        // Properties heard, in order, each then holding its own value.
+        std::vector<std::string> heard;
+        // The value one property reads after the write.
+        const char* checked;
+        VykVector4 value;
+    };
+    const Case cases[] = {
+        {"a new node", [](VykNode*) {}, {}, "RotationOffset", {0, 0, 0, 0}},
+        {"limits and a pivot set in the records",
+         [](VykNode* node) {
+             node->GetRotationLimits().SetActive(true);
+             node->GetTranslationLimits().SetMin({1, 2, 3, 0});
+             node->SetRotationPivot(0, {4, 5, 6, 0});
+         },
+         {"RotationPivot", "TranslationMin", "RotationActive"},
+         "TranslationMin",
+         {1, 2, 3, 0}},
+        {"an own value back at the record's default",
+         [](VykNode* node) { node->GetNodeProperties()[P::ScalingPivot].Set(VykDouble3(7, 8, 9)); },
+         {"ScalingPivot"},
+         "ScalingPivot",
+         {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VykNode* node = NewNode();
+        c.prepare(node);
+        std::vector<std::string> heard;
+        node->GetListeners().Add(new VykFuncEventHandler<VykObjectPropertyChanged>(HearChange, &heard));
+        node->UpdatePropertiesFromPivotsAndLimits();
+        EXPECT_EQ(heard, c.heard);
+        ExpectXYZ(node->FindProperty(c.checked).GetDouble3(), c.value);
+        const VykNodeProperties& properties = node->GetNodeProperties();
+        for (int row = 0; row < kVykNodePropertyCount; ++row) {
+            const VykProperty& property = properties[static_cast<P>(row)];
+            const bool written = std::find(c.heard.begin(), c.heard.end(), kExpected[row].name) != c.heard.end();
+            const bool ownValueBack = std::string(kExpected[row].name) == "ScalingPivot";
+            if (row < static_cast<int>(P::LookAtProperty) && !written) {
+                EXPECT_EQ(property.GetValueInheritType(), 1) << kExpected[row].name;
+            }
+            if (written && !ownValueBack) {
+                EXPECT_EQ(property.GetValueInheritType(), 0) << kExpected[row].name;
+            }
+        }
+        node->Destroy();
+    }
+}
+
+// A class whose value is not the table's default gets the record's value
+// written into its nodes, also right after nodes that read the old class value.
+TEST_F(VykNodePropertiesTest, WritingRecordsFollowsAChangedClassValue)
+{
+    VykNode* before = NewNode("before");
+    before->UpdatePropertiesFromPivotsAndLimits();
+    EXPECT_EQ(before->GetNodeProperties()[P::RotationOffset].GetValueInheritType(), 1);
+
+    ASSERT_TRUE(before->GetClassRootProperty().Find("RotationOffset").Set(VykDouble3(7, 7, 7)));
+    for (VykNode* node : {before, NewNode("after")}) {
+        SCOPED_TRACE(node->GetName());
+        node->UpdatePropertiesFromPivotsAndLimits();
+        const VykProperty& offset = node->GetNodeProperties()[P::RotationOffset];
+        ExpectXYZ(offset.GetDouble3(), {0, 0, 0, 0});
+        EXPECT_EQ(offset.GetValueInheritType(), 0);
+    }
+}
+
+// A node cloned after its limits and pivots changed carries them, in its
+// records and, once written, in its properties.
+TEST_F(VykNodePropertiesTest, AClonedNodeCarriesLimitsAndPivotsChangedBeforeTheClone)
+{
+    VykNode* source = NewNode("source");
+    source->GetTranslationLimits().SetMinActive(false, true, false);
+    source->GetTranslationLimits().SetMin({-5, -6, -7, 0});
+    source->SetRotationActive(true);
+    source->GetScalingLimits().SetMax({3, 3, 3, 0});
+    source->SetScalingPivot(0, {1, 2, 3, 0});
+
+    VykNode* clone = static_cast<VykNode*>(source->Clone(0));
+    ASSERT_NE(clone, nullptr);
+    // Later changes of the source stay the source's.
+    source->GetTranslationLimits().SetMin({0, 0, 0, 0});
+    source->SetScalingPivot(0, {0, 0, 0, 0});
+
+    EXPECT_TRUE(clone->GetTranslationLimits().GetMinYActive());
+    ExpectXYZ(clone->GetTranslationLimits().GetMin(), {-5, -6, -7, 0});
+    EXPECT_TRUE(clone->GetRotationLimits().GetActive());
+    ExpectXYZ(clone->GetScalingLimits().GetMax(), {3, 3, 3, 0});
+    ExpectXYZ(clone->GetTransform().GetScalingPivot(), {1, 2, 3, 0});
+    clone->UpdatePropertiesFromPivotsAndLimits();
+    const VykNodeProperties& properties = clone->GetNodeProperties();
+    EXPECT_TRUE(properties[P::TranslationMinY].GetBool());
+    ExpectXYZ(properties[P::TranslationMin].GetDouble3(), {-5, -6, -7, 0});
+    EXPECT_TRUE(properties[P::RotationActive].GetBool());
+    ExpectXYZ(properties[P::ScalingMax].GetDouble3(), {3, 3, 3, 0});
+    ExpectXYZ(properties[P::ScalingPivot].GetDouble3(), {1, 2, 3, 0});
 }
 
 TEST_F(VykNodePropertiesTest, NodeTriplesWriteAndReadTheirThreeNumberProperties)

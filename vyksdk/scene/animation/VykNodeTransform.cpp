@@ -145,19 +145,83 @@ void VykRotationSpace::SetPostRotation(const VykVector4& angles)
 
 // ---- VykTransform
 
-void VykTransform::SetVector(VykVector4& member, uint8_t bit, const VykVector4& value)
+VykTransform::~VykTransform()
 {
-    member = value;
+    if (mOffsets)
+        VykFree(mOffsets);
+    for (VykLimits* limits : mLimits) {
+        if (limits)
+            VykFree(limits);
+    }
+}
+
+VykTransform::VykTransform(const VykTransform& other) : VykTransform()
+{
+    *this = other;
+}
+
+VykTransform& VykTransform::operator=(const VykTransform& other)
+{
+    if (this == &other)
+        return *this;
+    mFlags = other.mFlags;
+    mInheritType = other.mInheritType;
+    mRotationSpaceForLimitOnly = other.mRotationSpaceForLimitOnly;
+    if (other.mOffsets || mOffsets) {
+        if (!mOffsets)
+            mOffsets = new (VykMalloc(sizeof(Offsets))) Offsets();
+        *mOffsets = other.GetOffsets();
+    }
+    for (int kind = 0; kind < kLimitKindCount; ++kind) {
+        if (other.mLimits[kind] || mLimits[kind])
+            UseLimits(static_cast<LimitKind>(kind)) = other.GetLimits(static_cast<LimitKind>(kind));
+    }
+    mRotationSpace = other.mRotationSpace;
+    return *this;
+}
+
+const VykTransform::Offsets& VykTransform::GetOffsets() const
+{
+    static const Offsets zero;
+    return mOffsets ? *mOffsets : zero;
+}
+
+void VykTransform::SetVector(VykVector4 Offsets::*member, uint8_t bit, const VykVector4& value)
+{
+    if (!mOffsets) {
+        const VykVector4 zero(0.0, 0.0, 0.0, 0.0);
+        if (std::memcmp(&value, &zero, sizeof(VykVector4)) == 0)
+            return;
+        mOffsets = new (VykMalloc(sizeof(Offsets))) Offsets();
+    }
+    (*mOffsets).*member = value;
     if (vyk_node_transform_detail::IsNonZero(value))
         mFlags = static_cast<uint8_t>(mFlags | bit);
     else
         mFlags = static_cast<uint8_t>(mFlags & ~bit);
 }
 
-void VykTransform::SetRotationOffset(const VykVector4& value) { SetVector(mRotationOffset, 0x01, value); }
-void VykTransform::SetRotationPivot(const VykVector4& value) { SetVector(mRotationPivot, 0x02, value); }
-void VykTransform::SetScalingOffset(const VykVector4& value) { SetVector(mScalingOffset, 0x04, value); }
-void VykTransform::SetScalingPivot(const VykVector4& value) { SetVector(mScalingPivot, 0x08, value); }
+const VykLimits& VykTransform::GetLimits(LimitKind kind) const
+{
+    static const VykLimits defaults[kLimitKindCount] = {VykLimits(), VykLimits(), [] {
+                                                            VykLimits scaling;
+                                                            scaling.SetMax(VykVector4(1.0, 1.0, 1.0, 0.0));
+                                                            return scaling;
+                                                        }()};
+    return mLimits[kind] ? *mLimits[kind] : defaults[kind];
+}
+
+VykLimits& VykTransform::UseLimits(LimitKind kind)
+{
+    if (!mLimits[kind])
+        mLimits[kind] = new (VykMalloc(sizeof(VykLimits))) VykLimits(GetLimits(kind));
+    return *mLimits[kind];
+}
+
+void VykTransform::SetRotationOffset(const VykVector4& value) { SetVector(&Offsets::rotationOffset, 0x01, value); }
+void VykTransform::SetRotationPivot(const VykVector4& value) { SetVector(&Offsets::rotationPivot, 0x02, value); }
+void VykTransform::SetScalingOffset(const VykVector4& value) { SetVector(&Offsets::scalingOffset, 0x04, value); }
+void VykTransform::SetScalingPivot(const VykVector4& value) { SetVector(&Offsets::scalingPivot, 0x08, value); }
 
 // ---- VykNodePivots
 

@@ -153,9 +153,19 @@ enum VykInheritType : int32_t {
 
 // The transform record the evaluation reads: offsets and pivots with their
 // non-zero bits, inherit type, the three limit records and the rotation space.
+// Most nodes keep every offset and pivot at zero and their limits as made,
+// so the four vectors are held once one is stored other than zero, and each
+// limit record once it is asked for writing; until then the readers see the
+// defaults.
 class VykTransform
 {
 public:
+    VykTransform() = default;
+    ~VykTransform();
+    VykTransform(const VykTransform& other);
+    // Records held already stay where they are (references to them remain good).
+    VykTransform& operator=(const VykTransform& other);
+
     // Flag bits: 0 rotation offset, 1 rotation pivot, 2 scaling offset,
     // 3 scaling pivot non-zero.
     uint8_t GetFlags() const { return mFlags; }
@@ -169,10 +179,10 @@ public:
     void SetPreRotation(const VykVector4& angles) { mRotationSpace.SetPreRotation(angles); }
     void SetPostRotation(const VykVector4& angles) { mRotationSpace.SetPostRotation(angles); }
 
-    const VykVector4& GetRotationOffset() const { return mRotationOffset; }
-    const VykVector4& GetRotationPivot() const { return mRotationPivot; }
-    const VykVector4& GetScalingOffset() const { return mScalingOffset; }
-    const VykVector4& GetScalingPivot() const { return mScalingPivot; }
+    const VykVector4& GetRotationOffset() const { return GetOffsets().rotationOffset; }
+    const VykVector4& GetRotationPivot() const { return GetOffsets().rotationPivot; }
+    const VykVector4& GetScalingOffset() const { return GetOffsets().scalingOffset; }
+    const VykVector4& GetScalingPivot() const { return GetOffsets().scalingPivot; }
 
     bool HasRotationOffset() const { return (mFlags & 0x01) != 0; }
     bool HasRotationPivot() const { return (mFlags & 0x02) != 0; }
@@ -186,12 +196,16 @@ public:
     bool GetRotationSpaceForLimitOnly() const { return mRotationSpaceForLimitOnly; }
     void SetRotationSpaceForLimitOnly(bool value) { mRotationSpaceForLimitOnly = value; }
 
-    VykLimits& GetTranslationLimits() { return mTranslationLimits; }
-    VykLimits& GetRotationLimits() { return mRotationLimits; }
-    VykLimits& GetScalingLimits() { return mScalingLimits; }
-    const VykLimits& GetTranslationLimits() const { return mTranslationLimits; }
-    const VykLimits& GetRotationLimits() const { return mRotationLimits; }
-    const VykLimits& GetScalingLimits() const { return mScalingLimits; }
+    // Write access makes the record the transform's own (once); reading
+    // through a const transform never does. The scaling maximum starts at
+    // 1, as the node's "ScalingMax" property does, so syncing the properties
+    // from the limits changes nothing on a fresh node.
+    VykLimits& GetTranslationLimits() { return UseLimits(kTranslationLimits); }
+    VykLimits& GetRotationLimits() { return UseLimits(kRotationLimits); }
+    VykLimits& GetScalingLimits() { return UseLimits(kScalingLimits); }
+    const VykLimits& GetTranslationLimits() const { return GetLimits(kTranslationLimits); }
+    const VykLimits& GetRotationLimits() const { return GetLimits(kRotationLimits); }
+    const VykLimits& GetScalingLimits() const { return GetLimits(kScalingLimits); }
 
     VykRotationSpace& GetRotationSpace() { return mRotationSpace; }
     const VykRotationSpace& GetRotationSpace() const { return mRotationSpace; }
@@ -223,24 +237,28 @@ public:
                        const VykAffineMatrix& scaleShear) const;
 
 private:
-    void SetVector(VykVector4& member, uint8_t bit, const VykVector4& value);
+    struct Offsets {
+        VykVector4 rotationOffset;
+        VykVector4 rotationPivot;
+        VykVector4 scalingOffset;
+        VykVector4 scalingPivot;
+    };
+    enum LimitKind { kTranslationLimits, kRotationLimits, kScalingLimits, kLimitKindCount };
+
+    // The held vectors, or the process-wide zero vectors while none is held.
+    const Offsets& GetOffsets() const;
+    // Stores into the member of the held vectors (made first unless the value
+    // is the zero vector bit for bit) and keeps the member's non-zero bit.
+    void SetVector(VykVector4 Offsets::*member, uint8_t bit, const VykVector4& value);
+    // The held record of a kind, or the kind's process-wide default record.
+    const VykLimits& GetLimits(LimitKind kind) const;
+    VykLimits& UseLimits(LimitKind kind);
 
     uint8_t mFlags = 0;
     int32_t mInheritType = eVykInheritRrSs;
-    VykVector4 mRotationOffset;
-    VykVector4 mRotationPivot;
-    VykVector4 mScalingOffset;
-    VykVector4 mScalingPivot;
-    VykLimits mTranslationLimits;
-    VykLimits mRotationLimits;
-    // The maximum starts at 1, as the node's "ScalingMax" property does, so
-    // syncing the properties from the limits changes nothing on a fresh node.
-    VykLimits mScalingLimits = [] {
-        VykLimits limits;
-        limits.SetMax(VykVector4(1.0, 1.0, 1.0, 0.0));
-        return limits;
-    }();
     bool mRotationSpaceForLimitOnly = false;
+    Offsets* mOffsets = nullptr;
+    VykLimits* mLimits[kLimitKindCount] = {nullptr, nullptr, nullptr};
     VykRotationSpace mRotationSpace;
 };
 

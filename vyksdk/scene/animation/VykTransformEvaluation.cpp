@@ -275,14 +275,14 @@ void VykRotationSpace::ComputeRotationEuler(VykVector4& out, const VykAffineMatr
 void VykTransform::ApplyRotationLimits(VykVector4& euler, bool limitSpaceOnly) const
 {
     if (!limitSpaceOnly) {
-        mRotationLimits.Apply(euler, euler);
+        GetRotationLimits().Apply(euler, euler);
         return;
     }
     // Clamp in the rotation space, keep the result as plain XYZ angles.
     VykAffineMatrix m;
     ComputeRotationMatrix(m, euler, false);
     ComputeRotationEuler(euler, m, true);
-    mRotationLimits.Apply(euler, euler);
+    GetRotationLimits().Apply(euler, euler);
     m.SetIdentity();
     ComputeRotationMatrix(m, euler, true);
     ComputeRotationEuler(euler, m, false);
@@ -290,7 +290,7 @@ void VykTransform::ApplyRotationLimits(VykVector4& euler, bool limitSpaceOnly) c
 
 void VykTransform::ComputeRotationMatrix(VykAffineMatrix& out, const VykVector4& euler, bool force) const
 {
-    if (mRotationLimits.GetActive() && (!mRotationSpaceForLimitOnly || force))
+    if (GetRotationLimits().GetActive() && (!mRotationSpaceForLimitOnly || force))
         mRotationSpace.ComputeRotationMatrix(out, euler);
     else
         out.SetRotationEulerXYZ(euler);
@@ -298,7 +298,7 @@ void VykTransform::ComputeRotationMatrix(VykAffineMatrix& out, const VykVector4&
 
 void VykTransform::ComputeRotationEuler(VykVector4& out, const VykAffineMatrix& matrix, bool force) const
 {
-    if (mRotationLimits.GetActive() && (!mRotationSpaceForLimitOnly || force)) {
+    if (GetRotationLimits().GetActive() && (!mRotationSpaceForLimitOnly || force)) {
         mRotationSpace.ComputeRotationEuler(out, matrix);
         return;
     }
@@ -314,20 +314,20 @@ void VykTransform::ComputePivotContribution(VykVector4& out, const VykAffineMatr
     using vyk_transform_evaluation_detail::Rotate;
     VykVector4 c(0.0, 0.0, 0.0, 0.0);
     if (HasScalingPivot()) {
-        const VykVector4& pivot = mScalingPivot;
+        const VykVector4& pivot = GetScalingPivot();
         for (int i = 0; i < 3; ++i)
             c[i] = (1.0 - scaling[i][i]) * pivot[i];
     }
     if (HasScalingOffset())
-        c += mScalingOffset;
+        c += GetScalingOffset();
     if (HasRotationPivot()) {
-        const VykVector4& pivot = mRotationPivot;
+        const VykVector4& pivot = GetRotationPivot();
         c = pivot + Rotate(c - pivot, rotation);
     } else if (HasScalingOffset() || HasScalingPivot()) {
         c = Rotate(c, rotation);
     }
     if (HasRotationOffset())
-        c += mRotationOffset;
+        c += GetRotationOffset();
     out = c;
 }
 

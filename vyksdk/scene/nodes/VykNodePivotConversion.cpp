@@ -314,12 +314,14 @@ bool VykNode::SetupPivotConverter(VykAnimCurveFilterMatrixConverter& converter, 
     converter.SetResampleRotation(true);
     converter.SetApplyConstantKeyReducer(keyReduce);
     converter.SetTranslationAffected(translationAffected);
-    converter.SetTranslationLimits(GetTransform().GetTranslationLimits());
-    converter.SetRotationLimits(GetTransform().GetRotationLimits());
+    // Read through the const record: reading makes no limit record of its own.
+    const VykTransform& transform = GetTransform();
+    converter.SetTranslationLimits(transform.GetTranslationLimits());
+    converter.SetRotationLimits(transform.GetRotationLimits());
     // Rotation limits clamp as the evaluation clamps them, in the rotation
     // space when that space is for the limits only.
-    converter.SetRotationLimitTransform(&GetTransform(), GetRotationSpaceForLimitOnly(0));
-    converter.SetScalingLimits(GetTransform().GetScalingLimits());
+    converter.SetRotationLimitTransform(&transform, GetRotationSpaceForLimitOnly(0));
+    converter.SetScalingLimits(transform.GetScalingLimits());
     return need;
 }
 

@@ -1,7 +1,12 @@
 #include "vyksdk/scene/nodes/VykNodeProperties.h"
 
+#include "vyksdk/kernel/VykConvertValue.h"
 #include "vyksdk/kernel/VykDefineTableLookup.h"
 #include "vyksdk/kernel/VykObject.h"
+#include "vyksdk/kernel/VykPropertyPage.h"
+#include "vyksdk/kernel/VykPropertyValue.h"
+
+#include <algorithm>
 
 namespace vyk_node_properties_detail {
 
@@ -142,6 +147,20 @@ const LimitProperties kLimitKinds[3] = {
      VykNodeProperty::ScalingMaxY, VykNodeProperty::ScalingMaxZ, VykNodeProperty::ScalingMax},
 };
 
+// The properties UpdatePropertiesFromPivotsAndLimits writes: the pivot set's
+// vectors, its order, limit-only flag and quaternion mode, and nine per limit kind.
+constexpr int kUpdatedRowCount = kVykPivotVectorCount + 3 + 3 * 9;
+
+// A limit record for reading: a transform holding none reads the defaults.
+const VykLimits& LimitsOfKind(const VykTransform& transform, int kind)
+{
+    if (kind == 0)
+        return transform.GetTranslationLimits();
+    if (kind == 1)
+        return transform.GetRotationLimits();
+    return transform.GetScalingLimits();
+}
+
 VykLimits& LimitsOfKind(VykTransform& transform, int kind)
 {
     if (kind == 0)
@@ -178,15 +197,155 @@ const VykNodeProperty kTriples[][3] = {
     {VykNodeProperty::PreferedAngleX, VykNodeProperty::PreferedAngleY, VykNodeProperty::PreferedAngleZ},
 };
 
+VykDouble3 ToDouble3(const VykVector4& value)
+{
+    return VykDouble3(value.X(), value.Y(), value.Z());
+}
+
+// Whether the held value equals the value of the type: compared as it
+// stands when of that type, as the int an enum holds for an int; false when
+// the types differ otherwise (the caller then leaves it to a full write).
+bool HeldEquals(const VykPropertyValue& held, const void* value, int type)
+{
+    if (held.GetType() == type)
+        return VykValuesEqualInline(held.GetValue(), value, type);
+    int32_t number = 0;
+    return type == eVykInt && held.Get(&number, eVykInt) && number == *static_cast<const int32_t*>(value);
+}
+
+// A value as the node's writes give it: its type and bytes (type 0: none).
+struct TypedValue {
+    TypedValue() = default;
+    explicit TypedValue(bool value) : type(eVykBool), flag(value) {}
+    explicit TypedValue(int32_t value) : type(eVykInt), integer(value) {}
+    explicit TypedValue(double value) : type(eVykDouble), number(value) {}
+    explicit TypedValue(const VykDouble3& value) : type(eVykDouble3), vector(value) {}
+
+    // A row's value given as doubles (a flag or an int in x); no value for
+    // an object row.
+    static TypedValue Of(const VykNodePropertyRow& row, const double (&value)[3])
+    {
+        switch (row.kind) {
+        case Kind::Bool: return TypedValue(value[0] != 0.0);
+        case Kind::Integer: return TypedValue(static_cast<int32_t>(value[0]));
+        case Kind::Number: return TypedValue(value[0]);
+        case Kind::Vector: return TypedValue(VykDouble3(value[0], value[1], value[2]));
+        case Kind::Object: break;
+        }
+        return TypedValue();
+    }
+
+    const void* Get() const
+    {
+        switch (type) {
+        case eVykBool: return &flag;
+        case eVykInt: return &integer;
+        case eVykDouble: return &number;
+        case eVykDouble3: return &vector;
+        default: return nullptr;
+        }
+    }
+
+    int type = 0;
+    bool flag = false;
+    int32_t integer = 0;
+    double number = 0.0;
+    VykDouble3 vector;
+};
+
+// Whether a value given as doubles (a flag or an int in x) is the row's
+// default, as the row's writes would compare it.
+bool EqualsRowDefault(const VykNodePropertyRow& row, const double (&value)[3])
+{
+    if (row.kind == Kind::Vector)
+        return value[0] == row.value[0] && value[1] == row.value[1] && value[2] == row.value[2];
+    return value[0] == row.value[0];
+}
+
+// What one class page tells the node writes, as last found on this thread
+// for a class page at a write stamp (no two pages share one) and a shared id
+// table: the rows whose value it holds at the table's default, and the ids
+// of the rows UpdatePropertiesFromPivotsAndLimits does not write.
+struct ClassDefaults {
+    const VykPropertyPage* page = nullptr;
+    uint64_t stamp = 0;
+    const int32_t* ids = nullptr;
+    uint64_t rows[2] = {0, 0};
+    int32_t notUpdated[kVykNodePropertyCount];
+    int notUpdatedCount = 0;
+
+    bool AtDefault(int row) const { return (rows[row / 64] >> (row % 64)) & 1; }
+};
+
+bool IsUpdatedRow(int row)
+{
+    for (const PivotProperty& entry : kPivotProperties) {
+        if (static_cast<int>(entry.property) == row)
+            return true;
+    }
+    for (const LimitProperties& names : kLimitKinds) {
+        for (VykNodeProperty which : {names.active, names.minX, names.minY, names.minZ, names.min, names.maxX,
+                                      names.maxY, names.maxZ, names.max}) {
+            if (static_cast<int>(which) == row)
+                return true;
+        }
+    }
+    return row == static_cast<int>(VykNodeProperty::RotationOrder) ||
+           row == static_cast<int>(VykNodeProperty::RotationSpaceForLimitOnly) ||
+           row == static_cast<int>(VykNodeProperty::QuaternionInterpolate);
+}
+
+// The class page's answers for a node page reading a class root page
+// through a shared id table; null otherwise.
+const ClassDefaults* FindClassDefaults(const VykPropertyPage* nodePage, const int32_t* sharedIds)
+{
+    static_assert(kVykNodePropertyCount <= 128, "two words of row bits");
+    const VykPropertyPage* classPage = nodePage ? nodePage->GetInstancedFrom() : nullptr;
+    if (!classPage || classPage->GetInstancedFrom() || !sharedIds)
+        return nullptr;
+    thread_local ClassDefaults known;
+    if (known.page == classPage && known.stamp == classPage->GetWriteStamp() && known.ids == sharedIds)
+        return &known;
+    known.page = classPage;
+    known.stamp = classPage->GetWriteStamp();
+    known.ids = sharedIds;
+    known.rows[0] = known.rows[1] = 0;
+    known.notUpdatedCount = 0;
+    for (int row = 0; row < kVykNodePropertyCount; ++row) {
+        if (!IsUpdatedRow(row)) {
+            if (sharedIds[row] >= 0)
+                known.notUpdated[known.notUpdatedCount++] = sharedIds[row];
+            continue;
+        }
+        const TypedValue typed = TypedValue::Of(kRows[row], kRows[row].value);
+        const VykPropertyValue* held = sharedIds[row] < 0 ? nullptr : classPage->FindValue(sharedIds[row]);
+        if (typed.Get() && held && HeldEquals(*held, typed.Get(), typed.type))
+            known.rows[row / 64] |= uint64_t(1) << (row % 64);
+    }
+    return &known;
+}
+
+// Whether a write of the value with the inherited-value check would store
+// nothing: the property's page holds no value of its own for it, and the
+// page it reads from supplies one equal to the value. A write that would
+// drop or rewrite an own value is left to VykProperty::Set, which tells the
+// owner.
+bool WriteStoresNothing(const VykProperty& property, const TypedValue& value)
+{
+    const VykPropertyHandle& handle = property.GetHandle();
+    const VykPropertyPage* page = handle.GetPage();
+    const VykPageEntry* own = page->FindLocal(handle.GetId());
+    if (own && own->value)
+        return false;
+    const VykPropertyPage* from = page->GetInstancedFrom();
+    const VykPropertyValue* inherited = from ? from->FindValue(handle.GetId()) : nullptr;
+    return inherited && HeldEquals(*inherited, value.Get(), value.type);
+}
+
 VykVector4 ReadVector(const VykProperty& property)
 {
     const VykDouble3 value = property.GetDouble3();
     return {value[0], value[1], value[2], 0.0};
-}
-
-void WriteVector(VykProperty property, const VykVector4& value)
-{
-    property.Set(VykDouble3(value.X(), value.Y(), value.Z()), true);
 }
 
 bool SameXYZ(const VykVector4& a, const VykVector4& b)
@@ -209,16 +368,17 @@ void VykNodeProperties::Define(VykObject* node, bool forceSet)
     if (!forceSet) {
         // Every row as the class page holds it already.
         if (const int32_t* ids = lookup.TakeSettledPass()) {
-            for (int i = 0; i < kVykNodePropertyCount; ++i)
-                Keep(i, VykProperty(VykPropertyHandle(lookup.GetPage(), ids[i])));
+            mPage = lookup.GetPage();
+            mIds.Assign(ids, kVykNodePropertyCount);
             return;
         }
     }
+    int32_t ids[kVykNodePropertyCount];
     for (int i = 0; i < kVykNodePropertyCount; ++i) {
         const VykNodePropertyRow& row = vyk_node_properties_detail::kRows[i];
         bool found = false;
         VykProperty property = lookup.CreateOnObject(i, row.dataType, row.name, &found);
-        Keep(i, property);
+        ids[i] = Keep(property);
         if (!property.IsValid())
             continue;
         if (forceSet || !found) {
@@ -235,16 +395,15 @@ void VykNodeProperties::Define(VykObject* node, bool forceSet)
             property.GetHandle().AddStaticEnumValues(row.enums, enumCount);
         property.ModifyFlag(eVykPropertyDefined, true);
     }
+    mIds.Assign(ids, kVykNodePropertyCount);
 }
 
-void VykNodeProperties::Keep(int row, const VykProperty& property)
+int32_t VykNodeProperties::Keep(const VykProperty& property)
 {
-    if (!property.IsValid()) {
-        mIds[row] = -1;
-        return;
-    }
+    if (!property.IsValid())
+        return -1;
     mPage = property.GetHandle().GetPage();
-    mIds[row] = property.GetHandle().GetId();
+    return property.GetHandle().GetId();
 }
 
 void VykNodeProperties::SetTriple(VykNodeTriple which, const VykVector4& value)
@@ -286,25 +445,66 @@ bool VykNodeProperties::GetRotationActive() const
 void VykNodeProperties::UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pivots)
 {
     using namespace vyk_node_properties_detail;
+    // The writes in order: the row and its value (a flag or an int in x).
+    struct Write {
+        VykNodeProperty which;
+        double value[3];
+    };
+    Write writes[kUpdatedRowCount];
+    int count = 0;
+    const auto add = [&](VykNodeProperty which, double x, double y = 0.0, double z = 0.0) {
+        writes[count++] = Write{which, {x, y, z}};
+    };
+    const auto addVector = [&](VykNodeProperty which, const VykVector4& v) { add(which, v.X(), v.Y(), v.Z()); };
     const VykNodePivots& record = pivots.GetPivotSet(0);
-    for (const PivotProperty& entry : kPivotProperties)
-        WriteVector((*this)[entry.property], record.GetVectorOrDefault(entry.vector));
-    (*this)[VykNodeProperty::RotationOrder].SetInt(record.rotationOrder);
-    (*this)[VykNodeProperty::RotationSpaceForLimitOnly].Set(record.rotationSpaceForLimitOnly, true);
-    (*this)[VykNodeProperty::QuaternionInterpolate].SetInt(record.quaternionInterpolation);
-
+    for (const PivotProperty& entry : kPivotProperties) {
+        const VykVector4* stored = record.GetVector(entry.vector);
+        addVector(entry.property, stored ? *stored : VykNodePivots::GetDefaultVector(entry.vector));
+    }
+    add(VykNodeProperty::RotationOrder, record.rotationOrder);
+    add(VykNodeProperty::RotationSpaceForLimitOnly, record.rotationSpaceForLimitOnly);
+    add(VykNodeProperty::QuaternionInterpolate, record.quaternionInterpolation);
     for (int kind = 0; kind < 3; ++kind) {
         const LimitProperties& names = kLimitKinds[kind];
-        const VykLimits& limits = LimitsOfKind(pivots.GetTransform(), kind);
-        (*this)[names.active].Set(limits.GetActive(), true);
-        (*this)[names.minX].Set(limits.GetMinXActive(), true);
-        (*this)[names.minY].Set(limits.GetMinYActive(), true);
-        (*this)[names.minZ].Set(limits.GetMinZActive(), true);
-        WriteVector((*this)[names.min], limits.GetMin());
-        (*this)[names.maxX].Set(limits.GetMaxXActive(), true);
-        (*this)[names.maxY].Set(limits.GetMaxYActive(), true);
-        (*this)[names.maxZ].Set(limits.GetMaxZActive(), true);
-        WriteVector((*this)[names.max], limits.GetMax());
+        const VykLimits& limits = LimitsOfKind(std::as_const(pivots.GetTransform()), kind);
+        add(names.active, limits.GetActive());
+        add(names.minX, limits.GetMinXActive());
+        add(names.minY, limits.GetMinYActive());
+        add(names.minZ, limits.GetMinZActive());
+        addVector(names.min, limits.GetMin());
+        add(names.maxX, limits.GetMaxXActive());
+        add(names.maxY, limits.GetMaxYActive());
+        add(names.maxZ, limits.GetMaxZActive());
+        addVector(names.max, limits.GetMax());
+    }
+
+    // A row's default written into a property that reads that very default
+    // from the class page stores nothing. When the node page holds no own
+    // value but at rows not written so, one look at it settles them all.
+    const ClassDefaults* defaults = FindClassDefaults(mPage, mIds.GetSharedTable());
+    bool toDefault[kUpdatedRowCount] = {};
+    int32_t others[kVykNodePropertyCount];
+    int otherCount = 0;
+    if (defaults) {
+        otherCount = defaults->notUpdatedCount;
+        std::copy(defaults->notUpdated, defaults->notUpdated + otherCount, others);
+        for (int i = 0; i < count; ++i) {
+            const int row = static_cast<int>(writes[i].which);
+            toDefault[i] = defaults->AtDefault(row) && EqualsRowDefault(kRows[row], writes[i].value);
+            if (!toDefault[i] && mIds[row] >= 0)
+                others[otherCount++] = mIds[row];
+        }
+    }
+    const bool defaultsInherited = defaults && !mPage->HoldsOwnValuesBesides(others, otherCount);
+    for (int i = 0; i < count; ++i) {
+        if (toDefault[i] && defaultsInherited)
+            continue;
+        VykProperty property = (*this)[writes[i].which];
+        if (!property.IsValid())
+            continue;
+        const TypedValue value = TypedValue::Of(kRows[static_cast<int>(writes[i].which)], writes[i].value);
+        if (!WriteStoresNothing(property, value))
+            property.Set(value.Get(), static_cast<VykType>(value.type), true);
     }
 }
 
@@ -329,7 +529,7 @@ void VykNodeProperties::CollectPivotAndLimitValues(VykNodePivotSets& pivots,
         else
             values.emplace_back(property, VykDouble3(property.GetInt(), 0.0, 0.0));
     };
-    const auto vector = [](const VykVector4& v) { return VykDouble3(v.X(), v.Y(), v.Z()); };
+    const auto vector = ToDouble3;
     const auto number = [](double v) { return VykDouble3(v, 0.0, 0.0); };
 
     const VykNodePivots& record = pivots.GetPivotSet(0);
@@ -347,8 +547,8 @@ void VykNodeProperties::CollectPivotAndLimitValues(VykNodePivotSets& pivots,
     VykTransform fresh;
     for (int kind = 0; kind < 3; ++kind) {
         const LimitProperties& names = kLimitKinds[kind];
-        const VykLimits& limits = LimitsOfKind(pivots.GetTransform(), kind);
-        const VykLimits& defaults = LimitsOfKind(fresh, kind);
+        const VykLimits& limits = LimitsOfKind(std::as_const(pivots.GetTransform()), kind);
+        const VykLimits& defaults = LimitsOfKind(std::as_const(fresh), kind);
         const auto flag = [&](VykNodeProperty which, bool value) { add(which, value, number(1.0)); };
         flag(names.active, limits.GetActive());
         flag(names.minX, limits.GetMinXActive());
@@ -389,7 +589,7 @@ int32_t VykNodeProperties::UpdatePivotsAndLimitsFromProperties(VykNodePivotSets&
     bool limitsDiffer = false;
     for (int kind = 0; kind < 3 && !limitsDiffer; ++kind) {
         const LimitProperties& names = kLimitKinds[kind];
-        const VykLimits& limits = LimitsOfKind(pivots.GetTransform(), kind);
+        const VykLimits& limits = LimitsOfKind(std::as_const(pivots.GetTransform()), kind);
         limitsDiffer = (*this)[names.active].GetBool() != limits.GetActive() ||
                        (*this)[names.minX].GetBool() != limits.GetMinXActive() ||
                        (*this)[names.minY].GetBool() != limits.GetMinYActive() ||

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "vyksdk/foundation/VykVector4.h"
+#include "vyksdk/scene/nodes/VykNodePropertyIds.h"
 #include "vyksdk/scene/animation/VykNodeTransform.h"
 #include "vyksdk/kernel/VykDataType.h"
 #include "vyksdk/kernel/VykProperty.h"
@@ -139,8 +140,6 @@ public:
     // already present are not repeated). The handles are kept.
     void Define(VykObject* node, bool forceSet);
 
-    VykNodeProperties() { std::fill(std::begin(mIds), std::end(mIds), -1); }
-
     // The handle of a row: {the node's page, the row's id}, or the invalid
     // handle when the row has no property (before Define, or when Define
     // could not make it).
@@ -165,7 +164,9 @@ public:
     bool GetRotationActive() const;
 
     // Before writing a node: pivot set 0 and the three limit records into
-    // their properties, each with the inherited-value check.
+    // their properties, each with the inherited-value check. A write that
+    // would store nothing (the value the property reads from its class,
+    // with no own value) is skipped: it would tell the node nothing either.
     void UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pivots);
 
     // The values UpdatePropertiesFromPivotsAndLimits would store, for a
@@ -185,12 +186,12 @@ public:
     int32_t UpdatePivotsAndLimitsFromProperties(VykNodePivotSets& pivots);
 
 private:
-    // Keeps the row's handle: its page (the node's root page, the same for
-    // every row) and its id.
-    void Keep(int row, const VykProperty& property);
+    // The id of a valid property (its page is the node's root page, the same
+    // for every row, and kept once); -1 for an invalid one.
+    int32_t Keep(const VykProperty& property);
 
     // Every row's property lives on one page, so a node keeps the page once
-    // and an id per row rather than a full handle per row.
+    // and the rows' ids, a table most nodes share.
     VykPropertyPage* mPage = nullptr;
-    int32_t mIds[kVykNodePropertyCount];
+    VykNodePropertyIds mIds;
 };
