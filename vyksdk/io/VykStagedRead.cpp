@@ -154,7 +154,9 @@ void CarryProducerNodes(VykScene& staging, VykScene& target)
         VykNode* toNode = destination ? destination->GetNode(0) : nullptr;
         if (!fromNode || !toNode || fromNode == toNode)
             continue;
-        VykCopyPropertyTree(toNode->GetRootProperty(), fromNode->GetRootProperty());
+        // Nodes both as their set-up left them hold the same values already.
+        if (!to.ProducerNodesHoldSameSetUp(from, destination))
+            VykCopyPropertyTree(toNode->GetRootProperty(), fromNode->GetRootProperty());
         MoveConnections(*fromNode, *toNode, {source, destination, &staging, &target});
     }
 }

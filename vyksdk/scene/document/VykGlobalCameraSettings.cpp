@@ -795,10 +795,45 @@ VykGlobalCameraSettings& VykGlobalCameraSettings::operator=(const VykGlobalCamer
     for (int row : vyk_global_camera_settings_detail::kCopyOrder) {
         VykCamera* target = ProducerCamera(row);
         const VykCamera* source = other.ProducerCamera(row);
-        if (target && source)
+        if (target && source && !HoldsSameSetUpAs(other, row))
             target->Copy(*source);
     }
     return *this;
+}
+
+bool VykGlobalCameraSettings::HoldsSameSetUpAs(const VykGlobalCameraSettings& other, int row) const
+{
+    using namespace vyk_global_camera_settings_detail;
+    VykCamera* mine = ProducerCamera(row);
+    VykCamera* theirs = other.ProducerCamera(row);
+    const SetUpStamps& myStamps = mSetUpStamps[row];
+    const SetUpStamps& theirStamps = other.mSetUpStamps[row];
+    const auto same = [](const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : "") == 0; };
+    return mine && theirs && KeptSinceSetUp(mine, myStamps.camera, myStamps.cameraClass) &&
+           KeptSinceSetUp(theirs, theirStamps.camera, theirStamps.cameraClass) &&
+           same(mine->GetName(), theirs->GetName()) &&
+           same(mine->GetBackgroundMediaName(), theirs->GetBackgroundMediaName()) &&
+           same(mine->GetBackgroundFileName(), theirs->GetBackgroundFileName()) &&
+           same(mine->GetForegroundMediaName(), theirs->GetForegroundMediaName()) &&
+           same(mine->GetForegroundFileName(), theirs->GetForegroundFileName());
+}
+
+bool VykGlobalCameraSettings::ProducerNodesHoldSameSetUp(const VykGlobalCameraSettings& other,
+                                                         const VykCamera* producer) const
+{
+    using namespace vyk_global_camera_settings_detail;
+    for (int row = 0; row < kProducerCount; ++row) {
+        if (ProducerCamera(row) != producer)
+            continue;
+        VykNode* mine = producer ? NodeOf(producer) : nullptr;
+        VykCamera* theirCamera = other.ProducerCamera(row);
+        VykNode* theirs = theirCamera ? NodeOf(theirCamera) : nullptr;
+        const SetUpStamps& myStamps = mSetUpStamps[row];
+        const SetUpStamps& theirStamps = other.mSetUpStamps[row];
+        return mine && theirs && KeptSinceSetUp(mine, myStamps.node, myStamps.nodeClass) &&
+               KeptSinceSetUp(theirs, theirStamps.node, theirStamps.nodeClass);
+    }
+    return false;
 }
 
 bool VykGlobalCameraSettings::SetDefaultCamera(const char* name, VykStatus* status)

@@ -70,7 +70,16 @@ public:
     // False for an unknown name, a missing producer camera or a null camera.
     bool CopyProducerCamera(const char* name, const VykCamera* camera, bool copyConnections);
 
+    // Whether the node of this settings' producer camera and the node of the
+    // other settings' camera of the same place both still hold what their
+    // set-up left (the same values): copying one onto the other changes
+    // nothing. False when producer is not one of this settings' cameras.
+    bool ProducerNodesHoldSameSetUp(const VykGlobalCameraSettings& other, const VykCamera* producer) const;
+
 private:
+    // Whether the row's producer camera here and in other both still hold
+    // what their set-up left, under the same names: a copy changes nothing.
+    bool HoldsSameSetUpAs(const VykGlobalCameraSettings& other, int row) const;
     VykManager* GetCameraManager() const;
     // Registered on every camera and switcher held: drops the pointer to one
     // destroyed by someone else.

@@ -275,6 +275,11 @@ void VykScene::Destruct(bool recursive)
         EndConcurrentReads();
     LetGoFixedMember(mSceneEvaluator);
     mSceneEvaluator = nullptr;
+    // The root node, destroyed with the members below or kept by a
+    // non-recursive destruction, is no longer held here: its destruction
+    // need not look for this scene, already out of the member lists.
+    LetGoFixedMember(mRootNode);
+    mRootNode = nullptr;
     mActiveAnimStack = nullptr;
     DeleteOwnedSettings();
     ReleaseTimeWarpSets();
@@ -283,7 +288,6 @@ void VykScene::Destruct(bool recursive)
         VykDestroySourcesTogether(this, false);
         DestroyAllMembers(*this, false);
     }
-    mRootNode = nullptr;
     VykDocument::Destruct(recursive);
 }
 

@@ -9,7 +9,10 @@
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/materials/VykThumbnail.h"
+#include "vyksdk/scene/nodes/VykCamera.h"
 #include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
+#include "vyksdk/scene/document/VykGlobalCameraSettings.h"
 #include "vyksdk/scene/document/VykDocumentInfo.h"
 #include "vyksdk/scene/document/VykGlobalSettings.h"
 #include "vyksdk/scene/document/VykObjectMetaData.h"
@@ -83,6 +86,53 @@ TEST_F(NativeVyk7, GlobalSettingsDocumentInformationAndUserPropertiesSurviveEver
         EXPECT_EQ(read->GetDocumentInfo()->mTitle, "The title");
         EXPECT_EQ(read->GetDocumentInfo()->mAuthor, "Somebody");
         EXPECT_EQ(read->GetDocumentInfo()->mComment, "two\nlines");
+    }
+}
+
+// Changes the perspective producer camera and its node of the scene.
+void MoveProducerPerspective(VykScene* scene, double fieldOfView, const VykDouble3& position)
+{
+    VykCamera* camera = scene->GetGlobalCameraSettings().GetCameraProducerPerspective();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(camera->GetNode(0), nullptr);
+    camera->FieldOfView.Set(fieldOfView);
+    camera->GetNode(0)->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(position);
+}
+
+TEST_F(NativeVyk7, ProducerCamerasAfterAnImportAreThoseAFreshSceneReadsWhateverTheTargetHeldBefore)
+{
+    const struct {
+        bool fileChanged;
+        bool targetChanged;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.fileChanged << c.targetChanged);
+        VykScene* scene = VykScene::Create(mManager, "myScene");
+        if (c.fileChanged)
+            MoveProducerPerspective(scene, 33.0, VykDouble3(1.0, 2.0, 3.0));
+        const std::string path = PathOf("producers.vyk");
+        ASSERT_TRUE(Export(scene, path, 0));
+        VykScene* fresh = VykScene::Create(mManager, "fresh");
+        ASSERT_EQ(Import(fresh, path), 0);
+        VykScene* target = VykScene::Create(mManager, "target");
+        if (c.targetChanged)
+            MoveProducerPerspective(target, 77.0, VykDouble3(-5.0, 6.0, -7.0));
+        ASSERT_EQ(Import(target, path), 0);
+        const VykGlobalCameraSettings& expected = fresh->GetGlobalCameraSettings();
+        const VykGlobalCameraSettings& actual = target->GetGlobalCameraSettings();
+        const VykCamera* const pairs[][2] = {
+            {expected.GetCameraProducerPerspective(), actual.GetCameraProducerPerspective()},
+            {expected.GetCameraProducerTop(), actual.GetCameraProducerTop()},
+            {expected.GetCameraProducerRight(), actual.GetCameraProducerRight()},
+        };
+        for (const auto& pair : pairs) {
+            ASSERT_NE(pair[0], nullptr);
+            ASSERT_NE(pair[1], nullptr);
+            ExpectSameProperties(const_cast<VykCamera*>(pair[0]), const_cast<VykCamera*>(pair[1]));
+            ASSERT_NE(pair[0]->GetNode(0), nullptr);
+            ASSERT_NE(pair[1]->GetNode(0), nullptr);
+            ExpectSameProperties(pair[0]->GetNode(0), pair[1]->GetNode(0));
+        }
     }
 }
 

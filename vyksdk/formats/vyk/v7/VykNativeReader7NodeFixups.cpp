@@ -19,6 +19,7 @@
 #include "vyksdk/kernel/VykCriteria.h"
 
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -129,8 +130,13 @@ void VykNativeReader7Impl::FixProducerCameraPositions(VykScene* target)
         VykProperty translation = node->GetNodeProperties()[VykNodeProperty::LclTranslation];
         if (!translation.IsValid() || translation.GetCurveNode(false))
             continue;
-        // The node keeps its own property and takes the camera's position.
-        translation.Set(camera->FindProperty("Position").GetDouble3(), false);
+        // The node keeps its own property and takes the camera's position
+        // (a node that holds it already is left as it is).
+        const VykDouble3 position = camera->FindProperty("Position").GetDouble3();
+        const VykDouble3 held = translation.GetDouble3();
+        if (translation.GetValueInheritType() == 0 && std::memcmp(&held, &position, sizeof held) == 0)
+            continue;
+        translation.Set(position, false);
     }
 }
 
