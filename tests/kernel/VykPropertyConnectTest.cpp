@@ -190,3 +190,50 @@ TEST_F(PropertyConnections, DestroyingAPropertyDisconnectsItWithTheOwnersTold)
         disconnected += note.kind == "connect5";
     EXPECT_EQ(disconnected, 4);
 }
+
+TEST_F(PropertyConnections, APageTellsWhetherAPropertyBelowItsRootHoldsAConnection)
+{
+    // A connection of a nested property, made and broken from either end, in
+    // either direction; the other end is a root, which the query leaves out.
+    struct Case {
+        const char* form;
+        bool nestedIsSource;
+        bool madeOnNested;
+    };
+    const Case cases[] = {
+        {"nested.ConnectSrc(root)", false, true},
+        {"root.ConnectDst(nested)", false, false},
+        {"nested.ConnectDst(root)", true, true},
+        {"root.ConnectSrc(nested)", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        VykRecordingObject* holder = Make("holder");
+        VykRecordingObject* other = Make("other");
+        const VykProperty group = VykProperty::CreateOnObject(holder, T().number, "Group");
+        const VykProperty nested = VykProperty::Create(group, "Leaf", T().number);
+        ASSERT_TRUE(nested.IsValid());
+        const VykPropertyPage* holderPage = holder->GetRootProperty().GetHandle().GetPage();
+        const VykPropertyPage* otherPage = other->GetRootProperty().GetHandle().GetPage();
+        EXPECT_FALSE(holderPage->HoldsConnectionsBelowRoot());
+
+        const VykProperty root = other->GetRootProperty();
+        // The destination's end lists a source, the source's a destination.
+        const VykProperty destination = c.nestedIsSource ? root : nested;
+        const VykProperty source = c.nestedIsSource ? nested : root;
+        const bool makerIsDestination = c.madeOnNested != c.nestedIsSource;
+        VykProperty maker = makerIsDestination ? destination : source;
+        ASSERT_TRUE(makerIsDestination ? maker.ConnectSrc(source) : maker.ConnectDst(destination));
+        EXPECT_TRUE(holderPage->HoldsConnectionsBelowRoot());
+        EXPECT_FALSE(otherPage->HoldsConnectionsBelowRoot());
+        EXPECT_FALSE(group.GetSrcCount() != 0 || group.GetDstCount() != 0);
+
+        // A connection of the root alone does not count.
+        ASSERT_TRUE(holder->GetRootProperty().ConnectSrcObject(other));
+        ASSERT_TRUE(makerIsDestination ? maker.DisconnectSrc(source) : maker.DisconnectDst(destination));
+        EXPECT_FALSE(holderPage->HoldsConnectionsBelowRoot());
+        EXPECT_EQ(holder->GetRootProperty().GetSrcCount(), 1);
+        DestroyObject(other);
+        DestroyObject(holder);
+    }
+}

@@ -732,6 +732,18 @@ bool VykPropertyPage::HoldsSourcesBelowRoot(bool (*pick)(const VykConnectionPoin
     return false;
 }
 
+bool VykPropertyPage::HoldsConnectionsBelowRoot() const
+{
+    for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
+        if (node->id == 0 || !node->entry.holder)
+            continue;
+        const VykConnectionPoint* point = node->entry.holder->GetPoint();
+        if (point->GetSrcCount() != 0 || point->GetDstCount() != 0)
+            return true;
+    }
+    return false;
+}
+
 VykPageEntryNode* VykPropertyPage::FirstNode() const
 {
     return static_cast<VykPageEntryNode*>(VykMapTree::First(mEntries));

@@ -95,6 +95,11 @@ public:
     // connection point with a source (one that pick picks, when given).
     bool HoldsSourcesBelowRoot(bool (*pick)(const VykConnectionPoint* source, void* context) = nullptr,
                                void* context = nullptr) const;
+    // Whether an entry held by this page itself, other than the root's, has a
+    // connection point with a source or a destination. Connections live on
+    // the pages' own points only, so the walk reads this page's entries and
+    // none of the chain.
+    bool HoldsConnectionsBelowRoot() const;
     // The family's next id (what the next added property gets).
     int GetNextFreeId() const { return mIdCounter->nextId; }
     // Makes a family hand out ids below limit only (a limit of 0 or less
