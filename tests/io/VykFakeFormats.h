@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,6 +40,8 @@ struct Script
     bool readerStreams = true;
     VykArray<VykTakeInfo*> takes;
     VykDocumentInfo* sceneInfo = nullptr;
+    // What the read puts into the document it is given, when set.
+    std::function<void(VykDocument*)> onRead;
     // Writer
     bool createOk = true;
     bool writeOk = true;
@@ -143,10 +146,12 @@ public:
     }
     VykArray<VykTakeInfo*>* GetTakeInfo() override { return &gScript->takes; }
     VykDocumentInfo* GetSceneInfo() override { return gScript->sceneInfo; }
-    bool Read(VykDocument*) override
+    bool Read(VykDocument* document) override
     {
         gScript->WaitForGate();
         gScript->Log("read");
+        if (gScript->onRead)
+            gScript->onRead(document);
         mProgress->Advance(2.0f, "reading");
         if (!gScript->readOk)
             mStatus->SetCodeMessage(8, "Read failed");

@@ -4,7 +4,12 @@
 #include "vyksdk/iocore/base/VykEmbeddedFileCallback.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/scene/document/VykDocumentInfo.h"
+#include "vyksdk/scene/document/VykGlobalCameraSettings.h"
 #include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/scene/nodes/VykCamera.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
+#include "vyksdk/kernel/VykPropertyPage.h"
 
 #include "tests/io/VykFakeFormats.h"
 #include "tests/support/VykTestTempFolder.h"
@@ -296,6 +301,56 @@ TEST_F(Importer, TheOpenFileFormsNeedAFieldIO)
     EXPECT_FALSE(mImporter->GetImportOptions(static_cast<VykFieldIO*>(nullptr)));
     EXPECT_STREQ(mImporter->GetStatus().GetErrorString(), "File not created");
     EXPECT_FALSE(mImporter->GetObjectFlags(eVykObjectSavable));
+}
+
+// What a read that empties the scene connects to a producer camera's node,
+// at its root or on a property below it in either direction, reaches the
+// importing scene's own producer node.
+TEST_F(Importer, WhatTheReadConnectsToAProducerNodeReachesTheScenesOwn)
+{
+    enum Link { kBelowAsDestination, kBelowAsSource, kRootOnly };
+    const struct {
+        const char* name;
+        Link link;
+    } cases[] = {
+        {"a source of a property below the root", kBelowAsDestination},
+        {"a destination of a property below the root", kBelowAsSource},
+        {"a source of the root alone", kRootOnly},
+    };
+    const auto translation = [](VykNode* node) { return node->GetNodeProperties()[VykNodeProperty::LclTranslation]; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Link link = c.link;
+        mScript.onRead = [link, translation](VykDocument* document) {
+            auto* scene = static_cast<VykScene*>(document);
+            scene->Clear();
+            VykNode* producer = scene->GetGlobalCameraSettings().GetCameraProducerTop()->GetNode(0);
+            VykNode* other = VykNode::Create(scene, "other");
+            if (link == kBelowAsDestination)
+                translation(producer).ConnectSrc(translation(other));
+            else if (link == kBelowAsSource)
+                translation(other).ConnectSrc(translation(producer));
+            else
+                producer->GetRootProperty().ConnectSrcObject(other);
+        };
+        VykScene* scene = VykScene::Create(mManager, "importing");
+        // A native read goes through a staging scene first.
+        ASSERT_TRUE(mImporter->Initialize("scene.vyk"));
+        ASSERT_TRUE(mImporter->Import(scene));
+
+        VykNode* producer = scene->GetGlobalCameraSettings().GetCameraProducerTop()->GetNode(0);
+        VykNode* other = scene->FindNodeByName("other");
+        ASSERT_NE(producer, nullptr);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(translation(producer).IsConnectedSrc(translation(other)), link == kBelowAsDestination);
+        EXPECT_EQ(translation(producer).IsConnectedDst(translation(other)), link == kBelowAsSource);
+        EXPECT_EQ(producer->GetRootProperty().IsConnectedSrcObject(other), link == kRootOnly);
+        // The other producer nodes gained nothing below their roots.
+        const VykNode* front = scene->GetGlobalCameraSettings().GetCameraProducerFront()->GetNode(0);
+        ASSERT_NE(front, nullptr);
+        EXPECT_FALSE(front->GetRootProperty().GetHandle().GetPage()->HoldsConnectionsBelowRoot());
+        scene->Destroy();
+    }
 }
 
 // Non-blocking imports; run under ThreadSanitizer.

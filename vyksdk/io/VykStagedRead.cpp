@@ -15,6 +15,7 @@
 #include "vyksdk/kernel/VykListenerList.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykProperty.h"
+#include "vyksdk/kernel/VykPropertyPage.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -97,7 +98,8 @@ void MoveProperty(VykProperty from, VykProperty to, std::initializer_list<const 
 }
 
 // Every connection of from's properties that reaches none of the kept
-// objects moves to the property of the same name on to.
+// objects moves to the property of the same name on to. The properties below
+// the root are walked only when one of them holds a connection at all.
 void MoveConnections(VykObject& from, VykObject& to, std::initializer_list<const VykObject*> kept)
 {
     const VykProperty fromRoot = from.GetRootProperty();
@@ -105,8 +107,10 @@ void MoveConnections(VykObject& from, VykObject& to, std::initializer_list<const
     if (!fromRoot.IsValid() || !toRoot.IsValid())
         return;
     std::vector<VykProperty> properties{fromRoot};
-    for (VykProperty p = fromRoot.GetFirstDescendent(); p.IsValid(); p = fromRoot.GetNextDescendent(p))
-        properties.push_back(p);
+    if (fromRoot.GetHandle().GetPage()->HoldsConnectionsBelowRoot()) {
+        for (VykProperty p = fromRoot.GetFirstDescendent(); p.IsValid(); p = fromRoot.GetNextDescendent(p))
+            properties.push_back(p);
+    }
     for (const VykProperty& property : properties) {
         if (property.GetSrcCount() == 0 && property.GetDstCount() == 0)
             continue;
