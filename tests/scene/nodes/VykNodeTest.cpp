@@ -139,6 +139,60 @@ TEST_F(VykNodeTest, AddingAChildMovesItFromItsParentToTheEnd)
     EXPECT_FALSE(second->AddChild(nullptr));
 }
 
+// The parent follows every way the parent connection is made or broken,
+// from either side, and a node with many other destinations still finds it.
+TEST_F(VykNodeTest, ParentFollowsEveryPathThatConnectsOrBreaksTheParentConnection)
+{
+    VykScene* scene = VykScene::Create(mManager, "scene");
+    VykNode* first = VykNode::Create(scene, "first");
+    VykNode* second = VykNode::Create(scene, "second");
+    VykNode* child = VykNode::Create(scene, "child");
+    std::vector<VykNull*> others;
+    struct Step
+    {
+        const char* what;
+        std::function<void()> apply;
+        VykNode* expected;
+    };
+    const std::vector<Step> steps = {
+        {"AddChild", [&] { ASSERT_TRUE(first->AddChild(child)); }, first},
+        {"AddChild to another parent moves it", [&] { ASSERT_TRUE(second->AddChild(child)); }, second},
+        {"RemoveChild", [&] { EXPECT_EQ(second->RemoveChild(child), child); }, nullptr},
+        {"connected from the child's side",
+         [&] { ASSERT_TRUE(child->GetRootProperty().ConnectDstObject(first)); }, first},
+        {"disconnected from the parent's side",
+         [&] { ASSERT_TRUE(first->GetRootProperty().DisconnectSrcObject(child)); }, nullptr},
+        {"connected from the parent's side",
+         [&] { ASSERT_TRUE(first->GetRootProperty().ConnectSrcObject(child)); }, first},
+        {"disconnected from the child's side",
+         [&] { ASSERT_TRUE(child->GetRootProperty().DisconnectDstObject(first)); }, nullptr},
+        {"many other destinations listed before the parent",
+         [&] {
+             for (int i = 0; i < 12; ++i) {
+                 others.push_back(Attribute("other"));
+                 ASSERT_TRUE(child->GetRootProperty().ConnectDstObject(others.back()));
+             }
+             ASSERT_TRUE(second->AddChild(child));
+         },
+         second},
+        {"other destinations leave", [&] {
+             for (VykNull* other : others)
+                 other->Destroy();
+         },
+         second},
+        {"parent destroyed", [&] { second->Destroy(); }, nullptr},
+        {"AddChild after its parent went", [&] { ASSERT_TRUE(first->AddChild(child)); }, first},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.apply();
+        EXPECT_EQ(child->GetParent(), step.expected);
+        const VykNode* constChild = child;
+        EXPECT_EQ(constChild->GetParent(), step.expected);
+    }
+    EXPECT_EQ(child->GetScene(), scene);
+}
+
 TEST_F(VykNodeTest, RefusesAChildThatIsItselfOrAnAncestor)
 {
     VykNode* root = Node("root");

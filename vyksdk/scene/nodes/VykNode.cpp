@@ -31,6 +31,7 @@
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykCriteria.h"
 #include "vyksdk/kernel/VykDataType.h"
+#include "vyksdk/kernel/VykKernelRoles.h"
 #include "vyksdk/kernel/VykManager.h"
 
 #include <algorithm>
@@ -220,15 +221,17 @@ void VykNode::InvalidateEvaluation()
 
 // ---- Hierarchy
 
+// The first node destination of the root: the kernel reads a node's few
+// destinations (its scene, its parent) as they stand, without building a
+// criteria query for each call.
 VykNode* VykNode::GetParent()
 {
-    return static_cast<VykNode*>(GetRootProperty().GetDstObjectByCriteria(vyk_node_detail::NodeCriteria(), 0));
+    return static_cast<VykNode*>(VykFirstDestinationOfClass(this, VykNode::ClassId));
 }
 
 const VykNode* VykNode::GetParent() const
 {
-    return static_cast<const VykNode*>(
-        GetRootProperty().GetDstObjectByCriteria(vyk_node_detail::NodeCriteria(), 0));
+    return static_cast<const VykNode*>(VykFirstDestinationOfClass(this, VykNode::ClassId));
 }
 
 namespace {
