@@ -703,6 +703,49 @@ TEST_F(VykNodeTest, PropertyWritesInvalidateTheNodeStateOfTheSceneEvaluator)
     EXPECT_TRUE(evaluator->GetEvalState()->FindNodeState(other)->valid);
 }
 
+// Writes reach the evaluator of the scene the node is in at the time of the
+// write, however often it moves between scenes.
+TEST_F(VykNodeTest, PropertyWritesFollowTheNodeFromSceneToScene)
+{
+    VykScene* first = VykScene::Create(mManager, "first");
+    VykScene* second = VykScene::Create(mManager, "second");
+    VykNode* node = VykNode::Create(first, "node");
+    // Whether the scene's evaluator holds a state of the node that is valid.
+    auto validIn = [node](VykScene* scene) {
+        const auto* state = scene->GetAnimationEvaluator()->GetEvalState()->FindNodeState(node);
+        return state && state->valid;
+    };
+    struct Step
+    {
+        const char* what;
+        VykScene* leave;
+        VykScene* join;
+    };
+    const Step steps[] = {
+        {"stays in the first scene", nullptr, nullptr},
+        {"moves to the second scene", first, second},
+        {"writes again in the same scene", nullptr, nullptr},
+        {"back to the first scene", second, first},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.leave) {
+            ASSERT_TRUE(step.leave->GetRootProperty().DisconnectSrcObject(node));
+            node->SetVisibility(true);
+            ASSERT_TRUE(step.join->GetRootProperty().ConnectSrcObject(node));
+        }
+        VykScene* scene = node->GetScene();
+        ASSERT_NE(scene, nullptr);
+        node->EvaluateGlobalTransform();
+        ASSERT_TRUE(validIn(scene));
+        node->SetVisibility(false);
+        EXPECT_FALSE(validIn(scene));
+        node->EvaluateGlobalTransform();
+        node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(1.0, 2.0, 3.0));
+        EXPECT_FALSE(validIn(scene));
+    }
+}
+
 TEST_F(VykNodeTest, InASceneAChangeToANodeReachesItsWholeSubtree)
 {
     // Translations: grand (1,0,0), parent (0,1,0), child (0,0,1).

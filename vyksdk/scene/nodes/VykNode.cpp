@@ -29,8 +29,10 @@
 #include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/scene/document/VykPose.h"
 #include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykConcurrentReads.h"
 #include "vyksdk/kernel/VykCriteria.h"
 #include "vyksdk/kernel/VykDataType.h"
+#include "vyksdk/kernel/VykGraphStamp.h"
 #include "vyksdk/kernel/VykKernelRoles.h"
 #include "vyksdk/kernel/VykManager.h"
 
@@ -211,9 +213,27 @@ bool VykNode::ConnectNotify(const VykConnectEvent& event)
     return true;
 }
 
+VykScene* VykNode::SceneOfWrites()
+{
+    // Under fast destruction a scene may be gone without the graph moving on.
+    if (VykIsFastDestroy())
+        return GetScene();
+    // The scene is worked out from connections only: it holds while the graph
+    // stamp does, so the writes to one node in a row look it up once.
+    const uint64_t stamp = VykGraphStamp::Get();
+    if (mSceneStamp == stamp)
+        return mScene;
+    VykScene* scene = GetScene();
+    if (!VykConcurrentReads::Active()) {
+        mScene = scene;
+        mSceneStamp = stamp;
+    }
+    return scene;
+}
+
 void VykNode::InvalidateEvaluation()
 {
-    VykScene* scene = GetScene();
+    VykScene* scene = SceneOfWrites();
     VykAnimEvaluator* evaluator = scene ? scene->GetAnimationEvaluator() : nullptr;
     if (evaluator)
         evaluator->InvalidateNode(this);
