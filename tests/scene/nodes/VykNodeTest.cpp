@@ -139,6 +139,60 @@ TEST_F(VykNodeTest, AddingAChildMovesItFromItsParentToTheEnd)
     EXPECT_FALSE(second->AddChild(nullptr));
 }
 
+// The parent follows every way the parent connection is made or broken,
+// from either side, and a node with many other destinations still finds it.
+TEST_F(VykNodeTest, ParentFollowsEveryPathThatConnectsOrBreaksTheParentConnection)
+{
+    VykScene* scene = VykScene::Create(mManager, "scene");
+    VykNode* first = VykNode::Create(scene, "first");
+    VykNode* second = VykNode::Create(scene, "second");
+    VykNode* child = VykNode::Create(scene, "child");
+    std::vector<VykNull*> others;
+    struct Step
+    {
+        const char* what;
+        std::function<void()> apply;
+        VykNode* expected;
+    };
+    const std::vector<Step> steps = {
+        {"AddChild", [&] { ASSERT_TRUE(first->AddChild(child)); }, first},
+        {"AddChild to another parent moves it", [&] { ASSERT_TRUE(second->AddChild(child)); }, second},
+        {"RemoveChild", [&] { EXPECT_EQ(second->RemoveChild(child), child); }, nullptr},
+        {"connected from the child's side",
+         [&] { ASSERT_TRUE(child->GetRootProperty().ConnectDstObject(first)); }, first},
+        {"disconnected from the parent's side",
+         [&] { ASSERT_TRUE(first->GetRootProperty().DisconnectSrcObject(child)); }, nullptr},
+        {"connected from the parent's side",
+         [&] { ASSERT_TRUE(first->GetRootProperty().ConnectSrcObject(child)); }, first},
+        {"disconnected from the child's side",
+         [&] { ASSERT_TRUE(child->GetRootProperty().DisconnectDstObject(first)); }, nullptr},
+        {"many other destinations listed before the parent",
+         [&] {
+             for (int i = 0; i < 12; ++i) {
+                 others.push_back(Attribute("other"));
+                 ASSERT_TRUE(child->GetRootProperty().ConnectDstObject(others.back()));
+             }
+             ASSERT_TRUE(second->AddChild(child));
+         },
+         second},
+        {"other destinations leave", [&] {
+             for (VykNull* other : others)
+                 other->Destroy();
+         },
+         second},
+        {"parent destroyed", [&] { second->Destroy(); }, nullptr},
+        {"AddChild after its parent went", [&] { ASSERT_TRUE(first->AddChild(child)); }, first},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.apply();
+        EXPECT_EQ(child->GetParent(), step.expected);
+        const VykNode* constChild = child;
+        EXPECT_EQ(constChild->GetParent(), step.expected);
+    }
+    EXPECT_EQ(child->GetScene(), scene);
+}
+
 TEST_F(VykNodeTest, RefusesAChildThatIsItselfOrAnAncestor)
 {
     VykNode* root = Node("root");
@@ -647,6 +701,49 @@ TEST_F(VykNodeTest, PropertyWritesInvalidateTheNodeStateOfTheSceneEvaluator)
     ASSERT_NE(evaluator->GetEvalState()->FindNodeState(inScene), nullptr);
     EXPECT_FALSE(evaluator->GetEvalState()->FindNodeState(inScene)->valid);
     EXPECT_TRUE(evaluator->GetEvalState()->FindNodeState(other)->valid);
+}
+
+// Writes reach the evaluator of the scene the node is in at the time of the
+// write, however often it moves between scenes.
+TEST_F(VykNodeTest, PropertyWritesFollowTheNodeFromSceneToScene)
+{
+    VykScene* first = VykScene::Create(mManager, "first");
+    VykScene* second = VykScene::Create(mManager, "second");
+    VykNode* node = VykNode::Create(first, "node");
+    // Whether the scene's evaluator holds a state of the node that is valid.
+    auto validIn = [node](VykScene* scene) {
+        const auto* state = scene->GetAnimationEvaluator()->GetEvalState()->FindNodeState(node);
+        return state && state->valid;
+    };
+    struct Step
+    {
+        const char* what;
+        VykScene* leave;
+        VykScene* join;
+    };
+    const Step steps[] = {
+        {"stays in the first scene", nullptr, nullptr},
+        {"moves to the second scene", first, second},
+        {"writes again in the same scene", nullptr, nullptr},
+        {"back to the first scene", second, first},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.leave) {
+            ASSERT_TRUE(step.leave->GetRootProperty().DisconnectSrcObject(node));
+            node->SetVisibility(true);
+            ASSERT_TRUE(step.join->GetRootProperty().ConnectSrcObject(node));
+        }
+        VykScene* scene = node->GetScene();
+        ASSERT_NE(scene, nullptr);
+        node->EvaluateGlobalTransform();
+        ASSERT_TRUE(validIn(scene));
+        node->SetVisibility(false);
+        EXPECT_FALSE(validIn(scene));
+        node->EvaluateGlobalTransform();
+        node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(1.0, 2.0, 3.0));
+        EXPECT_FALSE(validIn(scene));
+    }
 }
 
 TEST_F(VykNodeTest, InASceneAChangeToANodeReachesItsWholeSubtree)

@@ -29,8 +29,11 @@
 #include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/scene/document/VykPose.h"
 #include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykConcurrentReads.h"
 #include "vyksdk/kernel/VykCriteria.h"
 #include "vyksdk/kernel/VykDataType.h"
+#include "vyksdk/kernel/VykGraphStamp.h"
+#include "vyksdk/kernel/VykKernelRoles.h"
 #include "vyksdk/kernel/VykManager.h"
 
 #include <algorithm>
@@ -210,9 +213,27 @@ bool VykNode::ConnectNotify(const VykConnectEvent& event)
     return true;
 }
 
+VykScene* VykNode::SceneOfWrites()
+{
+    // Under fast destruction a scene may be gone without the graph moving on.
+    if (VykIsFastDestroy())
+        return GetScene();
+    // The scene is worked out from connections only: it holds while the graph
+    // stamp does, so the writes to one node in a row look it up once.
+    const uint64_t stamp = VykGraphStamp::Get();
+    if (mSceneStamp == stamp)
+        return mScene;
+    VykScene* scene = GetScene();
+    if (!VykConcurrentReads::Active()) {
+        mScene = scene;
+        mSceneStamp = stamp;
+    }
+    return scene;
+}
+
 void VykNode::InvalidateEvaluation()
 {
-    VykScene* scene = GetScene();
+    VykScene* scene = SceneOfWrites();
     VykAnimEvaluator* evaluator = scene ? scene->GetAnimationEvaluator() : nullptr;
     if (evaluator)
         evaluator->InvalidateNode(this);
@@ -220,15 +241,17 @@ void VykNode::InvalidateEvaluation()
 
 // ---- Hierarchy
 
+// The first node destination of the root: the kernel reads a node's few
+// destinations (its scene, its parent) as they stand, without building a
+// criteria query for each call.
 VykNode* VykNode::GetParent()
 {
-    return static_cast<VykNode*>(GetRootProperty().GetDstObjectByCriteria(vyk_node_detail::NodeCriteria(), 0));
+    return static_cast<VykNode*>(VykFirstDestinationOfClass(this, VykNode::ClassId));
 }
 
 const VykNode* VykNode::GetParent() const
 {
-    return static_cast<const VykNode*>(
-        GetRootProperty().GetDstObjectByCriteria(vyk_node_detail::NodeCriteria(), 0));
+    return static_cast<const VykNode*>(VykFirstDestinationOfClass(this, VykNode::ClassId));
 }
 
 namespace {

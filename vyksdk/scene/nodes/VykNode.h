@@ -398,6 +398,9 @@ private:
     void MoveClusterLinks(const VykVector4& q);
     // Drops the scene evaluator's states of this node and its subtree.
     void InvalidateEvaluation();
+    // GetScene, kept for the graph stamp it was worked out at (never stored
+    // during concurrent reads).
+    VykScene* SceneOfWrites();
     // A pivot-set vector store, then the invalidation every store makes.
     void StorePivotVector(int set, VykPivotVector which, const VykVector4& value);
     // The evaluator of the Evaluate operations. For a node outside a scene it
@@ -419,6 +422,8 @@ private:
     VykVector4 mPostTargetRotation;
     VykVector4 mUpTargetRotation;
     int32_t mShadingMode = 0;
+    VykScene* mScene = nullptr;
+    uint64_t mSceneStamp = 0;
 };
 
 // The distance t (in units of direction) at which the ray origin + t direction
