@@ -72,10 +72,15 @@ TEST(AllocationHooks, StartUpInstallsTheRuntimeFunctionsForHooksToHandOnTo)
 TEST(AllocationHooks, NullSlotsFallBackToTheRuntime)
 {
     HookGuard guard;
+    VykSetMallocHandler(CountingMalloc);
+    EXPECT_FALSE(VykAllocHooksAreRunTime());
     VykSetMallocHandler(nullptr);
     VykSetCallocHandler(nullptr);
     VykSetReallocHandler(nullptr);
     VykSetFreeHandler(nullptr);
+    // Empty slots are the run-time functions: pools that keep blocks only
+    // under those may keep them again.
+    EXPECT_TRUE(VykAllocHooksAreRunTime());
     void* a = VykMalloc(16);
     int* b = static_cast<int*>(VykCalloc(4, sizeof(int)));
     EXPECT_EQ(b[0] | b[1] | b[2] | b[3], 0);

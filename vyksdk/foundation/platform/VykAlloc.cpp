@@ -32,9 +32,12 @@ constinit VykCallocHandler gCallocHandler = RuntimeCalloc;
 constinit VykReallocHandler gReallocHandler = RuntimeRealloc;
 constinit VykFreeHandler gFreeHandler = RuntimeFree;
 
+// An empty slot calls the run-time function too: setting a hook back to null
+// gives the run-time allocation (and the pools that rely on it) back.
 void NoteWhetherRunTime()
 {
-    gVykAllocHooksAreRunTime = gMallocHandler == RuntimeMalloc && gFreeHandler == RuntimeFree;
+    gVykAllocHooksAreRunTime = (!gMallocHandler || gMallocHandler == RuntimeMalloc) &&
+                               (!gFreeHandler || gFreeHandler == RuntimeFree);
 }
 
 } // namespace
