@@ -4,7 +4,9 @@
 // generated drawings of 100,000 and 400,000 triangular 3DFACEs, with and
 // without welding, timed per face: welding keeps the time per face flat; and
 // drawings of 10,000 to 100,000 layers with one face each, as our writer
-// gives a scene of that many nodes, timed per layer: it stays flat too.
+// gives a scene of that many nodes, timed per layer: it stays flat too; and
+// drawings of a few small blocks placed by 2,000 to 20,000 INSERTs, timed per
+// insert, and one of 100,000 3DFACEs beside four INSERTs, timed per face.
 #include "bench/VykBenchHeapPolicy.h"
 #include "vyksdk/io/VykFormatOptions.h"
 #include "vyksdk/io/VykIOSettings.h"
@@ -125,11 +127,10 @@ const std::string& WrittenOnce(std::map<int, std::string>& paths, const std::str
 
 // A grid 500 squares wide of 3DFACE triangles (two per square, each corner
 // shared by up to six faces).
-void WriteFaces(FILE* file, int faces)
+void WriteFaceEntities(FILE* file, int faces)
 {
     constexpr int kColumns = 500;
     const int rows = faces / (2 * kColumns);
-    std::fprintf(file, "  0\nSECTION\n  2\nENTITIES\n");
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < kColumns; ++x) {
             const int triangles[2][3][2] = {{{x, y}, {x + 1, y}, {x + 1, y + 1}}, {{x, y}, {x + 1, y + 1}, {x, y + 1}}};
@@ -142,6 +143,12 @@ void WriteFaces(FILE* file, int faces)
                 }
             }
         }
+}
+
+void WriteFaces(FILE* file, int faces)
+{
+    std::fprintf(file, "  0\nSECTION\n  2\nENTITIES\n");
+    WriteFaceEntities(file, faces);
     std::fprintf(file, "  0\nENDSEC\n  0\nEOF\n");
 }
 
@@ -175,6 +182,67 @@ const std::string& LayersPath(int layers)
 {
     static std::map<int, std::string> paths;
     return WrittenOnce(paths, "vyk_dxf_bench_layers_", layers, &WriteLayers);
+}
+
+constexpr int kBenchBlocks = 4;
+
+// A BLOCKS section of four blocks of eight 3DFACE triangles each.
+void WriteBlocks(FILE* file)
+{
+    constexpr int kFaces = 8;
+    std::fprintf(file, "  0\nSECTION\n  2\nBLOCKS\n");
+    for (int b = 0; b < kBenchBlocks; ++b) {
+        std::fprintf(file, "  0\nBLOCK\n  8\n0\n  2\npart%d\n 70\n     0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n", b);
+        for (int f = 0; f < kFaces; ++f)
+            std::fprintf(file,
+                         "  0\n3DFACE\n  8\n0\n 62\n     %d\n 10\n%d.0\n 20\n0.0\n 30\n0.0\n 11\n%d.0\n 21\n0.0\n"
+                         " 31\n0.0\n 12\n%d.0\n 22\n1.0\n 32\n0.5\n 13\n%d.0\n 23\n1.0\n 33\n0.5\n",
+                         1 + (b + f) % 7, f, f + 1, f + 1, f + 1);
+        std::fprintf(file, "  0\nENDBLK\n  8\n0\n");
+    }
+    std::fprintf(file, "  0\nENDSEC\n");
+}
+
+// That many INSERTs placing the blocks in turn, each moved, scaled and turned.
+void WriteInsertEntities(FILE* file, int inserts)
+{
+    for (int i = 0; i < inserts; ++i)
+        std::fprintf(file,
+                     "  0\nINSERT\n  8\nplaced\n  2\npart%d\n 10\n%d.5\n 20\n%d.25\n 30\n0.0\n 41\n1.5\n 42\n1.5\n"
+                     " 43\n1.0\n 50\n%d.0\n",
+                     i % kBenchBlocks, i % 100 * 10, i / 100 * 3, i * 15 % 360);
+}
+
+// The blocks, and an ENTITIES section of that many INSERTs.
+void WriteInserts(FILE* file, int inserts)
+{
+    WriteBlocks(file);
+    std::fprintf(file, "  0\nSECTION\n  2\nENTITIES\n");
+    WriteInsertEntities(file, inserts);
+    std::fprintf(file, "  0\nENDSEC\n  0\nEOF\n");
+}
+
+const std::string& InsertsPath(int inserts)
+{
+    static std::map<int, std::string> paths;
+    return WrittenOnce(paths, "vyk_dxf_bench_inserts_", inserts, &WriteInserts);
+}
+
+// The blocks, and an ENTITIES section of that many 3DFACEs followed by one
+// INSERT of each block: nearly all the work lies outside the expansions.
+void WriteFacesAndInserts(FILE* file, int faces)
+{
+    WriteBlocks(file);
+    std::fprintf(file, "  0\nSECTION\n  2\nENTITIES\n");
+    WriteFaceEntities(file, faces);
+    WriteInsertEntities(file, kBenchBlocks);
+    std::fprintf(file, "  0\nENDSEC\n  0\nEOF\n");
+}
+
+const std::string& FacesAndInsertsPath(int faces)
+{
+    static std::map<int, std::string> paths;
+    return WrittenOnce(paths, "vyk_dxf_bench_faces_inserts_", faces, &WriteFacesAndInserts);
 }
 
 void Import(benchmark::State& state, const std::string& path, bool weld = true)
@@ -300,6 +368,22 @@ BENCHMARK(LayersImport)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// Argument: the INSERT count; "insert" is the time per insert.
+void InsertsImport(benchmark::State& state)
+{
+    const int inserts = static_cast<int>(state.range(0));
+    ImportPerUnit(state, InsertsPath(inserts), inserts, "insert", true);
+}
+BENCHMARK(InsertsImport)->ArgName("inserts")->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Argument: the 3DFACE count beside the four INSERTs; "face" is the time per face.
+void FacesAndInsertsImport(benchmark::State& state)
+{
+    const int faces = static_cast<int>(state.range(0));
+    ImportPerUnit(state, FacesAndInsertsPath(faces), faces, "face", true);
+}
+BENCHMARK(FacesAndInsertsImport)->ArgName("faces")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 #ifdef VYK_HAVE_ASSIMP
 void PeerImport(benchmark::State& state, const std::string& path)

@@ -124,6 +124,52 @@ bool VykDxfPairReader::Next()
     return !mEof;
 }
 
+int64_t VykDxfPairReader::FindCodeZeroPair(std::string_view value, int64_t from, int64_t to) const
+{
+    using namespace vyk_dxf_pair_reader_detail;
+    const std::string_view data(mBytes);
+    const size_t begin = static_cast<size_t>(std::clamp<int64_t>(from, 0, static_cast<int64_t>(data.size())));
+    const size_t end = static_cast<size_t>(std::clamp<int64_t>(to, 0, static_cast<int64_t>(data.size())));
+    if (value.empty())
+        return -1;
+    for (size_t hit = data.find(value, begin); hit != std::string_view::npos && hit + value.size() <= end;
+         hit = data.find(value, hit + 1)) {
+        // The value is its line's first word: blanks before it, a blank or
+        // the line's end after it.
+        const size_t after = hit + value.size();
+        if (after < end && IsWordChar(data[after]))
+            continue;
+        size_t line = hit;
+        while (line > begin && IsBlankInLine(data[line - 1]))
+            --line;
+        if (line <= begin || !IsLineEnd(data[line - 1]))
+            continue;
+        // The code line before it, within the range, reads the number 0.
+        size_t codeEnd = line - 1;
+        if (data[codeEnd] == '\n' && codeEnd > begin && data[codeEnd - 1] == '\r')
+            --codeEnd;
+        size_t code = codeEnd;
+        while (code > begin && !IsLineEnd(data[code - 1]))
+            --code;
+        if (code > 0 && code == begin && !IsLineEnd(data[code - 1]))
+            continue;
+        size_t p = code;
+        while (p < codeEnd && IsBlankInLine(data[p]))
+            ++p;
+        if (p < codeEnd && (data[p] == '+' || data[p] == '-'))
+            ++p;
+        bool digits = false;
+        bool zero = true;
+        for (; p < codeEnd && data[p] >= '0' && data[p] <= '9'; ++p) {
+            digits = true;
+            zero = zero && data[p] == '0';
+        }
+        if (digits && zero)
+            return static_cast<int64_t>(code);
+    }
+    return -1;
+}
+
 bool VykDxfPairReader::ScanInt(int32_t& out) const
 {
     char text[kMaxLine + 1];

@@ -33,6 +33,12 @@ public:
     void Seek(int64_t offset);
     // The data held.
     std::string_view Data() const { return mBytes; }
+    // The offset of the code line of the first pair (0, value) from the line
+    // that starts at from, its value ending by to. It is found by searching the
+    // text for the value rather than reading the pairs before it: a line
+    // whose first word is the value, after a line whose number is 0. -1 when
+    // there is none. The read offset does not move.
+    int64_t FindCodeZeroPair(std::string_view value, int64_t from, int64_t to) const;
 
     // The value scanned as "%d" (clamped to the int range) or "%lf" in the
     // "C" locale; false, out untouched, when no number starts it.

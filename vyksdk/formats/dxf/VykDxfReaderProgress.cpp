@@ -27,29 +27,29 @@ bool VykDxfReader::ReachEntity()
 void VykDxfReader::BeginEntityProgress(int64_t entitiesStart)
 {
     using namespace vyk_dxf_reader_progress_detail;
-    const std::string_view data = mPairs.Data();
+    const int64_t size = static_cast<int64_t>(mPairs.Data().size());
+    // The INSERTs of the section are found by searching its text, so the
+    // pairs between them are not read twice.
+    int64_t end = mPairs.FindCodeZeroPair("ENDSEC", entitiesStart, size);
+    if (end < 0)
+        end = size;
     double expansions = 0.0;
-    // Only a drawing that names INSERT at all is read through for them.
-    if (data.find("INSERT", static_cast<size_t>(entitiesStart)) != std::string_view::npos) {
-        std::vector<std::string> open;
-        mPairs.Seek(entitiesStart);
-        while (NextPair() && !mPairs.Is(0, "ENDSEC")) {
-            if (!mPairs.Is(0, "INSERT"))
-                continue;
-            std::string name;
-            // The pair that ends the INSERT is read again after the block's.
-            int64_t next = mPairs.Tell();
-            while (NextPair() && mPairs.Code() != 0) {
-                if (mPairs.Code() == 2)
-                    name.assign(mPairs.Value());
-                next = mPairs.Tell();
-            }
-            expansions = std::min(expansions + ExpansionBytes(name, open), kMaxEstimate);
-            mPairs.Seek(next);
+    std::vector<std::string> open;
+    for (int64_t at = mPairs.FindCodeZeroPair("INSERT", entitiesStart, end); at >= 0;) {
+        mPairs.Seek(at);
+        std::string name;
+        // The pair that ends the INSERT may be the next one.
+        int64_t next = NextPair() ? mPairs.Tell() : end;
+        while (next < end && NextPair() && mPairs.Code() != 0) {
+            if (mPairs.Code() == 2)
+                name.assign(mPairs.Value());
+            next = mPairs.Tell();
         }
-        mPairs.Seek(entitiesStart);
+        expansions = std::min(expansions + ExpansionBytes(name, open), kMaxEstimate);
+        at = mPairs.FindCodeZeroPair("INSERT", next, end);
     }
-    mProgress.Begin(static_cast<double>(data.size()) + expansions);
+    mPairs.Seek(entitiesStart);
+    mProgress.Begin(static_cast<double>(size) + expansions);
 }
 
 double VykDxfReader::ExpansionBytes(const std::string& name, std::vector<std::string>& open)
