@@ -548,6 +548,58 @@ TEST_F(VykNodeTest, FirstAttributeBecomesDefaultAndDuplicatesAreRefused)
     EXPECT_STREQ(node->GetTypeName(), "Null");
 }
 
+TEST_F(VykNodeTest, AttributesAreFoundAmongOtherSourcesHoweverManyThereAre)
+{
+    // The attributes sit among other sources of the node's root: before,
+    // between and after them, in lists short and long.
+    for (const int others : {0, 3, 15, 16, 17, 40}) {
+        SCOPED_TRACE(others);
+        VykNode* node = Node("node");
+        const auto addChildren = [&](int count) {
+            for (int i = 0; i < count; ++i)
+                ASSERT_TRUE(node->AddChild(Node("child")));
+        };
+        VykNull* a = Attribute("A");
+        VykNull* b = Attribute("B");
+        VykNull* c = Attribute("C");
+        ASSERT_TRUE(node->AddNodeAttribute(a));
+        addChildren(others);
+        ASSERT_TRUE(node->AddNodeAttribute(b));
+        addChildren(others);
+        ASSERT_TRUE(node->AddNodeAttribute(c));
+        EXPECT_FALSE(node->AddNodeAttribute(b));
+        EXPECT_EQ(node->GetChildCount(), 2 * others);
+        ASSERT_EQ(node->GetNodeAttributeCount(), 3);
+        const VykNull* expected[] = {a, b, c};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(node->GetNodeAttributeByIndex(i), expected[i]);
+            EXPECT_EQ(node->GetNodeAttributeIndex(expected[i]), i);
+        }
+        EXPECT_EQ(node->GetNodeAttributeByIndex(3), nullptr);
+        EXPECT_EQ(node->GetNodeAttribute(), a);
+        EXPECT_EQ(node->RemoveNodeAttribute(a), a);
+        EXPECT_EQ(node->GetNodeAttribute(), b);
+        EXPECT_EQ(node->GetNodeAttributeByIndex(1), c);
+        EXPECT_EQ(b->GetNode(0), node);
+        EXPECT_EQ(a->GetNodeCount(), 0);
+    }
+}
+
+TEST_F(VykNodeTest, AddingTheFirstAttributeClearsTheStatusOnlyWhenItSetsTheDefault)
+{
+    VykNode* node = Node("node");
+    VykStatus status;
+    status.SetCode(VykStatus::IndexOutOfRange);
+    EXPECT_FALSE(node->AddNodeAttribute(nullptr, &status));
+    EXPECT_EQ(status.GetCode(), VykStatus::IndexOutOfRange);
+    EXPECT_TRUE(node->AddNodeAttribute(Attribute("A"), &status));
+    EXPECT_EQ(status.GetCode(), VykStatus::Success);
+    status.SetCode(VykStatus::IndexOutOfRange);
+    EXPECT_TRUE(node->AddNodeAttribute(Attribute("B"), &status));
+    EXPECT_EQ(status.GetCode(), VykStatus::IndexOutOfRange);
+    EXPECT_EQ(node->GetDefaultNodeAttributeIndex(), 0);
+}
+
 TEST_F(VykNodeTest, RemovingAttributesKeepsTheDefaultIndexInStep)
 {
     // Each case: attributes, starting default, removals (by letter, or by

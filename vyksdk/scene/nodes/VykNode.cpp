@@ -25,6 +25,7 @@
 #include "vyksdk/scene/nodes/VykMarker.h"
 #include "vyksdk/scene/nodes/VykNull.h"
 #include "vyksdk/scene/nodes/VykOpticalReference.h"
+#include "vyksdk/scene/nodes/VykRootObjects.h"
 #include "vyksdk/scene/nodes/VykSkeleton.h"
 #include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/scene/document/VykPose.h"
@@ -65,13 +66,12 @@ bool IsA(const VykObject* object, const VykClassId& classId)
 }
 
 VykCriteria NodeCriteria() { return VykCriteria::ObjectType(VykNode::ClassId); }
-VykCriteria AttributeCriteria() { return VykCriteria::ObjectType(VykNodeAttribute::ClassId); }
 VykCriteria MaterialCriteria() { return VykCriteria::ObjectType(VykSurfaceMaterial::ClassId); }
 
 // Counts the VykNode destinations of an object's root property.
 int NodeHolderCount(const VykObject* object)
 {
-    return object->GetRootProperty().GetDstObjectCountByCriteria(NodeCriteria());
+    return VykRootObjectCount(object, VykRootSide::Destinations, VykNode::ClassId);
 }
 
 // What the evaluation entry points return for a node without an evaluator.
@@ -947,19 +947,19 @@ int VykNode::GetAttributeTypeOf(const VykObject* attribute)
 
 int VykNode::GetNodeAttributeCount() const
 {
-    return GetRootProperty().GetSrcObjectCountByCriteria(vyk_node_detail::AttributeCriteria());
+    return VykRootObjectCount(this, VykRootSide::Sources, VykNodeAttribute::ClassId);
 }
 
 VykNodeAttribute* VykNode::GetNodeAttributeByIndex(int index)
 {
     return static_cast<VykNodeAttribute*>(
-        GetRootProperty().GetSrcObjectByCriteria(vyk_node_detail::AttributeCriteria(), index));
+        VykRootObjectAt(this, VykRootSide::Sources, VykNodeAttribute::ClassId, index));
 }
 
 const VykNodeAttribute* VykNode::GetNodeAttributeByIndex(int index) const
 {
     return static_cast<const VykNodeAttribute*>(
-        GetRootProperty().GetSrcObjectByCriteria(vyk_node_detail::AttributeCriteria(), index));
+        VykRootObjectAt(this, VykRootSide::Sources, VykNodeAttribute::ClassId, index));
 }
 
 int VykNode::GetNodeAttributeIndex(const VykNodeAttribute* attribute, VykStatus* status) const
@@ -1040,12 +1040,18 @@ VykNodeAttribute* VykNode::SetNodeAttribute(VykNodeAttribute* attribute)
 
 bool VykNode::AddNodeAttribute(VykNodeAttribute* attribute, VykStatus* status)
 {
-    if (!attribute || GetNodeAttributeIndex(attribute) >= 0)
+    // An attribute is in the list exactly when it is a source of the root.
+    VykProperty root = GetRootProperty();
+    if (!attribute || root.IsConnectedSrcObject(attribute))
         return false;
-    if (!GetRootProperty().ConnectSrcObject(attribute))
+    if (!root.ConnectSrcObject(attribute))
         return false;
-    if (GetDefaultNodeAttributeIndex() < 0)
-        SetDefaultNodeAttributeIndex(0, status);
+    // The list holds the attribute now, so index 0 is inside it.
+    if (GetDefaultNodeAttributeIndex() < 0) {
+        if (status)
+            status->Clear();
+        WriteDefaultIndex(0);
+    }
     return true;
 }
 
