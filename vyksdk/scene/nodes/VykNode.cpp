@@ -1012,7 +1012,9 @@ const VykNodeAttribute* VykNode::GetNodeAttribute() const
 
 VykNodeAttribute* VykNode::SetNodeAttribute(VykNodeAttribute* attribute)
 {
-    if (attribute) {
+    VykProperty root = GetRootProperty();
+    // Only an attached attribute has an index to look for.
+    if (attribute && root.IsConnectedSrcObject(attribute)) {
         const int index = GetNodeAttributeIndex(attribute);
         if (index >= 0) {
             WriteDefaultIndex(index);
@@ -1021,7 +1023,6 @@ VykNodeAttribute* VykNode::SetNodeAttribute(VykNodeAttribute* attribute)
     }
     const int defaultIndex = GetDefaultNodeAttributeIndex();
     VykNodeAttribute* kept = nullptr;
-    VykProperty root = GetRootProperty();
     for (int i = GetNodeAttributeCount() - 1; i >= 0; --i) {
         VykNodeAttribute* current = GetNodeAttributeByIndex(i);
         root.DisconnectSrcObject(current);
