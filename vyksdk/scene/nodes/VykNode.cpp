@@ -68,10 +68,10 @@ bool IsA(const VykObject* object, const VykClassId& classId)
 VykCriteria NodeCriteria() { return VykCriteria::ObjectType(VykNode::ClassId); }
 VykCriteria MaterialCriteria() { return VykCriteria::ObjectType(VykSurfaceMaterial::ClassId); }
 
-// Counts the VykNode destinations of an object's root property.
-int NodeHolderCount(const VykObject* object)
+// Whether a node holds the object: the first VykNode destination of its root.
+bool HeldByANode(const VykObject* object)
 {
-    return VykRootObjectCount(object, VykRootSide::Destinations, VykNode::ClassId);
+    return VykRootObjectAt(object, VykRootSide::Destinations, VykNode::ClassId, 0) != nullptr;
 }
 
 // What the evaluation entry points return for a node without an evaluator.
@@ -1031,7 +1031,7 @@ VykNodeAttribute* VykNode::SetNodeAttribute(VykNodeAttribute* attribute)
             continue;
         }
         // An attribute that another node still holds is only detached.
-        if (vyk_node_detail::NodeHolderCount(current) == 0)
+        if (!vyk_node_detail::HeldByANode(current))
             current->Destroy(false);
     }
     if (attribute && root.ConnectSrcObject(attribute))
