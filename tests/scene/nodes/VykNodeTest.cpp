@@ -548,16 +548,19 @@ TEST_F(VykNodeTest, FirstAttributeBecomesDefaultAndDuplicatesAreRefused)
     EXPECT_STREQ(node->GetTypeName(), "Null");
 }
 
-TEST_F(VykNodeTest, AttributesAreFoundAmongOtherSourcesHoweverManyThereAre)
+TEST_F(VykNodeTest, AttributesAndChildrenAreFoundAmongEachOtherHoweverManyThereAre)
 {
-    // The attributes sit among other sources of the node's root: before,
-    // between and after them, in lists short and long.
+    // The attributes sit among the children, the other sources of the
+    // node's root: before, between and after them, in lists short and long.
     for (const int others : {0, 3, 15, 16, 17, 40}) {
         SCOPED_TRACE(others);
         VykNode* node = Node("node");
+        std::vector<VykNode*> children;
         const auto addChildren = [&](int count) {
-            for (int i = 0; i < count; ++i)
-                ASSERT_TRUE(node->AddChild(Node("child")));
+            for (int i = 0; i < count; ++i) {
+                children.push_back(Node("child"));
+                ASSERT_TRUE(node->AddChild(children.back()));
+            }
         };
         VykNull* a = Attribute("A");
         VykNull* b = Attribute("B");
@@ -568,7 +571,14 @@ TEST_F(VykNodeTest, AttributesAreFoundAmongOtherSourcesHoweverManyThereAre)
         addChildren(others);
         ASSERT_TRUE(node->AddNodeAttribute(c));
         EXPECT_FALSE(node->AddNodeAttribute(b));
-        EXPECT_EQ(node->GetChildCount(), 2 * others);
+        ASSERT_EQ(node->GetChildCount(), 2 * others);
+        for (int i = 0; i < 2 * others; ++i)
+            EXPECT_EQ(node->GetChild(i), children[i]) << "child " << i;
+        EXPECT_EQ(node->GetChild(2 * others), nullptr);
+        if (others > 0) {
+            EXPECT_FALSE(children.back()->AddChild(node));
+            EXPECT_EQ(children.back()->GetParent(), node);
+        }
         ASSERT_EQ(node->GetNodeAttributeCount(), 3);
         const VykNull* expected[] = {a, b, c};
         for (int i = 0; i < 3; ++i) {

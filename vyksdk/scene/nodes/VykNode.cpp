@@ -65,7 +65,6 @@ bool IsA(const VykObject* object, const VykClassId& classId)
     return object && classId.IsValid() && object->GetClassId().Is(classId);
 }
 
-VykCriteria NodeCriteria() { return VykCriteria::ObjectType(VykNode::ClassId); }
 VykCriteria MaterialCriteria() { return VykCriteria::ObjectType(VykSurfaceMaterial::ClassId); }
 
 // Whether a node holds the object: the first VykNode destination of its root.
@@ -269,9 +268,8 @@ bool VykNode::IsAncestorOrSelf(const VykNode* node) const
 {
     if (node == this)
         return true;
-    const VykCriteria nodes = vyk_node_detail::NodeCriteria();
     // Only a node that holds child nodes can be above this one.
-    if (!node->GetRootProperty().GetSrcObjectByCriteria(nodes, 0))
+    if (!node->GetChild(0))
         return false;
     // Walks every node that holds this one (not only the first parent), so a
     // node connected under two nodes is still checked along both paths. Each
@@ -286,12 +284,11 @@ bool VykNode::IsAncestorOrSelf(const VykNode* node) const
         if (!visited.insert(current).second)
             continue;
         ++tAncestryVisits;
-        const VykProperty root = current->GetRootProperty();
-        const int count = root.GetDstObjectCountByCriteria(nodes);
+        const int count = VykRootObjectCount(current, VykRootSide::Destinations, VykNode::ClassId);
         for (int i = 0; i < count; ++i) {
-            const VykNode* holder = static_cast<const VykNode*>(root.GetDstObjectByCriteria(nodes, i));
+            const VykObject* holder = VykRootObjectAt(current, VykRootSide::Destinations, VykNode::ClassId, i);
             if (holder)
-                pending.push_back(holder);
+                pending.push_back(static_cast<const VykNode*>(holder));
         }
     }
     return false;
@@ -319,7 +316,7 @@ VykNode* VykNode::RemoveChild(VykNode* node)
 
 int VykNode::GetChildCount(bool recursive) const
 {
-    const int count = GetRootProperty().GetSrcObjectCountByCriteria(vyk_node_detail::NodeCriteria());
+    const int count = VykRootObjectCount(this, VykRootSide::Sources, VykNode::ClassId);
     if (!recursive)
         return count;
     int total = count;
@@ -330,13 +327,12 @@ int VykNode::GetChildCount(bool recursive) const
 
 VykNode* VykNode::GetChild(int index)
 {
-    return static_cast<VykNode*>(GetRootProperty().GetSrcObjectByCriteria(vyk_node_detail::NodeCriteria(), index));
+    return static_cast<VykNode*>(VykRootObjectAt(this, VykRootSide::Sources, VykNode::ClassId, index));
 }
 
 const VykNode* VykNode::GetChild(int index) const
 {
-    return static_cast<const VykNode*>(
-        GetRootProperty().GetSrcObjectByCriteria(vyk_node_detail::NodeCriteria(), index));
+    return static_cast<const VykNode*>(VykRootObjectAt(this, VykRootSide::Sources, VykNode::ClassId, index));
 }
 
 VykNode* VykNode::FindChild(const char* name, bool recursive, bool initialName)
