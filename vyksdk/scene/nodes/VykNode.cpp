@@ -1017,9 +1017,11 @@ VykNodeAttribute* VykNode::SetNodeAttribute(VykNodeAttribute* attribute)
             return nullptr;
         }
     }
-    const int defaultIndex = GetDefaultNodeAttributeIndex();
+    // An empty list (a new node) has no default to keep.
+    const int count = GetNodeAttributeCount();
+    const int defaultIndex = count > 0 ? GetDefaultNodeAttributeIndex() : -1;
     VykNodeAttribute* kept = nullptr;
-    for (int i = GetNodeAttributeCount() - 1; i >= 0; --i) {
+    for (int i = count - 1; i >= 0; --i) {
         VykNodeAttribute* current = GetNodeAttributeByIndex(i);
         root.DisconnectSrcObject(current);
         if (i == defaultIndex) {
