@@ -1,9 +1,9 @@
 // The objects of one class among the sources or the destinations of an
 // object's root property, in connection order: a node's attributes, the nodes
 // that hold an attribute. A short list is read as it stands, without making
-// a criteria query; a long one goes through the kernel's criteria query, which
-// keeps a filtered view of it. Nothing is stored, so these reads are safe
-// during concurrent reads.
+// a criteria query and without storing anything; a long one goes through the
+// kernel's criteria query, which keeps a filtered view of it under the
+// kernel's own rules for concurrent reads.
 #pragma once
 
 class VykClassId;
