@@ -463,6 +463,10 @@ TEST_F(GeometryLayers, JoiningADocumentBringsTheLayerTexturesAlongOnce)
     mGeometry->SetDocument(second);
     EXPECT_EQ(mGeometry->GetDocument(), first);
     EXPECT_EQ(moss->GetDocument(), nullptr);
+    // Nor does the same one again: the textures joined when it joined.
+    mGeometry->SetDocument(first);
+    EXPECT_EQ(mGeometry->GetDocument(), first);
+    EXPECT_EQ(moss->GetDocument(), nullptr);
 }
 
 TEST_F(GeometryLayers, AttachingToANodeBindsMaterialElementsToThatNode)

@@ -23,11 +23,15 @@
 #include "vyksdk/scene/nodes/VykSceneReference.h"
 #include "vyksdk/scene/nodes/VykSkeleton.h"
 #include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
+#include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace vyk_node_attribute_test {
 
@@ -113,6 +117,100 @@ TEST_F(VykNodeAttributeTest, CountsAndFindsTheNodesHoldingAnAttribute)
     ASSERT_TRUE(a->GetRootProperty().DisconnectSrcObject(null));
     EXPECT_EQ(null->GetNodeCount(), 1);
     EXPECT_EQ(null->GetNode(0), b);
+}
+
+TEST_F(VykNodeAttributeTest, NodesOfAnAttributeFollowEveryPathThatAttachesOrDetachesIt)
+{
+    VykScene* scene = VykScene::Create(mManager, "scene");
+    VykNull* shared = VykNull::Create(scene, "shared");
+    std::vector<VykNode*> nodes;
+    for (int i = 0; i < 24; ++i)
+        nodes.push_back(VykNode::Create(scene, ("n" + std::to_string(i)).c_str()));
+    VykObject* plain = VykObject::Create(mManager, "plain");
+    // The nodes the attribute should report after each step, in order.
+    std::vector<VykNode*> expected;
+    const auto attach = [&](VykNode* node) {
+        ASSERT_TRUE(node->AddNodeAttribute(shared));
+        expected.push_back(node);
+    };
+    const auto forget = [&](VykNode* node) { std::erase(expected, node); };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Step> steps = {
+        {"AddNodeAttribute", [&] { attach(nodes[0]); }},
+        {"AddNodeAttribute on more nodes", [&] { attach(nodes[1]); attach(nodes[2]); }},
+        {"connected from the node's side",
+         [&] {
+             ASSERT_TRUE(nodes[3]->GetRootProperty().ConnectSrcObject(shared));
+             expected.push_back(nodes[3]);
+         }},
+        {"connected from the attribute's side",
+         [&] {
+             ASSERT_TRUE(shared->GetRootProperty().ConnectDstObject(nodes[4]));
+             expected.push_back(nodes[4]);
+         }},
+        {"a holder that is no node", [&] { ASSERT_TRUE(plain->GetRootProperty().ConnectSrcObject(shared)); }},
+        {"SetNodeAttribute of an attached attribute only selects it",
+         [&] { EXPECT_EQ(nodes[1]->SetNodeAttribute(shared), nullptr); }},
+        {"RemoveNodeAttribute",
+         [&] {
+             EXPECT_EQ(nodes[1]->RemoveNodeAttribute(shared), shared);
+             forget(nodes[1]);
+         }},
+        {"SetNodeAttribute with another attribute",
+         [&] {
+             EXPECT_EQ(nodes[2]->SetNodeAttribute(VykNull::Create(scene, "own")), shared);
+             forget(nodes[2]);
+         }},
+        {"disconnected from the node's side",
+         [&] {
+             ASSERT_TRUE(nodes[3]->GetRootProperty().DisconnectSrcObject(shared));
+             forget(nodes[3]);
+         }},
+        {"disconnected from the attribute's side",
+         [&] {
+             ASSERT_TRUE(shared->GetRootProperty().DisconnectDstObject(nodes[0]));
+             forget(nodes[0]);
+         }},
+        {"more nodes than a handful",
+         [&] {
+             for (int i = 5; i < 24; ++i)
+                 attach(nodes[i]);
+             attach(nodes[0]);
+         }},
+        {"a node in the middle destroyed",
+         [&] {
+             nodes[10]->Destroy();
+             forget(nodes[10]);
+         }},
+        {"the first node destroyed",
+         [&] {
+             nodes[4]->Destroy();
+             forget(nodes[4]);
+         }},
+        {"many holders that are no nodes ahead of the only node left",
+         [&] {
+             for (VykNode* node : std::vector<VykNode*>(expected)) {
+                 EXPECT_EQ(node->RemoveNodeAttribute(shared), shared);
+                 forget(node);
+             }
+             for (int i = 0; i < 20; ++i)
+                 ASSERT_TRUE(shared->GetRootProperty().ConnectDstObject(VykObject::Create(mManager, "other")));
+             attach(nodes[1]);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.apply();
+        ASSERT_EQ(shared->GetNodeCount(), static_cast<int>(expected.size()));
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(shared->GetNode(static_cast<int>(i)), expected[i]) << "node " << i;
+        EXPECT_EQ(shared->GetNode(static_cast<int>(expected.size())), nullptr);
+        EXPECT_EQ(shared->GetNode(-1), nullptr);
+    }
 }
 
 TEST_F(VykNodeAttributeTest, BaseAttributeHasColourAndTypeZero)

@@ -548,6 +548,68 @@ TEST_F(VykNodeTest, FirstAttributeBecomesDefaultAndDuplicatesAreRefused)
     EXPECT_STREQ(node->GetTypeName(), "Null");
 }
 
+TEST_F(VykNodeTest, AttributesAndChildrenAreFoundAmongEachOtherHoweverManyThereAre)
+{
+    // The attributes sit among the children, the other sources of the
+    // node's root: before, between and after them, in lists short and long.
+    for (const int others : {0, 3, 15, 16, 17, 40}) {
+        SCOPED_TRACE(others);
+        VykNode* node = Node("node");
+        std::vector<VykNode*> children;
+        const auto addChildren = [&](int count) {
+            for (int i = 0; i < count; ++i) {
+                children.push_back(Node("child"));
+                ASSERT_TRUE(node->AddChild(children.back()));
+            }
+        };
+        VykNull* a = Attribute("A");
+        VykNull* b = Attribute("B");
+        VykNull* c = Attribute("C");
+        ASSERT_TRUE(node->AddNodeAttribute(a));
+        addChildren(others);
+        ASSERT_TRUE(node->AddNodeAttribute(b));
+        addChildren(others);
+        ASSERT_TRUE(node->AddNodeAttribute(c));
+        EXPECT_FALSE(node->AddNodeAttribute(b));
+        ASSERT_EQ(node->GetChildCount(), 2 * others);
+        for (int i = 0; i < 2 * others; ++i)
+            EXPECT_EQ(node->GetChild(i), children[i]) << "child " << i;
+        EXPECT_EQ(node->GetChild(2 * others), nullptr);
+        if (others > 0) {
+            EXPECT_FALSE(children.back()->AddChild(node));
+            EXPECT_EQ(children.back()->GetParent(), node);
+        }
+        ASSERT_EQ(node->GetNodeAttributeCount(), 3);
+        const VykNull* expected[] = {a, b, c};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(node->GetNodeAttributeByIndex(i), expected[i]);
+            EXPECT_EQ(node->GetNodeAttributeIndex(expected[i]), i);
+        }
+        EXPECT_EQ(node->GetNodeAttributeByIndex(3), nullptr);
+        EXPECT_EQ(node->GetNodeAttribute(), a);
+        EXPECT_EQ(node->RemoveNodeAttribute(a), a);
+        EXPECT_EQ(node->GetNodeAttribute(), b);
+        EXPECT_EQ(node->GetNodeAttributeByIndex(1), c);
+        EXPECT_EQ(b->GetNode(0), node);
+        EXPECT_EQ(a->GetNodeCount(), 0);
+    }
+}
+
+TEST_F(VykNodeTest, AddingTheFirstAttributeClearsTheStatusOnlyWhenItSetsTheDefault)
+{
+    VykNode* node = Node("node");
+    VykStatus status;
+    status.SetCode(VykStatus::IndexOutOfRange);
+    EXPECT_FALSE(node->AddNodeAttribute(nullptr, &status));
+    EXPECT_EQ(status.GetCode(), VykStatus::IndexOutOfRange);
+    EXPECT_TRUE(node->AddNodeAttribute(Attribute("A"), &status));
+    EXPECT_EQ(status.GetCode(), VykStatus::Success);
+    status.SetCode(VykStatus::IndexOutOfRange);
+    EXPECT_TRUE(node->AddNodeAttribute(Attribute("B"), &status));
+    EXPECT_EQ(status.GetCode(), VykStatus::IndexOutOfRange);
+    EXPECT_EQ(node->GetDefaultNodeAttributeIndex(), 0);
+}
+
 TEST_F(VykNodeTest, RemovingAttributesKeepsTheDefaultIndexInStep)
 {
     // Each case: attributes, starting default, removals (by letter, or by

@@ -57,6 +57,11 @@ void VykLayerContainer::RemoveLayersFrom(int count)
 
 void VykLayerContainer::SetDocument(VykDocument* document)
 {
+    // Already in that document (a shared mesh given to one more node): it
+    // stays where it is. Asked of the connection, not by a search for the
+    // first document among the mesh's many destinations.
+    if (document && GetRootProperty().IsConnectedDstObject(document))
+        return;
     VykDocument* current = GetDocument();
     if (document == current)
         return;

@@ -25,6 +25,7 @@
 #include "vyksdk/scene/nodes/VykMarker.h"
 #include "vyksdk/scene/nodes/VykNull.h"
 #include "vyksdk/scene/nodes/VykOpticalReference.h"
+#include "vyksdk/scene/nodes/VykRootObjects.h"
 #include "vyksdk/scene/nodes/VykSkeleton.h"
 #include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/scene/document/VykPose.h"
@@ -64,14 +65,12 @@ bool IsA(const VykObject* object, const VykClassId& classId)
     return object && classId.IsValid() && object->GetClassId().Is(classId);
 }
 
-VykCriteria NodeCriteria() { return VykCriteria::ObjectType(VykNode::ClassId); }
-VykCriteria AttributeCriteria() { return VykCriteria::ObjectType(VykNodeAttribute::ClassId); }
 VykCriteria MaterialCriteria() { return VykCriteria::ObjectType(VykSurfaceMaterial::ClassId); }
 
-// Counts the VykNode destinations of an object's root property.
-int NodeHolderCount(const VykObject* object)
+// Whether a node holds the object: the first VykNode destination of its root.
+bool HeldByANode(const VykObject* object)
 {
-    return object->GetRootProperty().GetDstObjectCountByCriteria(NodeCriteria());
+    return VykRootObjectAt(object, VykRootSide::Destinations, VykNode::ClassId, 0) != nullptr;
 }
 
 // What the evaluation entry points return for a node without an evaluator.
@@ -269,9 +268,8 @@ bool VykNode::IsAncestorOrSelf(const VykNode* node) const
 {
     if (node == this)
         return true;
-    const VykCriteria nodes = vyk_node_detail::NodeCriteria();
     // Only a node that holds child nodes can be above this one.
-    if (!node->GetRootProperty().GetSrcObjectByCriteria(nodes, 0))
+    if (!node->GetChild(0))
         return false;
     // Walks every node that holds this one (not only the first parent), so a
     // node connected under two nodes is still checked along both paths. Each
@@ -286,12 +284,11 @@ bool VykNode::IsAncestorOrSelf(const VykNode* node) const
         if (!visited.insert(current).second)
             continue;
         ++tAncestryVisits;
-        const VykProperty root = current->GetRootProperty();
-        const int count = root.GetDstObjectCountByCriteria(nodes);
+        const int count = VykRootObjectCount(current, VykRootSide::Destinations, VykNode::ClassId);
         for (int i = 0; i < count; ++i) {
-            const VykNode* holder = static_cast<const VykNode*>(root.GetDstObjectByCriteria(nodes, i));
+            const VykObject* holder = VykRootObjectAt(current, VykRootSide::Destinations, VykNode::ClassId, i);
             if (holder)
-                pending.push_back(holder);
+                pending.push_back(static_cast<const VykNode*>(holder));
         }
     }
     return false;
@@ -319,7 +316,7 @@ VykNode* VykNode::RemoveChild(VykNode* node)
 
 int VykNode::GetChildCount(bool recursive) const
 {
-    const int count = GetRootProperty().GetSrcObjectCountByCriteria(vyk_node_detail::NodeCriteria());
+    const int count = VykRootObjectCount(this, VykRootSide::Sources, VykNode::ClassId);
     if (!recursive)
         return count;
     int total = count;
@@ -330,13 +327,12 @@ int VykNode::GetChildCount(bool recursive) const
 
 VykNode* VykNode::GetChild(int index)
 {
-    return static_cast<VykNode*>(GetRootProperty().GetSrcObjectByCriteria(vyk_node_detail::NodeCriteria(), index));
+    return static_cast<VykNode*>(VykRootObjectAt(this, VykRootSide::Sources, VykNode::ClassId, index));
 }
 
 const VykNode* VykNode::GetChild(int index) const
 {
-    return static_cast<const VykNode*>(
-        GetRootProperty().GetSrcObjectByCriteria(vyk_node_detail::NodeCriteria(), index));
+    return static_cast<const VykNode*>(VykRootObjectAt(this, VykRootSide::Sources, VykNode::ClassId, index));
 }
 
 VykNode* VykNode::FindChild(const char* name, bool recursive, bool initialName)
@@ -947,19 +943,19 @@ int VykNode::GetAttributeTypeOf(const VykObject* attribute)
 
 int VykNode::GetNodeAttributeCount() const
 {
-    return GetRootProperty().GetSrcObjectCountByCriteria(vyk_node_detail::AttributeCriteria());
+    return VykRootObjectCount(this, VykRootSide::Sources, VykNodeAttribute::ClassId);
 }
 
 VykNodeAttribute* VykNode::GetNodeAttributeByIndex(int index)
 {
     return static_cast<VykNodeAttribute*>(
-        GetRootProperty().GetSrcObjectByCriteria(vyk_node_detail::AttributeCriteria(), index));
+        VykRootObjectAt(this, VykRootSide::Sources, VykNodeAttribute::ClassId, index));
 }
 
 const VykNodeAttribute* VykNode::GetNodeAttributeByIndex(int index) const
 {
     return static_cast<const VykNodeAttribute*>(
-        GetRootProperty().GetSrcObjectByCriteria(vyk_node_detail::AttributeCriteria(), index));
+        VykRootObjectAt(this, VykRootSide::Sources, VykNodeAttribute::ClassId, index));
 }
 
 int VykNode::GetNodeAttributeIndex(const VykNodeAttribute* attribute, VykStatus* status) const
@@ -1012,17 +1008,20 @@ const VykNodeAttribute* VykNode::GetNodeAttribute() const
 
 VykNodeAttribute* VykNode::SetNodeAttribute(VykNodeAttribute* attribute)
 {
-    if (attribute) {
+    VykProperty root = GetRootProperty();
+    // Only an attached attribute has an index to look for.
+    if (attribute && root.IsConnectedSrcObject(attribute)) {
         const int index = GetNodeAttributeIndex(attribute);
         if (index >= 0) {
             WriteDefaultIndex(index);
             return nullptr;
         }
     }
-    const int defaultIndex = GetDefaultNodeAttributeIndex();
+    // An empty list (a new node) has no default to keep.
+    const int count = GetNodeAttributeCount();
+    const int defaultIndex = count > 0 ? GetDefaultNodeAttributeIndex() : -1;
     VykNodeAttribute* kept = nullptr;
-    VykProperty root = GetRootProperty();
-    for (int i = GetNodeAttributeCount() - 1; i >= 0; --i) {
+    for (int i = count - 1; i >= 0; --i) {
         VykNodeAttribute* current = GetNodeAttributeByIndex(i);
         root.DisconnectSrcObject(current);
         if (i == defaultIndex) {
@@ -1030,7 +1029,7 @@ VykNodeAttribute* VykNode::SetNodeAttribute(VykNodeAttribute* attribute)
             continue;
         }
         // An attribute that another node still holds is only detached.
-        if (vyk_node_detail::NodeHolderCount(current) == 0)
+        if (!vyk_node_detail::HeldByANode(current))
             current->Destroy(false);
     }
     if (attribute && root.ConnectSrcObject(attribute))
@@ -1040,12 +1039,18 @@ VykNodeAttribute* VykNode::SetNodeAttribute(VykNodeAttribute* attribute)
 
 bool VykNode::AddNodeAttribute(VykNodeAttribute* attribute, VykStatus* status)
 {
-    if (!attribute || GetNodeAttributeIndex(attribute) >= 0)
+    // An attribute is in the list exactly when it is a source of the root.
+    VykProperty root = GetRootProperty();
+    if (!attribute || root.IsConnectedSrcObject(attribute))
         return false;
-    if (!GetRootProperty().ConnectSrcObject(attribute))
+    if (!root.ConnectSrcObject(attribute))
         return false;
-    if (GetDefaultNodeAttributeIndex() < 0)
-        SetDefaultNodeAttributeIndex(0, status);
+    // The list holds the attribute now, so index 0 is inside it.
+    if (GetDefaultNodeAttributeIndex() < 0) {
+        if (status)
+            status->Clear();
+        WriteDefaultIndex(0);
+    }
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "vyksdk/scene/nodes/VykMarker.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/nodes/VykOpticalReference.h"
+#include "vyksdk/scene/nodes/VykRootObjects.h"
 #include "vyksdk/scene/nodes/VykSkeleton.h"
 
 namespace vyk_node_attribute_detail {
@@ -46,30 +47,10 @@ int32_t VykNodeAttribute::GetListedAttributeType() const
 
 int VykNodeAttribute::GetNodeCount() const
 {
-    const VykProperty root = GetRootProperty();
-    int count = 0;
-    const int destinations = root.GetDstObjectCount();
-    for (int i = 0; i < destinations; ++i) {
-        const VykObject* object = root.GetDstObject(i);
-        if (object && object->IsRuntime(VykNode::ClassId))
-            ++count;
-    }
-    return count;
+    return VykRootObjectCount(this, VykRootSide::Destinations, VykNode::ClassId);
 }
 
 VykNode* VykNodeAttribute::GetNode(int index) const
 {
-    if (index < 0)
-        return nullptr;
-    const VykProperty root = GetRootProperty();
-    const int destinations = root.GetDstObjectCount();
-    for (int i = 0; i < destinations; ++i) {
-        VykObject* object = root.GetDstObject(i);
-        if (!object || !object->IsRuntime(VykNode::ClassId))
-            continue;
-        if (index == 0)
-            return static_cast<VykNode*>(object);
-        --index;
-    }
-    return nullptr;
+    return static_cast<VykNode*>(VykRootObjectAt(this, VykRootSide::Destinations, VykNode::ClassId, index));
 }
