@@ -620,6 +620,59 @@ TEST_F(VykCacheTest, FailuresOfTheFilesBehindTheCacheGiveTheirTexts)
     }
 }
 
+// A conversion that fails leaves the files it would have replaced as they
+// were, whether it fails before its first sample or part way through.
+TEST_F(VykCacheTest, AFailedConversionKeepsTheFilesItWouldReplace)
+{
+    VykStatus status;
+    // A one-file cache of one frame, and three frames one file per frame.
+    for (int perFrame : {0, 1}) {
+        const std::string name = perFrame ? "frames.xml" : "pts.xml";
+        VykCache* writer = MakeCache(VykCache::eMC, name);
+        ASSERT_TRUE(writer->OpenFileForWrite(perFrame, 24.0, "pts", 0, eVykCacheFloatVectorArray, nullptr, &status))
+            << status.GetErrorString();
+        const float point[3] = {1, 2, 3};
+        for (int64_t frame = 0; frame < (perFrame ? 3 : 1); ++frame)
+            ASSERT_TRUE(writer->Write(0, VykTime(frame * 5880000), point, 1, &status)) << status.GetErrorString();
+        ASSERT_TRUE(writer->CloseFile(&status)) << status.GetErrorString();
+    }
+    {
+        VykCache* reader = MakeCache(VykCache::eMC, "frames.xml");
+        VykString relative, absolute;
+        ASSERT_TRUE(reader->OpenFileForRead(&status));
+        ASSERT_TRUE(reader->GetCacheDataFileName(2, relative, absolute, &status));
+        reader->CloseFile();
+        std::filesystem::remove(absolute.Buffer());
+    }
+    WritePC2("short.pc2", 2, 3, 0.0, 1.0);
+    std::filesystem::resize_file(PathOf("short.pc2"), std::filesystem::file_size(PathOf("short.pc2")) - 24);
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> run;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"MC to PC2, no such channel",
+         [&] { return MakeCache(VykCache::eMC, "pts.xml")->ConvertFromMCToPC2(24.0, 3, &status); },
+         {"pts.pc2"}},
+        {"MC to PC2, the last frame's file gone",
+         [&] { return MakeCache(VykCache::eMC, "frames.xml")->ConvertFromMCToPC2(24.0, 0, &status); },
+         {"frames.pc2"}},
+        {"PC2 to MC, samples cut short",
+         [&] { return MakeCache(VykCache::ePC2, "short.pc2")->ConvertFromPC2ToMC(0, 24.0, 0, &status); },
+         {"short.xml", "short.mcc"}},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& file : c.kept)
+            MakeFile(file, "the bytes of " + file);
+        EXPECT_FALSE(c.run()) << c.name;
+        for (const std::string& file : c.kept)
+            EXPECT_EQ("the bytes of " + file, ReadAll(PathOf(file))) << c.name << ": " << file;
+    }
+}
+
 TEST_F(VykCacheTest, DestroyingAWritingCacheKeepsItsDescription)
 {
     VykCache* cache = MakeCache(VykCache::eMC, "kept.xml");
