@@ -293,6 +293,42 @@ TEST_F(VykZipTest, DamagedArchivesAndBombsAreRefusedAndTheirFilesRemoved)
     EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
 }
 
+// Files already in the extraction folder are replaced only by an extraction
+// that succeeds: one that fails part way leaves them as they were.
+TEST_F(VykZipTest, AFailedExtractionKeepsTheFilesAlreadyInTheFolder)
+{
+    VykZipLimits small;
+    small.ratioFreeBytes = 64 << 10;
+    struct Case
+    {
+        const char* name;
+        std::vector<Entry> entries;
+        VykZipLimits limits;
+    };
+    const Case cases[] = {
+        {"crc", {{"ok.txt", "fine"}, {"model.obj", kObj, false, true}}, {}},
+        {"encrypted", {{"ok.txt", "fine"}, {"model.obj", kObj, true}}, {}},
+        {"ratio", {{"ok.txt", "fine"}, {"model.obj", std::string(300 << 10, '\0')}}, small},
+    };
+    fs::create_directories(mExtract);
+    for (const Case& c : cases) {
+        mSandbox.WriteFile("extract/ok.txt", "old text");
+        mSandbox.WriteFile("extract/model.obj", "old model");
+        const std::string path = Archive(c.entries, std::string(c.name) + ".zip");
+        VykZipExtractionLimits() = c.limits;
+        EXPECT_FALSE(Import(path)) << c.name;
+        EXPECT_EQ(Listing(mExtract), (std::vector<std::string>{"model.obj", "ok.txt"})) << c.name;
+        EXPECT_EQ(VykTestTempFolder::ReadFile(mExtract + "/ok.txt"), "old text") << c.name;
+        EXPECT_EQ(VykTestTempFolder::ReadFile(mExtract + "/model.obj"), "old model") << c.name;
+    }
+    // A whole archive replaces them.
+    VykZipExtractionLimits() = mSavedLimits;
+    ASSERT_TRUE(Import(Archive({{"ok.txt", "fine"}, {"model.obj", kObj}}))) << mStatus.GetErrorString();
+    EXPECT_EQ(Listing(mExtract), (std::vector<std::string>{"model.obj", "ok.txt"}));
+    EXPECT_EQ(VykTestTempFolder::ReadFile(mExtract + "/ok.txt"), "fine");
+    EXPECT_EQ(VykTestTempFolder::ReadFile(mExtract + "/model.obj"), kObj);
+}
+
 TEST_F(VykZipTest, WithoutAFolderEachOpenExtractsIntoANewPrivateFolder)
 {
     const std::string path = Archive({{"model.obj", kObj}});
