@@ -94,22 +94,33 @@ TEST_F(AlembicMeshImport, ChoosesTheNormalElementByCountAndScope)
 
 TEST_F(AlembicMeshImport, MakesUVElementsOnlyForCornerOrPointIndices)
 {
+    const std::vector<float> three = {0, 0, 1, 0, 1, 1};
+    const std::vector<float> five = {0, 0, 1, 0, 1, 1, 0, 1, 2, 0};
     struct Case {
         const char* name;
+        std::vector<float> values;
         std::vector<uint32_t> indices;
         bool made;
         VykMappingMode mapping;
         VykReferenceMode reference;
+        std::vector<int> elementIndices;
     };
+    // Indices per point that share or reorder the values keep them: a point
+    // reads the value its index names, and every point has one.
     const Case cases[] = {
-        {"by corner", {0, 1, 2, 0, 1, 2, 0}, true, eVykByPolygonVertex, eVykIndexToDirect},
-        {"by point", {0, 1, 2, 0, 1}, true, eVykByControlPoint, eVykDirect},
-        {"by face", {0, 1}, false, eVykByControlPoint, eVykDirect},
+        {"by corner", three, {0, 1, 2, 0, 1, 2, 0}, true, eVykByPolygonVertex, eVykIndexToDirect,
+         {0, 2, 1, 0, 0, 2, 1}},
+        {"by point, one value each", five, {0, 1, 2, 3, 4}, true, eVykByControlPoint, eVykDirect, {}},
+        {"by point, shared values", three, {0, 1, 2, 0, 1}, true, eVykByControlPoint, eVykIndexToDirect,
+         {0, 1, 2, 0, 1}},
+        {"by point, reordered values", five, {4, 3, 2, 1, 0}, true, eVykByControlPoint, eVykIndexToDirect,
+         {4, 3, 2, 1, 0}},
+        {"by face", three, {0, 1}, false, eVykByControlPoint, eVykDirect, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Writer::Object top;
-        AddUVs(top.Add(Mesh("mesh", {kPoints}, kCounts, kIndices)), {0, 0, 1, 0, 1, 1}, c.indices, "uni");
+        AddUVs(top.Add(Mesh("mesh", {kPoints}, kCounts, kIndices)), c.values, c.indices, "uni");
         VykMesh* made = mConverter.CreateMesh(Object(Writer().Write(top), "mesh"), mScene, false, 0.0);
         ASSERT_NE(made, nullptr);
         const VykLayerElementUV* uvs = made->GetElementUV("uv");
@@ -117,7 +128,11 @@ TEST_F(AlembicMeshImport, MakesUVElementsOnlyForCornerOrPointIndices)
         if (uvs) {
             EXPECT_EQ(uvs->GetMappingMode(), c.mapping);
             EXPECT_EQ(uvs->GetReferenceMode(), c.reference);
-            EXPECT_EQ(uvs->GetDirectArray().GetCount(), 3);
+            EXPECT_EQ(uvs->GetDirectArray().GetCount(), int(c.values.size() / 2));
+            std::vector<int> indices;
+            for (int i = 0; i < uvs->GetIndexArray().GetCount(); ++i)
+                indices.push_back(uvs->GetIndexArray().GetAt(i));
+            EXPECT_EQ(indices, c.elementIndices);
         }
         made->Destroy();
     }

@@ -144,15 +144,25 @@ void VykAlembicMeshConverter::FillUVElement(VykMesh& mesh, const vykabc::IPolyMe
     if (!element)
         return;
     const bool byCorner = indexCount == corners;
+    const std::vector<uint32_t>& stored = mUVs.getIndices();
+    // Indices per point are needed unless they name every value once, in
+    // order: shared or reordered values read through them, so each point
+    // gets the value its index names.
+    bool identity = count == points;
+    for (size_t p = 0; identity && p < points; ++p)
+        identity = stored[p] == p;
+    const bool indexed = byCorner || !identity;
     element->SetMappingMode(byCorner ? eVykByPolygonVertex : eVykByControlPoint);
-    element->SetReferenceMode(byCorner ? eVykIndexToDirect : eVykDirect);
+    element->SetReferenceMode(indexed ? eVykIndexToDirect : eVykDirect);
     VykLayerElementArrayTemplate<VykVector2>& direct = element->GetDirectArray();
     for (const Imath::V2f& uv : mUVs.getVals())
         direct.Add(VykVector2(uv.x, uv.y));
+    VykLayerElementArrayTemplate<int>& index = element->GetIndexArray();
     if (byCorner) {
-        VykLayerElementArrayTemplate<int>& index = element->GetIndexArray();
-        const std::vector<uint32_t>& stored = mUVs.getIndices();
         for (size_t p = 0; p < corners; ++p)
             index.Add(static_cast<int>(stored[static_cast<size_t>(mCornerTable[p])]));
+    } else if (indexed) {
+        for (size_t p = 0; p < points; ++p)
+            index.Add(static_cast<int>(stored[p]));
     }
 }
