@@ -55,12 +55,15 @@ TEST_F(AlembicMeshImport, ChoosesTheNormalElementByCountAndScope)
         bool generated;
     };
     const Case cases[] = {
-        {"corners, vertex scope", 7, "vtx", eVykByPolygonVertex, eVykDirect, {}, false},
-        {"points, face-varying", 5, "fvr", eVykByPolygonVertex, eVykDirect, {}, false},
+        // Normals per corner are stored in the order the mesh's corners reverse.
+        {"corners, face-varying", 7, "fvr", eVykByPolygonVertex, eVykIndexToDirect, {3, 2, 1, 0, 6, 5, 4}, false},
+        {"corners, vertex scope", 7, "vtx", eVykByPolygonVertex, eVykIndexToDirect, {3, 2, 1, 0, 6, 5, 4}, false},
+        // The count decides what the normals belong to: every corner finds one.
+        {"points, face-varying", 5, "fvr", eVykByControlPoint, eVykDirect, {}, false},
         {"points, vertex scope", 5, "vtx", eVykByControlPoint, eVykDirect, {}, false},
         {"points, varying", 5, "var", eVykByControlPoint, eVykDirect, {}, false},
         {"faces, varying", 2, "var", eVykByPolygonVertex, eVykIndexToDirect, {0, 0, 0, 0, 1, 1, 1}, false},
-        {"faces, face-varying", 2, "fvr", eVykByPolygonVertex, eVykDirect, {}, false},
+        {"faces, face-varying", 2, "fvr", eVykByPolygonVertex, eVykIndexToDirect, {0, 0, 0, 0, 1, 1, 1}, false},
         {"faces, uniform scope is not read", 2, "uni", eVykByControlPoint, eVykDirect, {}, true},
         {"a count matching nothing", 3, "var", eVykByControlPoint, eVykDirect, {}, true},
         {"no normals", 0, "", eVykByControlPoint, eVykDirect, {}, true},

@@ -106,24 +106,22 @@ void VykAlembicMeshConverter::FillNormalElement(VykMesh& mesh, const vykabc::IPo
     const size_t corners = static_cast<size_t>(mesh.GetPolygonVertexCount());
     const size_t points = static_cast<size_t>(mesh.GetControlPointsCount());
     const size_t polygons = static_cast<size_t>(mesh.GetPolygonCount());
-    const vykabc::GeometryScope scope = schema.getNormalsParam().getScope();
+    // The count tells what the normals belong to, whatever scope the file
+    // names: one per corner (in stored order, which the mesh's corners
+    // reverse), per point or per face. Every corner of the mesh then finds
+    // its normal in the element.
     VykLayerElementArrayTemplate<int>& index = element->GetIndexArray();
     if (count == corners) {
-        if (scope == vykabc::kFacevaryingScope) {
-            element->SetReferenceMode(eVykIndexToDirect);
-            for (size_t p = 0; p < corners; ++p)
-                index.Add(mCornerTable[p]);
-        }
+        element->SetReferenceMode(eVykIndexToDirect);
+        for (size_t p = 0; p < corners; ++p)
+            index.Add(mCornerTable[p]);
     } else if (count == points) {
-        if (scope == vykabc::kVaryingScope || scope == vykabc::kVertexScope)
-            element->SetMappingMode(eVykByControlPoint);
+        element->SetMappingMode(eVykByControlPoint);
     } else if (count == polygons) {
-        if (scope == vykabc::kVaryingScope) {
-            element->SetReferenceMode(eVykIndexToDirect);
-            for (int q = 0; q < static_cast<int>(polygons); ++q)
-                for (int k = mesh.GetPolygonSize(q); k > 0; --k)
-                    index.Add(q);
-        }
+        element->SetReferenceMode(eVykIndexToDirect);
+        for (int q = 0; q < static_cast<int>(polygons); ++q)
+            for (int k = mesh.GetPolygonSize(q); k > 0; --k)
+                index.Add(q);
     } else if (count != 0) {
         mesh.GenerateNormals(true, true, false);
     }
