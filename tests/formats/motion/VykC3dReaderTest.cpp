@@ -174,4 +174,44 @@ TEST_F(C3dReaderTest, StartIsTheFirstFrameOverTheRatePlusTheTimeCode)
     EXPECT_NEAR(take->localTimeSpan.GetStart().GetSecondDouble(), 0.01 + code.GetSecondDouble(), 1e-6);
 }
 
+// The coordinate point 1 has in frame 1 (the others are as MovingPoint's).
+float gStrayCoordinate = 0.0f;
+
+FilePoint PointWithStrayCoordinate(int frame, int index)
+{
+    FilePoint point = MovingPoint(frame, index);
+    point.valid = true;
+    if (index == 1 && frame == 1)
+        point.y = gStrayCoordinate;
+    return point;
+}
+
+// A real point with a coordinate that is no number reads as not measured:
+// it keeps the position of the frame before, and no key holds the value.
+TEST_F(C3dReaderTest, RealPointsWithCoordinatesThatAreNoNumberAreNotMeasured)
+{
+    const float strays[] = {std::nanf(""), INFINITY, -INFINITY};
+    for (Processor type : {kIntel, kMips}) {
+        for (float stray : strays) {
+            SCOPED_TRACE(testing::Message() << "type " << int(type) << ", coordinate " << stray);
+            gStrayCoordinate = stray;
+            MarkerFileSpec spec;
+            spec.type = type;
+            spec.frames = 3;
+            spec.point = &PointWithStrayCoordinate;
+            VykNode* segment = Import(spec);
+            ASSERT_NE(segment, nullptr);
+            const MarkerKeys keys = KeysOf(mScene, segment->GetChild(1), "walk");
+            ASSERT_EQ(keys.times.size(), 3u);
+            EXPECT_EQ(keys.occlusion, (std::vector<double>{0.0, 1.0, 0.0}));
+            const std::vector<double>* axes[3] = {&keys.x, &keys.y, &keys.z};
+            for (const std::vector<double>* axis : axes) {
+                for (double value : *axis)
+                    EXPECT_TRUE(std::isfinite(value));
+                EXPECT_EQ((*axis)[1], (*axis)[0]);
+            }
+        }
+    }
+}
+
 } // namespace vyk_c3d_reader_test
