@@ -673,6 +673,23 @@ TEST_F(VykCacheTest, AFailedConversionKeepsTheFilesItWouldReplace)
     }
 }
 
+// A cache whose description cannot be written is no cache a reader can
+// open: closing it reports the failure.
+TEST_F(VykCacheTest, ClosingReportsADescriptionThatWasNotWritten)
+{
+    std::filesystem::create_directory(PathOf("taken.xml"));
+    VykStatus status;
+    VykCache* writer = MakeCache(VykCache::eMC, "taken.xml");
+    ASSERT_TRUE(writer->OpenFileForWrite(0, 24.0, "pts", 0, eVykCacheFloatVectorArray, nullptr, &status))
+        << status.GetErrorString();
+    const float point[3] = {1, 2, 3};
+    ASSERT_TRUE(writer->Write(0, VykTime(0), point, 1, &status)) << status.GetErrorString();
+    EXPECT_FALSE(writer->CloseFile(&status));
+    EXPECT_EQ(1, status.GetCode());
+    EXPECT_EQ("Cache file could not be written: " + PathOf("taken.xml"), std::string(status.GetErrorString()));
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf("taken.xml")));
+}
+
 TEST_F(VykCacheTest, DestroyingAWritingCacheKeepsItsDescription)
 {
     VykCache* cache = MakeCache(VykCache::eMC, "kept.xml");
