@@ -174,6 +174,34 @@ TEST_F(C3dReaderTest, StartIsTheFirstFrameOverTheRatePlusTheTimeCode)
     EXPECT_NEAR(take->localTimeSpan.GetStart().GetSecondDouble(), 0.01 + code.GetSecondDouble(), 1e-6);
 }
 
+// The last UNITS record of the POINT group gives the units: records before
+// it are replaced, not compounded.
+TEST_F(C3dReaderTest, ARepeatedUnitsRecordReplacesTheOneBefore)
+{
+    struct Case
+    {
+        const char* units;
+        std::vector<std::string> more;
+        double factor; // file units to centimetres
+    };
+    const Case cases[] = {
+        {"m", {"m"}, 100.0},
+        {"cm", {"mm"}, 0.1},
+        {"mm", {"ft", "in"}, 2.54},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.units);
+        MarkerFileSpec spec;
+        spec.units = c.units;
+        spec.moreUnits = c.more;
+        spec.point = &MovingPoint;
+        VykNode* segment = Import(spec);
+        ASSERT_NE(segment, nullptr);
+        // File X of point 0 is 1.5 in frame 0; it lies along scene -x.
+        EXPECT_NEAR(KeysOf(mScene, segment->GetChild(0), "walk").x[0], -1.5 * c.factor, 1e-4 * c.factor);
+    }
+}
+
 // The coordinate point 1 has in frame 1 (the others are as MovingPoint's).
 float gStrayCoordinate = 0.0f;
 
