@@ -272,13 +272,14 @@ bool VykCache::CloseFile(VykStatus* status)
 {
     files::Clear(status);
     const VykPlatformWriteSet::Scope scope(mOpen->files.get());
-    // False when a multi-channel cache being written could not finish its
-    // files (its description above all, without which no reader opens it).
+    // False when a cache being written could not finish its files (a
+    // multi-channel one's description above all, without which no reader
+    // opens it).
     bool closed = true;
     switch (GetCacheFileFormat()) {
     case ePC2:
-        if (mOpen->pc2)
-            mOpen->pc2->Close();
+        if (mOpen->pc2 && !mOpen->pc2->Close() && mOpen->mode == eWriteOnly)
+            closed = false;
         delete mOpen->pc2;
         mOpen->pc2 = nullptr;
         break;

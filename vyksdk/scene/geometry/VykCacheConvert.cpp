@@ -100,8 +100,7 @@ bool MCToPC2(const std::string& path, const std::string& directory, const std::s
         if (!pc2.WriteSample(j, floats.data()))
             return false;
     }
-    pc2.Close();
-    return true;
+    return pc2.Close();
 }
 
 // The absolute name, or the one rebuilt from the relative name when the

@@ -166,9 +166,9 @@ bool VykPC2File::WriteSample(int32_t index, const float* values)
     return true;
 }
 
-void VykPC2File::Close()
+bool VykPC2File::Close()
 {
-    if (mFile)
-        std::fclose(mFile);
+    const bool closed = !mFile || std::fclose(mFile) == 0;
     mFile = nullptr;
+    return closed;
 }

@@ -27,7 +27,8 @@ public:
     bool ReadSample(int32_t index, float* buffer, int32_t& points);
     // Samples are written in order from 0, below the declared count.
     bool WriteSample(int32_t index, const float* values);
-    void Close();
+    // False when closing fails (the written samples may not all be in the file).
+    bool Close();
 
     bool IsOpen() const { return mFile != nullptr; }
     int32_t GetVersion() const { return mVersion; }
