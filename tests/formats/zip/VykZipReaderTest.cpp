@@ -327,6 +327,14 @@ TEST_F(VykZipTest, AFailedExtractionKeepsTheFilesAlreadyInTheFolder)
     EXPECT_EQ(Listing(mExtract), (std::vector<std::string>{"model.obj", "ok.txt"}));
     EXPECT_EQ(VykTestTempFolder::ReadFile(mExtract + "/ok.txt"), "fine");
     EXPECT_EQ(VykTestTempFolder::ReadFile(mExtract + "/model.obj"), kObj);
+
+    // However many files one folder takes, each is moved into place.
+    std::vector<Entry> many{{"model.obj", kObj}};
+    for (int i = 0; i < 1100; ++i)
+        many.push_back({"many/" + std::to_string(i) + ".txt", std::to_string(i)});
+    ASSERT_TRUE(Import(Archive(many, "many.zip"))) << mStatus.GetErrorString();
+    EXPECT_EQ(Listing(mExtract + "/many").size(), 1100u);
+    EXPECT_EQ(VykTestTempFolder::ReadFile(mExtract + "/many/1099.txt"), "1099");
 }
 
 TEST_F(VykZipTest, WithoutAFolderEachOpenExtractsIntoANewPrivateFolder)

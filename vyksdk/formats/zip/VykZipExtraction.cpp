@@ -87,17 +87,18 @@ struct ZipPending
     std::string temporary;
 };
 
-// A new temporary file in the folder for an entry named name; -1 when name
-// exists as anything but a regular file (a link or a folder is left alone)
-// or no file can be created.
-int ZipCreateFile(int folder, const std::string& name, std::string& temporary)
+// A new temporary file in the folder for the entry numbered serial, named
+// name; -1 when name exists as anything but a regular file (a link or a
+// folder is left alone) or no file can be created.
+int ZipCreateFile(int folder, const std::string& name, uint64_t serial, std::string& temporary)
 {
     struct stat st;
     if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
         return -1;
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        temporary = ".vykzip-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+    const std::string stem = ".vykzip-" + std::to_string(getpid()) + "-" + std::to_string(serial) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = stem + std::to_string(attempt);
         const int fd = openat(folder, temporary.c_str(), flags, 0644);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -255,7 +256,7 @@ bool VykZipExtraction::Extract(const char* archive, const Notice& notice)
         } else {
             ZipFd dir(ZipOpenFolder(root.fd, folder, parts, parts.size() - 1, created));
             std::string temporary;
-            ZipFd out(dir.fd >= 0 ? ZipCreateFile(dir.fd, parts.back(), temporary) : -1);
+            ZipFd out(dir.fd >= 0 ? ZipCreateFile(dir.fd, parts.back(), entries, temporary) : -1);
             if (out.fd < 0) {
                 say(std::string("Archive entry not written: ") + name);
             } else {
