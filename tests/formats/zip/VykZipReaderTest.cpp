@@ -335,6 +335,17 @@ TEST_F(VykZipTest, AFailedExtractionKeepsTheFilesAlreadyInTheFolder)
     ASSERT_TRUE(Import(Archive(many, "many.zip"))) << mStatus.GetErrorString();
     EXPECT_EQ(Listing(mExtract + "/many").size(), 1100u);
     EXPECT_EQ(VykTestTempFolder::ReadFile(mExtract + "/many/1099.txt"), "1099");
+
+    // A file whose name a later entry makes a folder is not written; the
+    // rest of the archive is.
+    const int skipped = Notices("Archive entry not written: ");
+    ASSERT_TRUE(Import(Archive({{"both", "a file"}, {"both/model.obj", kObj}}, "both.zip")))
+        << mStatus.GetErrorString();
+    EXPECT_TRUE(fs::is_directory(mExtract + "/both"));
+    EXPECT_EQ(Listing(mExtract + "/both"), (std::vector<std::string>{"model.obj"}));
+    EXPECT_EQ(Notices("Archive entry not written: "), skipped + 1);
+    for (const std::string& path : Listing(mExtract))
+        EXPECT_EQ(path.find(".vykzip"), std::string::npos) << path;
 }
 
 TEST_F(VykZipTest, WithoutAFolderEachOpenExtractsIntoANewPrivateFolder)

@@ -107,16 +107,21 @@ int ZipCreateFile(int folder, const std::string& name, uint64_t serial, std::str
 }
 
 // Moves every pending file over its name, in archive order (a later entry
-// of the same name wins); false at the first that cannot be moved.
-bool ZipReplaceTargets(int root, const std::string& rootPath, const std::vector<ZipPending>& pending,
-                       ZipCreated& created)
+// of the same name wins). A file that cannot take its name (a later entry
+// made it a folder) is removed: the entries returned were not written.
+std::vector<ZipPending> ZipReplaceTargets(int root, const std::string& rootPath,
+                                          const std::vector<ZipPending>& pending, ZipCreated& created)
 {
+    std::vector<ZipPending> failed;
     for (const ZipPending& entry : pending) {
         ZipFd dir(ZipOpenFolder(root, rootPath, entry.parts, entry.parts.size() - 1, created));
-        if (dir.fd < 0 || renameat(dir.fd, entry.temporary.c_str(), dir.fd, entry.parts.back().c_str()) != 0)
-            return false;
+        if (dir.fd >= 0 && renameat(dir.fd, entry.temporary.c_str(), dir.fd, entry.parts.back().c_str()) == 0)
+            continue;
+        if (dir.fd >= 0)
+            unlinkat(dir.fd, entry.temporary.c_str(), 0);
+        failed.push_back(entry);
     }
-    return true;
+    return failed;
 }
 
 bool ZipWriteAll(int fd, const char* data, size_t size)
@@ -312,9 +317,12 @@ bool VykZipExtraction::Extract(const char* archive, const Notice& notice)
     if (ok && step != UNZ_END_OF_LIST_OF_FILE && step != UNZ_OK)
         ok = false;
     unzClose(zip);
-    if (ok && !ZipReplaceTargets(root.fd, folder, pending, created)) {
-        say("Archive entries not moved into place");
-        ok = false;
+    if (ok) {
+        for (const ZipPending& entry : ZipReplaceTargets(root.fd, folder, pending, created)) {
+            const std::string path = VykZipJoin(folder, entry.parts);
+            say("Archive entry not written: " + path.substr(folder.size() + 1));
+            files.erase(std::remove(files.begin(), files.end(), path), files.end());
+        }
     }
     if (!ok) {
         created.Remove();
