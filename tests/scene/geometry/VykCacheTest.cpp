@@ -435,7 +435,10 @@ TEST_F(VykCacheTest, PC2FilesAndTheirHeader)
         size_t at;
         uint32_t value;
     };
-    for (const Damage& damage : {Damage{12, 2}, Damage{16, 0}, Damage{24, 0}, Damage{28, 0}, Damage{16, 0x7FFFFFFF}}) {
+    // A start frame or rate that is no number (NaN, infinity) is damage too.
+    for (const Damage& damage : {Damage{12, 2}, Damage{16, 0}, Damage{24, 0}, Damage{28, 0}, Damage{16, 0x7FFFFFFF},
+                                 Damage{20, 0x7FC00000}, Damage{20, 0xFF800000}, Damage{24, 0x7F800000},
+                                 Damage{24, 0x7FC00000}}) {
         std::string bad = bytes;
         for (int k = 0; k < 4; ++k)
             bad[damage.at + size_t(k)] = char(damage.value >> (8 * k));
@@ -453,6 +456,9 @@ TEST_F(VykCacheTest, PC2FilesAndTheirHeader)
     ASSERT_TRUE(writer.Open(PathOf("w.pc2").c_str(), true));
     EXPECT_FALSE(writer.WriteHeader(-1, 1, 0, 1));
     EXPECT_FALSE(writer.WriteHeader(1, 1, 0, 0));
+    // A start frame or rate that is no number is refused as well.
+    EXPECT_FALSE(writer.WriteHeader(1, 1, std::nanf(""), 1));
+    EXPECT_FALSE(writer.WriteHeader(1, 1, 0, INFINITY));
     ASSERT_TRUE(writer.WriteHeader(1, 0, 0, 1));
     EXPECT_FALSE(writer.WriteSample(0, values.data()));
     writer.Close();

@@ -17,8 +17,8 @@ public:
     VykPC2File& operator=(const VykPC2File&) = delete;
 
     // Writing truncates. Reading checks the header: the signature, version 1,
-    // points and samples above 0, a rate above 0, and the first sample within
-    // the file.
+    // points and samples above 0, a finite start frame, a finite rate above
+    // 0, and the first sample within the file.
     bool Open(const char* path, bool forWrite);
     // Negative counts, a rate not above 0 or no open file fail.
     bool WriteHeader(int32_t points, int32_t samples, float startFrame, float sampleRate);
