@@ -8,6 +8,7 @@
 #include "vyksdk/scene/nodes/VykCachedEffect.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykStringList.h"
+#include "tests/support/VykAddressSpaceLimit.h"
 #include "tests/support/VykTestTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -694,6 +695,33 @@ TEST_F(VykCacheTest, ClosingReportsADescriptionThatWasNotWritten)
     EXPECT_EQ(1, status.GetCode());
     EXPECT_EQ("Cache file could not be written: " + PathOf("taken.xml"), std::string(status.GetErrorString()));
     EXPECT_TRUE(std::filesystem::is_directory(PathOf("taken.xml")));
+}
+
+// A description of one file a frame whose channel names a frame at every
+// tick of the time range lists no files rather than billions of names.
+TEST_F(VykCacheTest, AFrameRangeNoFolderHoldsListsNoFiles)
+{
+#ifdef VYK_ADDRESS_LIMIT_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to set";
+#else
+    MakeFile("ticks.xml", "<?xml version=\"1.0\"?>\n<Quorvane_Cache_File>\n"
+                          "  <cacheType Type=\"OneFilePerFrame\" Format=\"mcc\"/>\n"
+                          "  <time Range=\"0-2147483646\"/>\n"
+                          "  <cacheTimePerFrame TimePerFrame=\"250\"/>\n"
+                          "  <cacheVersion Version=\"2.0\"/>\n"
+                          "  <Channels>\n"
+                          "    <channel0 ChannelName=\"pts\" ChannelType=\"FloatVectorArray\" "
+                          "ChannelInterpretation=\"Points\" SamplingType=\"Regular\" SamplingRate=\"1\" "
+                          "StartTime=\"0\" EndTime=\"2147483646\"/>\n"
+                          "  </Channels>\n</Quorvane_Cache_File>\n");
+    VykCache* cache = MakeCache(VykCache::eMC, "ticks.xml");
+    VykStatus status;
+    ASSERT_TRUE(cache->OpenFileForRead(&status)) << status.GetErrorString();
+    VykExpectWithinAddressHeadroom([&] {
+        VykString relative, absolute;
+        return cache->GetCacheDataFileCount() <= 0 && !cache->GetCacheDataFileName(1, relative, absolute);
+    });
+#endif
 }
 
 TEST_F(VykCacheTest, DestroyingAWritingCacheKeepsItsDescription)
