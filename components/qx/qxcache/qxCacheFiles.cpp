@@ -34,6 +34,11 @@ bool ParseLong(const std::string& text, int64_t& value)
     return true;
 }
 
+// A cache of one file a frame has a file for each frame: a walk past this
+// many frames is of a description no folder holds, refused rather than
+// listed (a range of every tick would otherwise list billions of times).
+constexpr size_t kMaxFrameFiles = size_t(1) << 20;
+
 } // namespace qx_cache_files_detail
 
 namespace cachefiles = qx_cache_files_detail;
@@ -91,8 +96,13 @@ bool qxCache::FrameWalk(std::vector<int32_t>& times)
         return false;
     int32_t time = start;
     times.push_back(time);
-    while (GetNextTime(time, time))
+    while (GetNextTime(time, time)) {
+        if (times.size() >= cachefiles::kMaxFrameFiles) {
+            times.clear();
+            return false;
+        }
         times.push_back(time);
+    }
     return true;
 }
 

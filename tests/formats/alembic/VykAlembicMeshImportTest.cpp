@@ -55,12 +55,15 @@ TEST_F(AlembicMeshImport, ChoosesTheNormalElementByCountAndScope)
         bool generated;
     };
     const Case cases[] = {
-        {"corners, vertex scope", 7, "vtx", eVykByPolygonVertex, eVykDirect, {}, false},
-        {"points, face-varying", 5, "fvr", eVykByPolygonVertex, eVykDirect, {}, false},
+        // Normals per corner are stored in the order the mesh's corners reverse.
+        {"corners, face-varying", 7, "fvr", eVykByPolygonVertex, eVykIndexToDirect, {3, 2, 1, 0, 6, 5, 4}, false},
+        {"corners, vertex scope", 7, "vtx", eVykByPolygonVertex, eVykIndexToDirect, {3, 2, 1, 0, 6, 5, 4}, false},
+        // The count decides what the normals belong to: every corner finds one.
+        {"points, face-varying", 5, "fvr", eVykByControlPoint, eVykDirect, {}, false},
         {"points, vertex scope", 5, "vtx", eVykByControlPoint, eVykDirect, {}, false},
         {"points, varying", 5, "var", eVykByControlPoint, eVykDirect, {}, false},
         {"faces, varying", 2, "var", eVykByPolygonVertex, eVykIndexToDirect, {0, 0, 0, 0, 1, 1, 1}, false},
-        {"faces, face-varying", 2, "fvr", eVykByPolygonVertex, eVykDirect, {}, false},
+        {"faces, face-varying", 2, "fvr", eVykByPolygonVertex, eVykIndexToDirect, {0, 0, 0, 0, 1, 1, 1}, false},
         {"faces, uniform scope is not read", 2, "uni", eVykByControlPoint, eVykDirect, {}, true},
         {"a count matching nothing", 3, "var", eVykByControlPoint, eVykDirect, {}, true},
         {"no normals", 0, "", eVykByControlPoint, eVykDirect, {}, true},
@@ -94,22 +97,33 @@ TEST_F(AlembicMeshImport, ChoosesTheNormalElementByCountAndScope)
 
 TEST_F(AlembicMeshImport, MakesUVElementsOnlyForCornerOrPointIndices)
 {
+    const std::vector<float> three = {0, 0, 1, 0, 1, 1};
+    const std::vector<float> five = {0, 0, 1, 0, 1, 1, 0, 1, 2, 0};
     struct Case {
         const char* name;
+        std::vector<float> values;
         std::vector<uint32_t> indices;
         bool made;
         VykMappingMode mapping;
         VykReferenceMode reference;
+        std::vector<int> elementIndices;
     };
+    // Indices per point that share or reorder the values keep them: a point
+    // reads the value its index names, and every point has one.
     const Case cases[] = {
-        {"by corner", {0, 1, 2, 0, 1, 2, 0}, true, eVykByPolygonVertex, eVykIndexToDirect},
-        {"by point", {0, 1, 2, 0, 1}, true, eVykByControlPoint, eVykDirect},
-        {"by face", {0, 1}, false, eVykByControlPoint, eVykDirect},
+        {"by corner", three, {0, 1, 2, 0, 1, 2, 0}, true, eVykByPolygonVertex, eVykIndexToDirect,
+         {0, 2, 1, 0, 0, 2, 1}},
+        {"by point, one value each", five, {0, 1, 2, 3, 4}, true, eVykByControlPoint, eVykDirect, {}},
+        {"by point, shared values", three, {0, 1, 2, 0, 1}, true, eVykByControlPoint, eVykIndexToDirect,
+         {0, 1, 2, 0, 1}},
+        {"by point, reordered values", five, {4, 3, 2, 1, 0}, true, eVykByControlPoint, eVykIndexToDirect,
+         {4, 3, 2, 1, 0}},
+        {"by face", three, {0, 1}, false, eVykByControlPoint, eVykDirect, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Writer::Object top;
-        AddUVs(top.Add(Mesh("mesh", {kPoints}, kCounts, kIndices)), {0, 0, 1, 0, 1, 1}, c.indices, "uni");
+        AddUVs(top.Add(Mesh("mesh", {kPoints}, kCounts, kIndices)), c.values, c.indices, "uni");
         VykMesh* made = mConverter.CreateMesh(Object(Writer().Write(top), "mesh"), mScene, false, 0.0);
         ASSERT_NE(made, nullptr);
         const VykLayerElementUV* uvs = made->GetElementUV("uv");
@@ -117,7 +131,11 @@ TEST_F(AlembicMeshImport, MakesUVElementsOnlyForCornerOrPointIndices)
         if (uvs) {
             EXPECT_EQ(uvs->GetMappingMode(), c.mapping);
             EXPECT_EQ(uvs->GetReferenceMode(), c.reference);
-            EXPECT_EQ(uvs->GetDirectArray().GetCount(), 3);
+            EXPECT_EQ(uvs->GetDirectArray().GetCount(), int(c.values.size() / 2));
+            std::vector<int> indices;
+            for (int i = 0; i < uvs->GetIndexArray().GetCount(); ++i)
+                indices.push_back(uvs->GetIndexArray().GetAt(i));
+            EXPECT_EQ(indices, c.elementIndices);
         }
         made->Destroy();
     }

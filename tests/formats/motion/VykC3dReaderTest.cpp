@@ -174,4 +174,72 @@ TEST_F(C3dReaderTest, StartIsTheFirstFrameOverTheRatePlusTheTimeCode)
     EXPECT_NEAR(take->localTimeSpan.GetStart().GetSecondDouble(), 0.01 + code.GetSecondDouble(), 1e-6);
 }
 
+// The last UNITS record of the POINT group gives the units: records before
+// it are replaced, not compounded.
+TEST_F(C3dReaderTest, ARepeatedUnitsRecordReplacesTheOneBefore)
+{
+    struct Case
+    {
+        const char* units;
+        std::vector<std::string> more;
+        double factor; // file units to centimetres
+    };
+    const Case cases[] = {
+        {"m", {"m"}, 100.0},
+        {"cm", {"mm"}, 0.1},
+        {"mm", {"ft", "in"}, 2.54},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.units);
+        MarkerFileSpec spec;
+        spec.units = c.units;
+        spec.moreUnits = c.more;
+        spec.point = &MovingPoint;
+        VykNode* segment = Import(spec);
+        ASSERT_NE(segment, nullptr);
+        // File X of point 0 is 1.5 in frame 0; it lies along scene -x.
+        EXPECT_NEAR(KeysOf(mScene, segment->GetChild(0), "walk").x[0], -1.5 * c.factor, 1e-4 * c.factor);
+    }
+}
+
+// The coordinate point 1 has in frame 1 (the others are as MovingPoint's).
+float gStrayCoordinate = 0.0f;
+
+FilePoint PointWithStrayCoordinate(int frame, int index)
+{
+    FilePoint point = MovingPoint(frame, index);
+    point.valid = true;
+    if (index == 1 && frame == 1)
+        point.y = gStrayCoordinate;
+    return point;
+}
+
+// A real point with a coordinate that is no number reads as not measured:
+// it keeps the position of the frame before, and no key holds the value.
+TEST_F(C3dReaderTest, RealPointsWithCoordinatesThatAreNoNumberAreNotMeasured)
+{
+    const float strays[] = {std::nanf(""), INFINITY, -INFINITY};
+    for (Processor type : {kIntel, kMips}) {
+        for (float stray : strays) {
+            SCOPED_TRACE(testing::Message() << "type " << int(type) << ", coordinate " << stray);
+            gStrayCoordinate = stray;
+            MarkerFileSpec spec;
+            spec.type = type;
+            spec.frames = 3;
+            spec.point = &PointWithStrayCoordinate;
+            VykNode* segment = Import(spec);
+            ASSERT_NE(segment, nullptr);
+            const MarkerKeys keys = KeysOf(mScene, segment->GetChild(1), "walk");
+            ASSERT_EQ(keys.times.size(), 3u);
+            EXPECT_EQ(keys.occlusion, (std::vector<double>{0.0, 1.0, 0.0}));
+            const std::vector<double>* axes[3] = {&keys.x, &keys.y, &keys.z};
+            for (const std::vector<double>* axis : axes) {
+                for (double value : *axis)
+                    EXPECT_TRUE(std::isfinite(value));
+                EXPECT_EQ((*axis)[1], (*axis)[0]);
+            }
+        }
+    }
+}
+
 } // namespace vyk_c3d_reader_test

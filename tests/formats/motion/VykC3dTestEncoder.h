@@ -176,6 +176,8 @@ struct MarkerFileSpec
     float rate = 100.0f;
     int analog = 0;
     std::string units, xScreen, yScreen;
+    // Further UNITS records after the first.
+    std::vector<std::string> moreUnits;
     std::vector<std::string> labels;
     bool usesPrefixes = false;
     std::vector<int> timecodes;
@@ -189,9 +191,11 @@ inline Bytes EncodeMarkerFile(const MarkerFileSpec& spec)
     Encoder records{spec.type, {}};
     records.Record("POINT", -1, {0});
     records.Record("USED", 1, records.Value(2, {}, records.WordElements({spec.points})));
+    std::vector<std::string> units = spec.moreUnits;
     if (!spec.units.empty())
-        records.Record("UNITS", 1, records.Value(255, {static_cast<int>(spec.units.size())},
-                                                 Encoder::TextElements(spec.units)));
+        units.insert(units.begin(), spec.units);
+    for (const std::string& text : units)
+        records.Record("UNITS", 1, records.Value(255, {static_cast<int>(text.size())}, Encoder::TextElements(text)));
     if (!spec.xScreen.empty())
         records.Record("X_SCREEN", 1, records.Value(255, {static_cast<int>(spec.xScreen.size())},
                                                     Encoder::TextElements(spec.xScreen)));

@@ -293,6 +293,61 @@ TEST_F(VykZipTest, DamagedArchivesAndBombsAreRefusedAndTheirFilesRemoved)
     EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
 }
 
+// Files already in the extraction folder are replaced only by an extraction
+// that succeeds: one that fails part way leaves them as they were.
+TEST_F(VykZipTest, AFailedExtractionKeepsTheFilesAlreadyInTheFolder)
+{
+    VykZipLimits small;
+    small.ratioFreeBytes = 64 << 10;
+    struct Case
+    {
+        const char* name;
+        std::vector<Entry> entries;
+        VykZipLimits limits;
+    };
+    const Case cases[] = {
+        {"crc", {{"ok.txt", "fine"}, {"model.obj", kObj, false, true}}, {}},
+        {"encrypted", {{"ok.txt", "fine"}, {"model.obj", kObj, true}}, {}},
+        {"ratio", {{"ok.txt", "fine"}, {"model.obj", std::string(300 << 10, '\0')}}, small},
+    };
+    fs::create_directories(mExtract);
+    for (const Case& c : cases) {
+        mSandbox.WriteFile("extract/ok.txt", "old text");
+        mSandbox.WriteFile("extract/model.obj", "old model");
+        const std::string path = Archive(c.entries, std::string(c.name) + ".zip");
+        VykZipExtractionLimits() = c.limits;
+        EXPECT_FALSE(Import(path)) << c.name;
+        EXPECT_EQ(Listing(mExtract), (std::vector<std::string>{"model.obj", "ok.txt"})) << c.name;
+        EXPECT_EQ(VykTestTempFolder::ReadFile(mExtract + "/ok.txt"), "old text") << c.name;
+        EXPECT_EQ(VykTestTempFolder::ReadFile(mExtract + "/model.obj"), "old model") << c.name;
+    }
+    // A whole archive replaces them.
+    VykZipExtractionLimits() = mSavedLimits;
+    ASSERT_TRUE(Import(Archive({{"ok.txt", "fine"}, {"model.obj", kObj}}))) << mStatus.GetErrorString();
+    EXPECT_EQ(Listing(mExtract), (std::vector<std::string>{"model.obj", "ok.txt"}));
+    EXPECT_EQ(VykTestTempFolder::ReadFile(mExtract + "/ok.txt"), "fine");
+    EXPECT_EQ(VykTestTempFolder::ReadFile(mExtract + "/model.obj"), kObj);
+
+    // However many files one folder takes, each is moved into place.
+    std::vector<Entry> many{{"model.obj", kObj}};
+    for (int i = 0; i < 1100; ++i)
+        many.push_back({"many/" + std::to_string(i) + ".txt", std::to_string(i)});
+    ASSERT_TRUE(Import(Archive(many, "many.zip"))) << mStatus.GetErrorString();
+    EXPECT_EQ(Listing(mExtract + "/many").size(), 1100u);
+    EXPECT_EQ(VykTestTempFolder::ReadFile(mExtract + "/many/1099.txt"), "1099");
+
+    // A file whose name a later entry makes a folder is not written; the
+    // rest of the archive is.
+    const int skipped = Notices("Archive entry not written: ");
+    ASSERT_TRUE(Import(Archive({{"both", "a file"}, {"both/model.obj", kObj}}, "both.zip")))
+        << mStatus.GetErrorString();
+    EXPECT_TRUE(fs::is_directory(mExtract + "/both"));
+    EXPECT_EQ(Listing(mExtract + "/both"), (std::vector<std::string>{"model.obj"}));
+    EXPECT_EQ(Notices("Archive entry not written: "), skipped + 1);
+    for (const std::string& path : Listing(mExtract))
+        EXPECT_EQ(path.find(".vykzip"), std::string::npos) << path;
+}
+
 TEST_F(VykZipTest, WithoutAFolderEachOpenExtractsIntoANewPrivateFolder)
 {
     const std::string path = Archive({{"model.obj", kObj}});

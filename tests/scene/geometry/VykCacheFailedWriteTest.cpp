@@ -2,6 +2,7 @@
 // write past the file-size limit makes CloseFile return false with the cause,
 // the earlier file keeps its bytes and no temporary file is left.
 #include "vyksdk/scene/geometry/VykCache.h"
+#include "vyksdk/scene/geometry/VykPC2File.h"
 
 #include "tests/support/VykFileSizeLimit.h"
 #include "tests/support/VykFolderListing.h"
@@ -96,6 +97,29 @@ TEST_F(VykCacheFailedWriteTest, AWriteThatFailsKeepsTheEarlierFile)
         VykStatus again;
         EXPECT_TRUE(WriteCache(c.format, c.layout, c.file, again)) << c.what << ": " << again.GetErrorString();
         EXPECT_NE(ReadAll(earlier), kEarlier) << c.what;
+    }
+}
+
+// A point cache written on its own (no cache around it) tells when the bytes
+// its stream still held could not be written as it closed.
+TEST_F(VykCacheFailedWriteTest, ClosingAPointCacheFileReportsBytesItCouldNotWrite)
+{
+    const std::vector<float> values(3 * 3, 0.5f);
+    for (bool limited : {true, false}) {
+        VykPC2File file;
+        ASSERT_TRUE(file.Open(PathOf("alone.pc2").c_str(), true));
+        ASSERT_TRUE(file.WriteHeader(3, 1, 0.0f, 1.0f));
+        ASSERT_TRUE(file.WriteSample(0, values.data()));
+        bool closed = false;
+        if (limited) {
+            VykFileSizeLimit lowered(16); // below the header's bytes
+            ASSERT_TRUE(lowered.IsSet());
+            closed = file.Close();
+        } else {
+            closed = file.Close();
+        }
+        EXPECT_EQ(closed, !limited);
+        EXPECT_FALSE(file.IsOpen());
     }
 }
 

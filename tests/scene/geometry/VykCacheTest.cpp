@@ -8,6 +8,7 @@
 #include "vyksdk/scene/nodes/VykCachedEffect.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykStringList.h"
+#include "tests/support/VykAddressSpaceLimit.h"
 #include "tests/support/VykTestTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -435,7 +436,10 @@ TEST_F(VykCacheTest, PC2FilesAndTheirHeader)
         size_t at;
         uint32_t value;
     };
-    for (const Damage& damage : {Damage{12, 2}, Damage{16, 0}, Damage{24, 0}, Damage{28, 0}, Damage{16, 0x7FFFFFFF}}) {
+    // A start frame or rate that is no number (NaN, infinity) is damage too.
+    for (const Damage& damage : {Damage{12, 2}, Damage{16, 0}, Damage{24, 0}, Damage{28, 0}, Damage{16, 0x7FFFFFFF},
+                                 Damage{20, 0x7FC00000}, Damage{20, 0xFF800000}, Damage{24, 0x7F800000},
+                                 Damage{24, 0x7FC00000}}) {
         std::string bad = bytes;
         for (int k = 0; k < 4; ++k)
             bad[damage.at + size_t(k)] = char(damage.value >> (8 * k));
@@ -453,6 +457,9 @@ TEST_F(VykCacheTest, PC2FilesAndTheirHeader)
     ASSERT_TRUE(writer.Open(PathOf("w.pc2").c_str(), true));
     EXPECT_FALSE(writer.WriteHeader(-1, 1, 0, 1));
     EXPECT_FALSE(writer.WriteHeader(1, 1, 0, 0));
+    // A start frame or rate that is no number is refused as well.
+    EXPECT_FALSE(writer.WriteHeader(1, 1, std::nanf(""), 1));
+    EXPECT_FALSE(writer.WriteHeader(1, 1, 0, INFINITY));
     ASSERT_TRUE(writer.WriteHeader(1, 0, 0, 1));
     EXPECT_FALSE(writer.WriteSample(0, values.data()));
     writer.Close();
@@ -618,6 +625,103 @@ TEST_F(VykCacheTest, FailuresOfTheFilesBehindTheCacheGiveTheirTexts)
         EXPECT_EQ(1, failed.GetCode()) << c.name;
         EXPECT_EQ(c.text, std::string(failed.GetErrorString())) << c.name;
     }
+}
+
+// A conversion that fails leaves the files it would have replaced as they
+// were, whether it fails before its first sample or part way through.
+TEST_F(VykCacheTest, AFailedConversionKeepsTheFilesItWouldReplace)
+{
+    VykStatus status;
+    // A one-file cache of one frame, and three frames one file per frame.
+    for (int perFrame : {0, 1}) {
+        const std::string name = perFrame ? "frames.xml" : "pts.xml";
+        VykCache* writer = MakeCache(VykCache::eMC, name);
+        ASSERT_TRUE(writer->OpenFileForWrite(perFrame, 24.0, "pts", 0, eVykCacheFloatVectorArray, nullptr, &status))
+            << status.GetErrorString();
+        const float point[3] = {1, 2, 3};
+        for (int64_t frame = 0; frame < (perFrame ? 3 : 1); ++frame)
+            ASSERT_TRUE(writer->Write(0, VykTime(frame * 5880000), point, 1, &status)) << status.GetErrorString();
+        ASSERT_TRUE(writer->CloseFile(&status)) << status.GetErrorString();
+    }
+    {
+        VykCache* reader = MakeCache(VykCache::eMC, "frames.xml");
+        VykString relative, absolute;
+        ASSERT_TRUE(reader->OpenFileForRead(&status));
+        ASSERT_TRUE(reader->GetCacheDataFileName(2, relative, absolute, &status));
+        reader->CloseFile();
+        std::filesystem::remove(absolute.Buffer());
+    }
+    WritePC2("short.pc2", 2, 3, 0.0, 1.0);
+    std::filesystem::resize_file(PathOf("short.pc2"), std::filesystem::file_size(PathOf("short.pc2")) - 24);
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> run;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"MC to PC2, no such channel",
+         [&] { return MakeCache(VykCache::eMC, "pts.xml")->ConvertFromMCToPC2(24.0, 3, &status); },
+         {"pts.pc2"}},
+        {"MC to PC2, the last frame's file gone",
+         [&] { return MakeCache(VykCache::eMC, "frames.xml")->ConvertFromMCToPC2(24.0, 0, &status); },
+         {"frames.pc2"}},
+        {"PC2 to MC, samples cut short",
+         [&] { return MakeCache(VykCache::ePC2, "short.pc2")->ConvertFromPC2ToMC(0, 24.0, 0, &status); },
+         {"short.xml", "short.mcc"}},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& file : c.kept)
+            MakeFile(file, "the bytes of " + file);
+        EXPECT_FALSE(c.run()) << c.name;
+        for (const std::string& file : c.kept)
+            EXPECT_EQ("the bytes of " + file, ReadAll(PathOf(file))) << c.name << ": " << file;
+    }
+}
+
+// A cache whose description cannot be written is no cache a reader can
+// open: closing it reports the failure.
+TEST_F(VykCacheTest, ClosingReportsADescriptionThatWasNotWritten)
+{
+    std::filesystem::create_directory(PathOf("taken.xml"));
+    VykStatus status;
+    VykCache* writer = MakeCache(VykCache::eMC, "taken.xml");
+    ASSERT_TRUE(writer->OpenFileForWrite(0, 24.0, "pts", 0, eVykCacheFloatVectorArray, nullptr, &status))
+        << status.GetErrorString();
+    const float point[3] = {1, 2, 3};
+    ASSERT_TRUE(writer->Write(0, VykTime(0), point, 1, &status)) << status.GetErrorString();
+    EXPECT_FALSE(writer->CloseFile(&status));
+    EXPECT_EQ(1, status.GetCode());
+    EXPECT_EQ("Cache file could not be written: " + PathOf("taken.xml"), std::string(status.GetErrorString()));
+    EXPECT_TRUE(std::filesystem::is_directory(PathOf("taken.xml")));
+}
+
+// A description of one file a frame whose channel names a frame at every
+// tick of the time range lists no files rather than billions of names.
+TEST_F(VykCacheTest, AFrameRangeNoFolderHoldsListsNoFiles)
+{
+#ifdef VYK_ADDRESS_LIMIT_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer's shadow memory leaves no address-space limit to set";
+#else
+    MakeFile("ticks.xml", "<?xml version=\"1.0\"?>\n<Quorvane_Cache_File>\n"
+                          "  <cacheType Type=\"OneFilePerFrame\" Format=\"mcc\"/>\n"
+                          "  <time Range=\"0-2147483646\"/>\n"
+                          "  <cacheTimePerFrame TimePerFrame=\"250\"/>\n"
+                          "  <cacheVersion Version=\"2.0\"/>\n"
+                          "  <Channels>\n"
+                          "    <channel0 ChannelName=\"pts\" ChannelType=\"FloatVectorArray\" "
+                          "ChannelInterpretation=\"Points\" SamplingType=\"Regular\" SamplingRate=\"1\" "
+                          "StartTime=\"0\" EndTime=\"2147483646\"/>\n"
+                          "  </Channels>\n</Quorvane_Cache_File>\n");
+    VykCache* cache = MakeCache(VykCache::eMC, "ticks.xml");
+    VykStatus status;
+    ASSERT_TRUE(cache->OpenFileForRead(&status)) << status.GetErrorString();
+    VykExpectWithinAddressHeadroom([&] {
+        VykString relative, absolute;
+        return cache->GetCacheDataFileCount() <= 0 && !cache->GetCacheDataFileName(1, relative, absolute);
+    });
+#endif
 }
 
 TEST_F(VykCacheTest, DestroyingAWritingCacheKeepsItsDescription)

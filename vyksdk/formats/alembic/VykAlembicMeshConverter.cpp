@@ -106,24 +106,22 @@ void VykAlembicMeshConverter::FillNormalElement(VykMesh& mesh, const vykabc::IPo
     const size_t corners = static_cast<size_t>(mesh.GetPolygonVertexCount());
     const size_t points = static_cast<size_t>(mesh.GetControlPointsCount());
     const size_t polygons = static_cast<size_t>(mesh.GetPolygonCount());
-    const vykabc::GeometryScope scope = schema.getNormalsParam().getScope();
+    // The count tells what the normals belong to, whatever scope the file
+    // names: one per corner (in stored order, which the mesh's corners
+    // reverse), per point or per face. Every corner of the mesh then finds
+    // its normal in the element.
     VykLayerElementArrayTemplate<int>& index = element->GetIndexArray();
     if (count == corners) {
-        if (scope == vykabc::kFacevaryingScope) {
-            element->SetReferenceMode(eVykIndexToDirect);
-            for (size_t p = 0; p < corners; ++p)
-                index.Add(mCornerTable[p]);
-        }
+        element->SetReferenceMode(eVykIndexToDirect);
+        for (size_t p = 0; p < corners; ++p)
+            index.Add(mCornerTable[p]);
     } else if (count == points) {
-        if (scope == vykabc::kVaryingScope || scope == vykabc::kVertexScope)
-            element->SetMappingMode(eVykByControlPoint);
+        element->SetMappingMode(eVykByControlPoint);
     } else if (count == polygons) {
-        if (scope == vykabc::kVaryingScope) {
-            element->SetReferenceMode(eVykIndexToDirect);
-            for (int q = 0; q < static_cast<int>(polygons); ++q)
-                for (int k = mesh.GetPolygonSize(q); k > 0; --k)
-                    index.Add(q);
-        }
+        element->SetReferenceMode(eVykIndexToDirect);
+        for (int q = 0; q < static_cast<int>(polygons); ++q)
+            for (int k = mesh.GetPolygonSize(q); k > 0; --k)
+                index.Add(q);
     } else if (count != 0) {
         mesh.GenerateNormals(true, true, false);
     }
@@ -144,15 +142,25 @@ void VykAlembicMeshConverter::FillUVElement(VykMesh& mesh, const vykabc::IPolyMe
     if (!element)
         return;
     const bool byCorner = indexCount == corners;
+    const std::vector<uint32_t>& stored = mUVs.getIndices();
+    // Indices per point are needed unless they name every value once, in
+    // order: shared or reordered values read through them, so each point
+    // gets the value its index names.
+    bool identity = count == points;
+    for (size_t p = 0; identity && p < points; ++p)
+        identity = stored[p] == p;
+    const bool indexed = byCorner || !identity;
     element->SetMappingMode(byCorner ? eVykByPolygonVertex : eVykByControlPoint);
-    element->SetReferenceMode(byCorner ? eVykIndexToDirect : eVykDirect);
+    element->SetReferenceMode(indexed ? eVykIndexToDirect : eVykDirect);
     VykLayerElementArrayTemplate<VykVector2>& direct = element->GetDirectArray();
     for (const Imath::V2f& uv : mUVs.getVals())
         direct.Add(VykVector2(uv.x, uv.y));
+    VykLayerElementArrayTemplate<int>& index = element->GetIndexArray();
     if (byCorner) {
-        VykLayerElementArrayTemplate<int>& index = element->GetIndexArray();
-        const std::vector<uint32_t>& stored = mUVs.getIndices();
         for (size_t p = 0; p < corners; ++p)
             index.Add(static_cast<int>(stored[static_cast<size_t>(mCornerTable[p])]));
+    } else if (indexed) {
+        for (size_t p = 0; p < points; ++p)
+            index.Add(static_cast<int>(stored[p]));
     }
 }

@@ -14,6 +14,8 @@ namespace vyk_c3d_file_detail {
 constexpr int32_t kLabelsPerParameter = 255;
 // Width of the written DESCRIPTIONS labels.
 constexpr int32_t kDescriptionWidth = 32;
+// File millimetres to scene centimetres: the units without a UNITS record.
+constexpr double kMillimetreFactor = 0.1;
 
 // The characters of a character value and their count (the fastest
 // dimension); 0 for any other value.
@@ -142,21 +144,22 @@ void VykC3dFile::ApplyParameter(const VykC3dParameter& parameter, bool actorPref
         if (actorPrefix)
             prefixes = 1;
     } else if (std::strcmp(name, "UNITS") == 0) {
-        // Only the POINT group's units are the units of the points.
+        // Only the POINT group's units are the units of the points; a later
+        // record replaces an earlier one rather than scaling it again.
         if (length < 1 || parameter.GetGroupNumber() != pointGroup)
             return;
         switch (VykAsciiLower(text[0])) {
         case 'c':
-            unitFactor *= 10.0;
+            unitFactor = kMillimetreFactor * 10.0;
             break;
         case 'f':
-            unitFactor *= 304.8;
+            unitFactor = kMillimetreFactor * 304.8;
             break;
         case 'i':
-            unitFactor *= 25.4;
+            unitFactor = kMillimetreFactor * 25.4;
             break;
         case 'm':
-            unitFactor *= length >= 2 && VykAsciiLower(text[1]) == 'm' ? 1.0 : 1000.0;
+            unitFactor = kMillimetreFactor * (length >= 2 && VykAsciiLower(text[1]) == 'm' ? 1.0 : 1000.0);
             break;
         default:
             break;
@@ -188,7 +191,7 @@ bool VykC3dFile::ReadMarkerNames(VykArray<VykString*>& names, bool actorPrefix)
 {
     pointGroup = 1;
     prefixes = 0;
-    unitFactor = 0.1;
+    unitFactor = vyk_c3d_file_detail::kMillimetreFactor;
     axisMap[0] = 1;
     axisMap[1] = 3;
     axisMap[2] = 2;

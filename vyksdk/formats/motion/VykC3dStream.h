@@ -185,6 +185,12 @@ inline void VykC3dPoint::SetReals(const float v[4], double unit)
     y = v[1] * unit;
     z = v[2] * unit;
     valid = VykC3dResidual(v[3]) >= 0 ? 1 : 0;
+    // A coordinate that is no number was not measured: the point is invalid
+    // and no such value reaches a position.
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+        x = y = z = 0.0;
+        valid = 0;
+    }
 }
 
 // A word or a real converted in place from one processor type to another.

@@ -35,6 +35,13 @@ struct ZipFd
             close(fd);
         fd = value;
     }
+    // Closes now: false when the close fails (data of a write may be lost).
+    bool Close()
+    {
+        const int closing = fd;
+        fd = -1;
+        return closing < 0 || close(closing) == 0;
+    }
 };
 
 // Paths that a failed extraction removes again.
@@ -71,19 +78,50 @@ int ZipOpenFolder(int root, const std::string& rootPath, const std::vector<std::
     return fd;
 }
 
-// A new file in the folder: an existing regular file is replaced, a link or
-// anything else is left alone (-1).
-int ZipCreateFile(int folder, const std::string& name)
+// An entry's file, written under a temporary name in its folder and moved
+// over its name only once the whole archive is extracted: an extraction that
+// fails leaves the files already in the folder as they were.
+struct ZipPending
 {
+    std::vector<std::string> parts;
+    std::string temporary;
+};
+
+// A new temporary file in the folder for the entry numbered serial, named
+// name; -1 when name exists as anything but a regular file (a link or a
+// folder is left alone) or no file can be created.
+int ZipCreateFile(int folder, const std::string& name, uint64_t serial, std::string& temporary)
+{
+    struct stat st;
+    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+        return -1;
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = openat(folder, name.c_str(), flags, 0644);
-    if (fd < 0 && errno == EEXIST) {
-        struct stat st;
-        if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
-            && unlinkat(folder, name.c_str(), 0) == 0)
-            fd = openat(folder, name.c_str(), flags, 0644);
+    const std::string stem = ".vykzip-" + std::to_string(getpid()) + "-" + std::to_string(serial) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = stem + std::to_string(attempt);
+        const int fd = openat(folder, temporary.c_str(), flags, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
     }
-    return fd;
+    return -1;
+}
+
+// Moves every pending file over its name, in archive order (a later entry
+// of the same name wins). A file that cannot take its name (a later entry
+// made it a folder) is removed: the entries returned were not written.
+std::vector<ZipPending> ZipReplaceTargets(int root, const std::string& rootPath,
+                                          const std::vector<ZipPending>& pending, ZipCreated& created)
+{
+    std::vector<ZipPending> failed;
+    for (const ZipPending& entry : pending) {
+        ZipFd dir(ZipOpenFolder(root, rootPath, entry.parts, entry.parts.size() - 1, created));
+        if (dir.fd >= 0 && renameat(dir.fd, entry.temporary.c_str(), dir.fd, entry.parts.back().c_str()) == 0)
+            continue;
+        if (dir.fd >= 0)
+            unlinkat(dir.fd, entry.temporary.c_str(), 0);
+        failed.push_back(entry);
+    }
+    return failed;
 }
 
 bool ZipWriteAll(int fd, const char* data, size_t size)
@@ -192,6 +230,7 @@ bool VykZipExtraction::Extract(const char* archive, const Notice& notice)
     uint64_t entries = 0;
     std::vector<char> buffer(kBufferSize);
     std::vector<std::string> parts;
+    std::vector<ZipPending> pending;
     int step = ok && global.number_entry > 0 ? unzGoToFirstFile(zip) : UNZ_END_OF_LIST_OF_FILE;
     if (ok && global.number_entry > 0 && step != UNZ_OK)
         ok = false;
@@ -221,12 +260,15 @@ bool VykZipExtraction::Extract(const char* archive, const Notice& notice)
             ok = false;
         } else {
             ZipFd dir(ZipOpenFolder(root.fd, folder, parts, parts.size() - 1, created));
-            ZipFd out(dir.fd >= 0 ? ZipCreateFile(dir.fd, parts.back()) : -1);
+            std::string temporary;
+            ZipFd out(dir.fd >= 0 ? ZipCreateFile(dir.fd, parts.back(), entries, temporary) : -1);
             if (out.fd < 0) {
                 say(std::string("Archive entry not written: ") + name);
             } else {
                 const std::string path = VykZipJoin(folder, parts);
-                created.files.push_back(path);
+                std::vector<std::string> folderParts(parts.begin(), parts.end() - 1);
+                folderParts.push_back(temporary);
+                created.files.push_back(VykZipJoin(folder, folderParts));
                 if (unzOpenCurrentFilePassword(zip, nullptr) != UNZ_OK) {
                     ok = false;
                     break;
@@ -261,8 +303,12 @@ bool VykZipExtraction::Extract(const char* archive, const Notice& notice)
                 const int closed = unzCloseCurrentFile(zip);
                 if (ok && closed != UNZ_OK)
                     ok = false;
-                if (ok)
+                if (!out.Close())
+                    ok = false;
+                if (ok) {
                     files.push_back(path);
+                    pending.push_back({parts, temporary});
+                }
             }
         }
         if (ok)
@@ -271,6 +317,13 @@ bool VykZipExtraction::Extract(const char* archive, const Notice& notice)
     if (ok && step != UNZ_END_OF_LIST_OF_FILE && step != UNZ_OK)
         ok = false;
     unzClose(zip);
+    if (ok) {
+        for (const ZipPending& entry : ZipReplaceTargets(root.fd, folder, pending, created)) {
+            const std::string path = VykZipJoin(folder, entry.parts);
+            say("Archive entry not written: " + path.substr(folder.size() + 1));
+            files.erase(std::remove(files.begin(), files.end(), path), files.end());
+        }
+    }
     if (!ok) {
         created.Remove();
         if (madeFolder)

@@ -1,9 +1,11 @@
 // Extraction of a whole zip archive into one folder through minizip, for the
 // zip reader. Entries are written below the folder only: absolute names and
 // names whose ".." parts climb out are skipped, files are created new
-// (O_EXCL, O_NOFOLLOW) through folders opened without following links, and
-// the limits below stop archives that inflate beyond reason, removing what
-// the failed extraction wrote. Nothing is printed; notices go to a callback.
+// (O_EXCL, O_NOFOLLOW) through folders opened without following links, each
+// under a temporary name that replaces its target only once the whole archive
+// is extracted, and the limits below stop archives that inflate beyond
+// reason, removing what the failed extraction wrote (files already in the
+// folder keep their bytes). Nothing is printed; notices go to a callback.
 #pragma once
 
 #include <cstdint>

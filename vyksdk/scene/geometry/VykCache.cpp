@@ -272,17 +272,21 @@ bool VykCache::CloseFile(VykStatus* status)
 {
     files::Clear(status);
     const VykPlatformWriteSet::Scope scope(mOpen->files.get());
+    // False when a cache being written could not finish its files (a
+    // multi-channel one's description above all, without which no reader
+    // opens it).
+    bool closed = true;
     switch (GetCacheFileFormat()) {
     case ePC2:
-        if (mOpen->pc2)
-            mOpen->pc2->Close();
+        if (mOpen->pc2 && !mOpen->pc2->Close() && mOpen->mode == eWriteOnly)
+            closed = false;
         delete mOpen->pc2;
         mOpen->pc2 = nullptr;
         break;
     case eMC:
         mOpen->writeBegun = false;
         if (mOpen->channelCache && mOpen->mode == eWriteOnly)
-            mOpen->channelCache->Close();
+            closed = mOpen->channelCache->Close();
         delete mOpen->channelCache;
         mOpen->channelCache = nullptr;
         break;
@@ -296,6 +300,18 @@ bool VykCache::CloseFile(VykStatus* status)
     }
     files::Clear(status);
     const std::unique_ptr<VykPlatformWriteSet> written = std::move(mOpen->files);
+    if (!closed) {
+        // Nothing of an unfinished cache replaces its targets.
+        if (written && status && written->HasFailed())
+            VykSetFileError(*status, VykStatus::UnknownError, "File not written:", written->GetFailedPath(),
+                            written->GetError());
+        else
+            files::Fail(status, "Cache file could not be written: %s",
+                        files::Slashes(CacheFileAbsolute.GetString().Buffer()).c_str());
+        if (written)
+            written->Abandon();
+        return false;
+    }
     if (!written || written->Commit())
         return true;
     if (status)

@@ -3,10 +3,12 @@
 #include "vyksdk/scene/geometry/VykCache.h"
 
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/VykWriteUnit.h"
 #include "vyksdk/scene/geometry/VykCacheFiles.h"
 #include "vyksdk/scene/geometry/VykChannelCacheFile.h"
 #include "vyksdk/scene/geometry/VykPC2File.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,8 +100,7 @@ bool MCToPC2(const std::string& path, const std::string& directory, const std::s
         if (!pc2.WriteSample(j, floats.data()))
             return false;
     }
-    pc2.Close();
-    return true;
+    return pc2.Close();
 }
 
 // The absolute name, or the one rebuilt from the relative name when the
@@ -114,6 +115,20 @@ bool FindSource(const std::string& relative, std::string& absolute, const char* 
     if (files::Exists(expected))
         return true;
     files::Fail(status, "Cache file not found: %s", (first + ", " + expected).c_str());
+    return false;
+}
+
+// Runs a conversion with its files written as one unit: they replace their
+// targets only when the conversion and every write of it succeed, so a failed
+// conversion leaves the files that were there before as they were.
+bool ConvertAsOneUnit(const std::function<bool()>& convert, const char* failure, VykStatus* status)
+{
+    VykWriteUnit unit;
+    const bool converted = convert();
+    if (unit.Finish(converted))
+        return true;
+    if (!(converted && status && unit.ReportFailure(*status, 1)))
+        files::Fail(status, "%s", failure);
     return false;
 }
 
@@ -134,11 +149,12 @@ bool VykCache::ConvertFromPC2ToMC(int fileFormat, double samplingRate, int mcx, 
     std::string absolute = files::Slashes(CacheFileAbsolute.GetString().Buffer());
     if (!convert::FindSource(relative, absolute, ".pc2", status))
         return false;
-    if (!convert::PC2ToMC(absolute, files::FolderWithSlash(absolute), files::BaseNameOf(absolute),
-                          fileFormat == eMCOneFilePerFrame, mcx ? "mcx" : "mcc", ticks)) {
-        files::Fail(status, "Conversion from PC2 to MC failed");
+    const auto convertFile = [&] {
+        return convert::PC2ToMC(absolute, files::FolderWithSlash(absolute), files::BaseNameOf(absolute),
+                                fileFormat == eMCOneFilePerFrame, mcx ? "mcx" : "mcc", ticks);
+    };
+    if (!convert::ConvertAsOneUnit(convertFile, "Conversion from PC2 to MC failed", status))
         return false;
-    }
     files::Clear(status);
     return true;
 }
@@ -156,12 +172,13 @@ bool VykCache::ConvertFromMCToPC2(double samplingRate, unsigned int channel, Vyk
     if (!convert::FindSource(relative, absolute, ".xml", status))
         return false;
     const std::string path = absolute.size() >= 3 ? absolute.substr(0, absolute.size() - 3) + "pc2" : absolute;
-    if (channel > 0x7FFFFFFFu ||
-        !convert::MCToPC2(path, files::FolderWithSlash(absolute), files::BaseNameOf(path), int32_t(channel),
-                          convert::TicksFor(samplingRate))) {
-        files::Fail(status, "Conversion from MC to PC2 failed");
+    const auto convertFile = [&] {
+        return channel <= 0x7FFFFFFFu && convert::MCToPC2(path, files::FolderWithSlash(absolute),
+                                                          files::BaseNameOf(path), int32_t(channel),
+                                                          convert::TicksFor(samplingRate));
+    };
+    if (!convert::ConvertAsOneUnit(convertFile, "Conversion from MC to PC2 failed", status))
         return false;
-    }
     files::Clear(status);
     return true;
 }

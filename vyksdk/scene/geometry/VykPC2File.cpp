@@ -2,6 +2,7 @@
 
 #include "vyksdk/foundation/VykFileUtils.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -93,7 +94,8 @@ bool VykPC2File::ReadHeader()
     if (std::fread(header + 24, 1, 4, mFile) != 4)
         return false;
     mSampleRate = pc2::BitsFloat(pc2::GetLe32(header + 24));
-    if (!(mSampleRate > 0.0f))
+    // Times are made from both: each must be a number, the rate above 0.
+    if (!std::isfinite(mStartFrame) || !std::isfinite(mSampleRate) || !(mSampleRate > 0.0f))
         return false;
     if (std::fread(header + 28, 1, 4, mFile) != 4 || (mSamples = int32_t(pc2::GetLe32(header + 28))) <= 0)
         return false;
@@ -103,7 +105,8 @@ bool VykPC2File::ReadHeader()
 
 bool VykPC2File::WriteHeader(int32_t points, int32_t samples, float startFrame, float sampleRate)
 {
-    if (!mFile || points < 0 || samples < 0 || !(sampleRate > 0.0f))
+    if (!mFile || points < 0 || samples < 0 || !std::isfinite(startFrame) || !std::isfinite(sampleRate) ||
+        !(sampleRate > 0.0f))
         return false;
     mVersion = 1;
     mPoints = points;
@@ -166,9 +169,9 @@ bool VykPC2File::WriteSample(int32_t index, const float* values)
     return true;
 }
 
-void VykPC2File::Close()
+bool VykPC2File::Close()
 {
-    if (mFile)
-        std::fclose(mFile);
+    const bool closed = !mFile || std::fclose(mFile) == 0;
     mFile = nullptr;
+    return closed;
 }

@@ -17,8 +17,8 @@ public:
     VykPC2File& operator=(const VykPC2File&) = delete;
 
     // Writing truncates. Reading checks the header: the signature, version 1,
-    // points and samples above 0, a rate above 0, and the first sample within
-    // the file.
+    // points and samples above 0, a finite start frame, a finite rate above
+    // 0, and the first sample within the file.
     bool Open(const char* path, bool forWrite);
     // Negative counts, a rate not above 0 or no open file fail.
     bool WriteHeader(int32_t points, int32_t samples, float startFrame, float sampleRate);
@@ -27,7 +27,8 @@ public:
     bool ReadSample(int32_t index, float* buffer, int32_t& points);
     // Samples are written in order from 0, below the declared count.
     bool WriteSample(int32_t index, const float* values);
-    void Close();
+    // False when closing fails (the written samples may not all be in the file).
+    bool Close();
 
     bool IsOpen() const { return mFile != nullptr; }
     int32_t GetVersion() const { return mVersion; }
