@@ -353,6 +353,57 @@ TEST_F(Importer, WhatTheReadConnectsToAProducerNodeReachesTheScenesOwn)
     }
 }
 
+// The importing scene's producer cameras show what the read left in them,
+// or their set-up, whether or not either scene had made them: a read that
+// never asks for them makes none, in the staging scene or the target.
+TEST_F(Importer, TheImportingScenesProducerCamerasShowWhatTheReadLeft)
+{
+    const struct {
+        const char* name;
+        bool targetMade; // and its top camera changed before the import
+        bool readSets;   // the read sets the top camera's field of view
+        double fieldOfView;
+    } cases[] = {
+        {"neither makes them", false, false, 40.0},
+        {"the target made them", true, false, 40.0},
+        {"the read makes them", false, true, 20.0},
+        {"both make them", true, true, 20.0},
+    };
+    const auto producerTops = [this] {
+        int count = 0;
+        for (int i = 0; i < mManager->GetObjectCount(); ++i)
+            count += std::string(mManager->GetObject(i)->GetName()) == "Producer Top" ? 1 : 0;
+        return count;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool readSets = c.readSets;
+        mScript.onRead = [readSets](VykDocument* document) {
+            auto* scene = static_cast<VykScene*>(document);
+            scene->Clear();
+            if (readSets)
+                scene->GetGlobalCameraSettings().GetCameraProducerTop()->FieldOfView.Set(20.0);
+        };
+        VykScene* scene = VykScene::Create(mManager, "importing");
+        if (c.targetMade)
+            scene->GetGlobalCameraSettings().GetCameraProducerTop()->FieldOfView.Set(90.0);
+        const int before = producerTops();
+        ASSERT_TRUE(mImporter->Initialize("scene.vyk"));
+        ASSERT_TRUE(mImporter->Import(scene));
+
+        const VykGlobalCameraSettings& settings = scene->GetGlobalCameraSettings();
+        EXPECT_EQ(settings.ProducerCamerasMade(), c.targetMade || c.readSets);
+        if (!c.targetMade && !c.readSets) {
+            EXPECT_EQ(producerTops(), before);
+        }
+        VykCamera* top = settings.GetCameraProducerTop();
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->FieldOfView.GetDouble(), c.fieldOfView);
+        EXPECT_EQ(top->GetNode(0)->GetNodeProperties()[VykNodeProperty::LclTranslation].GetDouble3()[1], 10000.0);
+        scene->Destroy();
+    }
+}
+
 // Non-blocking imports; run under ThreadSanitizer.
 using ImporterThread = Importer;
 

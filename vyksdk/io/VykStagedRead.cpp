@@ -144,6 +144,10 @@ void CarryProducerNodes(VykScene& staging, VykScene& target)
 {
     const VykGlobalCameraSettings& from = staging.GetGlobalCameraSettings();
     const VykGlobalCameraSettings& to = target.GetGlobalCameraSettings();
+    // Cameras the read never made stand at their set-up, with nothing
+    // connected: the target's, emptied before, stand there as well.
+    if (!from.ProducerCamerasMade())
+        return;
     const std::pair<VykCamera*, VykCamera*> producers[] = {
         {from.GetCameraProducerPerspective(), to.GetCameraProducerPerspective()},
         {from.GetCameraProducerTop(), to.GetCameraProducerTop()},
