@@ -424,8 +424,8 @@ public:
     bool progressSuppressed = true;
     bool cancelled = false;
     std::vector<ReferenceName> referenceNames;
-    // The runtime classes among sourceClassOwner's object sources while it
-    // has sourceClassCount of them (see CountSourcesOfClass).
+    // The runtime classes among sourceClassOwner's object sources while its
+    // root has sourceClassCount sources (see CountSourcesOfClass).
     const VykDocument* sourceClassOwner = nullptr;
     int sourceClassCount = -1;
     std::vector<VykClassId> sourceClasses;
