@@ -159,7 +159,8 @@ public:
 
     // The "Externals" document of one write: objects that written objects
     // are instanced from move into mirrors of their documents inside the
-    // written document, and return afterwards.
+    // written document, and return afterwards. The document is made when
+    // the first object moves.
     bool CreateExternalsDocument(VykDocument* document);
     bool CollapseExternals(VykDocument* document);
     bool RestoreExternals();
