@@ -353,6 +353,102 @@ TEST_F(Importer, WhatTheReadConnectsToAProducerNodeReachesTheScenesOwn)
     }
 }
 
+// The importing scene's producer cameras show what the read left in them,
+// or their set-up, whether or not either scene had made them: a read that
+// never asks for them makes none, in the staging scene or the target.
+TEST_F(Importer, TheImportingScenesProducerCamerasShowWhatTheReadLeft)
+{
+    const struct {
+        const char* name;
+        bool targetMade; // and its top camera changed before the import
+        bool readSets;   // the read sets the top camera's field of view
+        double fieldOfView;
+    } cases[] = {
+        {"neither makes them", false, false, 40.0},
+        {"the target made them", true, false, 40.0},
+        {"the read makes them", false, true, 20.0},
+        {"both make them", true, true, 20.0},
+    };
+    const auto producerTops = [this] {
+        int count = 0;
+        for (int i = 0; i < mManager->GetObjectCount(); ++i)
+            count += std::string(mManager->GetObject(i)->GetName()) == "Producer Top" ? 1 : 0;
+        return count;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool readSets = c.readSets;
+        mScript.onRead = [readSets](VykDocument* document) {
+            auto* scene = static_cast<VykScene*>(document);
+            scene->Clear();
+            if (readSets)
+                scene->GetGlobalCameraSettings().GetCameraProducerTop()->FieldOfView.Set(20.0);
+        };
+        VykScene* scene = VykScene::Create(mManager, "importing");
+        if (c.targetMade)
+            scene->GetGlobalCameraSettings().GetCameraProducerTop()->FieldOfView.Set(90.0);
+        const int before = producerTops();
+        ASSERT_TRUE(mImporter->Initialize("scene.vyk"));
+        ASSERT_TRUE(mImporter->Import(scene));
+
+        const VykGlobalCameraSettings& settings = scene->GetGlobalCameraSettings();
+        EXPECT_EQ(settings.ProducerCamerasMade(), c.targetMade || c.readSets);
+        if (!c.targetMade && !c.readSets) {
+            EXPECT_EQ(producerTops(), before);
+        }
+        VykCamera* top = settings.GetCameraProducerTop();
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->FieldOfView.GetDouble(), c.fieldOfView);
+        EXPECT_EQ(top->GetNode(0)->GetNodeProperties()[VykNodeProperty::LclTranslation].GetDouble3()[1], 10000.0);
+        scene->Destroy();
+    }
+}
+
+// The read sees the values the importing scene's root node holds, and the
+// root node keeps them, or takes what the read set, inherited where neither
+// held one of its own.
+TEST_F(Importer, TheRootNodesValuesReachTheReadAndComeBack)
+{
+    const struct {
+        const char* name;
+        bool held;    // the importing root node holds a translation of its own
+        bool readSets; // the read sets the translation
+        VykDouble3 seen;
+        VykDouble3 after;
+    } cases[] = {
+        {"neither holds one", false, false, {0, 0, 0}, {0, 0, 0}},
+        {"the importing node holds one", true, false, {1, 2, 3}, {1, 2, 3}},
+        {"the read sets one", false, true, {0, 0, 0}, {4, 5, 6}},
+        {"both", true, true, {1, 2, 3}, {4, 5, 6}},
+    };
+    const auto translation = [](VykNode* node) { return node->GetNodeProperties()[VykNodeProperty::LclTranslation]; };
+    const VykNode* fresh = VykScene::Create(mManager, "fresh")->GetRootNode();
+    const int inherited = fresh->GetNodeProperties()[VykNodeProperty::LclTranslation].GetValueInheritType();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VykDouble3 seen;
+        const bool readSets = c.readSets;
+        mScript.onRead = [&seen, readSets, translation](VykDocument* document) {
+            VykNode* root = static_cast<VykScene*>(document)->GetRootNode();
+            seen = translation(root).GetDouble3();
+            if (readSets)
+                translation(root).Set(VykDouble3(4, 5, 6));
+        };
+        VykScene* scene = VykScene::Create(mManager, "importing");
+        if (c.held)
+            translation(scene->GetRootNode()).Set(VykDouble3(1, 2, 3));
+        ASSERT_TRUE(mImporter->Initialize("scene.vyk"));
+        ASSERT_TRUE(mImporter->Import(scene));
+        const VykProperty after = translation(scene->GetRootNode());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(seen[i], c.seen[i]);
+            EXPECT_EQ(after.GetDouble3()[i], c.after[i]);
+        }
+        EXPECT_EQ(after.GetValueInheritType() == inherited, !c.held && !c.readSets);
+        scene->Destroy();
+    }
+}
+
 // Non-blocking imports; run under ThreadSanitizer.
 using ImporterThread = Importer;
 

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -121,6 +122,40 @@ void MoveConnections(VykObject& from, VykObject& to, std::initializer_list<const
     }
 }
 
+// Whether an object is of exactly one of the classes whose notices of a
+// copy only reach listeners, and has none.
+bool HeardByNoOne(VykObject& object)
+{
+    const std::type_info& type = typeid(object);
+    return (type == typeid(VykNode) || type == typeid(VykScene) || type == typeid(VykDocument)) &&
+           !object.GetListeners().HasHead();
+}
+
+// Whether copying from's property tree onto to's stores nothing and tells no
+// one: both are heard by no one, of one class, and read every definition and
+// value from its class page, with no connection below the root. Each property
+// of to then inherits the very value from's reads, and the copy only tells
+// set requests (VykObject::PropertyNotify reaches listeners only).
+bool CopyChangesNothing(VykObject& to, VykObject& from)
+{
+    if (typeid(to) != typeid(from) || !HeardByNoOne(to) || !HeardByNoOne(from))
+        return false;
+    const VykProperty classRoot = to.GetClassRootProperty();
+    const VykProperty toRoot = to.GetRootProperty();
+    const VykProperty fromRoot = from.GetRootProperty();
+    return classRoot.IsValid() && toRoot.IsValid() && fromRoot.IsValid() &&
+           VykReadsOnlyFromClassPage(toRoot, classRoot) && VykReadsOnlyFromClassPage(fromRoot, classRoot) &&
+           !toRoot.GetHandle().GetPage()->HoldsConnectionsBelowRoot() &&
+           !fromRoot.GetHandle().GetPage()->HoldsConnectionsBelowRoot();
+}
+
+// Copies from's property tree onto to's, unless that changes nothing.
+void CopyTree(VykObject& to, VykObject& from)
+{
+    if (!CopyChangesNothing(to, from))
+        VykCopyPropertyTree(to.GetRootProperty(), from.GetRootProperty());
+}
+
 // Poses name their nodes by pointer as well: those that held the staging
 // root node now hold the target's.
 void RenamePoseNodes(VykNode& from, VykNode& to)
@@ -144,6 +179,10 @@ void CarryProducerNodes(VykScene& staging, VykScene& target)
 {
     const VykGlobalCameraSettings& from = staging.GetGlobalCameraSettings();
     const VykGlobalCameraSettings& to = target.GetGlobalCameraSettings();
+    // Cameras the read never made stand at their set-up, with nothing
+    // connected: the target's, emptied before, stand there as well.
+    if (!from.ProducerCamerasMade())
+        return;
     const std::pair<VykCamera*, VykCamera*> producers[] = {
         {from.GetCameraProducerPerspective(), to.GetCameraProducerPerspective()},
         {from.GetCameraProducerTop(), to.GetCameraProducerTop()},
@@ -196,11 +235,10 @@ VykStagedRead::VykStagedRead(VykDocument* target)
         return;
     // The read sees the values the target holds, as it would reading there.
     mStaging->SetInitialName(target->GetInitialName());
-    VykCopyPropertyTree(mStaging->GetRootProperty(), target->GetRootProperty());
+    CopyTree(*mStaging, *target);
     if (VykScene* staging = AsScene(mStaging)) {
         if (staging->GetRootNode() && targetScene->GetRootNode())
-            VykCopyPropertyTree(staging->GetRootNode()->GetRootProperty(),
-                                targetScene->GetRootNode()->GetRootProperty());
+            CopyTree(*staging->GetRootNode(), *targetScene->GetRootNode());
         mStartGlobalSettings = IdOf(staging->GetGlobalSettings());
     }
     mStartInfo = IdOf(mStaging->GetDocumentInfo());
@@ -245,7 +283,7 @@ void VykStagedRead::Commit()
         CarryProducerNodes(*stagingScene, *targetScene);
         target.SetDocumentInfo(staging.GetDocumentInfo());
     } else {
-        VykCopyPropertyTree(target.GetRootProperty(), staging.GetRootProperty());
+        CopyTree(target, staging);
         if (IdOf(staging.GetDocumentInfo()) != mStartInfo)
             target.SetDocumentInfo(staging.GetDocumentInfo());
     }
@@ -256,7 +294,7 @@ void VykStagedRead::Commit()
     MoveConnections(staging, target, {stagingRoot, stagingEvaluator, keptSettings});
     if (stagingRoot && targetScene && targetScene->GetRootNode()) {
         VykNode* targetRoot = targetScene->GetRootNode();
-        VykCopyPropertyTree(targetRoot->GetRootProperty(), stagingRoot->GetRootProperty());
+        CopyTree(*targetRoot, *stagingRoot);
         MoveConnections(*stagingRoot, *targetRoot, {&staging, stagingEvaluator});
         RenamePoseNodes(*stagingRoot, *targetRoot);
     }

@@ -35,6 +35,13 @@ int CountNamed(VykManager* manager, const char* name)
     return count;
 }
 
+// The getters of the seven producer cameras.
+using S = VykGlobalCameraSettings;
+VykCamera* (S::*const kProducerGetters[])() const = {
+    &S::GetCameraProducerPerspective, &S::GetCameraProducerFront, &S::GetCameraProducerBack,
+    &S::GetCameraProducerLeft,        &S::GetCameraProducerRight, &S::GetCameraProducerTop,
+    &S::GetCameraProducerBottom};
+
 class VykGlobalCameraSettingsTest : public ::testing::Test
 {
 protected:
@@ -182,6 +189,7 @@ TEST_F(VykGlobalCameraSettingsTest, DestroyingCamerasRemovesTheirNodes)
     const int top = CountNamed(mManager, "Producer Top");
     {
         VykGlobalCameraSettings settings(mManager, mScene);
+        settings.MakeProducerCameras();
         EXPECT_EQ(CountNamed(mManager, "Producer Front"), front + 1);
         settings.CreateProducerCameras(); // the first set stays with the manager
         EXPECT_EQ(CountNamed(mManager, "Producer Front"), front + 2);
@@ -198,6 +206,7 @@ TEST_F(VykGlobalCameraSettingsTest, DestroyingCamerasRemovesTheirNodes)
     EXPECT_EQ(CountNamed(mManager, "Producer Front"), front + 1);
     {
         VykGlobalCameraSettings settings(mManager, mScene);
+        settings.MakeProducerCameras();
         EXPECT_EQ(CountNamed(mManager, "Producer Top"), top + 2);
     }
     EXPECT_EQ(CountNamed(mManager, "Producer Top"), top + 1);
@@ -216,6 +225,7 @@ TEST_F(VykGlobalCameraSettingsTest, DestructionLeavesNoCameraOrNodeBehind)
         {
             FastDestroyGuard guard;
             VykGlobalCameraSettings settings(mManager, mScene);
+            settings.MakeProducerCameras();
             VykCameraSwitcher* switcher = VykCameraSwitcher::Create(mManager, "");
             VykNode::Create(mManager, "switcher node")->SetNodeAttribute(switcher);
             settings.SetCameraSwitcher(switcher);
@@ -449,11 +459,7 @@ TEST_F(VykGlobalCameraSettingsTest, NewProducerCamerasFollowTheirClassPages)
 // with its value; the camera's own properties are restored around it.
 TEST_F(VykGlobalCameraSettingsTest, ClearGivesTheSettingsOfAFreshScene)
 {
-    using S = VykGlobalCameraSettings;
-    VykCamera* (S::*const producers[])() const = {
-        &S::GetCameraProducerPerspective, &S::GetCameraProducerFront, &S::GetCameraProducerBack,
-        &S::GetCameraProducerLeft,        &S::GetCameraProducerRight, &S::GetCameraProducerTop,
-        &S::GetCameraProducerBottom};
+    const auto& producers = kProducerGetters;
     struct Change {
         const char* what;
         std::function<void(VykScene*)> apply;
@@ -551,6 +557,116 @@ TEST_F(VykGlobalCameraSettingsTest, ClearGivesTheSettingsOfAFreshScene)
                   fresher->FindProperty(name).GetValueInheritType())
             << name;
     }
+}
+
+// The producer cameras are made when first asked for: until then nothing of
+// them is in the manager, and what the settings answer, copy and restore is
+// what cameras standing at their set-up give.
+TEST_F(VykGlobalCameraSettingsTest, CamerasAreMadeWhenFirstAskedFor)
+{
+    const auto& producers = kProducerGetters;
+    const auto producerNodes = [this] {
+        int count = 0;
+        for (const char* name : {"Producer Perspective", "Producer Front", "Producer Back", "Producer Left",
+                                 "Producer Right", "Producer Top", "Producer Bottom"})
+            count += CountNamed(mManager, name);
+        return count;
+    };
+    VykScene* reference = VykScene::Create(mManager, "reference");
+    const VykGlobalCameraSettings& expected = reference->GetGlobalCameraSettings();
+    expected.MakeProducerCameras();
+    const int made = producerNodes();
+    ASSERT_EQ(made, 7);
+
+    struct Use {
+        const char* what;
+        std::function<void(VykScene*)> apply;
+        const char* defaultCamera; // afterwards
+        int viewingMode;
+    };
+    VykScene* other = VykScene::Create(mManager, "other");
+    other->GetGlobalCameraSettings().SetDefaultCamera("Producer Left");
+    other->GetGlobalCameraSettings().SetDefaultViewingMode(4);
+    const Use uses[] = {
+        {"nothing", [](VykScene*) {}, "Producer Perspective", 0},
+        {"default camera and viewing mode",
+         [](VykScene* scene) {
+             scene->GetGlobalCameraSettings().SetDefaultCamera("Producer Top");
+             scene->GetGlobalCameraSettings().SetDefaultViewingMode(2);
+         },
+         "Producer Top", 2},
+        {"restored defaults", [](VykScene* scene) { scene->GetGlobalCameraSettings().RestoreDefaultSettings(); },
+         "Producer Perspective", 0},
+        {"emptied", [](VykScene* scene) { scene->Clear(); }, "Producer Perspective", 0},
+        {"copied from a scene without cameras made", [other](VykScene* scene) { scene->Copy(*other); },
+         "Producer Left", 4},
+        {"a producer camera asked for a camera of the scene",
+         [](VykScene* scene) {
+             S& settings = scene->GetGlobalCameraSettings();
+             EXPECT_FALSE(settings.IsProducerCamera(nullptr));
+             EXPECT_FALSE(settings.CopyProducerCamera("Camera Switcher", nullptr, false));
+         },
+         "Producer Perspective", 0},
+    };
+    for (const Use& use : uses) {
+        VykScene* scene = VykScene::Create(mManager, use.what);
+        use.apply(scene);
+        const S& settings = scene->GetGlobalCameraSettings();
+        EXPECT_FALSE(settings.ProducerCamerasMade()) << use.what;
+        EXPECT_EQ(producerNodes(), made) << use.what;
+        // Asking for one camera makes them all, keeping the name and the mode.
+        EXPECT_NE(settings.GetCameraProducerBottom(), nullptr) << use.what;
+        EXPECT_TRUE(settings.ProducerCamerasMade()) << use.what;
+        EXPECT_EQ(producerNodes(), made + 7) << use.what;
+        EXPECT_STREQ(settings.GetDefaultCamera(), use.defaultCamera) << use.what;
+        EXPECT_EQ(settings.GetDefaultViewingMode(), use.viewingMode) << use.what;
+        for (auto producer : producers) {
+            ExpectSameCamera((settings.*producer)(), (expected.*producer)(), use.what);
+            ExpectSameProperties((settings.*producer)()->GetNode(0), (expected.*producer)()->GetNode(0), use.what);
+        }
+        scene->Destroy();
+        EXPECT_EQ(producerNodes(), made) << use.what;
+    }
+}
+
+// Copying between settings whose cameras are made and settings whose cameras
+// are not gives what copying made cameras at their set-up gives.
+TEST_F(VykGlobalCameraSettingsTest, CopiesBetweenMadeAndUnmadeCamerasKeepTheValues)
+{
+    VykScene* reference = VykScene::Create(mManager, "reference");
+    const VykGlobalCameraSettings& expected = reference->GetGlobalCameraSettings();
+
+    // Made and changed onto not made: the cameras come back to their set-up.
+    VykGlobalCameraSettings& changed = mScene->GetGlobalCameraSettings();
+    changed.GetCameraProducerTop()->FieldOfView.Set(90.0);
+    changed.GetCameraProducerFront()->BackgroundColor.Set(VykDouble3(0.1, 0.2, 0.3));
+    VykScene* unmade = VykScene::Create(mManager, "unmade");
+    changed = unmade->GetGlobalCameraSettings();
+    ExpectSameCamera(changed.GetCameraProducerTop(), expected.GetCameraProducerTop(), "top back at its set-up");
+    ExpectSameCamera(changed.GetCameraProducerFront(), expected.GetCameraProducerFront(), "front back at its set-up");
+
+    // Made and changed into not made: the cameras take the changes.
+    changed.GetCameraProducerBack()->FieldOfView.Set(70.0);
+    VykScene* target = VykScene::Create(mManager, "target");
+    VykGlobalCameraSettings& taking = target->GetGlobalCameraSettings();
+    ASSERT_FALSE(taking.ProducerCamerasMade());
+    taking = changed;
+    EXPECT_EQ(taking.GetCameraProducerBack()->FieldOfView.GetDouble(), 70.0);
+    EXPECT_NE(taking.GetCameraProducerBack(), changed.GetCameraProducerBack());
+    ExpectSameCamera(taking.GetCameraProducerTop(), expected.GetCameraProducerTop(), "top of the taking scene");
+}
+
+// A scene opened for reads from several threads makes its cameras first, so
+// that the threads asking for them store nothing.
+TEST_F(VykGlobalCameraSettingsTest, ConcurrentReadsFindTheCamerasMade)
+{
+    ASSERT_FALSE(mScene->GetGlobalCameraSettings().ProducerCamerasMade());
+    mScene->BeginConcurrentReads();
+    EXPECT_TRUE(mScene->GetGlobalCameraSettings().ProducerCamerasMade());
+    const int objects = mManager->GetObjectCount();
+    EXPECT_NE(mScene->GetGlobalCameraSettings().GetCameraProducerPerspective(), nullptr);
+    EXPECT_EQ(mManager->GetObjectCount(), objects);
+    mScene->EndConcurrentReads();
 }
 
 } // namespace vyk_global_camera_settings_test

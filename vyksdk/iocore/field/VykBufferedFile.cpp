@@ -72,6 +72,12 @@ bool VykBufferedFile::Open(const char* path, int mode, bool)
     mWriting = fileMode >= kModeWrite;
     mLargestBuffer = mMinimumBuffer > mCapacity ? mMinimumBuffer : mCapacity;
     const int64_t fileSize = vyk_buffered_file_detail::RegularFileSize(mFile);
+    // A regular file read fills the buffer with one call of the plain file:
+    // the run-time's own buffer would only split it in pieces (and ask the
+    // file's status to size itself). Should the run-time refuse, the stream
+    // keeps its buffer and reads the same.
+    if (!mWriting && fileSize >= 0)
+        std::setvbuf(mFile, nullptr, _IONBF, 0);
     mBufferCapacity = vyk_buffered_file_detail::FirstBufferSize(mWriting, fileSize, mCapacity, mLargestBuffer);
     mBuffer = static_cast<uint8_t*>(VykCalloc(static_cast<size_t>(mBufferCapacity), 1));
     mPatchable = mWriting && fileSize >= 0;

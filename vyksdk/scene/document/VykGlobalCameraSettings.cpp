@@ -41,6 +41,7 @@ constexpr ProducerRow kProducers[] = {
 };
 constexpr int kProducerCount = static_cast<int>(std::size(kProducers));
 constexpr int kPerspectiveRow = 0;
+constexpr const char* kDefaultCameraName = kProducers[kPerspectiveRow].nodeName;
 
 // The rows in the order of copying and destruction: Perspective, Top, Bottom,
 // Front, Back, Right, Left.
@@ -751,9 +752,8 @@ void DestroyNodeOf(VykNodeAttribute* attribute)
 } // namespace vyk_global_camera_settings_detail
 
 VykGlobalCameraSettings::VykGlobalCameraSettings(VykManager* manager, VykScene* scene)
-    : mScene(scene), mManager(manager)
+    : mScene(scene), mDefaultCamera(vyk_global_camera_settings_detail::kDefaultCameraName), mManager(manager)
 {
-    CreateProducerCameras();
 }
 
 VykGlobalCameraSettings::~VykGlobalCameraSettings()
@@ -792,6 +792,11 @@ VykGlobalCameraSettings& VykGlobalCameraSettings::operator=(const VykGlobalCamer
         return *this;
     mDefaultCamera = other.mDefaultCamera;
     mDefaultViewingMode = other.mDefaultViewingMode;
+    // Cameras not made on either side both stand at their set-up.
+    if (!mProducersMade && !other.mProducersMade)
+        return *this;
+    MakeProducerCameras();
+    other.MakeProducerCameras();
     for (int row : vyk_global_camera_settings_detail::kCopyOrder) {
         VykCamera* target = ProducerCamera(row);
         const VykCamera* source = other.ProducerCamera(row);
@@ -869,8 +874,11 @@ int VykGlobalCameraSettings::GetDefaultViewingMode() const { return mDefaultView
 void VykGlobalCameraSettings::RestoreDefaultSettings()
 {
     using namespace vyk_global_camera_settings_detail;
-    mDefaultCamera = kProducers[kPerspectiveRow].nodeName;
+    mDefaultCamera = kDefaultCameraName;
     mDefaultViewingMode = 0;
+    // Cameras not yet made stand at their set-up when they are.
+    if (!mProducersMade)
+        return;
     int classPlain = -1;
     for (int row = 0; row < kProducerCount; ++row) {
         const ProducerRow& producer = kProducers[row];
@@ -915,9 +923,23 @@ VykManager* VykGlobalCameraSettings::GetCameraManager() const
     return mManager;
 }
 
+void VykGlobalCameraSettings::MakeProducerCameras() const
+{
+    if (!mProducersMade)
+        const_cast<VykGlobalCameraSettings*>(this)->MakeProducerSet();
+}
+
 void VykGlobalCameraSettings::CreateProducerCameras()
 {
+    mDefaultCamera = vyk_global_camera_settings_detail::kDefaultCameraName;
+    mDefaultViewingMode = 0;
+    MakeProducerSet();
+}
+
+void VykGlobalCameraSettings::MakeProducerSet()
+{
     using namespace vyk_global_camera_settings_detail;
+    mProducersMade = true;
     VykManager* manager = GetCameraManager();
     VykNode* nodes[kProducerCount] = {};
     NewPair pairs[kProducerCount];
@@ -936,9 +958,7 @@ void VykGlobalCameraSettings::CreateProducerCameras()
         ProducerCamera(row) = camera;
         Hold(camera);
     }
-    // RestoreDefaultSettings, each new camera set up on its new node.
-    mDefaultCamera = kProducers[kPerspectiveRow].nodeName;
-    mDefaultViewingMode = 0;
+    // Each new camera set up on its new node.
     int classPlain = -1;
     for (int row = 0; row < kProducerCount; ++row) {
         VykCamera* camera = ProducerCamera(row);
@@ -985,6 +1005,7 @@ void VykGlobalCameraSettings::LetGo(VykNodeAttribute* attribute)
 void VykGlobalCameraSettings::DestroyProducerCameras()
 {
     using namespace vyk_global_camera_settings_detail;
+    mProducersMade = true;
     for (int row : kCopyOrder) {
         VykCamera* camera = ProducerCamera(row);
         ProducerCamera(row) = nullptr;
@@ -1033,6 +1054,7 @@ bool VykGlobalCameraSettings::CopyProducerCamera(const char* name, const VykCame
     using namespace vyk_global_camera_settings_detail;
     if (!name || !*name || !camera)
         return false;
+    MakeProducerCameras();
     VykCamera* producer = nullptr;
     for (int row = 0; row < kProducerCount; ++row) {
         if (std::strcmp(name, kProducers[row].nodeName) == 0) {

@@ -1,6 +1,8 @@
 // The scene's seven fixed producer cameras (perspective and six orthogonal
 // views), its camera switcher and the name of the default camera. A plain
-// class, owned by its scene; not a registered object class.
+// class, owned by its scene; not a registered object class. The cameras are
+// made when first asked for: until then they stand at their set-up, so
+// settings that never made them read, copy and restore as if they had.
 #pragma once
 
 #include "vyksdk/foundation/VykStatus.h"
@@ -18,14 +20,15 @@ class VykScene;
 class VykGlobalCameraSettings
 {
 public:
-    // Creates the producer cameras, each on a node of its own, in the manager
-    // (the scene's manager when a scene is given), then restores the defaults.
+    // The producer cameras, each on a node of its own, are made in the manager
+    // (the scene's manager when a scene is given) when first asked for.
     VykGlobalCameraSettings(VykManager* manager, VykScene* scene);
     VykGlobalCameraSettings(const VykGlobalCameraSettings&) = delete;
     // Destroys the producer cameras' nodes and the switcher's node.
     ~VykGlobalCameraSettings();
     // Copies the name and viewing mode, and each producer camera present on
-    // both sides by the camera's Copy; the switcher stays.
+    // both sides by the camera's Copy (settings that made their cameras make
+    // the other's first); the switcher stays.
     VykGlobalCameraSettings& operator=(const VykGlobalCameraSettings& other);
 
     // Accepts the producer camera names, "Camera Switcher" and the names of the
@@ -45,17 +48,24 @@ public:
     // stays with the manager.
     void CreateProducerCameras();
     // Destroys the nodes of the producer cameras and of the switcher; every
-    // pointer becomes null.
+    // pointer becomes null, and no camera is made later when asked for.
     void DestroyProducerCameras();
     bool IsProducerCamera(const VykCamera* camera) const;
+    // Whether the producer cameras were made (or destroyed): false while
+    // none was asked for, when they all still stand at their set-up.
+    bool ProducerCamerasMade() const { return mProducersMade; }
+    // Makes the producer cameras now when they are not yet made, so that
+    // later reads of the settings store nothing (concurrent reads).
+    void MakeProducerCameras() const;
 
-    VykCamera* GetCameraProducerPerspective() const { return mCameraProducerPerspective; }
-    VykCamera* GetCameraProducerFront() const { return mCameraProducerFront; }
-    VykCamera* GetCameraProducerBack() const { return mCameraProducerBack; }
-    VykCamera* GetCameraProducerLeft() const { return mCameraProducerLeft; }
-    VykCamera* GetCameraProducerRight() const { return mCameraProducerRight; }
-    VykCamera* GetCameraProducerTop() const { return mCameraProducerTop; }
-    VykCamera* GetCameraProducerBottom() const { return mCameraProducerBottom; }
+    // Each getter makes the producer cameras when they are not yet made.
+    VykCamera* GetCameraProducerPerspective() const { return Made(mCameraProducerPerspective); }
+    VykCamera* GetCameraProducerFront() const { return Made(mCameraProducerFront); }
+    VykCamera* GetCameraProducerBack() const { return Made(mCameraProducerBack); }
+    VykCamera* GetCameraProducerLeft() const { return Made(mCameraProducerLeft); }
+    VykCamera* GetCameraProducerRight() const { return Made(mCameraProducerRight); }
+    VykCamera* GetCameraProducerTop() const { return Made(mCameraProducerTop); }
+    VykCamera* GetCameraProducerBottom() const { return Made(mCameraProducerBottom); }
 
     // May be null.
     VykCameraSwitcher* GetCameraSwitcher() const { return mCameraSwitcher; }
@@ -77,10 +87,19 @@ public:
     bool ProducerNodesHoldSameSetUp(const VykGlobalCameraSettings& other, const VykCamera* producer) const;
 
 private:
+    // The camera slot given, once the producer cameras are made.
+    VykCamera* Made(VykCamera* const& slot) const
+    {
+        MakeProducerCameras();
+        return slot;
+    }
     // Whether the row's producer camera here and in other both still hold
     // what their set-up left, under the same names: a copy changes nothing.
     bool HoldsSameSetUpAs(const VykGlobalCameraSettings& other, int row) const;
     VykManager* GetCameraManager() const;
+    // A new set of producer cameras, each set up on its node; the name of
+    // the default camera and the viewing mode stay.
+    void MakeProducerSet();
     // Registered on every camera and switcher held: drops the pointer to one
     // destroyed by someone else.
     static void ForgetAttribute(void* settings, const VykNodeAttribute* attribute);
@@ -117,5 +136,6 @@ private:
     VykCamera* mCameraProducerBottom = nullptr;
     VykCameraSwitcher* mCameraSwitcher = nullptr;
     VykManager* mManager = nullptr;
+    bool mProducersMade = false;
     SetUpStamps mSetUpStamps[kProducerCount];
 };

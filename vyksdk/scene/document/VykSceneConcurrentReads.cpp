@@ -4,6 +4,7 @@
 
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/scene/animation/VykAnimEvaluator.h"
+#include "vyksdk/scene/document/VykGlobalCameraSettings.h"
 #include "vyksdk/kernel/VykConcurrentReads.h"
 #include "vyksdk/kernel/VykManager.h"
 
@@ -11,6 +12,8 @@ void VykScene::BeginConcurrentReads()
 {
     GetRootProperty();
     GetActiveAnimStack();
+    if (mGlobalCameraSettings)
+        mGlobalCameraSettings->MakeProducerCameras();
     if (VykManager* manager = GetManager())
         manager->GetDefaultEvaluator();
     const int count = GetMemberCount();

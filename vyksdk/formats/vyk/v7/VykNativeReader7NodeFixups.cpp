@@ -119,6 +119,9 @@ void VykNativeReader7Impl::FixProducerCamerasAndSwitcher(VykScene* target)
 void VykNativeReader7Impl::FixProducerCameraPositions(VykScene* target)
 {
     VykGlobalCameraSettings& cameras = target->GetGlobalCameraSettings();
+    // Cameras not made yet stand where their set-up puts their nodes.
+    if (!cameras.ProducerCamerasMade())
+        return;
     VykCamera* const producers[] = {cameras.GetCameraProducerPerspective(), cameras.GetCameraProducerBack(),
                                     cameras.GetCameraProducerBottom(),      cameras.GetCameraProducerFront(),
                                     cameras.GetCameraProducerLeft(),        cameras.GetCameraProducerRight(),

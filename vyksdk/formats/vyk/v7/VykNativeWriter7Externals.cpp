@@ -75,11 +75,13 @@ bool VykNativeWriter7Impl::CreateExternalsDocument(VykDocument* root)
 
 bool VykNativeWriter7Impl::CollapseExternals(VykDocument* root)
 {
-    if (!CreateExternalsDocument(root))
+    // The "Externals" document is made when a first object moves into it:
+    // a write without externals leaves the written document's members alone.
+    if (!root || externals)
         return false;
     externalsVisited.clear();
     const bool collected = CollectExternals(root);
-    if (collapsedObjects.empty()) {
+    if (collapsedObjects.empty() && externals) {
         externals->Destroy(true);
         externals = nullptr;
         mirrorDocuments.clear();
@@ -129,7 +131,8 @@ bool VykNativeWriter7Impl::CollectExternals(VykDocument* root)
                 continue;
             VykObject* source = object->GetReferenceSource();
             if (source && !IsInside(source->GetDocument(), current)) {
-                VykDocument* mirror = MirrorDocument(source->GetDocument());
+                const bool made = externals || CreateExternalsDocument(root);
+                VykDocument* mirror = made ? MirrorDocument(source->GetDocument()) : nullptr;
                 if (!mirror)
                     return false;
                 MoveToDocument(source, mirror);

@@ -159,7 +159,8 @@ public:
 
     // The "Externals" document of one write: objects that written objects
     // are instanced from move into mirrors of their documents inside the
-    // written document, and return afterwards.
+    // written document, and return afterwards. The document is made when
+    // the first object moves.
     bool CreateExternalsDocument(VykDocument* document);
     bool CollapseExternals(VykDocument* document);
     bool RestoreExternals();
@@ -424,8 +425,8 @@ public:
     bool progressSuppressed = true;
     bool cancelled = false;
     std::vector<ReferenceName> referenceNames;
-    // The runtime classes among sourceClassOwner's object sources while it
-    // has sourceClassCount of them (see CountSourcesOfClass).
+    // The runtime classes among sourceClassOwner's object sources while its
+    // root has sourceClassCount sources (see CountSourcesOfClass).
     const VykDocument* sourceClassOwner = nullptr;
     int sourceClassCount = -1;
     std::vector<VykClassId> sourceClasses;

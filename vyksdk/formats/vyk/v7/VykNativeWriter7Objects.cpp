@@ -121,12 +121,14 @@ int VykNativeWriter7Impl::CountSourcesOfClass(VykDocument* owner, const VykClass
                                               const VykCriteria& ofClass)
 {
     const VykProperty property = owner->GetRootProperty();
-    const int count = property.GetSrcObjectCount();
+    // The length of the whole source list tells a change without a query.
+    const int count = property.GetSrcCount();
     if (owner != sourceClassOwner || count != sourceClassCount) {
         sourceClassOwner = owner;
         sourceClassCount = count;
         sourceClasses.clear();
-        for (int i = 0; i < count; ++i) {
+        const int objects = property.GetSrcObjectCount();
+        for (int i = 0; i < objects; ++i) {
             const VykObject* object = property.GetSrcObject(i);
             const VykClassId runtime = object ? object->GetRuntimeClassId() : VykClassId();
             if (runtime.IsValid() && std::find(sourceClasses.begin(), sourceClasses.end(), runtime) == sourceClasses.end())
