@@ -1,5 +1,6 @@
 #include "vyksdk/formats/collada/VykColladaDom.h"
 
+#include "vyksdk/formats/collada/VykColladaNodeChild.h"
 #include "vyksdk/formats/collada/VykColladaText.h"
 #include "vyksdk/formats/collada/VykColladaXmlTree.h"
 #include "vyksdk/kernel/VykDataType.h"
@@ -241,19 +242,17 @@ bool VykColladaDom::IsTransformStackMappable(xmlNodePtr node)
         return false;
     int counters[11] = {};
     for (xmlNodePtr child = node->children; child; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE)
-            continue;
-        const char* name = reinterpret_cast<const char*>(child->name);
-        const char* sid = PeekAttribute(child, "sid");
-        if (!sid)
-            sid = "";
+        const VykColladaNodeChild childKind = VykClassifyNodeChild(child);
         int kind = -1;
-        if (std::strcmp(name, "matrix") == 0)
+        if (childKind == VykColladaNodeChild::Matrix)
             return false;
-        if (std::strcmp(name, "scale") == 0) {
+        if (childKind == VykColladaNodeChild::Scale) {
             kind = 9;
-        } else if (std::strcmp(name, "rotate") == 0 || std::strcmp(name, "translate") == 0) {
-            const bool rotate = name[0] == 'r';
+        } else if (childKind == VykColladaNodeChild::Rotate || childKind == VykColladaNodeChild::Translate) {
+            const char* sid = PeekAttribute(child, "sid");
+            if (!sid)
+                sid = "";
+            const bool rotate = childKind == VykColladaNodeChild::Rotate;
             const Kind* rows = rotate ? kRotations : kTranslations;
             const size_t count = rotate ? std::size(kRotations) : std::size(kTranslations);
             for (size_t i = 0; i < count && kind < 0; ++i) {
