@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace vyk_collada_dom_test {
 
@@ -195,6 +197,41 @@ TEST(ColladaRenamer, RenamesTheObjectsOfAScene)
     EXPECT_STREQ(first->GetName(), "my node");
     EXPECT_STREQ(second->GetName(), "my node");
     EXPECT_STREQ(second->GetNamespace(), "");
+    manager->Destroy();
+}
+
+// Names read from a document: only those holding an escape, a suffix or a
+// record change, and every namespace ends empty, whatever the name.
+TEST(ColladaRenamer, DecodesTheNamesOfASceneThatHoldWhatDecodingUndoes)
+{
+    struct Case
+    {
+        const char* name;
+        const char* nameSpace;
+        const char* decoded;
+    };
+    const Case cases[] = {
+        {"plain", "", "plain"},
+        {"myVYKASC032node", "", "my node"},
+        {"Box_ncl1_3", "", "Box"},
+        {"Take(12)", "", "Take"},
+        {"Take(x1)", "", "Take(x1)"},
+        {"x(7)y", "", "x"},
+        {"plain", "ns", "plain"},
+        {"VYKlike", "", "VYKlike"},
+    };
+    VykManager* manager = VykManager::Create();
+    VykScene* scene = VykScene::Create(manager, "scene");
+    std::vector<VykNode*> nodes;
+    for (const Case& c : cases) {
+        nodes.push_back(VykNode::Create(static_cast<VykObject*>(scene), c.name));
+        nodes.back()->SetNamespace(c.nameSpace);
+    }
+    VykColladaRenamer().DecodeScene(scene);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_STREQ(nodes[i]->GetName(), cases[i].decoded) << cases[i].name;
+        EXPECT_STREQ(nodes[i]->GetNamespace(), "") << cases[i].name;
+    }
     manager->Destroy();
 }
 
