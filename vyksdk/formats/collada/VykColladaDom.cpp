@@ -8,6 +8,7 @@
 #include "vyksdk/kernel/VykProperty.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace vyk_collada_dom_detail {
 
@@ -220,7 +221,7 @@ bool VykColladaDom::IsTransformStackMappable(xmlNodePtr node)
 {
     struct Kind
     {
-        const char* sid;
+        std::string_view sid;
         int kind;
     };
     static constexpr Kind kRotations[] = {
@@ -249,14 +250,15 @@ bool VykColladaDom::IsTransformStackMappable(xmlNodePtr node)
         if (childKind == VykColladaNodeChild::Scale) {
             kind = 9;
         } else if (childKind == VykColladaNodeChild::Rotate || childKind == VykColladaNodeChild::Translate) {
-            const char* sid = PeekAttribute(child, "sid");
-            if (!sid)
-                sid = "";
+            const char* sidText = PeekAttribute(child, "sid");
+            // Compared by length and last byte before the bytes themselves.
+            const std::string_view sid(sidText ? sidText : "");
             const bool rotate = childKind == VykColladaNodeChild::Rotate;
             const Kind* rows = rotate ? kRotations : kTranslations;
             const size_t count = rotate ? std::size(kRotations) : std::size(kTranslations);
             for (size_t i = 0; i < count && kind < 0; ++i) {
-                if (rows[i].sid[0] == sid[0] && std::strcmp(rows[i].sid, sid) == 0)
+                if (rows[i].sid.size() == sid.size() && (sid.empty() || rows[i].sid.back() == sid.back()) &&
+                    rows[i].sid == sid)
                     kind = rows[i].kind;
             }
             if (kind < 0)

@@ -49,7 +49,7 @@ VykColladaNodeChild VykClassifyNodeChildName(const char* name)
     using namespace vyk_collada_node_child_detail;
     if (!name)
         return VykColladaNodeChild::Other;
-    if (std::strncmp(name, "instance_", 9) == 0)
+    if (name[0] == 'i' && std::strncmp(name, "instance_", 9) == 0)
         return Find(kInstances, name + 9, VykColladaNodeChild::InstanceOther);
     return Find(kOthers, name, VykColladaNodeChild::Other);
 }
