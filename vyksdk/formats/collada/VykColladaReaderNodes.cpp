@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace vyk_collada_nodes_detail {
 
@@ -433,6 +434,9 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
             continue;
         const char* childName = NameOf(child);
         const VykColladaNodeChild kind = VykClassifyNodeChildName(childName);
+        // Whether current got an attribute from the child, where the branch
+        // knows it without asking the node (current has none before).
+        std::optional<bool> attached;
         // Only the instances below give current an attribute.
         const bool instance = VykIsNodeInstance(kind);
         if (nextNodeWanted && (instance || kind == VykColladaNodeChild::Node)) {
@@ -451,10 +455,14 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
                 current->SetName(geometry->GetName());
                 IdEntry* entry = FindEntry(VykColladaLibrary::Geometries, geometryId);
                 if (entry && !entry->objects.empty()) {
+                    bool added = false;
                     for (VykObject* object : entry->objects)
-                        current->AddNodeAttribute(
-                            object && object->GetClassId().Is(VykGeometry::ClassId) ? static_cast<VykGeometry*>(object)
-                                                                                     : nullptr);
+                        added = current->AddNodeAttribute(object && object->GetClassId().Is(VykGeometry::ClassId)
+                                                              ? static_cast<VykGeometry*>(object)
+                                                              : nullptr) ||
+                                added;
+                    // The first one added became the default attribute.
+                    attached = added;
                 } else {
                     current->SetNodeAttribute(geometry);
                 }
@@ -571,7 +579,7 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
         } else {
             ReportError(VykString("Structure ") + childName + " unknown");
         }
-        if (instance && current && current->GetNodeAttribute()) {
+        if (instance && current && (attached ? *attached : current->GetNodeAttribute() != nullptr)) {
             if (current != node)
                 node->AddChild(current);
             else
