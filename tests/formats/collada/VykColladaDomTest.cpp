@@ -1,5 +1,6 @@
 // Tree lookups, names and parameter scopes shared by the COLLADA reader and writer.
 #include "vyksdk/formats/collada/VykColladaDom.h"
+#include "vyksdk/formats/collada/VykColladaNodeChild.h"
 #include "vyksdk/formats/collada/VykColladaParamScope.h"
 #include "vyksdk/formats/collada/VykColladaRenamer.h"
 #include "vyksdk/foundation/VykXml.h"
@@ -121,6 +122,45 @@ TEST(ColladaDom, ReadsUnitsAndNamesObjects)
     VykColladaDom::SetObjectNameAndId(node, "Box", "");
     EXPECT_STREQ(node->GetName(), "Box");
     manager->Destroy();
+}
+
+TEST(ColladaDom, TellsTheKindsOfNodeChildrenByTheirWholeName)
+{
+    struct Case
+    {
+        const char* name;
+        VykColladaNodeChild kind;
+    };
+    const Case cases[] = {
+        {"translate", VykColladaNodeChild::Translate},
+        {"rotate", VykColladaNodeChild::Rotate},
+        {"scale", VykColladaNodeChild::Scale},
+        {"skew", VykColladaNodeChild::Skew},
+        {"matrix", VykColladaNodeChild::Matrix},
+        {"lookat", VykColladaNodeChild::Lookat},
+        {"perspective", VykColladaNodeChild::Perspective},
+        {"node", VykColladaNodeChild::Node},
+        {"extra", VykColladaNodeChild::Extra},
+        {"asset", VykColladaNodeChild::Asset},
+        {"boundingbox", VykColladaNodeChild::Boundingbox},
+        {"instance_geometry", VykColladaNodeChild::InstanceGeometry},
+        {"instance_controller", VykColladaNodeChild::InstanceController},
+        {"instance_camera", VykColladaNodeChild::InstanceCamera},
+        {"instance_light", VykColladaNodeChild::InstanceLight},
+        {"instance_node", VykColladaNodeChild::InstanceNode},
+        // Near misses: a prefix, a longer name, another case, an unknown instance.
+        {"instance_", VykColladaNodeChild::InstanceOther},
+        {"instance_cam", VykColladaNodeChild::InstanceOther},
+        {"instance_nodes", VykColladaNodeChild::InstanceOther},
+        {"instance_effect", VykColladaNodeChild::InstanceOther},
+        {"instanc", VykColladaNodeChild::Other},
+        {"translates", VykColladaNodeChild::Other},
+        {"sc", VykColladaNodeChild::Other},
+        {"Node", VykColladaNodeChild::Other},
+        {"", VykColladaNodeChild::Other},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VykClassifyNodeChildName(c.name), c.kind) << '"' << c.name << '"';
 }
 
 TEST(ColladaParamScope, FindsTheInnermostDeclaration)

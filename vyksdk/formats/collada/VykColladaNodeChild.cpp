@@ -10,36 +10,60 @@ struct NamedKind
     VykColladaNodeChild kind;
 };
 
-// The names after "instance_".
-constexpr NamedKind kInstances[] = {
-    {"geometry", VykColladaNodeChild::InstanceGeometry}, {"controller", VykColladaNodeChild::InstanceController},
-    {"light", VykColladaNodeChild::InstanceLight},       {"camera", VykColladaNodeChild::InstanceCamera},
-    {"node", VykColladaNodeChild::InstanceNode},
-};
+constexpr NamedKind kNone{nullptr, VykColladaNodeChild::Other};
 
-constexpr NamedKind kOthers[] = {
-    {"lookat", VykColladaNodeChild::Lookat},
-    {"matrix", VykColladaNodeChild::Matrix},
-    {"rotate", VykColladaNodeChild::Rotate},
-    {"scale", VykColladaNodeChild::Scale},
-    {"skew", VykColladaNodeChild::Skew},
-    {"translate", VykColladaNodeChild::Translate},
-    {"perspective", VykColladaNodeChild::Perspective},
-    {"node", VykColladaNodeChild::Node},
-    {"extra", VykColladaNodeChild::Extra},
-    {"asset", VykColladaNodeChild::Asset},
-    {"boundingbox", VykColladaNodeChild::Boundingbox},
-};
-
-// The kind of the row whose name equals name (first bytes compared first).
-template <size_t Count>
-VykColladaNodeChild Find(const NamedKind (&rows)[Count], const char* name, VykColladaNodeChild otherwise)
+// The one name after "instance_" that may match, by its first bytes.
+NamedKind InstanceCandidate(const char* rest)
 {
-    for (const NamedKind& row : rows) {
-        if (row.name[0] == name[0] && std::strcmp(row.name, name) == 0)
-            return row.kind;
+    switch (rest[0]) {
+    case 'g':
+        return {"geometry", VykColladaNodeChild::InstanceGeometry};
+    case 'c':
+        return rest[1] == 'a' ? NamedKind{"camera", VykColladaNodeChild::InstanceCamera}
+                              : NamedKind{"controller", VykColladaNodeChild::InstanceController};
+    case 'l':
+        return {"light", VykColladaNodeChild::InstanceLight};
+    case 'n':
+        return {"node", VykColladaNodeChild::InstanceNode};
+    default:
+        return {nullptr, VykColladaNodeChild::InstanceOther};
     }
-    return otherwise;
+}
+
+// The one other name that may match, by its first bytes.
+NamedKind Candidate(const char* name)
+{
+    switch (name[0]) {
+    case 'a':
+        return {"asset", VykColladaNodeChild::Asset};
+    case 'b':
+        return {"boundingbox", VykColladaNodeChild::Boundingbox};
+    case 'e':
+        return {"extra", VykColladaNodeChild::Extra};
+    case 'l':
+        return {"lookat", VykColladaNodeChild::Lookat};
+    case 'm':
+        return {"matrix", VykColladaNodeChild::Matrix};
+    case 'n':
+        return {"node", VykColladaNodeChild::Node};
+    case 'p':
+        return {"perspective", VykColladaNodeChild::Perspective};
+    case 'r':
+        return {"rotate", VykColladaNodeChild::Rotate};
+    case 's':
+        return name[1] == 'k' ? NamedKind{"skew", VykColladaNodeChild::Skew}
+                              : NamedKind{"scale", VykColladaNodeChild::Scale};
+    case 't':
+        return {"translate", VykColladaNodeChild::Translate};
+    default:
+        return kNone;
+    }
+}
+
+// The candidate's kind when text is its name, else otherwise.
+VykColladaNodeChild Confirm(const NamedKind& candidate, const char* text, VykColladaNodeChild otherwise)
+{
+    return candidate.name && std::strcmp(candidate.name, text) == 0 ? candidate.kind : otherwise;
 }
 
 } // namespace vyk_collada_node_child_detail
@@ -50,8 +74,8 @@ VykColladaNodeChild VykClassifyNodeChildName(const char* name)
     if (!name)
         return VykColladaNodeChild::Other;
     if (name[0] == 'i' && std::strncmp(name, "instance_", 9) == 0)
-        return Find(kInstances, name + 9, VykColladaNodeChild::InstanceOther);
-    return Find(kOthers, name, VykColladaNodeChild::Other);
+        return Confirm(InstanceCandidate(name + 9), name + 9, VykColladaNodeChild::InstanceOther);
+    return Confirm(Candidate(name), name, VykColladaNodeChild::Other);
 }
 
 VykColladaNodeChild VykClassifyNodeChild(xmlNodePtr child)
