@@ -224,19 +224,21 @@ bool VykColladaDom::IsTransformStackMappable(xmlNodePtr node)
         std::string_view sid;
         int kind;
     };
+    // The sids are all different: the ones exporters write for plain
+    // rotations and translations come first, as most stacks hold only those.
     static constexpr Kind kRotations[] = {
-        {"jointOrientX", 3},   {"jointOrientY", 3},   {"jointOrientZ", 3},   {"post-rotationX", 5},
-        {"post-rotationY", 5}, {"post-rotationZ", 5}, {"rotateAxisX", 5},    {"rotateAxisY", 5},
-        {"rotateAxisZ", 5},    {"rotateX", 4},        {"rotateY", 4},        {"rotateZ", 4},
-        {"RotX", 4},           {"RotY", 4},           {"RotZ", 4},           {"rotation_x", 4},
-        {"rotation_y", 4},     {"rotation_z", 4},     {"rotationX", 4},      {"rotationY", 4},
-        {"rotationZ", 4},      {"", 4},
+        {"rotationX", 4},      {"rotationY", 4},      {"rotationZ", 4},      {"rotateX", 4},
+        {"rotateY", 4},        {"rotateZ", 4},        {"", 4},               {"rotation_x", 4},
+        {"rotation_y", 4},     {"rotation_z", 4},     {"RotX", 4},           {"RotY", 4},
+        {"RotZ", 4},           {"jointOrientX", 3},   {"jointOrientY", 3},   {"jointOrientZ", 3},
+        {"post-rotationX", 5}, {"post-rotationY", 5}, {"post-rotationZ", 5}, {"rotateAxisX", 5},
+        {"rotateAxisY", 5},    {"rotateAxisZ", 5},
     };
     static constexpr Kind kTranslations[] = {
-        {"rotatePivot", 2},        {"scalePivot", 8},        {"rotatePivotTranslation", 1},
-        {"scalePivotTranslation", 7}, {"rotatePivotInverse", 6}, {"scalePivotInverse", 10},
-        {"origin", 0},             {"translate", 0},         {"translation", 0},
-        {"location", 0},           {"", 0},
+        {"location", 0},           {"translate", 0},          {"translation", 0},
+        {"", 0},                   {"origin", 0},             {"rotatePivot", 2},
+        {"scalePivot", 8},         {"rotatePivotTranslation", 1}, {"scalePivotTranslation", 7},
+        {"rotatePivotInverse", 6}, {"scalePivotInverse", 10},
     };
     static constexpr int kLimits[11] = {2, 1, 1, 3, 3, 3, 1, 1, 1, 1, 1};
     if (!node)
