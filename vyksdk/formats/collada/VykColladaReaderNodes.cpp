@@ -44,6 +44,14 @@ const char* NameOf(xmlNodePtr element)
     return reinterpret_cast<const char*>(element->name);
 }
 
+// Names a node after the object it holds; the node of the element itself
+// takes its own name once its children are read, which would replace this one.
+void NameAfterAttribute(VykNode* holder, VykNode* node, VykObject* object)
+{
+    if (holder != node)
+        holder->SetName(object->GetName());
+}
+
 // Whether the node element makes child nodes: <node> or <instance_node>
 // children (nodesBefore: one came before the instance given), or instances
 // after that one (each on a node of its own).
@@ -452,7 +460,7 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
             BindMaterials(current, child, symbols);
             const VykString geometryId = VykColladaDom::GetUrlId(child);
             if (VykGeometry* geometry = ImportGeometry(geometryId, symbols)) {
-                current->SetName(geometry->GetName());
+                NameAfterAttribute(current, node, geometry);
                 IdEntry* entry = FindEntry(VykColladaLibrary::Geometries, geometryId);
                 if (entry && !entry->objects.empty()) {
                     bool added = false;
@@ -473,7 +481,7 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
             std::vector<VykString> symbols;
             BindMaterials(current, child, symbols);
             if (VykGeometry* geometry = ImportController(VykColladaDom::GetUrlId(child), symbols)) {
-                current->SetName(geometry->GetName());
+                NameAfterAttribute(current, node, geometry);
                 current->SetNodeAttribute(geometry);
             }
         } else if (kind == VykColladaNodeChild::InstanceLight || kind == VykColladaNodeChild::InstanceCamera) {
@@ -504,7 +512,7 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
                     layer->AddMember(holder);
                 node->AddChild(holder);
             }
-            holder->SetName(object->GetName());
+            NameAfterAttribute(holder, node, object);
             if (turned)
                 AddPostRotationTurn(holder, turn);
             holder->SetNodeAttribute(static_cast<VykNodeAttribute*>(object));
