@@ -1,5 +1,6 @@
 // Tree lookups, names and parameter scopes shared by the COLLADA reader and writer.
 #include "vyksdk/formats/collada/VykColladaDom.h"
+#include "vyksdk/formats/collada/VykColladaNodeChild.h"
 #include "vyksdk/formats/collada/VykColladaParamScope.h"
 #include "vyksdk/formats/collada/VykColladaRenamer.h"
 #include "vyksdk/foundation/VykXml.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace vyk_collada_dom_test {
 
@@ -121,6 +124,45 @@ TEST(ColladaDom, ReadsUnitsAndNamesObjects)
     manager->Destroy();
 }
 
+TEST(ColladaDom, TellsTheKindsOfNodeChildrenByTheirWholeName)
+{
+    struct Case
+    {
+        const char* name;
+        VykColladaNodeChild kind;
+    };
+    const Case cases[] = {
+        {"translate", VykColladaNodeChild::Translate},
+        {"rotate", VykColladaNodeChild::Rotate},
+        {"scale", VykColladaNodeChild::Scale},
+        {"skew", VykColladaNodeChild::Skew},
+        {"matrix", VykColladaNodeChild::Matrix},
+        {"lookat", VykColladaNodeChild::Lookat},
+        {"perspective", VykColladaNodeChild::Perspective},
+        {"node", VykColladaNodeChild::Node},
+        {"extra", VykColladaNodeChild::Extra},
+        {"asset", VykColladaNodeChild::Asset},
+        {"boundingbox", VykColladaNodeChild::Boundingbox},
+        {"instance_geometry", VykColladaNodeChild::InstanceGeometry},
+        {"instance_controller", VykColladaNodeChild::InstanceController},
+        {"instance_camera", VykColladaNodeChild::InstanceCamera},
+        {"instance_light", VykColladaNodeChild::InstanceLight},
+        {"instance_node", VykColladaNodeChild::InstanceNode},
+        // Near misses: a prefix, a longer name, another case, an unknown instance.
+        {"instance_", VykColladaNodeChild::InstanceOther},
+        {"instance_cam", VykColladaNodeChild::InstanceOther},
+        {"instance_nodes", VykColladaNodeChild::InstanceOther},
+        {"instance_effect", VykColladaNodeChild::InstanceOther},
+        {"instanc", VykColladaNodeChild::Other},
+        {"translates", VykColladaNodeChild::Other},
+        {"sc", VykColladaNodeChild::Other},
+        {"Node", VykColladaNodeChild::Other},
+        {"", VykColladaNodeChild::Other},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VykClassifyNodeChildName(c.name), c.kind) << '"' << c.name << '"';
+}
+
 TEST(ColladaParamScope, FindsTheInnermostDeclaration)
 {
     Tree tree("<r><outer><newparam sid='p' n='1'/><setparam ref='q' n='1'/></outer>"
@@ -195,6 +237,41 @@ TEST(ColladaRenamer, RenamesTheObjectsOfAScene)
     EXPECT_STREQ(first->GetName(), "my node");
     EXPECT_STREQ(second->GetName(), "my node");
     EXPECT_STREQ(second->GetNamespace(), "");
+    manager->Destroy();
+}
+
+// Names read from a document: only those holding an escape, a suffix or a
+// record change, and every namespace ends empty, whatever the name.
+TEST(ColladaRenamer, DecodesTheNamesOfASceneThatHoldWhatDecodingUndoes)
+{
+    struct Case
+    {
+        const char* name;
+        const char* nameSpace;
+        const char* decoded;
+    };
+    const Case cases[] = {
+        {"plain", "", "plain"},
+        {"myVYKASC032node", "", "my node"},
+        {"Box_ncl1_3", "", "Box"},
+        {"Take(12)", "", "Take"},
+        {"Take(x1)", "", "Take(x1)"},
+        {"x(7)y", "", "x"},
+        {"plain", "ns", "plain"},
+        {"VYKlike", "", "VYKlike"},
+    };
+    VykManager* manager = VykManager::Create();
+    VykScene* scene = VykScene::Create(manager, "scene");
+    std::vector<VykNode*> nodes;
+    for (const Case& c : cases) {
+        nodes.push_back(VykNode::Create(static_cast<VykObject*>(scene), c.name));
+        nodes.back()->SetNamespace(c.nameSpace);
+    }
+    VykColladaRenamer().DecodeScene(scene);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_STREQ(nodes[i]->GetName(), cases[i].decoded) << cases[i].name;
+        EXPECT_STREQ(nodes[i]->GetNamespace(), "") << cases[i].name;
+    }
     manager->Destroy();
 }
 

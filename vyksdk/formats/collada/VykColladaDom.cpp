@@ -1,5 +1,6 @@
 #include "vyksdk/formats/collada/VykColladaDom.h"
 
+#include "vyksdk/formats/collada/VykColladaNodeChild.h"
 #include "vyksdk/formats/collada/VykColladaText.h"
 #include "vyksdk/formats/collada/VykColladaXmlTree.h"
 #include "vyksdk/kernel/VykDataType.h"
@@ -7,6 +8,7 @@
 #include "vyksdk/kernel/VykProperty.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace vyk_collada_dom_detail {
 
@@ -219,45 +221,46 @@ bool VykColladaDom::IsTransformStackMappable(xmlNodePtr node)
 {
     struct Kind
     {
-        const char* sid;
+        std::string_view sid;
         int kind;
     };
+    // The sids are all different: the ones exporters write for plain
+    // rotations and translations come first, as most stacks hold only those.
     static constexpr Kind kRotations[] = {
-        {"jointOrientX", 3},   {"jointOrientY", 3},   {"jointOrientZ", 3},   {"post-rotationX", 5},
-        {"post-rotationY", 5}, {"post-rotationZ", 5}, {"rotateAxisX", 5},    {"rotateAxisY", 5},
-        {"rotateAxisZ", 5},    {"rotateX", 4},        {"rotateY", 4},        {"rotateZ", 4},
-        {"RotX", 4},           {"RotY", 4},           {"RotZ", 4},           {"rotation_x", 4},
-        {"rotation_y", 4},     {"rotation_z", 4},     {"rotationX", 4},      {"rotationY", 4},
-        {"rotationZ", 4},      {"", 4},
+        {"rotationX", 4},      {"rotationY", 4},      {"rotationZ", 4},      {"rotateX", 4},
+        {"rotateY", 4},        {"rotateZ", 4},        {"", 4},               {"rotation_x", 4},
+        {"rotation_y", 4},     {"rotation_z", 4},     {"RotX", 4},           {"RotY", 4},
+        {"RotZ", 4},           {"jointOrientX", 3},   {"jointOrientY", 3},   {"jointOrientZ", 3},
+        {"post-rotationX", 5}, {"post-rotationY", 5}, {"post-rotationZ", 5}, {"rotateAxisX", 5},
+        {"rotateAxisY", 5},    {"rotateAxisZ", 5},
     };
     static constexpr Kind kTranslations[] = {
-        {"rotatePivot", 2},        {"scalePivot", 8},        {"rotatePivotTranslation", 1},
-        {"scalePivotTranslation", 7}, {"rotatePivotInverse", 6}, {"scalePivotInverse", 10},
-        {"origin", 0},             {"translate", 0},         {"translation", 0},
-        {"location", 0},           {"", 0},
+        {"location", 0},           {"translate", 0},          {"translation", 0},
+        {"", 0},                   {"origin", 0},             {"rotatePivot", 2},
+        {"scalePivot", 8},         {"rotatePivotTranslation", 1}, {"scalePivotTranslation", 7},
+        {"rotatePivotInverse", 6}, {"scalePivotInverse", 10},
     };
     static constexpr int kLimits[11] = {2, 1, 1, 3, 3, 3, 1, 1, 1, 1, 1};
     if (!node)
         return false;
     int counters[11] = {};
     for (xmlNodePtr child = node->children; child; child = child->next) {
-        if (child->type != XML_ELEMENT_NODE)
-            continue;
-        const char* name = reinterpret_cast<const char*>(child->name);
-        const char* sid = PeekAttribute(child, "sid");
-        if (!sid)
-            sid = "";
+        const VykColladaNodeChild childKind = VykClassifyNodeChild(child);
         int kind = -1;
-        if (std::strcmp(name, "matrix") == 0)
+        if (childKind == VykColladaNodeChild::Matrix)
             return false;
-        if (std::strcmp(name, "scale") == 0) {
+        if (childKind == VykColladaNodeChild::Scale) {
             kind = 9;
-        } else if (std::strcmp(name, "rotate") == 0 || std::strcmp(name, "translate") == 0) {
-            const bool rotate = name[0] == 'r';
+        } else if (childKind == VykColladaNodeChild::Rotate || childKind == VykColladaNodeChild::Translate) {
+            const char* sidText = PeekAttribute(child, "sid");
+            // Compared by length and last byte before the bytes themselves.
+            const std::string_view sid(sidText ? sidText : "");
+            const bool rotate = childKind == VykColladaNodeChild::Rotate;
             const Kind* rows = rotate ? kRotations : kTranslations;
             const size_t count = rotate ? std::size(kRotations) : std::size(kTranslations);
             for (size_t i = 0; i < count && kind < 0; ++i) {
-                if (rows[i].sid[0] == sid[0] && std::strcmp(rows[i].sid, sid) == 0)
+                if (rows[i].sid.size() == sid.size() && (sid.empty() || rows[i].sid.back() == sid.back()) &&
+                    rows[i].sid == sid)
                     kind = rows[i].kind;
             }
             if (kind < 0)

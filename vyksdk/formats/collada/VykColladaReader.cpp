@@ -101,11 +101,11 @@ void VykColladaReader::Fail(const char* message)
     mOwnStatus.SetCodeMessage(1, "%s", message);
 }
 
-bool VykColladaReader::AdvanceProgress(const VykString& what)
+bool VykColladaReader::AdvanceProgress(const char* what)
 {
     if (!mProgress || mCancelled)
         return !mCancelled;
-    mProgress->Advance(mProgressStep, what.Buffer());
+    mProgress->Advance(mProgressStep, what);
     if (mProgress->IsCancelled()) {
         mCancelled = true;
         Fail("Import cancelled");

@@ -158,7 +158,7 @@ private:
     void Fail(const char* message);
     // Counts one unit of work (what names it); false once the caller has
     // cancelled, which sets the status "Import cancelled".
-    bool AdvanceProgress(const VykString& what);
+    bool AdvanceProgress(const char* what);
     bool IsCancelled() const { return mCancelled; }
 
     // ---- Visual scene and nodes
@@ -190,7 +190,10 @@ private:
     // into translation, rotation and scaling keys of the node, one layer at
     // a time; nothing without such channels.
     void BakeStackAnimation(VykNode* node, const VykString& id, const std::vector<StackElement>& stack);
-    int ReadRotation(xmlNodePtr element, double (&v)[3]);
+    // The rotation (axis x y z, angle in degrees) as angles into v: the
+    // angle into the slot of an axis of the frame, whose index is returned,
+    // else the Euler XYZ angles of the whole rotation (0 returned).
+    static int ReadRotation(const double (&r)[4], double (&v)[3]);
     // Composes the rotation (Euler XYZ, degrees) before the node's
     // post-rotation: the turn of a camera or light back to the node's view.
     static void AddPostRotationTurn(VykNode* node, const VykVector4& turn);

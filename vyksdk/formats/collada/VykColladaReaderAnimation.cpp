@@ -74,7 +74,7 @@ bool VykColladaReader::ImportPropertyAnimation(VykProperty& property, const VykS
         }
         for (const VykString& warning : mSamplerWarnings)
             ReportWarning(warning);
-        AdvanceProgress(path);
+        AdvanceProgress(path.Buffer());
     }
     return ok;
 }
@@ -91,7 +91,7 @@ bool VykColladaReader::ImportMatrixAnimation(VykNode* node, const VykString& pat
         const double factor = AnimationUnitFactor(sampler);
         if (!sampler.ApplyToTransform(node, GetAnimationLayer(sampler.GetId()), factor))
             return false;
-        AdvanceProgress(path);
+        AdvanceProgress(path.Buffer());
     }
     return true;
 }

@@ -137,7 +137,7 @@ VykGeometry* VykColladaReader::ImportController(const VykString& id, const std::
             mPendingSkins[id.Buffer()] = skin;
     }
     mControllers.pop_back();
-    AdvanceProgress(id);
+    AdvanceProgress(id.Buffer());
     entry->object = result;
     entry->imported = true;
     return result;

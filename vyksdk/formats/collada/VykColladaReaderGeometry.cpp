@@ -240,7 +240,7 @@ VykGeometry* VykColladaReader::ImportGeometry(const VykString& id, const std::ve
         }
     }
     entry->object = result;
-    AdvanceProgress(id);
+    AdvanceProgress(id.Buffer());
     return result;
 }
 

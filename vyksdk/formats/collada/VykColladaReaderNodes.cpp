@@ -2,6 +2,7 @@
 // layers, look-at targets and the visual scene's own unit.
 #include "vyksdk/formats/collada/VykColladaReader.h"
 
+#include "vyksdk/formats/collada/VykColladaNodeChild.h"
 #include "vyksdk/formats/collada/VykColladaSampler.h"
 #include "vyksdk/formats/collada/VykColladaText.h"
 #include "vyksdk/foundation/VykTime.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace vyk_collada_nodes_detail {
 
@@ -42,9 +44,12 @@ const char* NameOf(xmlNodePtr element)
     return reinterpret_cast<const char*>(element->name);
 }
 
-bool IsChildNodeElement(const char* name)
+// Names a node after the object it holds; the node of the element itself
+// takes its own name once its children are read, which would replace this one.
+void NameAfterAttribute(VykNode* holder, VykNode* node, VykObject* object)
 {
-    return std::strcmp(name, "node") == 0 || std::strcmp(name, "instance_node") == 0;
+    if (holder != node)
+        holder->SetName(object->GetName());
 }
 
 // Whether the node element makes child nodes: <node> or <instance_node>
@@ -55,12 +60,42 @@ bool MakesChildNodes(xmlNodePtr instance, bool nodesBefore)
     if (nodesBefore)
         return true;
     for (xmlNodePtr child = instance->next; child; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE && (std::strncmp(NameOf(child), "instance_", 9) == 0 ||
-                                                IsChildNodeElement(NameOf(child))))
+        const VykColladaNodeChild kind = VykClassifyNodeChild(child);
+        if (VykIsNodeInstance(kind) || kind == VykColladaNodeChild::Node)
             return true;
     }
     return false;
 }
+
+// The attributes of a <node> element the import reads, the empty text for
+// one that is absent (type null then), taken in one pass over them.
+struct NodeAttributes
+{
+    const char* name = "";
+    const char* id = "";
+    const char* sid = "";
+    const char* layer = "";
+    const char* type = nullptr;
+
+    explicit NodeAttributes(xmlNodePtr element)
+    {
+        bool seen[5] = {false, false, false, false, false};
+        const char** slots[5] = {&name, &id, &sid, &layer, &type};
+        static const char* const kNames[5] = {"name", "id", "sid", "layer", "type"};
+        for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
+            const char* attributeName = reinterpret_cast<const char*>(attribute->name);
+            for (int i = 0; i < 5; ++i) {
+                if (seen[i] || kNames[i][0] != attributeName[0] || std::strcmp(kNames[i], attributeName) != 0)
+                    continue;
+                // As PeekAttribute reads it: the first of the name, empty when not one text.
+                const char* value = VykColladaXmlTree::AttributeValue(attribute);
+                *slots[i] = value ? value : "";
+                seen[i] = true;
+                break;
+            }
+        }
+    }
+};
 
 bool IsZero(const VykVector4& v)
 {
@@ -75,9 +110,9 @@ bool HasPivots(VykNode* node)
 
 // Records node under name unless it is a copy and a scene node holds the name.
 template <class Map>
-void NameNode(Map& map, const VykString& name, VykNode* node, bool copy)
+void NameNode(Map& map, const char* name, VykNode* node, bool copy)
 {
-    auto& named = map[name.Buffer()];
+    auto& named = map[name];
     if (copy && named.inScene)
         return;
     named.node = node;
@@ -356,12 +391,15 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
 {
     using namespace vyk_collada_nodes_detail;
     static const char* const kToolCameras[] = {"persp", "top", "bottom", "left", "right", "side", "front", "back"};
-    const VykString name = VykColladaDom::GetAttribute(element, "name");
-    const VykString id = VykColladaDom::GetAttribute(element, "id");
-    const VykString sid = VykColladaDom::GetAttribute(element, "sid");
-    const VykString layerName = VykColladaDom::GetAttribute(element, "layer");
+    // The texts stay in the tree while the node is read: only child subtrees
+    // leave it meanwhile.
+    const NodeAttributes attributes(element);
+    const char* const name = attributes.name;
+    const char* const id = attributes.id;
+    const char* const sid = attributes.sid;
+    const char* const layerName = attributes.layer;
     for (const char* camera : kToolCameras) {
-        if (id == camera) {
+        if (id[0] == camera[0] && std::strcmp(id, camera) == 0) {
             ReportWarning(VykString("Camera ") + id + " will not be imported.");
             return nullptr;
         }
@@ -380,8 +418,8 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
     }
     AdvanceProgress(id);
     VykDisplayLayer* layer = nullptr;
-    if (!layerName.IsEmpty()) {
-        layer = VykDisplayLayer::Create(static_cast<VykObject*>(mScene), layerName.Buffer());
+    if (*layerName) {
+        layer = VykDisplayLayer::Create(static_cast<VykObject*>(mScene), layerName);
         layer->AddMember(node);
     }
     VykNode* current = node;
@@ -403,45 +441,53 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
         if (child->type != XML_ELEMENT_NODE)
             continue;
         const char* childName = NameOf(child);
+        const VykColladaNodeChild kind = VykClassifyNodeChildName(childName);
+        // Whether current got an attribute from the child, where the branch
+        // knows it without asking the node (current has none before).
+        std::optional<bool> attached;
         // Only the instances below give current an attribute.
-        const bool instance = std::strncmp(childName, "instance_", 9) == 0;
-        if (nextNodeWanted && (instance || std::strcmp(childName, "node") == 0)) {
+        const bool instance = VykIsNodeInstance(kind);
+        if (nextNodeWanted && (instance || kind == VykColladaNodeChild::Node)) {
             nextNodeWanted = false;
             current = NewNode();
             if (current && layer)
                 layer->AddMember(current);
         }
-        if (std::strcmp(childName, "instance_geometry") == 0) {
+        if (kind == VykColladaNodeChild::InstanceGeometry) {
             if (!current)
                 continue;
             std::vector<VykString> symbols;
             BindMaterials(current, child, symbols);
             const VykString geometryId = VykColladaDom::GetUrlId(child);
             if (VykGeometry* geometry = ImportGeometry(geometryId, symbols)) {
-                current->SetName(geometry->GetName());
+                NameAfterAttribute(current, node, geometry);
                 IdEntry* entry = FindEntry(VykColladaLibrary::Geometries, geometryId);
                 if (entry && !entry->objects.empty()) {
+                    bool added = false;
                     for (VykObject* object : entry->objects)
-                        current->AddNodeAttribute(
-                            object && object->GetClassId().Is(VykGeometry::ClassId) ? static_cast<VykGeometry*>(object)
-                                                                                     : nullptr);
+                        added = current->AddNodeAttribute(object && object->GetClassId().Is(VykGeometry::ClassId)
+                                                              ? static_cast<VykGeometry*>(object)
+                                                              : nullptr) ||
+                                added;
+                    // The first one added became the default attribute.
+                    attached = added;
                 } else {
                     current->SetNodeAttribute(geometry);
                 }
             }
-        } else if (std::strcmp(childName, "instance_controller") == 0) {
+        } else if (kind == VykColladaNodeChild::InstanceController) {
             if (!current)
                 continue;
             std::vector<VykString> symbols;
             BindMaterials(current, child, symbols);
             if (VykGeometry* geometry = ImportController(VykColladaDom::GetUrlId(child), symbols)) {
-                current->SetName(geometry->GetName());
+                NameAfterAttribute(current, node, geometry);
                 current->SetNodeAttribute(geometry);
             }
-        } else if (std::strcmp(childName, "instance_light") == 0 || std::strcmp(childName, "instance_camera") == 0) {
+        } else if (kind == VykColladaNodeChild::InstanceLight || kind == VykColladaNodeChild::InstanceCamera) {
             if (!current)
                 continue;
-            const bool isLight = childName[9] == 'l';
+            const bool isLight = kind == VykColladaNodeChild::InstanceLight;
             VykObject* object = GetLibraryObject(isLight ? VykColladaLibrary::Lights : VykColladaLibrary::Cameras,
                                                  VykColladaDom::GetUrlId(child));
             if (!object || !object->GetClassId().Is(isLight ? VykLight::ClassId : VykCamera::ClassId))
@@ -466,17 +512,17 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
                     layer->AddMember(holder);
                 node->AddChild(holder);
             }
-            holder->SetName(object->GetName());
+            NameAfterAttribute(holder, node, object);
             if (turned)
                 AddPostRotationTurn(holder, turn);
             holder->SetNodeAttribute(static_cast<VykNodeAttribute*>(object));
-        } else if (std::strcmp(childName, "node") == 0) {
+        } else if (kind == VykColladaNodeChild::Node) {
             childNodesBefore = true;
             if (VykNode* childNode = ImportNode(child, depth + 1))
                 node->AddChild(childNode);
             if (releases)
                 mTree.Release(child);
-        } else if (std::strcmp(childName, "instance_node") == 0) {
+        } else if (kind == VykColladaNodeChild::InstanceNode) {
             childNodesBefore = true;
             VykString document;
             const VykString fragment = VykColladaDom::GetUrlId(child, document);
@@ -509,7 +555,7 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
             mInstancing.pop_back();
             if (instance && instance->GetClassId().Is(VykNode::ClassId))
                 node->AddChild(static_cast<VykNode*>(instance));
-        } else if (std::strcmp(childName, "extra") == 0) {
+        } else if (kind == VykColladaNodeChild::Extra) {
             for (xmlNodePtr technique = VykColladaDom::FindChild(child, "technique"); technique;
                  technique = VykColladaDom::FindChild(child, "technique", technique)) {
                 const VykString profile = VykColladaDom::GetAttribute(technique, "profile");
@@ -532,16 +578,16 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
                                   " in node element " + Quoted(id));
                 }
             }
-        } else if (std::strcmp(childName, "asset") == 0) {
+        } else if (kind == VykColladaNodeChild::Asset) {
             ImportNodeAsset(child, id);
-        } else if (std::strcmp(childName, "lookat") == 0 || std::strcmp(childName, "matrix") == 0 ||
-                   std::strcmp(childName, "rotate") == 0 || std::strcmp(childName, "scale") == 0 ||
-                   std::strcmp(childName, "skew") == 0 || std::strcmp(childName, "translate") == 0) {
+        } else if (kind == VykColladaNodeChild::Lookat || kind == VykColladaNodeChild::Matrix ||
+                   kind == VykColladaNodeChild::Rotate || kind == VykColladaNodeChild::Scale ||
+                   kind == VykColladaNodeChild::Skew || kind == VykColladaNodeChild::Translate) {
             // Read by the transform import.
         } else {
             ReportError(VykString("Structure ") + childName + " unknown");
         }
-        if (instance && current && current->GetNodeAttribute()) {
+        if (instance && current && (attached ? *attached : current->GetNodeAttribute() != nullptr)) {
             if (current != node)
                 node->AddChild(current);
             else
@@ -554,11 +600,11 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
         current->Destroy();
         --mNodeCount;
     }
-    VykColladaDom::SetObjectNameAndId(node, name.Buffer(), id.Buffer());
+    VykColladaDom::SetObjectNameAndId(node, name, id);
     if (!nodeHasAttribute) {
-        if (VykColladaDom::AttributeEquals(element, "type", "JOINT")) {
+        if (attributes.type && std::strcmp(attributes.type, "JOINT") == 0) {
             VykSkeleton* skeleton = VykSkeleton::Create(static_cast<VykObject*>(mScene), "");
-            VykColladaDom::SetObjectNameAndId(skeleton, name.Buffer(), id.Buffer());
+            VykColladaDom::SetObjectNameAndId(skeleton, name, id);
             skeleton->SetSkeletonType(VykSkeleton::eLimbNode);
             node->SetNodeAttribute(skeleton);
         } else if (node->GetChildCount() == 0) {
@@ -568,9 +614,9 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
     // A copy made for an <instance_node> leaves the id and sid to the scene's
     // own node of that name, which skins, targets and layers refer to.
     const bool copy = !mInstancing.empty();
-    if (!id.IsEmpty())
+    if (*id)
         NameNode(mNodesById, id, node, copy);
-    if (!sid.IsEmpty())
+    if (*sid)
         NameNode(mNodesBySid, sid, node, copy);
     return node;
 }

@@ -4,6 +4,7 @@
 // turn of a camera or light composed into the post-rotation.
 #include "vyksdk/formats/collada/VykColladaReader.h"
 
+#include "vyksdk/formats/collada/VykColladaNodeChild.h"
 #include "vyksdk/formats/collada/VykColladaSampler.h"
 #include "vyksdk/formats/collada/VykColladaText.h"
 #include "vyksdk/scene/animation/VykNodeTransform.h"
@@ -60,20 +61,44 @@ VykAffineMatrix AxisRotation(const double (&r)[4])
 
 const char* const kIndexes[3] = {"0", "1", "2"};
 
-// The rotation order of the plain rotations visited (last element first):
-// three axes name it; of two different axes the third is taken as the last.
-int RotationOrder(std::vector<int> axes)
+// The axes of the plain rotations visited (last element first): the first
+// three, and how many there were.
+struct VisitedAxes
+{
+    int axes[3] = {0, 0, 0};
+    int count = 0;
+
+    void Add(int axis)
+    {
+        if (count < 3)
+            axes[count] = axis;
+        ++count;
+    }
+};
+
+// The rotation order of the plain rotations visited: three axes name it; of
+// two different axes the third is taken as the last.
+int RotationOrder(VisitedAxes visited)
 {
     static const int kOrders[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {2, 0, 1}, {2, 1, 0}};
-    if (axes.size() == 2 && axes[0] != axes[1])
-        axes.push_back(3 - axes[0] - axes[1]);
-    if (axes.size() != 3)
+    int* axes = visited.axes;
+    if (visited.count == 2 && axes[0] != axes[1]) {
+        axes[2] = 3 - axes[0] - axes[1];
+        visited.count = 3;
+    }
+    if (visited.count != 3)
         return 0;
     for (int o = 0; o < 6; ++o) {
         if (axes[0] == kOrders[o][0] && axes[1] == kOrders[o][1] && axes[2] == kOrders[o][2])
             return o;
     }
     return 0;
+}
+
+// Whether the two texts are equal, the first bytes compared first.
+bool SameText(const char* text, const char* name)
+{
+    return text[0] == name[0] && std::strcmp(text, name) == 0;
 }
 
 // The identity moved by v: its translation row written alone (SetT would
@@ -270,6 +295,46 @@ bool AllFinite(const double* v, int count)
     return true;
 }
 
+// The three or four numbers of a transform element's text, 0 where none is read.
+void ReadDouble3(xmlNodePtr element, double (&v)[3])
+{
+    VykColladaTextCursor text(element);
+    VykColladaText::ParseDouble3(text.GetText(), v);
+}
+
+void ReadDouble4(xmlNodePtr element, double (&v)[4])
+{
+    VykColladaTextCursor text(element);
+    VykColladaText::ParseDouble4(text.GetText(), v);
+}
+
+// The transform elements of the node element as factors of their product,
+// last element first. Read only when that product is wanted: most stacks
+// are placed by the node model without it.
+std::vector<Factor> StackFactors(xmlNodePtr element)
+{
+    std::vector<Factor> factors;
+    for (xmlNodePtr child = element->last; child; child = child->prev) {
+        const VykColladaNodeChild kind = VykClassifyNodeChild(child);
+        if (kind == VykColladaNodeChild::Matrix) {
+            factors.push_back({Factor::Matrix, {}, child});
+        } else if (kind == VykColladaNodeChild::Lookat) {
+            factors.push_back({Factor::LookAt, {}, child});
+        } else if (kind == VykColladaNodeChild::Rotate) {
+            double r[4] = {0.0, 0.0, 0.0, 0.0};
+            ReadDouble4(child, r);
+            factors.push_back({Factor::Rotate, {r[0], r[1], r[2], r[3]}, child});
+        } else if (kind == VykColladaNodeChild::Scale || kind == VykColladaNodeChild::Translate) {
+            double v[3] = {0.0, 0.0, 0.0};
+            ReadDouble3(child, v);
+            factors.push_back({kind == VykColladaNodeChild::Scale ? Factor::Scale : Factor::Translate,
+                               {v[0], v[1], v[2], 0.0},
+                               child});
+        }
+    }
+    return factors;
+}
+
 } // namespace vyk_collada_transforms_detail
 
 void VykColladaReader::ReadLookAt(xmlNodePtr lookAt, VykVector4& eye, VykVector4& interest, VykVector4& up)
@@ -281,12 +346,9 @@ void VykColladaReader::ReadLookAt(xmlNodePtr lookAt, VykVector4& eye, VykVector4
     VykColladaText::ParsePoint(cursor, up, &cursor);
 }
 
-int VykColladaReader::ReadRotation(xmlNodePtr element, double (&v)[3])
+int VykColladaReader::ReadRotation(const double (&r)[4], double (&v)[3])
 {
     using namespace vyk_collada_transforms_detail;
-    VykColladaTextCursor text(element);
-    double r[4] = {0.0, 0.0, 0.0, 0.0};
-    VykColladaText::ParseDouble4(text.GetText(), r);
     for (int axis = 0; axis < 3; ++axis) {
         if (r[axis] == 1.0 && r[(axis + 1) % 3] == 0.0 && r[(axis + 2) % 3] == 0.0) {
             v[axis] = r[3];
@@ -314,11 +376,11 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
 {
     using namespace vyk_collada_transforms_detail;
     node->SetInheritType(1);
-    const VykString id = VykColladaDom::GetAttribute(element, "id");
+    const char* idText = VykColladaDom::PeekAttribute(element, "id");
+    if (!idText)
+        idText = "";
     bool compatible = VykColladaDom::IsTransformStackMappable(element) && !VykColladaDom::FindChild(element, "lookat");
-    // The stack, whose product in document order the node must match.
-    std::vector<Factor> factors;
-    std::vector<int> axes;
+    VisitedAxes axes;
     // Whether the stack is translations, then rotations about distinct axes
     // of the frame, then a scale, all finite: the slots of the model in the
     // model's order, which place the node as the stack does without a test.
@@ -330,14 +392,16 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         inModelOrder = inModelOrder && next >= part;
         part = next;
     };
-    // Without channels no path is looked up (nor made).
+    // Without channels no path is looked up (nor made), nor are the id and
+    // sids copied for them.
     const bool animated = !mChannelIndex.empty();
+    const VykString id = animated ? VykString(idText) : VykString();
     // A rotation axis that changes over time fits no slot of the model, nor
     // does the animation of a stack the model cannot hold: the stack is kept
     // for the bake of its animation.
     const bool bakeAxis = animated && HasAnimatedRotateAxis(element, id);
     std::vector<StackElement> stack;
-    auto keep = [&](StackElement::Kind kind, const double* values, int count, const VykString& sid) {
+    auto keep = [&](StackElement::Kind kind, const double* values, int count, const char* sid) {
         if (!animated)
             return;
         StackElement kept;
@@ -368,7 +432,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
     };
     // The channels of a three-valued element: the whole and each component,
     // by member or by index.
-    auto animateVector = [&](const char* property, const VykString& sid) {
+    auto animateVector = [&](const char* property, const char* sid) {
         if (!animated)
             return;
         animate(property, prefix + sid, nullptr);
@@ -382,16 +446,17 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         if (child->type != XML_ELEMENT_NODE)
             continue;
         const char* name = reinterpret_cast<const char*>(child->name);
-        const VykString sid = VykColladaDom::GetAttribute(child, "sid");
-        const char* s = sid.Buffer();
-        if (std::strcmp(name, "perspective") == 0 || std::strcmp(name, "skew") == 0) {
+        const VykColladaNodeChild kind = VykClassifyNodeChildName(name);
+        const char* s = VykColladaDom::PeekAttribute(child, "sid");
+        if (!s)
+            s = "";
+        if (kind == VykColladaNodeChild::Perspective || kind == VykColladaNodeChild::Skew) {
             inModelOrder = false;
             ReportWarning(VykString("<") + name + "> is not supported.");
-        } else if (std::strcmp(name, "matrix") == 0) {
+        } else if (kind == VykColladaNodeChild::Matrix) {
             VykColladaTextCursor text(child);
             VykAffineMatrix m;
             VykColladaText::ParseMatrix(text.GetText(), m);
-            factors.push_back({Factor::Matrix, {}, child});
             keepFixed(m);
             if (bakeAxis) {
                 for (const char* name : {"matrix", "transform", s}) {
@@ -399,24 +464,21 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                         ReportWarning(VykString("The channel ") + prefix + name + " is not applied: node \"" + id +
                                       "\" has an animated rotation axis, which is baked with its other elements.");
                 }
-            } else if (animated && !ImportMatrixAnimations(node, id, sid, m)) {
+            } else if (animated && !ImportMatrixAnimations(node, id, s, m)) {
                 Fail("Corrupted data structure");
             }
-        } else if (std::strcmp(name, "lookat") == 0) {
-            factors.push_back({Factor::LookAt, {}, child});
+        } else if (kind == VykColladaNodeChild::Lookat) {
             keepFixed(LookAtMatrix(child));
-        } else if (std::strcmp(name, "rotate") == 0) {
-            VykColladaTextCursor text(child);
+        } else if (kind == VykColladaNodeChild::Rotate) {
             double r[4] = {0.0, 0.0, 0.0, 0.0};
-            VykColladaText::ParseDouble4(text.GetText(), r);
-            factors.push_back({Factor::Rotate, {r[0], r[1], r[2], r[3]}, child});
-            keep(StackElement::Rotate, r, 4, sid);
+            ReadDouble4(child, r);
+            keep(StackElement::Rotate, r, 4, s);
             if (!compatible) {
             } else if (IsOneOf(s, {"jointOrientX", "jointOrientY", "jointOrientZ"})) {
                 inModelOrder = false;
                 const VykVector4& current = node->GetPreRotation(0);
                 double v[3] = {current[0], current[1], current[2]};
-                ReadRotation(child, v);
+                ReadRotation(r, v);
                 node->SetPreRotation(0, Vector(v));
                 node->SetRotationActive(true);
             } else if (IsOneOf(s, {"post-rotationX", "post-rotationY", "post-rotationZ", "rotateAxisX", "rotateAxisY",
@@ -424,7 +486,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                 inModelOrder = false;
                 const VykVector4& current = node->GetPostRotation(0);
                 double v[3] = {current[0], current[1], current[2]};
-                const int k = ReadRotation(child, v);
+                const int k = ReadRotation(r, v);
                 if (std::strncmp(s, "rotateAxis", 10) == 0)
                     v[k] = -v[k];
                 node->SetPostRotation(0, Vector(v));
@@ -432,79 +494,74 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
             } else {
                 const VykDouble3 current = GetDouble3(node, VykNodeProperty::LclRotation);
                 double v[3] = {current[0], current[1], current[2]};
-                const int k = ReadRotation(child, v);
+                const int k = ReadRotation(r, v);
                 // An axis of the frame, an angle whose sine both ways agree on.
                 const bool frameAxis = r[k] == 1.0 && r[(k + 1) % 3] == 0.0 && r[(k + 2) % 3] == 0.0 &&
                                        std::fabs(r[3]) <= 1e6 && (axesSeen & (1u << k)) == 0;
                 inModelOrder = inModelOrder && frameAxis;
                 axesSeen |= 1u << k;
                 reach(1);
-                axes.push_back(k);
+                axes.Add(k);
                 SetDouble3(node, VykNodeProperty::LclRotation, v);
                 node->SetRotationActive(true);
                 if (animated) {
-                    animate("Lcl Rotation", prefix + sid + ".ANGLE", kAxisChannels[k]);
-                    animate("Lcl Rotation", prefix + sid + "(3)", kAxisChannels[k]);
+                    animate("Lcl Rotation", prefix + s + ".ANGLE", kAxisChannels[k]);
+                    animate("Lcl Rotation", prefix + s + "(3)", kAxisChannels[k]);
                 }
             }
-        } else if (std::strcmp(name, "scale") == 0) {
-            VykColladaTextCursor text(child);
+        } else if (kind == VykColladaNodeChild::Scale) {
             double v[3] = {0.0, 0.0, 0.0};
-            VykColladaText::ParseDouble3(text.GetText(), v);
-            factors.push_back({Factor::Scale, {v[0], v[1], v[2], 0.0}, child});
-            keep(StackElement::Scale, v, 3, sid);
+            ReadDouble3(child, v);
+            keep(StackElement::Scale, v, 3, s);
             inModelOrder = inModelOrder && AllFinite(v, 3);
             reach(0);
             if (!compatible) {
-            } else if (sid.IsEmpty() || sid == "scale") {
+            } else if (!*s || SameText(s, "scale")) {
                 SetDouble3(node, VykNodeProperty::LclScaling, v);
-                animateVector("Lcl Scaling", sid);
+                animateVector("Lcl Scaling", s);
             } else {
                 inModelOrder = false;
-                ReportWarning(VykString("Unknown <scale> element with SID \"") + sid + "\"");
+                ReportWarning(VykString("Unknown <scale> element with SID \"") + s + "\"");
             }
-        } else if (std::strcmp(name, "translate") == 0) {
-            VykColladaTextCursor text(child);
+        } else if (kind == VykColladaNodeChild::Translate) {
             double v[3] = {0.0, 0.0, 0.0};
-            VykColladaText::ParseDouble3(text.GetText(), v);
-            factors.push_back({Factor::Translate, {v[0], v[1], v[2], 0.0}, child});
-            keep(StackElement::Translate, v, 3, sid);
+            ReadDouble3(child, v);
+            keep(StackElement::Translate, v, 3, s);
             // Pivots and offsets take slots the test places.
             inModelOrder = inModelOrder && AllFinite(v, 3) &&
                            !IsOneOf(s, {"rotatePivot", "scalePivot", "rotatePivotTranslation", "scalePivotTranslation",
                                         "rotatePivotInverse", "scalePivotInverse"});
             if (!compatible) {
-            } else if (sid == "rotatePivot") {
+            } else if (SameText(s, "rotatePivot")) {
                 node->SetRotationPivot(0, Vector(v));
-            } else if (sid == "scalePivot") {
+            } else if (SameText(s, "scalePivot")) {
                 node->SetScalingPivot(0, Vector(v));
-            } else if (sid == "rotatePivotTranslation") {
+            } else if (SameText(s, "rotatePivotTranslation")) {
                 node->SetRotationOffset(0, Vector(v));
-            } else if (sid == "scalePivotTranslation") {
+            } else if (SameText(s, "scalePivotTranslation")) {
                 node->SetScalingOffset(0, Vector(v));
-            } else if (sid == "rotatePivotInverse" || sid == "scalePivotInverse") {
+            } else if (SameText(s, "rotatePivotInverse") || SameText(s, "scalePivotInverse")) {
                 // Implied by the transform model.
             } else {
                 reach(2);
                 const VykDouble3 current = GetDouble3(node, VykNodeProperty::LclTranslation);
                 const double sum[3] = {current[0] + v[0], current[1] + v[1], current[2] + v[2]};
                 SetDouble3(node, VykNodeProperty::LclTranslation, sum);
-                if (sid == "origin") {
+                if (SameText(s, "origin")) {
                     const VykVector4 offset = Vector(v);
                     bindings.push_back([node, offset] {
                         const double o[3] = {offset[0], offset[1], offset[2]};
                         VykColladaSampler::OffsetTranslationCurves(node, o);
                     });
                 } else {
-                    animateVector("Lcl Translation", sid);
+                    animateVector("Lcl Translation", s);
                 }
             }
-        } else if (IsOneOf(name, {"instance_geometry", "extra", "instance_camera", "instance_light",
-                                  "instance_controller", "boundingbox", "node", "instance_node", "asset"})) {
-            // Read by the node import.
-        } else {
+        } else if (kind == VykColladaNodeChild::Other || kind == VykColladaNodeChild::InstanceOther) {
             ReportError(VykString("Structure ") + name + " unknown\n");
             return false;
+        } else {
+            // Read by the node import.
         }
     }
     const int order = RotationOrder(axes);
@@ -512,7 +569,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         node->SetRotationOrder(0, order);
         // The model composes its slots in a fixed order; a stack in another
         // order (or with a value the model drops) is baked instead.
-        if (inModelOrder || SamePlacement(ModelMatrix(node, order), StackProduct(factors))) {
+        if (inModelOrder || SamePlacement(ModelMatrix(node, order), StackProduct(StackFactors(element)))) {
             for (const std::function<void()>& binding : bindings)
                 binding();
         } else {
@@ -527,7 +584,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         }
     }
     if (!compatible) {
-        const VykAffineMatrix M = StackProduct(factors);
+        const VykAffineMatrix M = StackProduct(StackFactors(element));
         const VykVector4 t = M.GetT();
         const VykVector4 r = M.GetR();
         const VykVector4 sc = M.GetS();
@@ -537,15 +594,15 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         SetDouble3(node, VykNodeProperty::LclScaling, {sc[0], sc[1], sc[2]});
         node->SetRotationOrder(0, 0);
         if (bakeAxis)
-            ReportWarning(VykString("The rotation axis of node \"") + id +
+            ReportWarning(VykString("The rotation axis of node \"") + idText +
                           "\" is animated, so its transform and animation are baked into TRS.");
         else
-            ReportWarning(VykString("The transform of node \"") + id +
+            ReportWarning(VykString("The transform of node \"") + idText +
                           "\" is not compatible with VYK, so it is baked into TRS.");
         VykAffineMatrix baked;
         baked.SetTRS(t, r, sc);
         if (!SamePlacement(baked, M))
-            ReportWarning(VykString("The transform of node \"") + id +
+            ReportWarning(VykString("The transform of node \"") + idText +
                           "\" holds a shear that translation, rotation and scaling cannot hold: the node and what "
                           "it holds are placed differently than the document places them.");
     }

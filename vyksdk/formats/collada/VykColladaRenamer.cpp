@@ -8,9 +8,10 @@
 
 namespace vyk_collada_renamer_detail {
 
-// Runs rename on a record of every source object of the scene's root property.
-template <typename Rename>
-void RenameSceneObjects(VykScene* scene, Rename rename)
+// Runs rename on a record of every source object of the scene's root
+// property that wanted says may change.
+template <typename Wanted, typename Rename>
+void RenameSceneObjects(VykScene* scene, Wanted wanted, Rename rename)
 {
     if (!scene)
         return;
@@ -18,7 +19,7 @@ void RenameSceneObjects(VykScene* scene, Rename rename)
     const int count = root.GetSrcObjectCount();
     for (int i = 0; i < count; ++i) {
         VykObject* object = root.GetSrcObject(i);
-        if (!object)
+        if (!object || !wanted(object))
             continue;
         VykNameRecord record(object->GetName());
         rename(record);
@@ -26,18 +27,32 @@ void RenameSceneObjects(VykScene* scene, Rename rename)
     }
 }
 
+// Whether decoding may change the object's name or namespace: it has a
+// namespace (which decoding empties), or its name holds what one of the
+// decoding steps undoes: an escape ("VYK..."), a clash suffix or letter-case
+// record ("_ncl..."), or a ')' that may close a "(digits)" suffix.
+bool MayDecode(VykObject* object)
+{
+    const char* name = object->GetName();
+    const char* nameSpace = object->GetNamespace();
+    if (nameSpace && *nameSpace)
+        return true;
+    return name && (std::strchr(name, ')') || std::strstr(name, "VYK") || std::strstr(name, "_ncl"));
+}
+
 } // namespace vyk_collada_renamer_detail
 
 bool VykColladaRenamer::DecodeScene(VykScene* scene)
 {
-    vyk_collada_renamer_detail::RenameSceneObjects(scene, [this](VykNameRecord& record) { DecodeName(record); });
+    vyk_collada_renamer_detail::RenameSceneObjects(scene, vyk_collada_renamer_detail::MayDecode,
+                                                  [this](VykNameRecord& record) { DecodeName(record); });
     return true;
 }
 
 bool VykColladaRenamer::EncodeScene(VykScene* scene)
 {
-    vyk_collada_renamer_detail::RenameSceneObjects(scene,
-                                                  [this](VykNameRecord& record) { EncodeName(record, false); });
+    vyk_collada_renamer_detail::RenameSceneObjects(
+        scene, [](VykObject*) { return true; }, [this](VykNameRecord& record) { EncodeName(record, false); });
     return true;
 }
 
