@@ -948,7 +948,7 @@ int KFCurve::AppendKeyFrom(VykTime time, const KFCurve& source, int sourceIndex)
     if (!source.IsKey(sourceIndex) || (mKeyCount > 0 && time.Get() < KeyAt(mKeyCount - 1).time))
         return -1;
     const KFCurveKey from = source.KeyAt(sourceIndex);
-    if (mKeyCount >= mCapacity || mLastBlock < mKeyCount / kKeysPerBlock)
+    if (!HasSlot(mKeyCount))
         ReserveStorage(mKeyCount + 1, false);
     const int i = mKeyCount++;
     // The new slot holds no attribute to release.
@@ -971,7 +971,7 @@ int KFCurve::AppendKeyQuietly(VykTime time, float value, const KFCurveKeyAttr* c
 {
     if (mKeyCount > 0 && time.Get() < KeyAt(mKeyCount - 1).time)
         return -1;
-    if (mKeyCount >= mCapacity || mLastBlock < mKeyCount / kKeysPerBlock)
+    if (!HasSlot(mKeyCount))
         ReserveStorage(mKeyCount + 1, false);
     KFCurveKeyAttr* attr = nullptr;
     if (content) {

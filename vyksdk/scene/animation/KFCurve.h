@@ -488,6 +488,11 @@ private:
     // The curve's only slot is mInlineKey: no key block is allocated (last
     // block -1) and the table, inline, points at that slot.
     bool KeyIsInline() const { return mInlineTable[0] == &mInlineKey; }
+    // Whether key index's slot exists (in a block or inline).
+    bool HasSlot(int index) const
+    {
+        return index < mCapacity && (index / kKeysPerBlock <= mLastBlock || (index == 0 && KeyIsInline()));
+    }
     // The inline key moves into a key block of its own, which becomes block 0.
     void MoveInlineKeyToBlock(bool clearBlock);
     // Copies count keys' slots from blocks of 42 into this curve's blocks,
