@@ -4,6 +4,8 @@
 // the chunk toolkit's writer to the temporary folder), each
 // imported into a reused scene, against the general importer of the second
 // library on the same file (import with no post-processing, then release).
+// Run under callgrind, the first import and clear (cold pools) go to a dump
+// named "first", each later one to a dump named "import".
 #include "bench/VykBenchHeapPolicy.h"
 #include "tests/formats/3ds/Vyk3dsReaderTestFiles.h"
 
@@ -15,6 +17,9 @@
 #include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
 
 #ifdef VYK_HAVE_ASSIMP
 #include <assimp/cimport.h>
@@ -89,6 +94,15 @@ std::string FileOf(int which)
 // (VykScene::Clear), so that no scene is made or destroyed per iteration.
 // With the clearing timed the figure compares with the second importer's,
 // which releases what it read; Import3ds leaves the clearing out.
+// Under callgrind, the instructions since the last step go to a dump named
+// step; nothing otherwise.
+void StepDone([[maybe_unused]] const char* step)
+{
+#ifdef CALLGRIND_DUMP_STATS_AT
+    CALLGRIND_DUMP_STATS_AT(step);
+#endif
+}
+
 void ImportIntoReusedScene(benchmark::State& state, bool timeClearing)
 {
     const std::string path = FileOf(static_cast<int>(state.range(0)));
@@ -96,6 +110,8 @@ void ImportIntoReusedScene(benchmark::State& state, bool timeClearing)
     VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
     VykFill3dsImportOptions(settings);
     VykScene* scene = VykScene::Create(manager, "bench");
+    StepDone("setup");
+    bool first = true;
     for (auto _ : state) {
         VykStatus status;
         Vyk3dsReader reader(manager, 3, &status);
@@ -110,6 +126,8 @@ void ImportIntoReusedScene(benchmark::State& state, bool timeClearing)
         scene->Clear();
         if (!timeClearing)
             state.ResumeTiming();
+        StepDone(first ? "first" : "import");
+        first = false;
     }
     manager->Destroy();
 }

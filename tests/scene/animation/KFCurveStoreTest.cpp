@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -275,6 +276,56 @@ TEST_F(KFCurveStoreTest, AKeylessCurveWritesItsDefaultAndColourOnly)
     EXPECT_EQ(back->GetDefaultValue(), -4.0f);
     const Bytes none = WriteImage(true, [](VykFieldIO& io) { io.WriteIntField("Other", 1); });
     EXPECT_EQ(ReadBack(none), nullptr);
+}
+
+// A curve of one key (held without a key block) writes the bytes of the same
+// key held in a block, and reads back with its one key, in every layout.
+TEST_F(KFCurveStoreTest, OneKeyCurvesRoundTripInEveryLayout)
+{
+    const std::vector<KeySpec> key = {{1.5, 2.5f, 0x208, {0.25f, -0.5f, 0.75f, 0}}};
+    struct Case {
+        int version;
+        bool binary;
+    } cases[] = {{4004, true}, {4005, true}, {4006, true}, {4006, false}, {4007, true}, {4009, true}, {4009, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        SCOPED_TRACE(c.binary);
+        KFCurve* curve = MakeCurve(key);
+        ASSERT_EQ(curve->GetLastBlock(), -1);
+        KFCurve* inBlock = NewCurve();
+        inBlock->ReserveKeys(2);
+        inBlock->AddKey(curve->GetKeyTime(0), [&] {
+            KFCurveKeyRecord record;
+            curve->GetKey(0, record);
+            return record;
+        }());
+        ASSERT_EQ(inBlock->GetLastBlock(), 0);
+        const Bytes image = WriteImage(c.binary, [&](VykFieldIO& io) { curve->Store(io, false, true, c.version); });
+        const Bytes blockImage =
+            WriteImage(c.binary, [&](VykFieldIO& io) { inBlock->Store(io, false, true, c.version); });
+        // The header, which holds the time of writing, aside.
+        auto curveBytes = [](const Bytes& bytes) {
+            const char name[] = "Default";
+            const auto at = std::search(bytes.begin(), bytes.end(), name, name + sizeof name - 1);
+            EXPECT_NE(at, bytes.end());
+            return Bytes(at, bytes.end());
+        };
+        EXPECT_EQ(curveBytes(image), curveBytes(blockImage));
+        int code = -1;
+        KFCurve* back = ReadBack(image, true, &code);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(code, 0);
+        ASSERT_EQ(back->GetKeyCount(), 1);
+        EXPECT_EQ(back->GetKeyTime(0), curve->GetKeyTime(0));
+        EXPECT_EQ(back->GetKeyValue(0), 2.5f);
+        EXPECT_EQ(back->GetKeyFlags(0) & 0x70e, 0x208);
+        for (int s = 0; s <= 12; ++s)
+            EXPECT_EQ(back->Evaluate(int64_t(s) * kSecond / 4), 2.5f) << s;
+        // The curve read back grows past its one key.
+        back->AppendKeyFast(3 * kSecond, 1.0f);
+        EXPECT_TRUE(back->IsStorageValid());
+        EXPECT_EQ(back->GetKeyValue(0), 2.5f);
+    }
 }
 
 // Key lists keep what their layout carries.

@@ -210,8 +210,10 @@ bool Vyk3dsReader::ImportTrack(VykProperty property, const Vyk3dsTrack& track, i
     } else if (!FindOrCreateTrackCurves(node, name, channels, curves)) {
         return false;
     }
+    // A single key needs no room made: the curve holds it in itself.
     for (int c = 0; c < channels; ++c) {
-        curves[c]->ReserveKeys(static_cast<int>(track.keyCount));
+        if (track.keyCount > 1)
+            curves[c]->ReserveKeys(static_cast<int>(track.keyCount));
         curves[c]->BeginKeyChanges();
     }
     // Frames that do not increase are passed over; the rotation accumulates

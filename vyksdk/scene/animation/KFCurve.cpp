@@ -588,6 +588,9 @@ void KFCurve::GrowTable(int count)
     using namespace kfcurve_detail;
     if (count <= mCapacity)
         return;
+    // The table's first pointer must address a whole block before it moves.
+    if (KeyIsInline())
+        MoveInlineKeyToBlock(true);
     const int64_t steps = (int64_t(count) + kKeysPerTableStep - 1) / kKeysPerTableStep;
     const int bytes = int(steps * kTableStep);
     // A first table of one step starts inline: it spills to the heap when a
@@ -638,11 +641,25 @@ void KFCurve::ReserveKeyTable(int count)
         GrowTable(count);
 }
 
+void KFCurve::MoveInlineKeyToBlock(bool clearBlock)
+{
+    auto* block = static_cast<KFCurveKey*>(kfcurve_detail::AcquireMemory(kBlockSize, clearBlock));
+    block[0] = mInlineKey;
+    mInlineKey = {};
+    mInlineTable[0] = block;
+    mLastBlock = 0;
+}
+
 void KFCurve::GrowStorage(int count, bool clearBlocks)
 {
     using namespace kfcurve_detail;
+    if (count > 1 && KeyIsInline())
+        MoveInlineKeyToBlock(clearBlocks);
     GrowTable(count);
-    if (count > 0) {
+    if (count == 1 && mLastBlock < 0 && TableIsInline()) {
+        // One key takes the curve's own slot, which is zero while unused.
+        mInlineTable[0] = &mInlineKey;
+    } else if (count > 0) {
         const int needed = (count - 1) / kKeysPerBlock;
         if (needed > 0 && TableIsInline())
             SpillInlineTable();
@@ -669,6 +686,8 @@ void KFCurve::ReleaseStorage()
     // The slots past the last key are zero already.
     for (int b = 0; b <= mLastBlock; ++b)
         ReleaseMemory(mBlocks[b], kBlockSize, BlockBytesInUse(b, mKeyCount));
+    if (KeyIsInline())
+        mInlineKey = {};
     ReleaseTable();
     mKeyCount = 0;
     mCapacity = 0;
@@ -716,7 +735,10 @@ void KFCurve::CompactStorage()
 bool KFCurve::IsStorageValid() const
 {
     if (!mBlocks)
-        return mKeyCount == 0 && mCapacity == 0 && mLastBlock == -1;
+        return mKeyCount == 0 && mCapacity == 0 && mLastBlock == -1 && !KeyIsInline();
+    if (KeyIsInline())
+        return TableIsInline() && mKeyCount <= 1 && mCapacity == kKeysPerTableStep && mLastBlock == -1 &&
+               (mKeyCount == 0 || KeyAt(0).attr);
     if (mCapacity % kKeysPerBlock != 0 || mKeyCount > mCapacity || mLastBlock >= mCapacity / kKeysPerBlock)
         return false;
     if (mKeyCount > 0 && mLastBlock < (mKeyCount - 1) / kKeysPerBlock)
@@ -926,7 +948,7 @@ int KFCurve::AppendKeyFrom(VykTime time, const KFCurve& source, int sourceIndex)
     if (!source.IsKey(sourceIndex) || (mKeyCount > 0 && time.Get() < KeyAt(mKeyCount - 1).time))
         return -1;
     const KFCurveKey from = source.KeyAt(sourceIndex);
-    if (mKeyCount >= mCapacity || mLastBlock < mKeyCount / kKeysPerBlock)
+    if (!HasSlot(mKeyCount))
         ReserveStorage(mKeyCount + 1, false);
     const int i = mKeyCount++;
     // The new slot holds no attribute to release.
@@ -949,7 +971,7 @@ int KFCurve::AppendKeyQuietly(VykTime time, float value, const KFCurveKeyAttr* c
 {
     if (mKeyCount > 0 && time.Get() < KeyAt(mKeyCount - 1).time)
         return -1;
-    if (mKeyCount >= mCapacity || mLastBlock < mKeyCount / kKeysPerBlock)
+    if (!HasSlot(mKeyCount))
         ReserveStorage(mKeyCount + 1, false);
     KFCurveKeyAttr* attr = nullptr;
     if (content) {
@@ -985,8 +1007,10 @@ void KFCurve::WriteAppendedKeys(TimeAt timeAt, const float* values, int count, c
         const float* in = values + done;
         for (int k = 0; k < chunk; ++k)
             out[k] = {timeAt(done + k), attr, in[k]};
+        // The inline slot is a block of one key.
         const size_t used = size_t(slot + chunk) * sizeof(KFCurveKey);
-        std::memset(reinterpret_cast<char*>(block) + used, 0, kBlockSize - used);
+        const size_t size = block == &mInlineKey ? sizeof(KFCurveKey) : size_t(kBlockSize);
+        std::memset(reinterpret_cast<char*>(block) + used, 0, size - used);
         done += chunk;
     }
     kfcurve_detail::AddRef(attr, count);
@@ -1031,7 +1055,14 @@ void KFCurve::TakeKeys(KFCurve& source)
         return;
     ReleaseStorage();
     if (source.TableIsInline()) {
-        mInlineTable[0] = source.mInlineTable[0];
+        // An inline key is copied into this curve's own slot.
+        if (source.KeyIsInline()) {
+            mInlineKey = source.mInlineKey;
+            source.mInlineKey = {};
+            mInlineTable[0] = &mInlineKey;
+        } else {
+            mInlineTable[0] = source.mInlineTable[0];
+        }
         source.mInlineTable[0] = nullptr;
         mBlocks = mInlineTable;
     } else {

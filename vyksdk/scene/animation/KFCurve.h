@@ -1,5 +1,6 @@
 // The key-curve engine behind every animation curve: a time-sorted list of
-// keys held in pooled 1024-byte blocks of 42 keys, each key pointing at a
+// keys held in pooled 1024-byte blocks of 42 keys (a curve of one key holds
+// it in the curve itself, the block coming with the second), each key pointing at a
 // reference-counted attribute (interpolation, tangents, weights, velocities)
 // that describes the segment it starts. Equal attributes of neighbouring keys
 // are shared and copied on write. Changes are accumulated inside modification
@@ -484,6 +485,19 @@ private:
     void GrowStorage(int count, bool clearBlocks);
     void GrowTable(int count);
     bool TableIsInline() const { return mBlocks == mInlineTable; }
+    // The curve's only slot is mInlineKey: no key block is allocated (last
+    // block -1) and the table, inline, points at that slot.
+    bool KeyIsInline() const { return mInlineTable[0] == &mInlineKey; }
+    // Whether key index's slot exists (in a block or inline).
+    bool HasSlot(int index) const
+    {
+        return index < mCapacity && (index / kKeysPerBlock <= mLastBlock || (index == 0 && KeyIsInline()));
+    }
+    // The inline key moves into a key block of its own, which becomes block 0.
+    void MoveInlineKeyToBlock(bool clearBlock);
+    // Copies count keys' slots from blocks of 42 into this curve's blocks,
+    // which hold room for them.
+    void CopyKeySlots(const KFCurveKey* const* blocks, int count);
     // Moves an inline table into a heap table of the same capacity.
     void SpillInlineTable();
     // Gives the table back (to the pool, unless it is the inline one).
@@ -565,6 +579,9 @@ private:
     int32_t mCapacity = 0;
     int32_t mLastBlock = -1;
     KFCurveKey* mInlineTable[1] = {};
+    // The slot of a curve of at most one key, which needs no key block: most
+    // curves hold a single key.
+    KFCurveKey mInlineKey = {};
     int32_t mPreType = 1;
     int32_t mPreCount = 0;
     int32_t mPostType = 1;

@@ -414,9 +414,7 @@ void KFCurve::CopyFrom(const KFCurve& source, bool withKeys)
     if (withKeys && &source != this && source.mKeyCount > 0) {
         ReserveStorage(source.mKeyCount, false);
         NotifyChange(eKFCurveChangeKeyRemoved, 0);
-        const int blocks = (source.mKeyCount - 1) / kKeysPerBlock + 1;
-        for (int b = 0; b < blocks; ++b)
-            std::memcpy(mBlocks[b], source.mBlocks[b], kBlockSize);
+        CopyKeySlots(source.mBlocks, source.mKeyCount);
         mKeyCount = source.mKeyCount;
         for (int i = 0; i < mKeyCount; ++i) {
             if (!KeyAt(i).attr)
@@ -527,16 +525,22 @@ int32_t KFCurve::GetSamplingInfo(VykTime& firstTime, VykTime& period) const
     return 2;
 }
 
+void KFCurve::CopyKeySlots(const KFCurveKey* const* blocks, int count)
+{
+    // Only the keys' slots: those past the last key stay zero (and a curve
+    // of one key has no more than its own slot).
+    const int blockCount = (count - 1) / kKeysPerBlock + 1;
+    for (int b = 0; b < blockCount; ++b)
+        std::memcpy(mBlocks[b], blocks[b], sizeof(KFCurveKey) * size_t(std::min(kKeysPerBlock, count - b * kKeysPerBlock)));
+}
+
 void KFCurve::SetKeysFromBlocks(const KFCurveKey* const* blocks, int count)
 {
     BeginModify();
     ClearKeys();
     if (blocks && count > 0) {
         ReserveStorage(count, false);
-        const int blockCount = (count - 1) / kKeysPerBlock + 1;
-        // Only the keys' slots: those past the last key stay zero.
-        for (int b = 0; b < blockCount; ++b)
-            std::memcpy(mBlocks[b], blocks[b], sizeof(KFCurveKey) * size_t(std::min(kKeysPerBlock, count - b * kKeysPerBlock)));
+        CopyKeySlots(blocks, count);
         mKeyCount = count;
         // Each key gets an attribute of this curve's own: consecutive equal
         // attributes share one copy, default ones the default attribute.
