@@ -1250,3 +1250,107 @@ TEST_F(ConnectionPointTest, AMatchingIndexOutsideTheMatchesFindsNone)
         d->DisconnectAllSrc();
     }
 }
+
+// A holder's point that goes away, whether its holder is released or it is
+// disconnected whole (DisconnectAll), leaves every peer and every peer's view
+// exactly what one disconnection at a time leaves: short and long lists,
+// with and without views at either end, peers listed twice with two types,
+// and a peer whose notices reach a recording parent, which still hears the
+// removal of its entry.
+TEST_F(ConnectionPointTest, APointGoingWithItsViewsLeavesItsPeersAsSingleDisconnectionsWould)
+{
+    struct Case {
+        const char* name;
+        int peers;
+        bool hubViews;
+        bool peerViews;
+        bool heardPeer;
+        bool release; // else DisconnectAll
+    };
+    const Case cases[] = {
+        {"short lists, views at the hub", 5, true, false, false, true},
+        {"short lists, views at both ends", 5, true, true, false, false},
+        {"long lists, no views", 40, false, false, false, true},
+        {"long lists, views at both ends", 40, true, true, false, false},
+        {"long lists, a peer heard by its parent", 40, true, false, true, true},
+        {"short lists, a peer heard by its parent", 5, true, true, true, false},
+    };
+    const VykCriteria properties = VykCriteria::IsProperty();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Seen> log;
+        RecordingPoint listener(&log);
+        std::deque<Holder> peers;
+        Holder survivor(1);
+        for (int i = 0; i < c.peers; ++i) {
+            peers.emplace_back(i % 3 == 0 ? 0 : 1);
+            // Each peer keeps a connection of its own before and after the hub's.
+            ASSERT_TRUE(survivor->ConnectSrc(peers.back().Get(), 1));
+        }
+        if (c.heardPeer)
+            ASSERT_TRUE(peers[1]->SetParent(&listener));
+        VykConnectionHolder* hub = VykConnectionHolder::Create(vyk_connection_point_test::OwnerlessPage(), 0);
+        VykConnectionPoint* h = hub->GetPoint();
+        for (int i = 0; i < c.peers; ++i) {
+            ASSERT_TRUE(h->ConnectSrc(peers[i].Get(), i));
+            ASSERT_TRUE(h->ConnectDst(peers[i].Get(), i));
+            if (i % 4 == 0) {
+                // Types stay below the one-sided bit.
+                ASSERT_TRUE(h->ConnectSrc(peers[i].Get(), 50 + i));
+                ASSERT_TRUE(h->ConnectDst(peers[i].Get(), 50 + i));
+            }
+            ASSERT_TRUE(survivor->ConnectDst(peers[i].Get(), 2));
+        }
+        if (c.hubViews) {
+            h->GetSubPoint(properties);
+            h->GetSubPoint(!properties);
+        }
+        std::vector<VykConnectionPoint*> peerViews;
+        if (c.peerViews) {
+            for (Holder& peer : peers)
+                peerViews.push_back(peer->GetSubPoint(properties));
+        }
+        log.clear();
+        if (c.release) {
+            hub->Release(false);
+        } else {
+            h->DisconnectAll();
+            EXPECT_EQ(h->GetSrcCount(), 0);
+            EXPECT_EQ(h->GetDstCount(), 0);
+            EXPECT_EQ(h->GetSubPointCount(), 0);
+        }
+        for (size_t i = 0; i < peers.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(Sources(*peers[i].Get()), Points{survivor.Get()});
+            EXPECT_EQ(Destinations(*peers[i].Get()), Points{survivor.Get()});
+            if (c.peerViews) {
+                // The survivor stands for a property: the views keep it.
+                EXPECT_EQ(Sources(*peerViews[i]), Points{survivor.Get()});
+                EXPECT_EQ(Destinations(*peerViews[i]), Points{survivor.Get()});
+            }
+        }
+        EXPECT_EQ(survivor->GetSrcCount(), c.peers);
+        EXPECT_EQ(survivor->GetDstCount(), c.peers);
+        if (c.heardPeer) {
+            // Its entry as the hub's destination went, then as its source,
+            // each told before and after.
+            const std::vector<Seen> heard = {
+                {peers[1].Get(), VykConnectionPoint::kBeforeRemoveDestination, 1},
+                {peers[1].Get(), VykConnectionPoint::kRemovedDestination, 1},
+                {peers[1].Get(), VykConnectionPoint::kBeforeRemoveSource, 0},
+                {peers[1].Get(), VykConnectionPoint::kRemovedSource, 0},
+            };
+            std::vector<Seen> events;
+            for (const Seen& seen : log) {
+                if (seen.code >= 0)
+                    events.push_back(seen);
+            }
+            EXPECT_EQ(events, heard);
+            peers[1]->SetParent(nullptr);
+        } else {
+            EXPECT_TRUE(log.empty());
+        }
+        if (!c.release)
+            hub->Release(false);
+    }
+}

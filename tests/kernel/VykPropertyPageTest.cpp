@@ -585,6 +585,52 @@ TEST_F(PropertyPages, AnInstanceThatOverridesAnInheritedEntryTakesASmallBlock)
     EXPECT_EQ(object.GetPage()->GetPoolNodeCount(), VykPropertyPage::kFirstLocalBlockNodes);
 }
 
+// A page placed in room its creator keeps takes its first entries in the
+// room after it and grows past them into blocks of its own; its entries read
+// and change as any page's, and destroying it leaves the room to its keeper.
+TEST_F(PropertyPages, APageInRoomTakesItsFirstEntriesThereAndGrowsPastThem)
+{
+    struct Case {
+        int roomNodes;
+        int added; // own properties beside the flag override of alpha
+    };
+    const Case cases[] = {{1, 0}, {1, 6}, {3, 2}, {3, 3}, {4, 12}, {VykPropertyPage::kMostRoomNodes, 15},
+                          {VykPropertyPage::kMostRoomNodes, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.roomNodes << " in room, " << c.added << " added");
+        std::vector<unsigned char> room(VykPropertyPage::RoomBytes(c.roomNodes) + 16, 0xA5);
+        // The room's last bytes stay the keeper's.
+        const size_t end = VykPropertyPage::RoomBytes(c.roomNodes);
+        VykPropertyHandle object = VykPropertyHandle::CreateInstancedPage(mClass, room.data(), c.roomNodes);
+        ASSERT_TRUE(object.IsValid());
+        VykPropertyPage* page = object.GetPage();
+        ASSERT_TRUE(On(object, mAlpha).ModifyFlag(0x2, true));
+        std::vector<VykPropertyHandle> own;
+        for (int i = 0; i < c.added; ++i) {
+            own.push_back(object.Add(("own" + std::to_string(i)).c_str(), mInt));
+            ASSERT_TRUE(SetInt(own.back(), 100 + i));
+        }
+        const int entries = 1 + c.added;
+        EXPECT_EQ(page->GetEntryCount(), entries);
+        EXPECT_GE(page->GetPoolNodeCount(), entries);
+        EXPECT_EQ(page->GetPoolBlockCount() == 1, entries <= c.roomNodes)
+            << "entries past the room go in blocks of their own";
+        // Removed and added again: the freed nodes are taken again.
+        if (c.added > 2) {
+            ASSERT_TRUE(VykPropertyHandle(own[1]).Destroy());
+            own[1] = object.Add("again", mInt);
+            ASSERT_TRUE(SetInt(own[1], 101));
+        }
+        EXPECT_EQ(GetInt(On(object, mAlpha)), 7);
+        EXPECT_NE(On(object, mAlpha).GetFlags() & 0x2, 0u);
+        for (int i = 0; i < c.added; ++i)
+            EXPECT_EQ(GetInt(own[static_cast<size_t>(i)]), 100 + i);
+        for (size_t i = end; i < room.size(); ++i)
+            ASSERT_EQ(room[i], 0xA5) << "byte " << i;
+        object.Destroy();
+    }
+}
+
 TEST_F(PropertyPages, InvalidHandlesAndUnknownIdsChangeNothing)
 {
     const VykPropertyHandle unknown(mClass.GetPage(), 999);

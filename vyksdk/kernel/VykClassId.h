@@ -27,6 +27,10 @@ struct VykClassPages
     VykPropertyHandle mRootProperty;
     int32_t mInstanceCount = 0;
     VykPropertyPage* mParked = nullptr;
+    // The own entries of the last instance page destroyed (at most
+    // VykPropertyPage::kMostRoomNodes), -1 before the first: the room a
+    // new instance's page gets beside it for its first entries.
+    int8_t mRoomNodes = -1;
 };
 
 // One heap record per registered class, made by VykClassId::Register and freed

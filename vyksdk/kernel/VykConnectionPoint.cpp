@@ -631,7 +631,7 @@ VykConnectionPoint::VykConnectionPoint(VykConnectionHolder* owner) : mOwner(owne
 VykConnectionPoint::~VykConnectionPoint()
 {
     mFlags |= kDestroying;
-    if (!IsSubPoint() && (GetSrcCount() > 0 || GetDstCount() > 0))
+    if (!IsSubPoint() && (GetSrcCount() > 0 || GetDstCount() > 0) && !DisconnectGoingQuietly())
         DisconnectEverything();
     if (mChildren.GetCount() > 0)
         DestroyOwnedChildren();
@@ -655,7 +655,7 @@ void VykConnectionPoint::Destroy()
 
 void VykConnectionPoint::DisconnectAll()
 {
-    if (!IsSubPoint())
+    if (!IsSubPoint() && !DisconnectGoingQuietly())
         DisconnectEverything();
     DestroyOwnedChildren();
 }
@@ -722,6 +722,63 @@ void VykConnectionPoint::DisconnectEverything()
         const int b = entry.mPoint->List(true).FindTyped(this, entry.mType);
         RemoveConnection(this, i, entry.mPoint, b);
     }
+}
+
+bool VykConnectionPoint::QuietEnd(const VykConnectionPoint* point)
+{
+    return point->mPlain && !point->mParent && !point->IsSubPoint() &&
+           (point->mChildren.GetCount() == 0 || point->ViewsAreQuiet());
+}
+
+bool VykConnectionPoint::DisconnectQuietlyChecked()
+{
+    const VykConnectionEntries& sources = mConnections.mSources;
+    const VykConnectionEntries& destinations = mConnections.mDestinations;
+    const int srcCount = sources.GetCount();
+    const int dstCount = destinations.GetCount();
+    if (!QuietEnd(this))
+        return false;
+    {
+        VykConnectionEntries::Cursor entry(sources);
+        for (int i = 0; i < srcCount; ++i, entry.Next()) {
+            if (!QuietEnd((*entry).mPoint))
+                return false;
+        }
+    }
+    {
+        VykConnectionEntries::Cursor entry(destinations);
+        for (int i = 0; i < dstCount; ++i, entry.Next()) {
+            if (!QuietEnd((*entry).mPoint))
+                return false;
+        }
+    }
+    // No notice reaches anyone: every peer loses its entry as the removal
+    // one connection at a time would take it (its views with it), last
+    // first, and this point's lists go at once.
+    VykGraphStamp::Advance();
+    for (int i = srcCount - 1; i >= 0; --i) {
+        const VykConnectionEntry entry = sources[i];
+        if (entry.mType & kOneSidedType)
+            continue;
+        const int a = entry.mPoint->List(false).FindTyped(this, entry.mType);
+        if (a >= 0)
+            RemoveConnection(entry.mPoint, a, this, -1);
+    }
+    for (int i = dstCount - 1; i >= 0; --i) {
+        const VykConnectionEntry entry = destinations[i];
+        const int b = entry.mPoint->List(true).FindTyped(this, entry.mType);
+        if (b >= 0)
+            RemoveConnection(this, -1, entry.mPoint, b);
+    }
+    mConnections.mSources.Clear();
+    mConnections.mDestinations.Clear();
+    // The views list what this point listed: they are emptied too, and
+    // their owner destroys them next.
+    for (VykConnectionPoint* child : mChildren) {
+        child->mConnections.mSources.Clear();
+        child->mConnections.mDestinations.Clear();
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- virtual slots

@@ -545,6 +545,24 @@ private:
     void CollectRemove(bool sources, int position, ChosenList& chosen);
     void MoveInChildren(int from, int position);
     void DisconnectEverything();
+    // DisconnectEverything for a point about to lose its views too (they are
+    // emptied here), when no notice of it would reach anyone: this point and
+    // every peer are holders' points without parent whose views are all made
+    // here. The peers lose their entries as DisconnectEverything takes them;
+    // this point's lists and views are dropped whole instead of entry by
+    // entry. False, with nothing done, for any other point, and for a point
+    // without views whose short lists lose their entries one at a time as
+    // cheaply as the tests would cost.
+    bool DisconnectGoingQuietly()
+    {
+        if (mChildren.GetCount() == 0 &&
+            GetSrcCount() + GetDstCount() < VykConnectionEntries::kIndexedLength)
+            return false;
+        return DisconnectQuietlyChecked();
+    }
+    bool DisconnectQuietlyChecked();
+    // Whether no notice sent to point, or to its views, reaches anyone.
+    static bool QuietEnd(const VykConnectionPoint* point);
     void DetachFromParent();
     void DestroyChild(VykConnectionPoint* child);
     // The view that answers criteria on one list; null when the list is walked.

@@ -4,6 +4,7 @@
 // data, swapping and the notification slots.
 #include "vyksdk/kernel/VykObject.h"
 
+#include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykLogSink.h"
 #include "vyksdk/foundation/VykMessage.h"
 #include "vyksdk/kernel/VykConnectionPoint.h"
@@ -56,19 +57,45 @@ struct PendingPageRoom
     void* room = nullptr;
     // The object is connected to a container once made.
     bool inContainer = false;
+    // The entries the room holds after the page.
+    uint8_t roomNodes = 0;
 };
 thread_local PendingPageRoom gPendingPageRoom;
 
 // The page room left for object, taken once; null when none. *inContainer
-// tells whether the object goes into a container once made.
-void* TakePendingPageRoom(const VykObject* object, bool* inContainer)
+// tells whether the object goes into a container once made, *roomNodes how
+// many entries the room holds after the page.
+void* TakePendingPageRoom(const VykObject* object, bool* inContainer, int* roomNodes)
 {
     *inContainer = false;
+    *roomNodes = 0;
     if (gPendingPageRoom.object != object)
         return nullptr;
     gPendingPageRoom.object = nullptr;
     *inContainer = gPendingPageRoom.inContainer;
+    *roomNodes = gPendingPageRoom.roomNodes;
     return gPendingPageRoom.room;
+}
+
+// The entries the room of a new instance's page holds after the page: as
+// many as the last instance destroyed held itself; before any, a first local
+// block's worth for an object going into a container (its root is connected
+// at once). None while allocation hooks other than the run-time functions
+// are installed, or under the address sanitizer, so that every node block
+// stays a block of its own there.
+int RoomNodesFor(const VykClassPages& pages, bool inContainer)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    (void)pages;
+    (void)inContainer;
+    return 0;
+#else
+    if (!VykAllocHooksAreRunTime())
+        return 0;
+    if (pages.mRoomNodes >= 0)
+        return pages.mRoomNodes;
+    return inContainer ? VykPropertyPage::kFirstLocalBlockNodes : 0;
+#endif
 }
 
 // Destination lists up to this length are read without criteria.
@@ -249,7 +276,16 @@ VykObjectBlockPool::Block VykObject::TakeBlock(VykManager* manager, size_t size,
     const VykPropertyHandle* classRoot = pages ? &pages->mRootProperty : nullptr;
     const bool pageBeside = classRoot && classRoot->IsValid() &&
                             (tNextMadeInContainer || !vyk_object_detail::ClassPageIsBare(classRoot));
-    return manager->GetObjectBlockPool().Take(size, pageBeside ? sizeof(VykPropertyPage) : 0);
+    if (!pageBeside)
+        return manager->GetObjectBlockPool().Take(size, 0);
+    int roomNodes = vyk_object_detail::RoomNodesFor(*pages, tNextMadeInContainer);
+    // An object whose slot cannot hold the nodes too keeps the page beside it alone.
+    if (size + VykPropertyPage::RoomBytes(roomNodes) + 2 * VykObjectBlockPool::kGranule >
+        VykObjectBlockPool::kLargestSlot)
+        roomNodes = 0;
+    VykObjectBlockPool::Block block = manager->GetObjectBlockPool().Take(size, VykPropertyPage::RoomBytes(roomNodes));
+    block.pageRoomNodes = block.pageRoom ? static_cast<uint8_t>(roomNodes) : 0;
+    return block;
 }
 
 void VykObject::GiveBackBlock(VykManager* manager, const VykObjectBlockPool::Block& block)
@@ -271,7 +307,7 @@ VykObject* VykObject::FinishAllocate(VykObject* object, VykObject* source, const
     object->mBaseSlots = baseSlots;
     vyk_object_detail::PendingPageRoom& pending = vyk_object_detail::gPendingPageRoom;
     const vyk_object_detail::PendingPageRoom outer = pending;
-    pending = {object, block.pageRoom, tNextMadeInContainer};
+    pending = {object, block.pageRoom, tNextMadeInContainer, block.pageRoomNodes};
     tNextMadeInContainer = false;
     try {
         object->Construct(source);
@@ -390,7 +426,8 @@ void VykObject::Construct(const VykObject* source)
         ++pages->mInstanceCount;
 
     bool inContainer = false;
-    void* pageRoom = vyk_object_detail::TakePendingPageRoom(this, &inContainer);
+    int roomNodes = 0;
+    void* pageRoom = vyk_object_detail::TakePendingPageRoom(this, &inContainer, &roomNodes);
     bool forceSet = false;
     // An object made without room for its page beside it, of a class whose
     // page holds nothing below its root, leaves its page unmade when
@@ -400,7 +437,8 @@ void VykObject::Construct(const VykObject* source)
     bool deferrable = false;
     if (source && classId.Is(source->GetClassId())) {
         mRootProperty =
-            VykProperty(VykPropertyHandle::CreateInstancedPage(source->GetRootProperty().GetHandle(), pageRoom));
+            VykProperty(VykPropertyHandle::CreateInstancedPage(source->GetRootProperty().GetHandle(), pageRoom,
+                                                               roomNodes));
         mObjectFlags = source->mObjectFlags;
     } else if (!classRoot) {
         // An unregistered class has no class page: the object keeps its own.
@@ -421,7 +459,7 @@ void VykObject::Construct(const VykObject* source)
         }
         deferrable =
             !forceSet && !pageRoom && !inContainer && mManager && vyk_object_detail::ClassPageIsBare(classRoot);
-        mRootProperty = VykProperty(VykPropertyHandle::CreateInstancedPage(*classRoot, pageRoom));
+        mRootProperty = VykProperty(VykPropertyHandle::CreateInstancedPage(*classRoot, pageRoom, roomNodes));
     }
 
     VykPropertyHandle root = mRootProperty.GetHandle();
@@ -494,12 +532,18 @@ void VykObject::Destruct(bool recursive)
         mUserDataCount = 0;
     }
 
+    VykClassId classId = GetClassId();
+    VykClassPages* pages = vyk_object_detail::PagesOf(classId, mManager);
+    // The next instance's page gets room for as many entries as this one held.
+    if (pages && root.IsValid() && root.GetId() == 0) {
+        const int held = root.GetPage()->GetEntryCount();
+        pages->mRoomNodes =
+            static_cast<int8_t>(held < VykPropertyPage::kMostRoomNodes ? held : VykPropertyPage::kMostRoomNodes);
+    }
     root.Destroy();
     mRootProperty = VykProperty();
     mRootPageDeferred = false;
 
-    VykClassId classId = GetClassId();
-    VykClassPages* pages = vyk_object_detail::PagesOf(classId, mManager);
     if (pages && --pages->mInstanceCount == 0) {
         VykPropertyHandle* classRoot = &pages->mRootProperty;
         const bool kept = vyk_object_detail::KeepsClassPage(classId) && classRoot->IsValid() &&

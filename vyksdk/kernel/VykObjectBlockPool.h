@@ -29,6 +29,9 @@ public:
         uint8_t sizeClass = 0;
         // Carved from a slab (else a VykMalloc block of its own).
         bool inSlab = false;
+        // The entries the page room holds after the page (set by the
+        // caller that asked for them; see VykPropertyPage::RoomBytes).
+        uint8_t pageRoomNodes = 0;
     };
 
     VykObjectBlockPool() = default;

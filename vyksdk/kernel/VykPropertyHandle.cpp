@@ -137,11 +137,11 @@ VykPropertyHandle VykPropertyHandle::CreatePage()
     return vyk_property_handle_detail::CreateRootWith(definition, value, false);
 }
 
-VykPropertyHandle VykPropertyHandle::CreateInstancedPage(const VykPropertyHandle& source, void* room)
+VykPropertyHandle VykPropertyHandle::CreateInstancedPage(const VykPropertyHandle& source, void* room, int roomNodes)
 {
     if (!source.IsValid())
         return VykPropertyHandle();
-    return VykPropertyHandle(VykPropertyPage::CreateInstanced(source.mPage, room), 0);
+    return VykPropertyHandle(VykPropertyPage::CreateInstanced(source.mPage, room, roomNodes), 0);
 }
 
 VykPropertyHandle VykPropertyHandle::CreateRootPage(const char* name, int baseType)

@@ -39,9 +39,11 @@ public:
     // A new root page whose root has the empty name, base type 0 and no value.
     static VykPropertyHandle CreatePage();
     // A new empty page instanced from source's page; {new page, 0}. With
-    // room (sizeof(VykPropertyPage) bytes, kept by the caller) the page is
-    // placed there rather than in a block of its own.
-    static VykPropertyHandle CreateInstancedPage(const VykPropertyHandle& source, void* room = nullptr);
+    // room (VykPropertyPage::RoomBytes(roomNodes) bytes, kept by the caller)
+    // the page is placed there rather than in a block of its own, and its
+    // first roomNodes entries after it.
+    static VykPropertyHandle CreateInstancedPage(const VykPropertyHandle& source, void* room = nullptr,
+                                                 int roomNodes = 0);
     // A new root page whose root has the name, the base type and its default value.
     static VykPropertyHandle CreateRootPage(const char* name, int baseType);
     // A new root page whose root is of the base data type, with its members as children.

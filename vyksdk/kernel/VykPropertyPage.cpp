@@ -436,13 +436,30 @@ VykPropertyPage* VykPropertyPage::CreateRoot()
     return page;
 }
 
-VykPropertyPage* VykPropertyPage::CreateInstanced(VykPropertyPage* source, void* room)
+size_t VykPropertyPage::RoomBytes(int nodes)
+{
+    static_assert(sizeof(VykPropertyPage) % alignof(NodeBlock) == 0);
+    static_assert(kMostRoomNodes <= UINT8_MAX);
+    if (nodes <= 0)
+        return sizeof(VykPropertyPage);
+    return sizeof(VykPropertyPage) +
+           vyk_property_page_detail::NodeBlockBytes(sizeof(NodeBlock), nodes < kMostRoomNodes ? nodes : kMostRoomNodes);
+}
+
+VykPropertyPage::NodeBlock* VykPropertyPage::RoomBlock()
+{
+    return reinterpret_cast<NodeBlock*>(reinterpret_cast<char*>(this) + sizeof(VykPropertyPage));
+}
+
+VykPropertyPage* VykPropertyPage::CreateInstanced(VykPropertyPage* source, void* room, int roomNodes)
 {
     if (!source)
         return nullptr;
     source->ReclaimIdsWhenHalfUsed();
     VykPropertyPage* page = new (room ? room : VykRecycledBlocks::Take(sizeof(VykPropertyPage))) VykPropertyPage();
     page->mInRoom = room != nullptr;
+    if (room && roomNodes > 0)
+        page->mRoomNodes = static_cast<uint8_t>(roomNodes < kMostRoomNodes ? roomNodes : kMostRoomNodes);
     try {
         source->mInstancedPages.Add(page);
     } catch (...) {
@@ -844,10 +861,22 @@ VykPageEntryNode* VykPropertyPage::AllocateNode(int firstBlockNodes)
         return new (node) VykPageEntryNode();
     }
     NodeBlock* block = mBlocks;
-    if (!block || block->used == block->capacity) {
+    if (!block && mRoomNodes > 0) {
+        // The first nodes go in the room after the page.
+        block = RoomBlock();
+        block->next = nullptr;
+        block->capacity = mRoomNodes;
+        block->used = 0;
+        mBlocks = block;
+        mPoolNodeCount = mRoomNodes;
+    } else if (!block || block->used == block->capacity) {
         int32_t capacity = firstBlockNodes;
-        if (mBlocks)
+        if (mBlocks) {
             capacity = mPoolNodeCount < kFirstBlockNodes ? mPoolNodeCount : mPoolNodeCount / 8;
+            // Past a small room block, as past a first local block.
+            if (capacity < kFirstLocalBlockNodes)
+                capacity = kFirstLocalBlockNodes;
+        }
         block = static_cast<NodeBlock*>(VykRecycledBlocks::Take(vyk_property_page_detail::NodeBlockBytes(
             sizeof(NodeBlock), capacity)));
         block->next = mBlocks;
@@ -863,8 +892,11 @@ VykPageEntryNode* VykPropertyPage::AllocateNode(int firstBlockNodes)
 
 void VykPropertyPage::FreeNodeBlocks()
 {
+    NodeBlock* const room = mRoomNodes > 0 ? RoomBlock() : nullptr;
     while (NodeBlock* block = mBlocks) {
         mBlocks = block->next;
+        if (block == room)
+            continue;
         // The capacity passed the checked size when the block was made.
         VykRecycledBlocks::Give(block, sizeof(NodeBlock) + static_cast<size_t>(block->capacity) *
                                                                sizeof(VykPageEntryNode));

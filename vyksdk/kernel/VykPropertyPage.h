@@ -64,9 +64,15 @@ public:
 
     // A new, empty root page starting a new id family at 0.
     static VykPropertyPage* CreateRoot();
+    // The most entries a page's room holds beside it.
+    static constexpr int kMostRoomNodes = 16;
+    // The bytes of the room that holds a page and a first block of nodes
+    // entries (0 to kMostRoomNodes) after it.
+    static size_t RoomBytes(int nodes);
     // A new, empty page instanced from source, sharing its id counter; placed
-    // in room (sizeof(VykPropertyPage) bytes, kept by the caller) when given.
-    static VykPropertyPage* CreateInstanced(VykPropertyPage* source, void* room = nullptr);
+    // in room (RoomBytes(roomNodes) bytes, kept by the caller) when given,
+    // where its first roomNodes entries go too.
+    static VykPropertyPage* CreateInstanced(VykPropertyPage* source, void* room = nullptr, int roomNodes = 0);
     // Makes every page instanced from page independent (full local copies),
     // then frees the page and everything it holds (the room it was placed
     // in stays the caller's); null is ignored.
@@ -309,6 +315,8 @@ private:
     VykPageEntry& InsertEntry(int id, int parentId, int firstBlockNodes = kFirstBlockNodes);
     void RemoveNode(VykPageEntryNode* node);
     VykPageEntryNode* AllocateNode(int firstBlockNodes);
+    // The node block in the room after the page (see mRoomNodes).
+    NodeBlock* RoomBlock();
     void FreeNodeBlocks();
     // Makes the direct index when the page's ids are dense enough; false when not.
     bool BuildDenseIndex() const;
@@ -418,6 +426,9 @@ private:
     // Placed in room its creator keeps (an object's block): not freed with it.
     bool mInRoom = false;
     bool mCopiesDefinitionsOnWrite = false;
+    // Nodes of the first node block, which sits in the room after the page
+    // (RoomBlock) and is not freed with the page; 0 when the room holds none.
+    uint8_t mRoomNodes = 0;
     VykArray<VykPropertyPage*> mInstancedPages;
     int32_t mNameIndexOpen = 0;
     // Counts the entries added and removed (GetShapeStamp).
