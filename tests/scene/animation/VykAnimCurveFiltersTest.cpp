@@ -696,6 +696,61 @@ TEST_F(VykAnimCurveFiltersTest, GimbalKillerRefusalsChangeNothing)
     EXPECT_STREQ(status.GetErrorString(), "Not enough animation curves");
 }
 
+// A span that ends before it starts holds no time: the rotation filters
+// refuse it and leave every key where it was, also with keys sharing a time.
+TEST_F(VykAnimCurveFiltersTest, RotationFiltersRefuseASpanEndingBeforeItStarts)
+{
+    struct Case
+    {
+        std::vector<float> x;
+        bool sameTimes; // the second key moved onto the first one's time
+        VykTime start;
+        VykTime stop;
+    };
+    const Case cases[] = {
+        {{10, 350, 20}, false, Seconds(1.5), Seconds(0.5)},
+        {{10, 350, 20}, false, VykTime(50), VykTime(-50)},
+        {{370}, false, VykTime(50), VykTime(-50)},
+        {{10, 200}, true, VykTime(50), VykTime(-50)},
+    };
+    for (const Case& c : cases) {
+        for (int which = 0; which < 2; ++which) {
+            SCOPED_TRACE(testing::Message() << "x keys " << c.x.size() << ", start " << c.start.Get()
+                                            << (which == 0 ? ", unroll" : ", gimbal killer"));
+            VykAnimCurve* curves[3] = {Curve(c.x), Curve(std::vector<float>(c.x.size(), 0.0f)),
+                                       Curve(std::vector<float>(c.x.size(), 0.0f))};
+            if (c.sameTimes) {
+                for (VykAnimCurve* curve : curves)
+                    curve->SetKeyTime(1, curve->GetKeyTime(0));
+            }
+            std::vector<std::pair<int64_t, float>> before;
+            for (VykAnimCurve* curve : curves)
+                for (int k = 0; k < curve->GetKeyCount(); ++k)
+                    before.emplace_back(curve->GetKeyTime(k).Get(), curve->GetKeyValue(k));
+            VykStatus status;
+            bool applied = true;
+            if (which == 0) {
+                VykAnimCurveFilterUnroll unroll;
+                unroll.start = c.start;
+                unroll.stop = c.stop;
+                applied = unroll.Apply(curves, 3, &status);
+            } else {
+                VykAnimCurveFilterGimbleKiller killer;
+                killer.start = c.start;
+                killer.stop = c.stop;
+                applied = killer.Apply(curves, 3, &status);
+            }
+            EXPECT_FALSE(applied);
+            EXPECT_STREQ(status.GetErrorString(), "Invalid Time Span. No key were changed by filter");
+            std::vector<std::pair<int64_t, float>> after;
+            for (VykAnimCurve* curve : curves)
+                for (int k = 0; k < curve->GetKeyCount(); ++k)
+                    after.emplace_back(curve->GetKeyTime(k).Get(), curve->GetKeyValue(k));
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
 TEST_F(VykAnimCurveFiltersTest, GimbalKillerCarriesTheFourthCurveOfAQuaternionGroup)
 {
     VykAnimCurve* curves[4] = {Curve({0, 20}, eVykKeyCubic, 0x100), Curve({0, 0}), Curve({0, 0}),
