@@ -213,6 +213,28 @@ TEST_F(VykAnimCurveFiltersTest, SynchronisedCurvesShareTheirKeyTimes)
     EXPECT_STREQ(status.GetErrorString(), "No key were changed by filter");
 }
 
+// The synchroniser leaves null entries of the array out, in its test as in
+// its work.
+TEST_F(VykAnimCurveFiltersTest, SynchroniserLeavesNullCurvesOut)
+{
+    VykAnimCurveFilterKeySynchronizer synchronizer;
+    VykStatus status;
+    VykAnimCurve* a = Curve({0, 10});
+    VykAnimCurve* b = Curve({3});
+    b->SetKeyTime(0, Seconds(0.5));
+    VykAnimCurve* withNull[3] = {a, nullptr, b};
+    VykAnimCurve* firstNull[2] = {nullptr, a};
+    EXPECT_FALSE(synchronizer.NeedApply(firstNull, 2, &status));
+    EXPECT_FALSE(synchronizer.NeedApply(nullptr, 2, &status));
+    EXPECT_TRUE(synchronizer.NeedApply(withNull, 3, &status));
+    EXPECT_STREQ(status.GetErrorString(), "Key count is different in the Curves to be filtered");
+    EXPECT_TRUE(synchronizer.Apply(withNull, 3, &status));
+    EXPECT_EQ(a->GetKeyCount(), 3);
+    EXPECT_EQ(b->GetKeyCount(), 3);
+    EXPECT_FALSE(synchronizer.NeedApply(withNull, 3, &status));
+    EXPECT_EQ(status.GetCode(), 0);
+}
+
 TEST_F(VykAnimCurveFiltersTest, ResamplingReplacesTheSpanBySamples)
 {
     struct Case
