@@ -135,6 +135,42 @@ void TriangulatePetals(benchmark::State& state)
 }
 BENCHMARK(TriangulatePetals)->Arg(33000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// One star polygon of many corners with a normal per corner: each triangle
+// corner finds its source corner for the normal.
+void TriangulateStarWithNormals(benchmark::State& state)
+{
+    const int corners = static_cast<int>(state.range(0));
+    VykManager* manager = VykManager::Create();
+    for (auto _ : state) {
+        state.PauseTiming();
+        VykScene* scene = VykScene::Create(manager, "scene");
+        VykMesh* mesh = VykMesh::Create(static_cast<VykObject*>(scene), "star");
+        mesh->InitControlPoints(corners);
+        VykVector4* points = mesh->GetControlPoints();
+        mesh->BeginPolygon();
+        for (int i = 0; i < corners; ++i) {
+            const double angle = 6.283185307179586 * i / corners, radius = i % 2 ? 1.0 : 0.5;
+            points[i] = VykVector4(radius * std::cos(angle), radius * std::sin(angle), 0.0, 1.0);
+            mesh->AddPolygon(i);
+        }
+        mesh->EndPolygon();
+        VykLayerElementNormal* normals = mesh->CreateElementNormal();
+        normals->SetMappingMode(eVykByPolygonVertex);
+        normals->GetDirectArray().Resize(corners);
+        VykNode* node = VykNode::Create(static_cast<VykObject*>(scene), "node");
+        node->AddNodeAttribute(mesh);
+        VykGeometryConverter converter(manager);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(converter.Triangulate(mesh, true, false));
+        state.PauseTiming();
+        scene->Destroy(true);
+        state.ResumeTiming();
+    }
+    manager->Destroy();
+    state.counters["corners"] = double(corners);
+}
+BENCHMARK(TriangulateStarWithNormals)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The same triangle mesh built by a plain loop: each quad cut into (0, 1, 2)
 // and (0, 2, 3), its normals, UV indexes and material copied along.
 void PlainLoop(benchmark::State& state)
