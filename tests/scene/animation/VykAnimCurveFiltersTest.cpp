@@ -274,6 +274,24 @@ TEST_F(VykAnimCurveFiltersTest, ResamplingReplacesTheSpanBySamples)
     EXPECT_STREQ(status.GetErrorString(), "Bad period");
 }
 
+// A start aligned up to the next whole period past the last time a curve
+// can hold is refused, the keys left as they were.
+TEST_F(VykAnimCurveFiltersTest, ResamplingRefusesAStartAlignedPastTheLastTime)
+{
+    VykAnimCurve* curve = Curve({1, 2, 3});
+    VykAnimCurveFilterResample resample;
+    resample.SetAlignStart(true);
+    resample.SetPeriod(VykTime(5000000000000000000));
+    resample.start = VykTime(6000000000000000000);
+    resample.stop = VykTime(7000000000000000000);
+    VykStatus status;
+    EXPECT_FALSE(resample.Apply(curve, &status));
+    EXPECT_STREQ(status.GetErrorString(), "Bad interval");
+    ASSERT_EQ(curve->GetKeyCount(), 3);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(curve->GetKeyTime(k).Get(), k * kSecond);
+}
+
 TEST_F(VykAnimCurveFiltersTest, ConstantKeysGoUnlessTheyShapeTheCurve)
 {
     // Both reducer families on the same keys: the curve objects' and the
