@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace vyk_geometry_converter_bench {
@@ -92,6 +93,83 @@ void TriangulateLegacy(benchmark::State& state)
 }
 BENCHMARK(TriangulateCurrent)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(TriangulateLegacy)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// One polygon of petals round a centre it passes once per petal (a control
+// point of its own each time, at the same place): the centre is an end of
+// two sides of every petal, so its triangulation holds a vertex of as many
+// edges as the polygon has petals.
+void TriangulatePetals(benchmark::State& state)
+{
+    const int petals = static_cast<int>(state.range(0));
+    const int arc = 2;
+    VykManager* manager = VykManager::Create();
+    for (auto _ : state) {
+        state.PauseTiming();
+        VykScene* scene = VykScene::Create(manager, "scene");
+        VykMesh* mesh = VykMesh::Create(static_cast<VykObject*>(scene), "petals");
+        mesh->InitControlPoints(petals * (arc + 1));
+        VykVector4* points = mesh->GetControlPoints();
+        mesh->BeginPolygon();
+        int at = 0;
+        for (int p = 0; p < petals; ++p) {
+            points[at] = VykVector4(0.0, 0.0, 0.0, 1.0);
+            mesh->AddPolygon(at++);
+            for (int a = 0; a < arc; ++a) {
+                const double angle = 6.283185307179586 * (p + 0.05 + 0.9 * a / (arc - 1)) / petals;
+                points[at] = VykVector4(std::cos(angle), std::sin(angle), 0.0, 1.0);
+                mesh->AddPolygon(at++);
+            }
+        }
+        mesh->EndPolygon();
+        VykNode* node = VykNode::Create(static_cast<VykObject*>(scene), "node");
+        node->AddNodeAttribute(mesh);
+        VykGeometryConverter converter(manager);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(converter.Triangulate(mesh, true, false));
+        state.PauseTiming();
+        scene->Destroy(true);
+        state.ResumeTiming();
+    }
+    manager->Destroy();
+    state.counters["corners"] = double(petals) * (arc + 1);
+}
+BENCHMARK(TriangulatePetals)->Arg(33000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One star polygon of many corners with a normal per corner: each triangle
+// corner finds its source corner for the normal.
+void TriangulateStarWithNormals(benchmark::State& state)
+{
+    const int corners = static_cast<int>(state.range(0));
+    VykManager* manager = VykManager::Create();
+    for (auto _ : state) {
+        state.PauseTiming();
+        VykScene* scene = VykScene::Create(manager, "scene");
+        VykMesh* mesh = VykMesh::Create(static_cast<VykObject*>(scene), "star");
+        mesh->InitControlPoints(corners);
+        VykVector4* points = mesh->GetControlPoints();
+        mesh->BeginPolygon();
+        for (int i = 0; i < corners; ++i) {
+            const double angle = 6.283185307179586 * i / corners, radius = i % 2 ? 1.0 : 0.5;
+            points[i] = VykVector4(radius * std::cos(angle), radius * std::sin(angle), 0.0, 1.0);
+            mesh->AddPolygon(i);
+        }
+        mesh->EndPolygon();
+        VykLayerElementNormal* normals = mesh->CreateElementNormal();
+        normals->SetMappingMode(eVykByPolygonVertex);
+        normals->GetDirectArray().Resize(corners);
+        VykNode* node = VykNode::Create(static_cast<VykObject*>(scene), "node");
+        node->AddNodeAttribute(mesh);
+        VykGeometryConverter converter(manager);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(converter.Triangulate(mesh, true, false));
+        state.PauseTiming();
+        scene->Destroy(true);
+        state.ResumeTiming();
+    }
+    manager->Destroy();
+    state.counters["corners"] = double(corners);
+}
+BENCHMARK(TriangulateStarWithNormals)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same triangle mesh built by a plain loop: each quad cut into (0, 1, 2)
 // and (0, 2, 3), its normals, UV indexes and material copied along.

@@ -118,6 +118,31 @@ TEST(StripPattern, EverySideLiesInExactlyOneTriangleInItsDirection)
     }
 }
 
+// The corner finder of a polygon answers as VykFindValueInRange from the
+// polygon's first corner, for polygons small and large (indexed), keys
+// repeated in it, keys only after it, ranges ending inside it and bad starts.
+TEST(RemapHelpers, PolygonCornerFinderAnswersAsTheSearchFromItsFirstCorner)
+{
+    std::vector<int32_t> values;
+    for (int i = 0; i < 80; ++i)
+        values.push_back((i * 7) % 23 - 1); // repeats, and -1 among them
+    struct Case
+    {
+        int32_t start;
+        int32_t n;
+        int32_t end;
+    };
+    const Case cases[] = {{0, 5, 80},  {3, 40, 80}, {3, 40, 20}, {10, 60, 80},
+                          {-1, 30, 80}, {50, 30, 40}, {0, 80, 80}, {20, 17, 80}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.n << " " << c.end);
+        const VykPolygonCornerFinder finder(values.data(), c.start, c.n, c.end);
+        for (int32_t key = -2; key < 24; ++key)
+            EXPECT_EQ(finder.Find(key), VykFindValueInRange(key, c.start, values.data(), c.end)) << key;
+    }
+    EXPECT_EQ(VykPolygonCornerFinder(nullptr, 0, 40, 40).Find(3), -1);
+}
+
 TEST(RemapHelpers, FindValueInRangeAndGather)
 {
     const int32_t values[] = {4, 7, 4, 9};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <random>
 #include <set>
 #include <vector>
@@ -120,6 +122,43 @@ TEST_F(VykHalfEdgeMeshTest, StarsOfIsolatedAndFanVertices)
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(out->next->origin, r[0]);
     EXPECT_EQ(in->origin, r[3]);
+}
+
+// FindHalfEdge walks both ends' stars: its answer for every ordered pair is
+// the half-edge a walk round the first vertex alone finds, for inner
+// vertices (closed stars), boundary ones and pairs without an edge.
+TEST_F(VykHalfEdgeMeshTest, FindHalfEdgeAnswersAsAWalkRoundTheFirstVertex)
+{
+    VykHalfEdgeVertex* hub = V(0, 0);
+    std::vector<VykHalfEdgeVertex*> vertices = {hub};
+    const int ring = 7;
+    for (int i = 0; i < ring; ++i)
+        vertices.push_back(V(std::cos(i * 2.0 * M_PI / ring), std::sin(i * 2.0 * M_PI / ring)));
+    for (int i = 0; i < ring; ++i)
+        mesh->AddTriangle(hub, vertices[size_t(1 + i)], vertices[size_t(1 + (i + 1) % ring)]);
+    // Two more triangles outside the ring, one joined to it by a side.
+    VykHalfEdgeVertex* outer = V(2, 0.5);
+    mesh->AddTriangle(vertices[1], outer, vertices[2]);
+    VykHalfEdgeVertex* far[3] = {V(5, 5), V(6, 5), V(5, 6)};
+    mesh->AddTriangle(far[0], far[1], far[2]);
+    vertices.push_back(outer);
+    vertices.insert(vertices.end(), far, far + 3);
+    ASSERT_EQ(CheckMesh(*mesh), "");
+    int found = 0;
+    for (VykHalfEdgeVertex* a : vertices) {
+        for (VykHalfEdgeVertex* b : vertices) {
+            VykHalfEdge* expected = nullptr;
+            for (VykHalfEdge* h : Star(a)) {
+                if (VykHalfEdgeDestination(h) == b) {
+                    expected = h;
+                    break;
+                }
+            }
+            EXPECT_EQ(mesh->FindHalfEdge(a, b), expected);
+            found += expected != nullptr;
+        }
+    }
+    EXPECT_EQ(found, 3 * (ring + 2)); // every half-edge of the nine triangles
 }
 
 TEST_F(VykHalfEdgeMeshTest, AddTriangleMatchesOnlyOppositeNeighbours)

@@ -396,6 +396,58 @@ TEST_F(KFCurveFilters, GimbalKillerRefusalsChangeNothing)
         KFCurve::Destroy(curve);
 }
 
+// A span that ends before it starts holds no time: the rotation filters
+// refuse it and leave every key where it was.
+TEST_F(KFCurveFilters, RotationFiltersRefuseASpanEndingBeforeItStarts)
+{
+    struct Case
+    {
+        std::vector<std::pair<double, float>> x;
+        VykTime start;
+        VykTime stop;
+    };
+    const Case cases[] = {
+        {{{0, 10}, {1, 350}, {2, 20}}, Seconds(1.5), Seconds(0.5)},
+        {{{0, 10}, {1, 350}, {2, 20}}, VykTime(50), VykTime(-50)},
+        {{{0, 370}}, VykTime(50), VykTime(-50)},
+    };
+    for (const Case& c : cases) {
+        for (int which = 0; which < 2; ++which) {
+            SCOPED_TRACE(testing::Message() << "x keys " << c.x.size() << ", start " << c.start.Get()
+                                            << (which == 0 ? ", unroll" : ", gimbal killer"));
+            KFCurveNode* node = Rotation(c.x);
+            std::vector<std::vector<double>> times;
+            std::vector<std::vector<float>> values;
+            for (int i = 0; i < 3; ++i) {
+                times.push_back(Times(node->Get(i)->GetCurve()));
+                values.push_back(Values(node->Get(i)->GetCurve(), 1000.0f));
+            }
+            std::string message;
+            bool applied = true;
+            if (which == 0) {
+                KFCurveFilterUnroll unroll;
+                unroll.SetStartTime(c.start);
+                unroll.SetStopTime(c.stop);
+                applied = unroll.Apply(*node, true);
+                message = unroll.GetStatus().GetErrorString();
+            } else {
+                KFCurveFilterGimbleKiller killer;
+                killer.SetStartTime(c.start);
+                killer.SetStopTime(c.stop);
+                applied = killer.Apply(*node, true);
+                message = killer.GetStatus().GetErrorString();
+            }
+            EXPECT_FALSE(applied);
+            EXPECT_EQ(message, "Invalid Time Span. No key were changed by filter");
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(Times(node->Get(i)->GetCurve()), times[size_t(i)]);
+                EXPECT_EQ(Values(node->Get(i)->GetCurve(), 1000.0f), values[size_t(i)]);
+            }
+            KFCurveNode::Destroy(node);
+        }
+    }
+}
+
 TEST_F(KFCurveFilters, UnrollBringsTriplesNextToTheirReference)
 {
     struct Case

@@ -213,6 +213,28 @@ TEST_F(VykAnimCurveFiltersTest, SynchronisedCurvesShareTheirKeyTimes)
     EXPECT_STREQ(status.GetErrorString(), "No key were changed by filter");
 }
 
+// The synchroniser leaves null entries of the array out, in its test as in
+// its work.
+TEST_F(VykAnimCurveFiltersTest, SynchroniserLeavesNullCurvesOut)
+{
+    VykAnimCurveFilterKeySynchronizer synchronizer;
+    VykStatus status;
+    VykAnimCurve* a = Curve({0, 10});
+    VykAnimCurve* b = Curve({3});
+    b->SetKeyTime(0, Seconds(0.5));
+    VykAnimCurve* withNull[3] = {a, nullptr, b};
+    VykAnimCurve* firstNull[2] = {nullptr, a};
+    EXPECT_FALSE(synchronizer.NeedApply(firstNull, 2, &status));
+    EXPECT_FALSE(synchronizer.NeedApply(nullptr, 2, &status));
+    EXPECT_TRUE(synchronizer.NeedApply(withNull, 3, &status));
+    EXPECT_STREQ(status.GetErrorString(), "Key count is different in the Curves to be filtered");
+    EXPECT_TRUE(synchronizer.Apply(withNull, 3, &status));
+    EXPECT_EQ(a->GetKeyCount(), 3);
+    EXPECT_EQ(b->GetKeyCount(), 3);
+    EXPECT_FALSE(synchronizer.NeedApply(withNull, 3, &status));
+    EXPECT_EQ(status.GetCode(), 0);
+}
+
 TEST_F(VykAnimCurveFiltersTest, ResamplingReplacesTheSpanBySamples)
 {
     struct Case
@@ -250,6 +272,24 @@ TEST_F(VykAnimCurveFiltersTest, ResamplingReplacesTheSpanBySamples)
     resample.SetPeriod(VykTime(0));
     EXPECT_FALSE(resample.Apply(Curve({0, 1}), &status));
     EXPECT_STREQ(status.GetErrorString(), "Bad period");
+}
+
+// A start aligned up to the next whole period past the last time a curve
+// can hold is refused, the keys left as they were.
+TEST_F(VykAnimCurveFiltersTest, ResamplingRefusesAStartAlignedPastTheLastTime)
+{
+    VykAnimCurve* curve = Curve({1, 2, 3});
+    VykAnimCurveFilterResample resample;
+    resample.SetAlignStart(true);
+    resample.SetPeriod(VykTime(5000000000000000000));
+    resample.start = VykTime(6000000000000000000);
+    resample.stop = VykTime(7000000000000000000);
+    VykStatus status;
+    EXPECT_FALSE(resample.Apply(curve, &status));
+    EXPECT_STREQ(status.GetErrorString(), "Bad interval");
+    ASSERT_EQ(curve->GetKeyCount(), 3);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(curve->GetKeyTime(k).Get(), k * kSecond);
 }
 
 TEST_F(VykAnimCurveFiltersTest, ConstantKeysGoUnlessTheyShapeTheCurve)
@@ -694,6 +734,61 @@ TEST_F(VykAnimCurveFiltersTest, GimbalKillerRefusalsChangeNothing)
     EXPECT_FALSE(killer.NeedApply(two, 2, &status));
     EXPECT_FALSE(killer.Apply(two, 2, &status));
     EXPECT_STREQ(status.GetErrorString(), "Not enough animation curves");
+}
+
+// A span that ends before it starts holds no time: the rotation filters
+// refuse it and leave every key where it was, also with keys sharing a time.
+TEST_F(VykAnimCurveFiltersTest, RotationFiltersRefuseASpanEndingBeforeItStarts)
+{
+    struct Case
+    {
+        std::vector<float> x;
+        bool sameTimes; // the second key moved onto the first one's time
+        VykTime start;
+        VykTime stop;
+    };
+    const Case cases[] = {
+        {{10, 350, 20}, false, Seconds(1.5), Seconds(0.5)},
+        {{10, 350, 20}, false, VykTime(50), VykTime(-50)},
+        {{370}, false, VykTime(50), VykTime(-50)},
+        {{10, 200}, true, VykTime(50), VykTime(-50)},
+    };
+    for (const Case& c : cases) {
+        for (int which = 0; which < 2; ++which) {
+            SCOPED_TRACE(testing::Message() << "x keys " << c.x.size() << ", start " << c.start.Get()
+                                            << (which == 0 ? ", unroll" : ", gimbal killer"));
+            VykAnimCurve* curves[3] = {Curve(c.x), Curve(std::vector<float>(c.x.size(), 0.0f)),
+                                       Curve(std::vector<float>(c.x.size(), 0.0f))};
+            if (c.sameTimes) {
+                for (VykAnimCurve* curve : curves)
+                    curve->SetKeyTime(1, curve->GetKeyTime(0));
+            }
+            std::vector<std::pair<int64_t, float>> before;
+            for (VykAnimCurve* curve : curves)
+                for (int k = 0; k < curve->GetKeyCount(); ++k)
+                    before.emplace_back(curve->GetKeyTime(k).Get(), curve->GetKeyValue(k));
+            VykStatus status;
+            bool applied = true;
+            if (which == 0) {
+                VykAnimCurveFilterUnroll unroll;
+                unroll.start = c.start;
+                unroll.stop = c.stop;
+                applied = unroll.Apply(curves, 3, &status);
+            } else {
+                VykAnimCurveFilterGimbleKiller killer;
+                killer.start = c.start;
+                killer.stop = c.stop;
+                applied = killer.Apply(curves, 3, &status);
+            }
+            EXPECT_FALSE(applied);
+            EXPECT_STREQ(status.GetErrorString(), "Invalid Time Span. No key were changed by filter");
+            std::vector<std::pair<int64_t, float>> after;
+            for (VykAnimCurve* curve : curves)
+                for (int k = 0; k < curve->GetKeyCount(); ++k)
+                    after.emplace_back(curve->GetKeyTime(k).Get(), curve->GetKeyValue(k));
+            EXPECT_EQ(after, before);
+        }
+    }
 }
 
 TEST_F(VykAnimCurveFiltersTest, GimbalKillerCarriesTheFourthCurveOfAQuaternionGroup)

@@ -13,6 +13,28 @@ int32_t VykFindValueInRange(int32_t key, int32_t start, const int32_t* values, i
     return -1;
 }
 
+VykPolygonCornerFinder::VykPolygonCornerFinder(const int32_t* values, int32_t start, int32_t n, int32_t end)
+    : mValues(values), mStart(start), mEnd(end), mIndexedEnd(start)
+{
+    if (!values || start < 0 || n <= kIndexedFrom)
+        return;
+    const int64_t polygonEnd = int64_t(start) + n;
+    mIndexedEnd = static_cast<int32_t>(polygonEnd < end ? polygonEnd : (end > start ? end : start));
+    mFirst.reserve(static_cast<size_t>(mIndexedEnd - start));
+    for (int32_t j = start; j < mIndexedEnd; ++j)
+        mFirst.emplace(values[j], j);
+}
+
+int32_t VykPolygonCornerFinder::Find(int32_t key) const
+{
+    if (!mValues || mStart < 0)
+        return -1;
+    if (mIndexedEnd == mStart)
+        return VykFindValueInRange(key, mStart, mValues, mEnd);
+    const auto found = mFirst.find(key);
+    return found != mFirst.end() ? found->second : VykFindValueInRange(key, mIndexedEnd, mValues, mEnd);
+}
+
 void VykFillStripTriangleIndices(int32_t* out, int32_t n)
 {
     if (!out || n < 3)

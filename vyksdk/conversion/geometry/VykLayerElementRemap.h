@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 // A typed window on one element array, locked for as long as it lives.
 template <typename T>
@@ -78,6 +79,26 @@ private:
 // The first j in [start, end) with values[j] == key; -1 when none or start < 0.
 int32_t VykFindValueInRange(int32_t key, int32_t start, const int32_t* values, int32_t end);
 
+// VykFindValueInRange for the corners of one polygon, [start, start + n)
+// of values, asked many times: a polygon of many corners is indexed once
+// (each control point's first corner), so finding every corner of its
+// triangles is not quadratic in its size. Keys the polygon lacks are looked
+// for in the rest of the range as before.
+class VykPolygonCornerFinder
+{
+public:
+    VykPolygonCornerFinder(const int32_t* values, int32_t start, int32_t n, int32_t end);
+    int32_t Find(int32_t key) const;
+
+private:
+    static constexpr int32_t kIndexedFrom = 16;
+    const int32_t* mValues;
+    int32_t mStart;
+    int32_t mEnd;
+    int32_t mIndexedEnd; // the end of the indexed corners; mStart when none are
+    std::unordered_map<int32_t, int32_t> mFirst;
+};
+
 // The strip pattern's 3(n - 2) local corner indexes for n >= 3; nothing below 3.
 void VykFillStripTriangleIndices(int32_t* out, int32_t n);
 
@@ -104,10 +125,9 @@ void VykRemapValuesToTriangles(const VykLockedArray<T>& source, VykLockedArray<T
         if (!triangleCorners)
             return;
         const int32_t end = source.Count() < polygonVertexCount ? source.Count() : polygonVertexCount;
-        for (int32_t c = 0; c < 3 * k; ++c) {
-            const int32_t j = polygonVertices ? VykFindValueInRange(triangleCorners[c], f, polygonVertices, end) : -1;
-            destination.Set(dc + c, source.Get(j));
-        }
+        const VykPolygonCornerFinder corners(polygonVertices, f, n, end);
+        for (int32_t c = 0; c < 3 * k; ++c)
+            destination.Set(dc + c, source.Get(corners.Find(triangleCorners[c])));
     } else if (mapping == eVykByPolygon) {
         const T value = source.Get(p);
         for (int32_t t = 0; t < k; ++t)

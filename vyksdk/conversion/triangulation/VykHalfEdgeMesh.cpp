@@ -273,9 +273,28 @@ VykHalfEdgeVertex* VykHalfEdgeMesh::InsertVertexInFace(VykHalfEdgeFace* f, doubl
 
 VykHalfEdge* VykHalfEdgeMesh::FindHalfEdge(VykHalfEdgeVertex* a, VykHalfEdgeVertex* b) const
 {
+    // Both stars are walked in step, so a vertex of many edges (the hub of a
+    // fan) costs the length of the other's star. A half-edge from b to a
+    // answers through its twin; b's star closing round (every edge at b
+    // between two faces) without one shows there is no edge from a to b.
+    // Anything else about b leaves a's star to decide.
+    VykHalfEdge* back = b ? b->halfEdge : nullptr;
+    int64_t backSteps = WalkLimit();
     for (VykVertexStar star(*this, a); star.current; star.Next()) {
         if (VykHalfEdgeDestination(star.current) == b)
             return star.current;
+        if (!back)
+            continue;
+        if (VykHalfEdgeDestination(back) == a) {
+            if (back->twin && back->twin->origin == a)
+                return back->twin;
+            back = nullptr;
+            continue;
+        }
+        VykHalfEdge* turned = back->prev ? back->prev->twin : nullptr;
+        if (turned == b->halfEdge)
+            return nullptr;
+        back = --backSteps > 0 ? turned : nullptr;
     }
     return nullptr;
 }

@@ -40,6 +40,14 @@ bool KFCurveFilter::Fail(const char* message)
     return false;
 }
 
+bool KFCurveFilter::RefuseReversedSpan()
+{
+    if (!(mStop < mStart))
+        return false;
+    Fail("Invalid Time Span. No key were changed by filter");
+    return true;
+}
+
 int KFCurveFilter::GetStartKey(KFCurve& curve) const
 {
     if (curve.GetKeyCount() == 0)

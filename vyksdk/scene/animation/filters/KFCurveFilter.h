@@ -55,6 +55,9 @@ protected:
     }
     // Code 1 with the message; false for the caller to answer.
     bool Fail(const char* message);
+    // True, with "Invalid Time Span" in the status, when the stop time is
+    // before the start time.
+    bool RefuseReversedSpan();
 
     VykStatus mStatus;
 

@@ -42,6 +42,10 @@ bool KFCurveFilterGimbleKiller::Apply(KFCurveNode& node, bool)
     const int countBefore = sources[0]->GetKeyCount();
     if (countBefore == 0)
         return Fail("No keys");
+    // The replacement over a span ending before it starts would put keys
+    // where the curves have none.
+    if (RefuseReversedSpan())
+        return false;
     if (!VykGimbalKillerCountsAgree(sources, 3, GetStartTime(), GetStopTime(), mSynchronizeKeys))
         return Fail("Key count is different in the Curves to be filtered");
     if (mSynchronizeKeys) {

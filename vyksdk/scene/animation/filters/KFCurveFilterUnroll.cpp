@@ -59,6 +59,10 @@ bool KFCurveFilterUnroll::Apply(KFCurveNode& node, bool)
         return Fail(kNotRotation);
     if (node.GetKeyCount(false) == 0)
         return Fail("No key to be filtered");
+    // The replacement over a span ending before it starts would put keys
+    // where the curves have none.
+    if (RefuseReversedSpan())
+        return false;
     int64_t first = INT64_MAX, last = INT64_MIN;
     for (int c = 0; c < 3; ++c) {
         const KFCurve* curve = node.Get(c)->GetCurve();

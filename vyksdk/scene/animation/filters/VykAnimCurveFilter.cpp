@@ -127,3 +127,11 @@ int VykAnimCurveFilter::GetStopKey(VykAnimCurve& curve) const
     const VykTime t(std::min(stop.Get(), curve.GetKeyTime(count - 1).Get()));
     return std::min(count - 1, int(std::ceil(curve.FindKey(t))));
 }
+
+bool VykAnimCurveFilter::RefuseReversedSpan(VykStatus* status) const
+{
+    if (!(stop < start))
+        return false;
+    Fail(status, "Invalid Time Span. No key were changed by filter");
+    return true;
+}

@@ -53,4 +53,6 @@ protected:
     // Writes code 1 with the message when there is a status.
     static void Fail(VykStatus* status, const char* message);
     static void ClearStatus(VykStatus* status);
+    // True, with "Invalid Time Span" in the status, when stop is before start.
+    bool RefuseReversedSpan(VykStatus* status) const;
 };

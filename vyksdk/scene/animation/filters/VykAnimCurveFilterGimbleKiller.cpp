@@ -108,6 +108,10 @@ bool VykAnimCurveFilterGimbleKiller::Apply(VykAnimCurve** curves, int count, Vyk
         Fail(status, "No keys");
         return false;
     }
+    // The write-back over a span ending before it starts would put keys
+    // where the curves have none.
+    if (RefuseReversedSpan(status))
+        return false;
     if (!VykGimbalKillerCountsAgree(engines, n, start, stop, mSynchronizeKeys)) {
         Fail(status, "Key count is different in the Curves to be filtered");
         return false;

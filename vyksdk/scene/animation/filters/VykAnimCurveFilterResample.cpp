@@ -34,9 +34,13 @@ bool VykAnimCurveFilterResample::Apply(VykAnimCurve* curve, VykStatus* status)
         Fail(status, "Bad interval");
         return false;
     }
-    // Starts inside the first period, and negative ones, stay.
-    if (mAlignStart && from % period != 0 && from - from % period > 0)
-        from = from + period - from % period;
+    // Starts inside the first period, and negative ones, stay. A start
+    // aligned past the last time there is leaves no span.
+    if (mAlignStart && from % period != 0 && from - from % period > 0 &&
+        __builtin_add_overflow(from - from % period, period, &from)) {
+        Fail(status, "Bad interval");
+        return false;
+    }
     if (from >= to) {
         Fail(status, "Bad interval");
         return false;

@@ -140,6 +140,10 @@ bool VykAnimCurveFilterUnroll::Apply(VykAnimCurve** curves, int count, VykStatus
         Fail(status, "No keys");
         return false;
     }
+    // The write-back over a span ending before it starts would put keys
+    // where the curves have none.
+    if (RefuseReversedSpan(status))
+        return false;
     const VykTime low(std::max(start.Get(), first)), high(std::min(stop.Get(), last));
 
     // Synchronised copies.
