@@ -219,6 +219,8 @@ private:
 
     // ---- Geometry
     VykGeometry* ImportGeometry(const VykString& id, const std::vector<VykString>& symbols);
+    // The same for the geometry's entry in the id index, found by the caller.
+    VykGeometry* ImportGeometry(IdEntry* entry, const VykString& id, const std::vector<VykString>& symbols);
     VykGeometry* ImportMesh(xmlNodePtr mesh, const std::vector<VykString>& symbols, IdEntry& entry);
     bool ImportVertices(xmlNodePtr vertices, VykGeometry* geometry, const VykString& geometryId);
     bool ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, const std::vector<VykString>& symbols,

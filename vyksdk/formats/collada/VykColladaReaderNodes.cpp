@@ -459,10 +459,10 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
             std::vector<VykString> symbols;
             BindMaterials(current, child, symbols);
             const VykString geometryId = VykColladaDom::GetUrlId(child);
-            if (VykGeometry* geometry = ImportGeometry(geometryId, symbols)) {
+            IdEntry* entry = FindEntry(VykColladaLibrary::Geometries, geometryId);
+            if (VykGeometry* geometry = entry ? ImportGeometry(entry, geometryId, symbols) : nullptr) {
                 NameAfterAttribute(current, node, geometry);
-                IdEntry* entry = FindEntry(VykColladaLibrary::Geometries, geometryId);
-                if (entry && !entry->objects.empty()) {
+                if (!entry->objects.empty()) {
                     bool added = false;
                     for (VykObject* object : entry->objects)
                         added = current->AddNodeAttribute(object && object->GetClassId().Is(VykGeometry::ClassId)
