@@ -10,6 +10,7 @@
 #include "vyksdk/kernel/VykSystemUnit.h"
 #include "vyksdk/io/VykFileReader.h"
 #include "vyksdk/formats/collada/VykColladaDom.h"
+#include "vyksdk/formats/collada/VykColladaNodeNames.h"
 #include "vyksdk/formats/collada/VykColladaParamScope.h"
 #include "vyksdk/formats/collada/VykColladaSource.h"
 #include "vyksdk/formats/collada/VykColladaXmlTree.h"
@@ -219,6 +220,8 @@ private:
 
     // ---- Geometry
     VykGeometry* ImportGeometry(const VykString& id, const std::vector<VykString>& symbols);
+    // The same for the geometry's entry in the id index, found by the caller.
+    VykGeometry* ImportGeometry(IdEntry* entry, const VykString& id, const std::vector<VykString>& symbols);
     VykGeometry* ImportMesh(xmlNodePtr mesh, const std::vector<VykString>& symbols, IdEntry& entry);
     bool ImportVertices(xmlNodePtr vertices, VykGeometry* geometry, const VykString& geometryId);
     bool ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, const std::vector<VykString>& symbols,
@@ -287,15 +290,9 @@ private:
     VykColladaSourceIndex mSourceIndex;
     std::vector<Clip> mClips;
     std::map<std::string, xmlNodePtr> mPendingSkins;
-    // The node read last with an id (or sid); inScene once a node read
-    // outside any <instance_node> holds it, which copies then leave it to.
-    struct NamedNode
-    {
-        VykNode* node = nullptr;
-        bool inScene = false;
-    };
-    std::unordered_map<std::string, NamedNode> mNodesById;
-    std::unordered_map<std::string, NamedNode> mNodesBySid;
+    // The nodes read under each id and sid.
+    VykColladaNodeNames mNodesById;
+    VykColladaNodeNames mNodesBySid;
     // Whether the nodes of the visual scenes joined the id index of library
     // nodes: on the first id no library node holds.
     bool mSceneNodesIndexed = false;

@@ -303,16 +303,13 @@ bool VykColladaReader::ImportSkin(xmlNodePtr skinElement)
     for (const VykString& name : jointNames) {
         VykNode* link = nullptr;
         if (byId) {
-            const auto found = mNodesById.find(name.Buffer());
-            if (found != mNodesById.end())
-                link = found->second.node;
-            else
+            link = mNodesById.Find(name.Buffer());
+            if (!link)
                 ReportError(VykString("There is no joint element with ID \"") + name + "\"");
         }
         if (bySid) {
             // With both arrays, the sid decides.
-            const auto found = mNodesBySid.find(name.Buffer());
-            link = found != mNodesBySid.end() ? found->second.node : nullptr;
+            link = mNodesBySid.Find(name.Buffer());
             if (!link)
                 ReportError(VykString("There is no joint element with SID \"") + name + "\"");
         }

@@ -206,8 +206,12 @@ void VykColladaReader::RefuseEntry(const VykString& id, const char* element)
 VykGeometry* VykColladaReader::ImportGeometry(const VykString& id, const std::vector<VykString>& symbols)
 {
     IdEntry* entry = FindEntry(VykColladaLibrary::Geometries, id);
-    if (!entry)
-        return nullptr;
+    return entry ? ImportGeometry(entry, id, symbols) : nullptr;
+}
+
+VykGeometry* VykColladaReader::ImportGeometry(IdEntry* entry, const VykString& id,
+                                              const std::vector<VykString>& symbols)
+{
     if (entry->object)
         return entry->object->GetClassId().Is(VykGeometry::ClassId) ? static_cast<VykGeometry*>(entry->object)
                                                                       : nullptr;

@@ -108,17 +108,6 @@ bool HasPivots(VykNode* node)
            !IsZero(node->GetRotationOffset(0)) || !IsZero(node->GetScalingOffset(0));
 }
 
-// Records node under name unless it is a copy and a scene node holds the name.
-template <class Map>
-void NameNode(Map& map, const char* name, VykNode* node, bool copy)
-{
-    auto& named = map[name];
-    if (copy && named.inScene)
-        return;
-    named.node = node;
-    named.inScene = named.inScene || !copy;
-}
-
 } // namespace vyk_collada_nodes_detail
 
 VykNode* VykColladaReader::NewNode()
@@ -202,9 +191,9 @@ bool VykColladaReader::ImportVisualScene(xmlNodePtr visualScene)
         ImportSkin(skin);
     mPendingSkins.clear();
     for (const auto& [node, targetId] : mPendingTargets) {
-        const auto found = mNodesById.find(targetId.Buffer());
-        if (node && found != mNodesById.end() && found->second.node)
-            node->SetTarget(found->second.node);
+        VykNode* target = mNodesById.Find(targetId.Buffer());
+        if (node && target)
+            node->SetTarget(target);
     }
     if (mHasAsset && (std::fabs(unit.GetScaleFactor() - mUnit.GetScaleFactor()) > 1e-6 ||
                       std::fabs(unit.GetMultiplier() - mUnit.GetMultiplier()) > 1e-6)) {
@@ -263,9 +252,8 @@ void VykColladaReader::ImportSceneLayersExtra(xmlNodePtr technique)
         VykString word;
         const char* p = text.GetText();
         while (VykColladaText::ParseToken(p, word, &p)) {
-            const auto found = mNodesById.find(word.Buffer());
-            if (found != mNodesById.end() && found->second.node)
-                layer->AddMember(found->second.node);
+            if (VykNode* member = mNodesById.Find(word.Buffer()))
+                layer->AddMember(member);
         }
     }
 }
@@ -459,10 +447,10 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
             std::vector<VykString> symbols;
             BindMaterials(current, child, symbols);
             const VykString geometryId = VykColladaDom::GetUrlId(child);
-            if (VykGeometry* geometry = ImportGeometry(geometryId, symbols)) {
+            IdEntry* entry = FindEntry(VykColladaLibrary::Geometries, geometryId);
+            if (VykGeometry* geometry = entry ? ImportGeometry(entry, geometryId, symbols) : nullptr) {
                 NameAfterAttribute(current, node, geometry);
-                IdEntry* entry = FindEntry(VykColladaLibrary::Geometries, geometryId);
-                if (entry && !entry->objects.empty()) {
+                if (!entry->objects.empty()) {
                     bool added = false;
                     for (VykObject* object : entry->objects)
                         added = current->AddNodeAttribute(object && object->GetClassId().Is(VykGeometry::ClassId)
@@ -615,8 +603,8 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
     // own node of that name, which skins, targets and layers refer to.
     const bool copy = !mInstancing.empty();
     if (*id)
-        NameNode(mNodesById, id, node, copy);
+        mNodesById.Add(id, node, copy);
     if (*sid)
-        NameNode(mNodesBySid, sid, node, copy);
+        mNodesBySid.Add(sid, node, copy);
     return node;
 }

@@ -1,0 +1,38 @@
+// The scene nodes read under each id (or sid). Names are recorded in the
+// order the nodes are read and indexed when one is first looked up: an
+// import that never looks a node up by name builds no index.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class VykNode;
+
+class VykColladaNodeNames
+{
+public:
+    // Records node under name, unless it is a copy (made for an
+    // <instance_node>) and a node read outside any copy holds the name.
+    void Add(const char* name, VykNode* node, bool copy);
+    // The node that holds name by those rules; null when none does.
+    VykNode* Find(const char* name);
+
+private:
+    struct Named
+    {
+        VykNode* node = nullptr;
+        bool inScene = false;
+    };
+    struct Recorded
+    {
+        std::string name;
+        VykNode* node = nullptr;
+        bool copy = false;
+    };
+    // Applies the names recorded since the last look-up, in their order.
+    void IndexRecorded();
+
+    std::unordered_map<std::string, Named> mIndex;
+    std::vector<Recorded> mRecorded;
+};
