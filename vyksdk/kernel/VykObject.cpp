@@ -14,6 +14,7 @@
 #include "vyksdk/kernel/VykKernelRoles.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykPropertyPage.h"
+#include "vyksdk/kernel/VykRootObjects.h"
 #include "vyksdk/kernel/VykSwapStore.h"
 #include "vyksdk/kernel/VykTeardown.h"
 
@@ -98,9 +99,6 @@ int RoomNodesFor(const VykClassPages& pages, bool inContainer)
 #endif
 }
 
-// Destination lists up to this length are read without criteria.
-constexpr int kReadDestinations = 8;
-
 // Whether the class page holds nothing below its root: an instance that
 // defines nothing of its own can then read nothing from its own page (nor
 // keep a handle to a property of it) but the root.
@@ -117,44 +115,10 @@ VykObject* ObjectOfPoint(const VykConnectionPoint* point)
     return owner && owner->GetRuntimeClassId().Is(VykObject::ClassId) ? owner : nullptr;
 }
 
-// The first destination object of root of the class (or a derived one).
-// The object whose root point known is (when given) is known to be of the
-// class: it is taken without a test.
-VykObject* FirstDestinationOfClass(const VykProperty& root, const VykClassId& classId,
-                                   const VykConnectionPoint* known = nullptr, VykObject* knownOwner = nullptr)
-{
-    // An object connected to nothing (a loose object, a producer camera's
-    // node) needs no query made.
-    if (!root.IsValid() || !classId.IsValid())
-        return nullptr;
-    const VykConnectionEntries* destinations = root.GetHandle().GetDstEntries();
-    const int count = destinations ? destinations->GetCount() : 0;
-    if (count == 0)
-        return nullptr;
-    // A few destinations (an object's scene, its parent) are read as they
-    // stand, without making the criteria: the class records are compared.
-    if (count <= kReadDestinations) {
-        // Only an object class has objects (what a class criteria tests of a
-        // connected root), tested once.
-        if (!classId.Is(VykObject::ClassId))
-            return nullptr;
-        VykConnectionEntries::Cursor entry(*destinations);
-        for (int i = 0; i < count; ++i, entry.Next()) {
-            if (known && (*entry).mPoint == known)
-                return knownOwner;
-            VykObject* owner = VykPropertyHandle::RootOwnerOf((*entry).mPoint);
-            if (owner && owner->GetRuntimeClassId().Is(classId))
-                return owner;
-        }
-        return nullptr;
-    }
-    return root.GetDstObjectByCriteria(VykCriteria::ObjectType(classId), 0);
-}
-
 // The first document the object's root is connected to.
 VykObject* DocumentOf(const VykObject* object)
 {
-    return FirstDestinationOfClass(object->GetRootProperty(), VykKernelDocumentClass());
+    return VykRootObjectAt(object, VykRootSide::Destinations, VykKernelDocumentClass(), 0);
 }
 
 // The document an object joins (as the document and as the object it is),
@@ -592,8 +556,7 @@ void VykObject::SetDocument(VykDocument* document)
             point->GetDst(0) == joining.documentPoint)
             return;
     }
-    VykObject* current = FirstDestinationOfClass(root, VykKernelDocumentClass(),
-                                                 joining.documentPoint, documentObject);
+    VykObject* current = DocumentOf(this);
     if (current && current != documentObject)
         return;
     if (!current) {
@@ -755,7 +718,7 @@ VykString VykReplaceNamePrefix(const char* prefix, const char* name)
 
 VykObject* VykFirstDestinationOfClass(const VykObject* object, const VykClassId& classId)
 {
-    return object ? vyk_object_detail::FirstDestinationOfClass(object->GetRootProperty(), classId) : nullptr;
+    return VykRootObjectAt(object, VykRootSide::Destinations, classId, 0);
 }
 
 // ---- Implementations

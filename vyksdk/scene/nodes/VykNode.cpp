@@ -25,7 +25,7 @@
 #include "vyksdk/scene/nodes/VykMarker.h"
 #include "vyksdk/scene/nodes/VykNull.h"
 #include "vyksdk/scene/nodes/VykOpticalReference.h"
-#include "vyksdk/scene/nodes/VykRootObjects.h"
+#include "vyksdk/kernel/VykRootObjects.h"
 #include "vyksdk/scene/nodes/VykSkeleton.h"
 #include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/scene/document/VykPose.h"

@@ -9,7 +9,7 @@
 #include "vyksdk/scene/nodes/VykMarker.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/nodes/VykOpticalReference.h"
-#include "vyksdk/scene/nodes/VykRootObjects.h"
+#include "vyksdk/kernel/VykRootObjects.h"
 #include "vyksdk/scene/nodes/VykSkeleton.h"
 
 namespace vyk_node_attribute_detail {

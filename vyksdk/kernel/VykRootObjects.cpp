@@ -1,4 +1,4 @@
-#include "vyksdk/scene/nodes/VykRootObjects.h"
+#include "vyksdk/kernel/VykRootObjects.h"
 
 #include "vyksdk/kernel/VykConnectionPoint.h"
 #include "vyksdk/kernel/VykCriteria.h"
@@ -22,6 +22,14 @@ const VykConnectionEntries* EntriesOf(const VykObject* object, VykRootSide side)
     return side == VykRootSide::Sources ? handle.GetSrcEntries() : handle.GetDstEntries();
 }
 
+// Whether objects of the class can be listed: only an object class has
+// objects (what the criteria query tests of a connected root), so a list read
+// as it stands answers as the query does.
+bool ListsObjects(const VykClassId& classId)
+{
+    return classId.IsValid() && classId.Is(VykObject::ClassId);
+}
+
 // The owner of the root whose point the entry names, when it is of the class.
 VykObject* OwnerOfClass(const VykConnectionEntry& entry, const VykClassId& classId)
 {
@@ -36,7 +44,7 @@ int VykRootObjectCount(const VykObject* object, VykRootSide side, const VykClass
     using namespace vyk_root_objects_detail;
     const VykConnectionEntries* entries = EntriesOf(object, side);
     const int count = entries ? entries->GetCount() : 0;
-    if (count == 0 || !classId.IsValid())
+    if (count == 0 || !ListsObjects(classId))
         return 0;
     if (count > kReadEntries) {
         const VykProperty root = object->GetRootProperty();
@@ -58,7 +66,7 @@ VykObject* VykRootObjectAt(const VykObject* object, VykRootSide side, const VykC
     using namespace vyk_root_objects_detail;
     const VykConnectionEntries* entries = EntriesOf(object, side);
     const int count = entries ? entries->GetCount() : 0;
-    if (index < 0 || index >= count || !classId.IsValid())
+    if (index < 0 || index >= count || !ListsObjects(classId))
         return nullptr;
     // The first entries are read as they stand: the usual answer (a node's
     // first attribute, an attribute's first node) sits among them.
