@@ -411,7 +411,8 @@ bool qxCache::WriteChannel(int32_t index, int32_t time, const void* data, int32_
     qxCacheChannelStore* channel = GetChannel(index);
     if (!channel)
         return false;
-    channel->AddSampleTime(time);
+    if (!channel->AddSampleTime(time))
+        return false;
     if (mCacheType == qxCacheTypeNone)
         return true;
     return WriteChannelData(index, data, count);
@@ -501,7 +502,8 @@ bool qxCache::CopySample(qxCache& source, int32_t sourceIndex, qxCache& target, 
     int32_t found = 0;
     if (!source.ReadSample(sourceIndex, time, expected, buffer.get(), found) || found == 0 || found != expected)
         return false;
-    to->AddSampleTime(time);
+    if (!to->AddSampleTime(time))
+        return false;
     if (target.mCacheType == qxCacheTypeNone)
         return true;
     return target.WriteChannelData(targetIndex, buffer.get(), expected);

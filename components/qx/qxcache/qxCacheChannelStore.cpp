@@ -15,6 +15,11 @@ int64_t Offset(int32_t a, int32_t b)
     return int64_t(a) - int64_t(b);
 }
 
+// The most times a regular run is listed as when it turns irregular. A run
+// this long was declared by a description rather than written sample by
+// sample; listing it would reserve gigabytes for times no data holds.
+constexpr int64_t kMaxListedTimes = int64_t(1) << 24;
+
 } // namespace qx_channel_store_detail
 
 namespace store = qx_channel_store_detail;
@@ -38,17 +43,23 @@ bool qxCacheChannelStore::IsEmpty() const
     return samplingType == kIrregular ? mTimes.empty() : endTime < startTime;
 }
 
-int32_t qxCacheChannelStore::GetSampleTimeCount() const
+int64_t qxCacheChannelStore::RunTimeCount() const
 {
-    if (samplingType == kIrregular)
-        return int32_t(mTimes.size());
     if (endTime < startTime)
         return 0;
     if (endTime == startTime)
         return 1;
     if (samplingRate <= 0)
         return 0;
-    return int32_t(store::Offset(endTime, startTime) / samplingRate + 1);
+    return store::Offset(endTime, startTime) / samplingRate + 1;
+}
+
+int32_t qxCacheChannelStore::GetSampleTimeCount() const
+{
+    // A run over most of the time range has more times than an int32 counts:
+    // the count saturates rather than wrapping to 0 or below.
+    const int64_t count = samplingType == kIrregular ? int64_t(mTimes.size()) : RunTimeCount();
+    return int32_t(std::min<int64_t>(count, std::numeric_limits<int32_t>::max()));
 }
 
 bool qxCacheChannelStore::GetSampleTimeAt(int32_t index, int32_t& time) const
@@ -131,7 +142,7 @@ bool qxCacheChannelStore::GetNextSampleTime(int32_t time, int32_t& next) const
     return true;
 }
 
-void qxCacheChannelStore::AddSampleTime(int32_t time)
+bool qxCacheChannelStore::AddSampleTime(int32_t time)
 {
     if (samplingType == kIrregular) {
         if (mTimes.empty()) {
@@ -144,17 +155,17 @@ void qxCacheChannelStore::AddSampleTime(int32_t time)
         auto at = std::lower_bound(mTimes.begin(), mTimes.end(), time);
         if (at == mTimes.end() || *at != time)
             mTimes.insert(at, time);
-        return;
+        return true;
     }
     if (endTime < startTime) {
         startTime = time;
         endTime = time;
         samplingRate = 0;
-        return;
+        return true;
     }
     if (startTime == endTime) {
         if (time == startTime)
-            return;
+            return true;
         const int64_t rate = time > endTime ? store::Offset(time, startTime) : store::Offset(endTime, time);
         if (rate <= std::numeric_limits<int32_t>::max()) {
             if (time > endTime)
@@ -162,34 +173,35 @@ void qxCacheChannelStore::AddSampleTime(int32_t time)
             else
                 startTime = time;
             samplingRate = int32_t(rate);
-            return;
+            return true;
         }
-        MakeIrregular(time);
-        return;
+        return MakeIrregular(time);
     }
     if (samplingRate > 0) {
         if (time < startTime && store::Offset(startTime, time) == samplingRate) {
             startTime = time;
-            return;
+            return true;
         }
         if (time > endTime && store::Offset(time, endTime) == samplingRate) {
             endTime = time;
-            return;
+            return true;
         }
         if (time >= startTime && time <= endTime && store::Offset(time, startTime) % samplingRate == 0)
-            return;
+            return true;
     }
-    MakeIrregular(time);
+    return MakeIrregular(time);
 }
 
-void qxCacheChannelStore::MakeIrregular(int32_t time)
+bool qxCacheChannelStore::MakeIrregular(int32_t time)
 {
     // The run's times (a single time included) are listed before time.
     if (samplingType != kIrregular) {
-        const int32_t count = GetSampleTimeCount();
+        const int64_t count = RunTimeCount();
+        if (count > store::kMaxListedTimes)
+            return false;
         std::vector<int32_t> times;
         times.reserve(size_t(count) + 1);
-        for (int32_t k = 0; k < count; ++k) {
+        for (int32_t k = 0; k < int32_t(count); ++k) {
             int32_t t = 0;
             if (GetSampleTimeAt(k, t))
                 times.push_back(t);
@@ -201,7 +213,7 @@ void qxCacheChannelStore::MakeIrregular(int32_t time)
         startTime = mTimes.front();
         endTime = mTimes.back();
     }
-    AddSampleTime(time);
+    return AddSampleTime(time);
 }
 
 bool qxCacheChannelStore::GetSampleTimes(std::vector<int32_t>& times) const
@@ -286,12 +298,15 @@ bool qxCacheChannelStore::AddSampleArray(void* data, int32_t count, bool copy, i
             std::memcpy(stored, data, size_t(bytes));
         owned = true;
     }
+    if (addTime && !AddSampleTime(time)) {
+        if (owned)
+            std::free(stored);
+        return false;
+    }
     Stored entry;
     entry.sample = std::make_unique<qxArrayChannelSample>(stored, count, time);
     entry.owned = owned;
     Insert(std::move(entry));
-    if (addTime)
-        AddSampleTime(time);
     ownsData = copy;
     return true;
 }
@@ -299,11 +314,12 @@ bool qxCacheChannelStore::AddSampleArray(void* data, int32_t count, bool copy, i
 bool qxCacheChannelStore::AddSampleDouble(double value, int32_t time)
 {
     std::lock_guard<std::mutex> lock(mMutex);
+    if (!AddSampleTime(time))
+        return false;
     ownsData = false;
     Stored entry;
     entry.sample = std::make_unique<qxScalarChannelSample>(value, time);
     Insert(std::move(entry));
-    AddSampleTime(time);
     return true;
 }
 

@@ -40,6 +40,7 @@ public:
     // Sample times: a regular channel's run start, start + rate, ... end, or
     // an irregular channel's list.
     bool IsEmpty() const;
+    // Saturates at the int32 maximum for a run with more times.
     int32_t GetSampleTimeCount() const;
     bool GetSampleTimeAt(int32_t index, int32_t& time) const;
     // 0 also empties the time list.
@@ -48,10 +49,12 @@ public:
     bool GetPreviousSampleTime(int32_t time, int32_t& previous) const;
     bool GetNextSampleTime(int32_t time, int32_t& next) const;
     // Extends a regular run, or lists the time (turning the channel irregular
-    // when the time leaves the run).
-    void AddSampleTime(int32_t time);
-    // Lists the run's times and then time.
-    void MakeIrregular(int32_t time);
+    // when the time leaves the run). False, with the channel unchanged, when
+    // the run is too long to list.
+    bool AddSampleTime(int32_t time);
+    // Lists the run's times and then time; refuses a run of more times than
+    // a channel lists.
+    bool MakeIrregular(int32_t time);
     bool GetSampleTimes(std::vector<int32_t>& times) const;
     bool CopySampleTimesFrom(const qxCacheChannelStore& other);
 
@@ -99,6 +102,8 @@ private:
     int32_t Find(int32_t time) const;
     // A regular channel with a usable run (rate above 0, start below end).
     bool HasRun() const { return samplingRate > 0 && startTime < endTime; }
+    // Times of a regular run, in 64 bits.
+    int64_t RunTimeCount() const;
 
     std::mutex mMutex;
     std::vector<Stored> mSamples;

@@ -292,6 +292,40 @@ TEST_F(VykAnimCurveFiltersTest, ResamplingRefusesAStartAlignedPastTheLastTime)
         EXPECT_EQ(curve->GetKeyTime(k).Get(), k * kSecond);
 }
 
+// A period so short that the span asks for more samples than a resample
+// gives is refused before any key is made, the curve left as it was.
+TEST_F(VykAnimCurveFiltersTest, ResamplingRefusesMoreSamplesThanItGives)
+{
+    constexpr int64_t kMax = VykAnimCurveFilterResample::kMaxResampleKeys;
+    struct Case
+    {
+        int64_t period;
+        int64_t stop;
+    };
+    const Case cases[] = {
+        {1, 4 * kSecond},       // one tick over four seconds: 564 million samples
+        {1, kMax},              // one sample past the bound
+        {1000, kMax * 1000},    // the same with a longer period
+        {1000, kMax * 1000 - 1}, // the bound and the added last key
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop);
+        VykAnimCurve* curve = Curve({1, 2, 3});
+        VykAnimCurveFilterResample resample;
+        resample.SetPeriod(VykTime(c.period));
+        resample.start = VykTime(0);
+        resample.stop = VykTime(c.stop);
+        VykStatus status;
+        EXPECT_FALSE(resample.Apply(curve, &status));
+        EXPECT_STREQ(status.GetErrorString(), "Bad period");
+        ASSERT_EQ(curve->GetKeyCount(), 3);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(curve->GetKeyTime(k).Get(), k * kSecond);
+            EXPECT_EQ(curve->GetKeyValue(k), float(k + 1));
+        }
+    }
+}
+
 TEST_F(VykAnimCurveFiltersTest, ConstantKeysGoUnlessTheyShapeTheCurve)
 {
     // Both reducer families on the same keys: the curve objects' and the

@@ -724,6 +724,46 @@ TEST_F(VykCacheTest, AFrameRangeNoFolderHoldsListsNoFiles)
 #endif
 }
 
+// A description may declare a regular channel over the whole time range:
+// its sample count saturates instead of wrapping to 0.
+TEST_F(VykCacheTest, ARegularChannelOverTheWholeTimeRangeCountsWithoutWrapping)
+{
+    const struct {
+        const char* start;
+        const char* end;
+        const char* rate;
+        unsigned count;
+    } cases[] = {
+        {"0", "1000", "250", 5},
+        {"0", "2147483646", "1", 2147483647u},
+        {"-2147483648", "2147483647", "1", 2147483647u},
+        {"-2147483648", "2147483647", "4", 1073741824u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + ".." + c.end + " by " + c.rate);
+        MakeFile("run.xml", std::string("<?xml version=\"1.0\"?>\n<Quorvane_Cache_File>\n"
+                                        "  <cacheType Type=\"OneFilePerFrame\" Format=\"mcc\"/>\n"
+                                        "  <time Range=\"") +
+                                c.start + "-" + c.end +
+                                "\"/>\n"
+                                "  <cacheTimePerFrame TimePerFrame=\"250\"/>\n"
+                                "  <cacheVersion Version=\"2.0\"/>\n"
+                                "  <Channels>\n"
+                                "    <channel0 ChannelName=\"pts\" ChannelType=\"FloatVectorArray\" "
+                                "ChannelInterpretation=\"Points\" SamplingType=\"Regular\" SamplingRate=\"" +
+                                c.rate + "\" StartTime=\"" + c.start + "\" EndTime=\"" + c.end +
+                                "\"/>\n"
+                                "  </Channels>\n</Quorvane_Cache_File>\n");
+        VykCache* cache = MakeCache(VykCache::eMC, "run.xml");
+        VykStatus status;
+        ASSERT_TRUE(cache->OpenFileForRead(&status)) << status.GetErrorString();
+        unsigned count = 0;
+        ASSERT_TRUE(cache->GetChannelSampleCount(0, count, &status)) << status.GetErrorString();
+        EXPECT_EQ(c.count, count);
+        cache->CloseFile();
+    }
+}
+
 TEST_F(VykCacheTest, DestroyingAWritingCacheKeepsItsDescription)
 {
     VykCache* cache = MakeCache(VykCache::eMC, "kept.xml");

@@ -78,8 +78,10 @@ bool MCToPC2(const std::string& path, const std::string& directory, const std::s
     if (step <= 0 || !cache.GetChannelStartTime(channel, start) || !cache.GetChannelEndTime(channel, end) ||
         end < start)
         return false;
-    const int64_t count =
-        cache.IsChannelSamplingRegular(channel) ? cache.GetChannelSampleCount(channel) : (int64_t(end) - start) / step + 1;
+    // The times start, start + step, ... up to the end: a regular channel's
+    // own run (its step is its rate), counted in 64 bits so that a run too
+    // long for a PC2 file is refused rather than cut at a saturated count.
+    const int64_t count = (int64_t(end) - start) / step + 1;
     int32_t points = 0;
     if (count <= 0 || count > 0x7FFFFFFF || !cache.GetChannelPointCount(channel, start, points) || points <= 0)
         return false;

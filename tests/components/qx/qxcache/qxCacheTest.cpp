@@ -83,6 +83,48 @@ TEST_F(qxCacheTest, FrameScanTakesPrefixedNamesWithinTheSpan)
     EXPECT_FALSE(cache->ScanFrameTimes(times));
 }
 
+TEST_F(qxCacheTest, LongRegularRunsCountSafelyAndAreNotListed)
+{
+    // A description may declare a run over the whole time range: its count
+    // must not wrap, and a write off its grid must not list billions of times
+    // (it is refused, the channel left as it was).
+    const struct {
+        int32_t start;
+        int32_t end;
+        int32_t rate;
+        int32_t count;
+        int32_t offGrid;
+        bool listed;
+    } cases[] = {
+        {0, 750, 250, 4, -3, true},
+        {0, (1 << 24) - 1, 1, 1 << 24, -3, true},
+        {0, 1 << 24, 1, (1 << 24) + 1, -3, false},
+        {0, INT32_MAX, 1, INT32_MAX, -3, false},
+        {INT32_MIN, INT32_MAX, 1, INT32_MAX, INT32_MIN, false},
+        {INT32_MIN, INT32_MAX, 2, INT32_MAX, INT32_MIN + 1, false},
+        {INT32_MIN, INT32_MAX, 4, 1073741824, INT32_MIN + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << ".." << c.end << " by " << c.rate);
+        CacheRef cache{qxCache::Create()};
+        int32_t index = 0;
+        ASSERT_TRUE(cache->AddChannel(qxString(u"a"), qxString(), qxCacheInt32Array, index));
+        cache->SetStartTime(0, c.start);
+        cache->SetEndTime(0, c.end);
+        cache->SetSamplingRate(0, c.rate);
+        EXPECT_EQ(c.count, cache->GetSampleCount(0));
+        int32_t last = 0;
+        EXPECT_TRUE(cache->GetSampleTime(0, c.count - 1, last));
+        EXPECT_EQ(int64_t(c.start) + int64_t(c.count - 1) * c.rate, last);
+
+        const int32_t values[1] = {7};
+        const bool onGrid = c.offGrid == c.start;
+        EXPECT_EQ(c.listed || onGrid, cache->WriteChannel(0, c.offGrid, values, 1));
+        EXPECT_EQ(!c.listed, cache->IsChannelRegular(0));
+        EXPECT_EQ(c.listed ? c.count + 1 : c.count, cache->GetSampleCount(0));
+    }
+}
+
 TEST_F(qxCacheTest, ChannelsAndWritingWithoutFiles)
 {
     CacheRef cache{qxCache::Create()};

@@ -45,8 +45,12 @@ bool VykAnimCurveFilterResample::Apply(VykAnimCurve* curve, VykStatus* status)
         Fail(status, "Bad interval");
         return false;
     }
-    if (KFCurveSampleCount(VykTime(from), VykTime(to), mPeriod, true) < 0) {
-        Fail(status, "Bad period"); // more samples than a curve holds
+    // Refused before anything is allocated: more samples than a curve holds,
+    // or more than a resample gives (a tick over seconds would ask for
+    // hundreds of millions of keys, gigabytes of storage).
+    const int64_t sampleCount = KFCurveSampleCount(VykTime(from), VykTime(to), mPeriod, true);
+    if (sampleCount < 0 || sampleCount > kMaxResampleKeys) {
+        Fail(status, "Bad period");
         return false;
     }
     KFCurve* whole = engine->Copy();

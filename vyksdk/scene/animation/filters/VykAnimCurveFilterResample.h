@@ -13,8 +13,13 @@ public:
     VykAnimCurveFilterResample();
 
     const char* GetName() const override { return "FCurve Resample"; }
-    // "Bad period" below one tick; "Bad interval" for an empty span or a
-    // curve without keys under an open span.
+    // The most samples one resample gives a curve: over three days at 60
+    // frames a second, some 400 MB of key slots.
+    static constexpr int64_t kMaxResampleKeys = int64_t(1) << 24;
+
+    // "Bad period" below one tick or for more samples than kMaxResampleKeys;
+    // "Bad interval" for an empty span or a curve without keys under an open
+    // span.
     bool Apply(VykAnimCurve* curve, VykStatus* status) override;
     void Reset() override;
 
