@@ -854,3 +854,83 @@ TEST_F(NativeVyk7Objects, AReferenceIntoTheDocumentTheReadReplacesStaysOpen)
 }
 
 } // namespace vyk7_test
+
+namespace vyk7_test {
+
+// One exporter writes the scene again and again; each write follows the
+// switch as it stands when the write starts, though a write reads each
+// switch once.
+TEST_F(NativeVyk7Objects, AnExporterWritingAgainFollowsASwitchChangedBetweenTheWrites)
+{
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    ASSERT_NE(VykCharacter::Create(scene, "hero"), nullptr);
+    const std::string path = PathOf("again.vyk");
+    VykExporter* exporter = VykExporter::Create(mManager, "");
+    ASSERT_TRUE(exporter->Initialize(path.c_str(), 1, mSettings));
+    for (const bool characters : {true, false, true}) {
+        SCOPED_TRACE(characters);
+        mSettings->SetBool("Export|AdvOptGrp|Vyk|Character", characters);
+        ASSERT_TRUE(exporter->Export(scene, false));
+        const std::string text = ReadAll(path);
+        EXPECT_EQ(text.find("ObjectType: \"Character\"") != std::string::npos, characters);
+        EXPECT_EQ(text.find("ObjectType: \"Constraint\"") != std::string::npos, !characters);
+    }
+    exporter->Destroy();
+    scene->Destroy();
+}
+
+} // namespace vyk7_test
+
+namespace vyk7_test {
+
+// The flags of a user property read back as written: the single switches and
+// both four-bit groups, whether or not the switches differ from the flags the
+// reader finds on the property.
+TEST_F(NativeVyk7Objects, UserPropertyFlagsAndFlagGroupsReadBackAsWritten)
+{
+    const struct {
+        bool animatable;
+        bool hidden;
+        uint32_t groupL;
+        uint32_t groupM;
+    } cases[] = {{false, false, 0u, 0u}, {false, false, 5u, 0u}, {false, false, 0u, 0xAu},
+                 {true, true, 0xFu, 3u}, {true, false, 9u, 6u}, {false, true, 0u, 0xFu}};
+    const uint32_t groups = 0x780u | 0x7800u;
+    for (const int format : {0, 1}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << format << " " << c.animatable << c.hidden << " " << c.groupL << " "
+                                              << c.groupM);
+            VykScene* scene = VykScene::Create(mManager, "myScene");
+            VykNode* node = VykNode::Create(scene, "holder");
+            scene->GetRootNode()->AddChild(node);
+            VykProperty property = VykProperty::CreateOnObject(
+                node, VykGetStandardDataType(VykStandardDataType::Number), "flagged", "");
+            ASSERT_TRUE(property.IsValid());
+            property.ModifyFlag(eVykPropertyUserDefined, true);
+            property.ModifyFlag(eVykPropertyAnimatable, c.animatable);
+            property.ModifyFlag(eVykPropertyHidden, c.hidden);
+            for (int bit = 0; bit < 4; ++bit) {
+                property.ModifyFlag(1u << (7 + bit), ((c.groupL >> bit) & 1u) != 0);
+                property.ModifyFlag(1u << (11 + bit), ((c.groupM >> bit) & 1u) != 0);
+            }
+            const uint32_t written = property.GetFlags();
+            const std::string path = PathOf("flags.vyk");
+            ASSERT_TRUE(Export(scene, path, format));
+            VykScene* read = VykScene::Create(mManager, "target");
+            ASSERT_EQ(Import(read, path), 0);
+            const auto objects = ObjectsByName(read);
+            ASSERT_EQ(objects.count("holder"), 1u);
+            const VykProperty back = objects.at("holder")->FindProperty("flagged");
+            ASSERT_TRUE(back.IsValid());
+            const uint32_t held = back.GetFlags();
+            EXPECT_EQ(held & groups, written & groups);
+            EXPECT_EQ((held & eVykPropertyAnimatable) != 0, c.animatable);
+            EXPECT_EQ((held & eVykPropertyHidden) != 0, c.hidden);
+            EXPECT_NE(held & eVykPropertyUserDefined, 0u);
+            scene->Destroy();
+            read->Destroy();
+        }
+    }
+}
+
+} // namespace vyk7_test

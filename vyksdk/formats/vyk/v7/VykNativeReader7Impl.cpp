@@ -94,9 +94,10 @@ void SetFlagIfDifferent(VykProperty& property, uint32_t bit, bool value)
         property.ModifyFlag(bit, value);
 }
 
-void SetGroup(VykProperty& property, uint32_t mask, int shift, uint32_t value)
+// Sets a group of four flag bits; held is the property's flags as they are.
+void SetGroup(VykProperty& property, uint32_t held, uint32_t mask, int shift, uint32_t value)
 {
-    if (((property.GetFlags() & mask) >> shift) == value)
+    if (((held & mask) >> shift) == value)
         return;
     for (int bit = 0; bit < 4; ++bit)
         property.ModifyFlag(1u << (shift + bit), ((value >> bit) & 1u) != 0);
@@ -416,7 +417,7 @@ void PropertyBlockEntries::Read(Entry& entry)
     expectedOwner = target;
     expected = target->GetRootProperty().GetNextDescendent(property);
     // Most entries change no flag: one look tells.
-    const uint32_t held = property.GetFlags();
+    uint32_t held = property.GetFlags();
     const uint32_t wanted = (flags.animatable ? eVykPropertyAnimatable : 0u) |
                             (flags.userDefined ? eVykPropertyUserDefined : 0u) |
                             (flags.animated ? eVykPropertyAnimated : 0u) | (flags.hidden ? eVykPropertyHidden : 0u);
@@ -427,10 +428,12 @@ void PropertyBlockEntries::Read(Entry& entry)
         SetFlagIfDifferent(property, eVykPropertyUserDefined, flags.userDefined);
         SetFlagIfDifferent(property, eVykPropertyAnimated, flags.animated);
         SetFlagIfDifferent(property, eVykPropertyHidden, flags.hidden);
+        held = property.GetFlags();
     }
+    // The two groups' bits are apart: setting one leaves the other as held.
     if (!layout6) {
-        SetGroup(property, 0x780u, 7, flags.groupL);
-        SetGroup(property, 0x7800u, 11, flags.groupM);
+        SetGroup(property, held, 0x780u, 7, flags.groupL);
+        SetGroup(property, held, 0x7800u, 11, flags.groupM);
     }
 
     const bool valueless = valuelessTypes.Is(dataType);
