@@ -310,6 +310,9 @@ private:
     // Nodes made so far, and the library nodes being instanced (cycle check).
     int64_t mNodeCount = 0;
     std::vector<xmlNodePtr> mInstancing;
+    // The node's element children as the transform import classified them;
+    // kept between nodes so that its room is reused.
+    std::vector<VykColladaClassifiedChild> mClassifiedChildren;
     // The controllers being imported (cycle check).
     std::vector<xmlNodePtr> mControllers;
     // Per id, the instances and skins naming it; the geometries a morph took.
