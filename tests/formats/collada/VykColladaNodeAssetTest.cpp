@@ -103,4 +103,42 @@ TEST_F(ColladaTest, PlacesNodesThatDeclareAUnitInTheDocumentsUnit)
         EXPECT_EQ(detail.find("unit"), std::string::npos) << detail;
 }
 
+TEST_F(ColladaTest, GivesInstancedNodeCopiesTheUnitOfTheirLibraryNodes)
+{
+    // "lib" declares centimetres for itself and "libInner"; "mm" declares
+    // millimetres for itself and "plain", and instances "libInner" (nested
+    // in "lib") and "bare" (no unit anywhere above it): each copy keeps the
+    // unit its library node is in, not the one of the node instancing it.
+    const std::string library =
+        "<library_nodes><node id='lib' name='lib'><asset><unit meter='0.01'/></asset><translate>100 0 0</translate>"
+        "<node id='libInner' name='libInner'><translate>0 100 0</translate></node></node>"
+        "<node id='bare' name='bare'><translate>0 0 2</translate></node></library_nodes>";
+    const std::string nodes =
+        "<node id='mm' name='mm'><asset><unit meter='0.001'/></asset><translate>1000 0 0</translate>"
+        "<node id='plain' name='plain'><translate>0 0 1000</translate>"
+        "<node id='deep' name='deep'><translate>0 1000 0</translate></node></node>"
+        "<instance_node url='#libInner'/><instance_node url='#bare'/></node>"
+        "<node id='upper' name='upper'><instance_node url='#libInner'/></node>";
+    ASSERT_TRUE(ImportText(Document(library, nodes))) << mStatus.GetErrorString();
+    struct Case
+    {
+        const char* parent;
+        const char* node;
+        VykVector4 expected; // the node's origin in world space, in metres
+    };
+    const Case cases[] = {
+        {"mm", "plain", {1, 0, 1, 1}},     {"plain", "deep", {1, 1, 1, 1}}, {"mm", "libInner", {1, 1, 0, 1}},
+        {"mm", "bare", {1, 0, 2, 1}},      {"upper", "libInner", {0, 1, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        VykNode* parent = mScene->GetRootNode()->FindChild(c.parent);
+        ASSERT_NE(parent, nullptr) << c.parent;
+        VykNode* node = parent->FindChild(c.node, false);
+        ASSERT_NE(node, nullptr) << c.parent << "/" << c.node;
+        const VykVector4 got = node->EvaluateGlobalTransform(VykTime()).MultT(VykVector4(0, 0, 0, 1));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(got[i], c.expected[i], 1e-9) << c.parent << "/" << c.node << " [" << i << "]";
+    }
+}
+
 } // namespace vyk_collada_node_asset_test

@@ -219,6 +219,21 @@ void VykColladaDom::SetObjectNameAndId(VykObject* object, const char* name, cons
 
 bool VykColladaDom::IsTransformStackMappable(xmlNodePtr node)
 {
+    if (!node)
+        return false;
+    std::vector<VykColladaClassifiedChild> children;
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        const VykColladaNodeChild kind = VykClassifyNodeChild(child);
+        if (kind == VykColladaNodeChild::Other)
+            continue;
+        const bool sided = kind == VykColladaNodeChild::Rotate || kind == VykColladaNodeChild::Translate;
+        children.push_back({child, kind, sided ? PeekAttribute(child, "sid") : nullptr});
+    }
+    return IsTransformStackMappable(children.data(), children.size());
+}
+
+bool VykColladaDom::IsTransformStackMappable(const VykColladaClassifiedChild* children, size_t count)
+{
     struct Kind
     {
         std::string_view sid;
@@ -241,24 +256,22 @@ bool VykColladaDom::IsTransformStackMappable(xmlNodePtr node)
         {"rotatePivotInverse", 6}, {"scalePivotInverse", 10},
     };
     static constexpr int kLimits[11] = {2, 1, 1, 3, 3, 3, 1, 1, 1, 1, 1};
-    if (!node)
-        return false;
     int counters[11] = {};
-    for (xmlNodePtr child = node->children; child; child = child->next) {
-        const VykColladaNodeChild childKind = VykClassifyNodeChild(child);
+    for (size_t c = 0; c < count; ++c) {
+        const VykColladaNodeChild childKind = children[c].kind;
         int kind = -1;
         if (childKind == VykColladaNodeChild::Matrix)
             return false;
         if (childKind == VykColladaNodeChild::Scale) {
             kind = 9;
         } else if (childKind == VykColladaNodeChild::Rotate || childKind == VykColladaNodeChild::Translate) {
-            const char* sidText = PeekAttribute(child, "sid");
+            const char* sidText = children[c].sid;
             // Compared by length and last byte before the bytes themselves.
             const std::string_view sid(sidText ? sidText : "");
             const bool rotate = childKind == VykColladaNodeChild::Rotate;
             const Kind* rows = rotate ? kRotations : kTranslations;
-            const size_t count = rotate ? std::size(kRotations) : std::size(kTranslations);
-            for (size_t i = 0; i < count && kind < 0; ++i) {
+            const size_t rowCount = rotate ? std::size(kRotations) : std::size(kTranslations);
+            for (size_t i = 0; i < rowCount && kind < 0; ++i) {
                 if (rows[i].sid.size() == sid.size() && (sid.empty() || rows[i].sid.back() == sid.back()) &&
                     rows[i].sid == sid)
                     kind = rows[i].kind;

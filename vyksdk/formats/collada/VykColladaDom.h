@@ -7,10 +7,12 @@
 #pragma once
 
 #include "vyksdk/kernel/VykSystemUnit.h"
+#include "vyksdk/formats/collada/VykColladaNodeChild.h"
 #include "vyksdk/foundation/VykString.h"
 
 #include <libxml/tree.h>
 
+#include <cstddef>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +44,14 @@ protected:
 private:
     const char* mText = nullptr;
     xmlChar* mOwned = nullptr;
+};
+
+// An element child of a <node> with its kind and its "sid" text (null without one).
+struct VykColladaClassifiedChild
+{
+    xmlNodePtr element;
+    VykColladaNodeChild kind;
+    const char* sid;
 };
 
 class VykColladaDom
@@ -80,4 +90,6 @@ public:
     // a non-empty id in its string property "COLLADA_ID".
     static void SetObjectNameAndId(VykObject* object, const char* name, const char* id);
     static bool IsTransformStackMappable(xmlNodePtr node);
+    // The same test on the node's element children, classified already.
+    static bool IsTransformStackMappable(const VykColladaClassifiedChild* children, size_t count);
 };

@@ -23,6 +23,7 @@
 #include <climits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -164,7 +165,10 @@ private:
 
     // ---- Visual scene and nodes
     bool ImportVisualScene(xmlNodePtr visualScene);
-    VykNode* ImportNode(xmlNodePtr element, int depth);
+    // enclosing: the unit in scope of the element's parent node as the walk
+    // down found it (empty without one); null where the walk starts, which
+    // looks it up among the element's enclosing nodes.
+    VykNode* ImportNode(xmlNodePtr element, int depth, const std::optional<VykSystemUnit>* enclosing = nullptr);
     VykNode* NewNode();
     // The nodes instancing the library node would make; kMaxNodes + 1 for a
     // cycle or beyond the limit.
@@ -176,10 +180,13 @@ private:
     // Warns when a node's <asset> declares an up axis other than the
     // document's, or a unit that is not a positive finite length.
     void ImportNodeAsset(xmlNodePtr asset, const VykString& id);
+    // The unit of the node element's own <asset>, else the enclosing one
+    // (looked up among the enclosing nodes for null); empty without one.
+    static std::optional<VykSystemUnit> NodeUnit(xmlNodePtr element, const std::optional<VykSystemUnit>* enclosing);
     // A node in the scope of a node <asset> that declares a unit: its
     // translation values (static, pivots, offsets and curves) from that unit
     // into the visual scene's.
-    void ApplyNodeUnit(xmlNodePtr element, VykNode* node);
+    void ApplyNodeUnit(const std::optional<VykSystemUnit>& unit, VykNode* node);
 
     // ---- Transforms
     bool ImportTransforms(xmlNodePtr element, VykNode* node);
@@ -303,6 +310,9 @@ private:
     // Nodes made so far, and the library nodes being instanced (cycle check).
     int64_t mNodeCount = 0;
     std::vector<xmlNodePtr> mInstancing;
+    // The node's element children as the transform import classified them;
+    // kept between nodes so that its room is reused.
+    std::vector<VykColladaClassifiedChild> mClassifiedChildren;
     // The controllers being imported (cycle check).
     std::vector<xmlNodePtr> mControllers;
     // Per id, the instances and skins naming it; the geometries a morph took.

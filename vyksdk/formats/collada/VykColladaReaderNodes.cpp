@@ -126,13 +126,15 @@ bool VykColladaReader::ImportVisualScene(xmlNodePtr visualScene)
     VykSystemUnit unit = mHasAsset ? mUnit : VykSystemUnit(1.0, 1.0);
     mSceneUnit = unit;
     VykGlobalSettings* settings = mScene->GetGlobalSettings();
+    // No node encloses the visual scene's own.
+    const std::optional<VykSystemUnit> noEnclosingUnit;
     for (xmlNodePtr child = visualScene->children, next; child && !IsCancelled(); child = next) {
         next = child->next;
         if (child->type != XML_ELEMENT_NODE)
             continue;
         const char* name = NameOf(child);
         if (std::strcmp(name, "node") == 0) {
-            if (VykNode* node = ImportNode(child, 0))
+            if (VykNode* node = ImportNode(child, 0, &noEnclosingUnit))
                 mScene->GetRootNode()->AddChild(node);
             if (mReleaseSceneNodes)
                 mTree.Release(child);
@@ -322,11 +324,22 @@ void VykColladaReader::ImportNodeAsset(xmlNodePtr asset, const VykString& id)
     }
 }
 
-void VykColladaReader::ApplyNodeUnit(xmlNodePtr element, VykNode* node)
+std::optional<VykSystemUnit> VykColladaReader::NodeUnit(xmlNodePtr element,
+                                                       const std::optional<VykSystemUnit>* enclosing)
 {
-    // The nearest enclosing node (or the node itself) that declares a unit.
-    VykColladaElement scope(element);
-    const VykSystemUnit* unit = scope.GetUnit();
+    if (!enclosing) {
+        // The nearest enclosing node (or the node itself) that declares a unit.
+        VykColladaElement scope(element);
+        const VykSystemUnit* unit = scope.GetUnit();
+        return unit ? std::optional<VykSystemUnit>(*unit) : std::nullopt;
+    }
+    if (xmlNodePtr unit = VykColladaDom::FindChild(VykColladaDom::FindChild(element, "asset"), "unit"))
+        return VykColladaDom::ReadUnit(unit);
+    return *enclosing;
+}
+
+void VykColladaReader::ApplyNodeUnit(const std::optional<VykSystemUnit>& unit, VykNode* node)
+{
     if (!unit)
         return;
     const double factor = unit->GetConversionFactorTo(mSceneUnit);
@@ -375,7 +388,7 @@ int64_t VykColladaReader::CountInstanceNodes(xmlNodePtr element, int depth)
     return total;
 }
 
-VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
+VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::optional<VykSystemUnit>* enclosing)
 {
     using namespace vyk_collada_nodes_detail;
     static const char* const kToolCameras[] = {"persp", "top", "bottom", "left", "right", "side", "front", "back"};
@@ -412,7 +425,10 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
     }
     VykNode* current = node;
     ImportTransforms(element, node);
-    ApplyNodeUnit(element, node);
+    // Child nodes take it from here instead of looking up their enclosing
+    // nodes again.
+    const std::optional<VykSystemUnit> unit = NodeUnit(element, enclosing);
+    ApplyNodeUnit(unit, node);
 
     // The node for the next instance is made when a child that makes objects
     // comes, so that none is made (and destroyed) after the last instance.
@@ -506,7 +522,7 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth)
             holder->SetNodeAttribute(static_cast<VykNodeAttribute*>(object));
         } else if (kind == VykColladaNodeChild::Node) {
             childNodesBefore = true;
-            if (VykNode* childNode = ImportNode(child, depth + 1))
+            if (VykNode* childNode = ImportNode(child, depth + 1, &unit))
                 node->AddChild(childNode);
             if (releases)
                 mTree.Release(child);

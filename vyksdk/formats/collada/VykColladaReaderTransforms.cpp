@@ -379,7 +379,19 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
     const char* idText = VykColladaDom::PeekAttribute(element, "id");
     if (!idText)
         idText = "";
-    bool compatible = VykColladaDom::IsTransformStackMappable(element) && !VykColladaDom::FindChild(element, "lookat");
+    // The element children with their kinds and sids, classified once for
+    // the test and the import below.
+    std::vector<VykColladaClassifiedChild>& children = mClassifiedChildren;
+    children.clear();
+    bool hasLookat = false;
+    for (xmlNodePtr child = element->children; child; child = child->next) {
+        if (child->type != XML_ELEMENT_NODE)
+            continue;
+        const VykColladaNodeChild kind = VykClassifyNodeChildName(reinterpret_cast<const char*>(child->name));
+        hasLookat = hasLookat || kind == VykColladaNodeChild::Lookat;
+        children.push_back({child, kind, VykColladaDom::PeekAttribute(child, "sid")});
+    }
+    bool compatible = VykColladaDom::IsTransformStackMappable(children.data(), children.size()) && !hasLookat;
     VisitedAxes axes;
     // Whether the stack is translations, then rotations about distinct axes
     // of the frame, then a scale, all finite: the slots of the model in the
@@ -442,14 +454,11 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         }
     };
 
-    for (xmlNodePtr child = element->last; child; child = child->prev) {
-        if (child->type != XML_ELEMENT_NODE)
-            continue;
+    for (auto at = children.rbegin(); at != children.rend(); ++at) {
+        const xmlNodePtr child = at->element;
         const char* name = reinterpret_cast<const char*>(child->name);
-        const VykColladaNodeChild kind = VykClassifyNodeChildName(name);
-        const char* s = VykColladaDom::PeekAttribute(child, "sid");
-        if (!s)
-            s = "";
+        const VykColladaNodeChild kind = at->kind;
+        const char* s = at->sid ? at->sid : "";
         if (kind == VykColladaNodeChild::Perspective || kind == VykColladaNodeChild::Skew) {
             inModelOrder = false;
             ReportWarning(VykString("<") + name + "> is not supported.");
