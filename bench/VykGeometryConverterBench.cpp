@@ -94,6 +94,20 @@ void TriangulateLegacy(benchmark::State& state)
 BENCHMARK(TriangulateCurrent)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(TriangulateLegacy)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// Times one triangulation of mesh, held by a node of scene; the scene is
+// destroyed untimed. Called with the timing paused.
+void TimeTriangulation(benchmark::State& state, VykManager* manager, VykScene* scene, VykMesh* mesh)
+{
+    VykNode* node = VykNode::Create(static_cast<VykObject*>(scene), "node");
+    node->AddNodeAttribute(mesh);
+    VykGeometryConverter converter(manager);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(converter.Triangulate(mesh, true, false));
+    state.PauseTiming();
+    scene->Destroy(true);
+    state.ResumeTiming();
+}
+
 // One polygon of petals round a centre it passes once per petal (a control
 // point of its own each time, at the same place): the centre is an end of
 // two sides of every petal, so its triangulation holds a vertex of as many
@@ -121,14 +135,7 @@ void TriangulatePetals(benchmark::State& state)
             }
         }
         mesh->EndPolygon();
-        VykNode* node = VykNode::Create(static_cast<VykObject*>(scene), "node");
-        node->AddNodeAttribute(mesh);
-        VykGeometryConverter converter(manager);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(converter.Triangulate(mesh, true, false));
-        state.PauseTiming();
-        scene->Destroy(true);
-        state.ResumeTiming();
+        TimeTriangulation(state, manager, scene, mesh);
     }
     manager->Destroy();
     state.counters["corners"] = double(petals) * (arc + 1);
@@ -157,14 +164,7 @@ void TriangulateStarWithNormals(benchmark::State& state)
         VykLayerElementNormal* normals = mesh->CreateElementNormal();
         normals->SetMappingMode(eVykByPolygonVertex);
         normals->GetDirectArray().Resize(corners);
-        VykNode* node = VykNode::Create(static_cast<VykObject*>(scene), "node");
-        node->AddNodeAttribute(mesh);
-        VykGeometryConverter converter(manager);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(converter.Triangulate(mesh, true, false));
-        state.PauseTiming();
-        scene->Destroy(true);
-        state.ResumeTiming();
+        TimeTriangulation(state, manager, scene, mesh);
     }
     manager->Destroy();
     state.counters["corners"] = double(corners);
