@@ -300,17 +300,26 @@ TEST_F(KFCurveStoreTest, OneKeyCurvesRoundTripInEveryLayout)
             return record;
         }());
         ASSERT_EQ(inBlock->GetLastBlock(), 0);
-        const Bytes image = WriteImage(c.binary, [&](VykFieldIO& io) { curve->Store(io, false, true, c.version); });
-        const Bytes blockImage =
-            WriteImage(c.binary, [&](VykFieldIO& io) { inBlock->Store(io, false, true, c.version); });
-        // The header, which holds the time of writing, aside.
-        auto curveBytes = [](const Bytes& bytes) {
+        // The header holds the time of writing, to the hundredth of a second,
+        // and a binary file's footer id mixes it in: the two images are
+        // compared once they were written within one such tick.
+        auto fieldsAt = [](const Bytes& bytes) {
             const char name[] = "Default";
             const auto at = std::search(bytes.begin(), bytes.end(), name, name + sizeof name - 1);
             EXPECT_NE(at, bytes.end());
-            return Bytes(at, bytes.end());
+            return at - bytes.begin();
         };
-        EXPECT_EQ(curveBytes(image), curveBytes(blockImage));
+        auto header = [&](const Bytes& bytes) { return Bytes(bytes.begin(), bytes.begin() + fieldsAt(bytes)); };
+        auto fields = [&](const Bytes& bytes) { return Bytes(bytes.begin() + fieldsAt(bytes), bytes.end()); };
+        Bytes image, blockImage;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            image = WriteImage(c.binary, [&](VykFieldIO& io) { curve->Store(io, false, true, c.version); });
+            blockImage = WriteImage(c.binary, [&](VykFieldIO& io) { inBlock->Store(io, false, true, c.version); });
+            if (header(image) == header(blockImage))
+                break;
+        }
+        EXPECT_EQ(header(image), header(blockImage));
+        EXPECT_EQ(fields(image), fields(blockImage));
         int code = -1;
         KFCurve* back = ReadBack(image, true, &code);
         ASSERT_NE(back, nullptr);
