@@ -10,6 +10,8 @@
 #include "vyksdk/scene/geometry/VykMesh.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 
+#include <set>
+
 namespace vyk_alembic_mesh_import_test {
 
 using namespace vyk_alembic_builders;
@@ -139,6 +141,27 @@ TEST_F(AlembicMeshImport, MakesUVElementsOnlyForCornerOrPointIndices)
         }
         made->Destroy();
     }
+}
+
+// A mesh with points no corner uses has fewer corner indices than points:
+// its UVs per corner are read from the corner indices alone.
+TEST_F(AlembicMeshImport, UVsPerCornerOfAMeshWithUnusedPoints)
+{
+    const std::vector<float> five = {0, 0, 1, 0, 1, 1, 0, 1, 2, 0};
+    Writer::Object top;
+    AddUVs(top.Add(Mesh("mesh", {kPoints}, {3}, {0, 1, 2})), five, {4, 3, 2}, "uni");
+    VykMesh* made = mConverter.CreateMesh(Object(Writer().Write(top), "mesh"), mScene, false, 0.0);
+    ASSERT_NE(made, nullptr);
+    const VykLayerElementUV* uvs = made->GetElementUV("uv");
+    ASSERT_NE(uvs, nullptr);
+    EXPECT_EQ(uvs->GetMappingMode(), eVykByPolygonVertex);
+    EXPECT_EQ(uvs->GetReferenceMode(), eVykIndexToDirect);
+    ASSERT_EQ(uvs->GetIndexArray().GetCount(), 3);
+    std::multiset<int> indices;
+    for (int i = 0; i < 3; ++i)
+        indices.insert(uvs->GetIndexArray().GetAt(i));
+    EXPECT_EQ(indices, (std::multiset<int>{2, 3, 4}));
+    made->Destroy();
 }
 
 TEST_F(AlembicMeshImport, RefusesMeshesThatCannotBeReadSoundly)

@@ -145,8 +145,9 @@ void VykAlembicMeshConverter::FillUVElement(VykMesh& mesh, const vykabc::IPolyMe
     const std::vector<uint32_t>& stored = mUVs.getIndices();
     // Indices per point are needed unless they name every value once, in
     // order: shared or reordered values read through them, so each point
-    // gets the value its index names.
-    bool identity = count == points;
+    // gets the value its index names. Indices per corner are always kept
+    // (and may be fewer than the points).
+    bool identity = !byCorner && count == points;
     for (size_t p = 0; identity && p < points; ++p)
         identity = stored[p] == p;
     const bool indexed = byCorner || !identity;
