@@ -374,8 +374,14 @@ bool VykProperty::Set(const void* value, VykType type, bool checkInherited)
 
 bool VykProperty::Set(const char* text, bool checkInherited)
 {
-    const VykString value(text);
-    return Set(&value, eVykString, checkInherited);
+    // The text made here is given up to the property: a text value takes it
+    // without a copy.
+    VykString value(text);
+    if (!IsValid() || !NotifySetRequest())
+        return false;
+    if (!mHandle.SetText(value, checkInherited))
+        return false;
+    return NotifySet();
 }
 
 bool VykProperty::Get(void* out, VykType type) const

@@ -11,6 +11,7 @@ class VykConnectionPoint;
 class VykCriteria;
 class VykObject;
 class VykPropertyPage;
+class VykString;
 
 class VykPropertyHandle
 {
@@ -170,6 +171,10 @@ public:
     // The value of the topmost page of the chain that supplies one.
     bool GetDefaultValue(void* value, int valueType) const;
     bool SetValue(const void* value, int valueType, bool checkInherited) const;
+    // SetValue of a text value the caller gives up: where the property holds
+    // a text, the text's buffer moves into it instead of being copied, and
+    // text is left holding what it held or the empty text.
+    bool SetText(VykString& text, bool checkInherited) const;
     // True when this property holds no value of its own and inherits the very
     // value object that source reads, holding valueType and equal to itself:
     // setting what source reads as valueType (checking the inherited value)
