@@ -933,4 +933,15 @@ TEST_F(PropertyPages, ATextGivenUpIsStoredAsSetValueStoresIt)
     EXPECT_STREQ(number, "42");
 }
 
+TEST_F(PropertyPages, AddedPropertiesTakeTheLabelGiven)
+{
+    const VykPropertyHandle labelled = mClass.Add("labelled", mInt, "Shown");
+    const VykPropertyHandle empty = mClass.Add("empty", mInt, "");
+    const VykPropertyHandle none = mClass.Add("none", mInt);
+    EXPECT_STREQ(labelled.GetLabel(), "Shown");
+    EXPECT_STREQ(On(NewObject(mClass), labelled).GetLabel(), "Shown");
+    EXPECT_FALSE(mClass.GetPage()->FindDefinition(empty.GetId())->GetLabel().IsNull());
+    EXPECT_TRUE(mClass.GetPage()->FindDefinition(none.GetId())->GetLabel().IsNull());
+}
+
 } // namespace vyk_property_page_test

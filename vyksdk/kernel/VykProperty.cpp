@@ -113,10 +113,7 @@ VykProperty VykProperty::Create(const VykProperty& parent, const char* name, con
 {
     if (!parent.IsValid() || !name)
         return VykProperty();
-    VykProperty created(parent.mHandle.Add(name, dataType.GetHandle()));
-    if (created.IsValid() && label)
-        created.SetLabel(label);
-    return created;
+    return VykProperty(parent.mHandle.Add(name, dataType.GetHandle(), label));
 }
 
 VykProperty VykProperty::CreateChild(const VykProperty& parent, const VykDataType& dataType, const char* name,

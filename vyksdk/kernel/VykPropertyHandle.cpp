@@ -188,12 +188,15 @@ VykObject* VykPropertyHandle::GetOwner() const
     return mPage ? mPage->GetOwner() : nullptr;
 }
 
-VykPropertyHandle VykPropertyHandle::Add(const char* name, const VykPropertyHandle& dataType) const
+VykPropertyHandle VykPropertyHandle::Add(const char* name, const VykPropertyHandle& dataType, const char* label) const
 {
     if (!IsValid() || !mPage->FindEntry(mId))
         return VykPropertyHandle();
     VykPropertyPage* typePage = dataType.IsValid() ? dataType.mPage : nullptr;
     VykPropertyInfo* definition = VykPropertyInfo::Create(VykNamePool::Intern(name), 0, typePage);
+    // The new definition is this page's own: the label goes straight into it.
+    if (label)
+        definition->SetLabel(VykNamePool::InternOrNull(label));
     VykPropertyValue* value = VykPropertyValue::Create(nullptr, definition->GetType());
     const int id = mPage->AddProperty(mId, definition, value, nullptr, true);
     if (id < 0) {

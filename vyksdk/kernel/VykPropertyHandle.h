@@ -55,8 +55,9 @@ public:
     void SetOwner(VykObject* owner) const;
     VykObject* GetOwner() const;
     // Adds a child of this property of the data type, with the type's default
-    // value and members; the new child, or the invalid handle.
-    VykPropertyHandle Add(const char* name, const VykPropertyHandle& dataType) const;
+    // value and members, and the label when one is given; the new child, or
+    // the invalid handle.
+    VykPropertyHandle Add(const char* name, const VykPropertyHandle& dataType, const char* label = nullptr) const;
 
     // Navigation, in creation order; the invalid handle {null, -1} when there
     // is no such property (so also for the parent of a root).
