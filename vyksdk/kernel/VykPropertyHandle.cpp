@@ -62,18 +62,25 @@ private:
     bool mBuilt;
 };
 
+// Whether the held value, converted into valueType, equals *value, by a
+// conversion into a scratch value.
+bool ConvertedValueEquals(const VykPropertyValue& held, const void* value, int valueType)
+{
+    ScratchValue converted(valueType);
+    void* target = converted.Get();
+    return target && held.Get(target, valueType) && VykValuesEqual(target, value, valueType);
+}
+
 // Whether the held value, converted into valueType, equals *value. A value
 // of the same type converts by copying, so it is compared as it stands; so
 // does an enum read as the int it holds.
-bool HeldValueEquals(const VykPropertyValue& held, const void* value, int valueType)
+inline bool HeldValueEquals(const VykPropertyValue& held, const void* value, int valueType)
 {
     const void* own = held.GetValue();
     const int heldType = held.GetType();
     if (own && (heldType == valueType || (valueType == eVykInt && (heldType == eVykEnum || heldType == eVykEnumM))))
         return VykValuesEqualInline(own, value, valueType);
-    ScratchValue converted(valueType);
-    void* target = converted.Get();
-    return target && held.Get(target, valueType) && VykValuesEqual(target, value, valueType);
+    return ConvertedValueEquals(held, value, valueType);
 }
 
 // A found id on page, or the invalid handle when nothing was found (-1).
