@@ -1,5 +1,6 @@
 // Property hot paths: lookup by name on an object page of 100 properties,
-// typed get/set of a double, and connecting and disconnecting many sources.
+// typed get/set of a double, first writes of inherited values, the making of
+// a dynamic text property, and connecting and disconnecting many sources.
 #include "vyksdk/kernel/VykNamePool.h"
 #include "vyksdk/kernel/VykCriteria.h"
 #include "vyksdk/kernel/VykDataType.h"
@@ -19,8 +20,11 @@ constexpr int kPropertyCount = 100;
 constexpr int kSourceCount = 10000;
 
 VykDataType* gNumber = nullptr;
+VykDataType* gChoice = nullptr;
+VykDataType* gText = nullptr;
 
-// An object class with kPropertyCount double properties "P0".."P99".
+// An object class with kPropertyCount double properties "P0".."P99" (Pi
+// holding i), then an enum "Choice" (0) and a text "Title" ("untitled").
 class BenchObject : public VykObject
 {
 public:
@@ -43,6 +47,8 @@ public:
             std::snprintf(name, sizeof name, "P%d", i);
             VykProperty::DefineOnObject(this, *gNumber, name, static_cast<double>(i), forceSet);
         }
+        VykProperty::DefineOnObject(this, *gChoice, "Choice", int32_t{0}, forceSet);
+        VykProperty::DefineOnObject(this, *gText, "Title", "untitled", forceSet);
     }
 
 private:
@@ -55,6 +61,8 @@ struct World {
     {
         VykNamePool::Create();
         gNumber = new VykDataType("Number", eVykDouble);
+        gChoice = new VykDataType("Enum", eVykEnum);
+        gText = new VykDataType("KString", eVykString);
         VykClassId::Register(VykObject::ClassId, "VykObject", VykClassId(), VykObject::Allocate, nullptr, nullptr);
         VykClassId::Register(BenchObject::ClassId, "BenchObject", VykObject::ClassId, nullptr, nullptr, nullptr);
     }
@@ -62,8 +70,10 @@ struct World {
     {
         BenchObject::ClassId.Destroy();
         VykObject::ClassId.Destroy();
-        gNumber->Destroy();
-        delete gNumber;
+        for (VykDataType* type : {gNumber, gChoice, gText}) {
+            type->Destroy();
+            delete type;
+        }
         VykQueryCache::Destroy();
         VykEventTypeRegistry::Release();
         VykNamePool::Destroy();
@@ -135,6 +145,52 @@ void GetDouble(benchmark::State& state)
     object->Destroy();
 }
 BENCHMARK(GetDouble);
+
+// A property of an object that reads its class's value, written with a value
+// of its own (its first write) and then back to the class value (which drops
+// the object's copy), per iteration: a double, an int into an enum, a text.
+void FirstWriteAndBack(benchmark::State& state)
+{
+    World world;
+    BenchObject* classInstance = BenchObject::Make("first");
+    BenchObject* object = BenchObject::Make("object");
+    VykProperty number = object->FindProperty("P50");
+    VykProperty choice = object->FindProperty("Choice");
+    VykProperty title = object->FindProperty("Title");
+    const int kind = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        if (kind == 0) {
+            number.Set(99.0);
+            number.Set(50.0);
+        } else if (kind == 1) {
+            choice.SetInt(2);
+            choice.SetInt(0);
+        } else {
+            title.Set("named");
+            title.Set("untitled");
+        }
+    }
+    object->Destroy();
+    classInstance->Destroy();
+}
+BENCHMARK(FirstWriteAndBack)->ArgName("double_enum_text")->Arg(0)->Arg(1)->Arg(2);
+
+// A dynamic text property as a reader makes one per object: looked up by
+// name, made with an empty label, given its text, then removed again.
+void DynamicTextProperty(benchmark::State& state)
+{
+    World world;
+    BenchObject* classInstance = BenchObject::Make("first");
+    BenchObject* object = BenchObject::Make("object");
+    for (auto _ : state) {
+        VykProperty property = VykProperty::CreateOnObject(object, *gText, "Id", "");
+        property.Set("node-17", false);
+        property.Destroy();
+    }
+    object->Destroy();
+    classInstance->Destroy();
+}
+BENCHMARK(DynamicTextProperty);
 
 // Connects kSourceCount source objects to one destination per iteration
 // (disconnecting, untimed, between iterations); time per connect is the

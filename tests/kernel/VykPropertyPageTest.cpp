@@ -842,6 +842,7 @@ TEST_F(PropertyPages, WritingTheInheritedValueStoresNothingInEveryType)
     const int32_t one = 1;
     const int32_t seven = 7;
     const bool no = false;
+    const uint8_t two = 2; // a bool's byte as a careless caller may pass it: stored as 1
     struct Case {
         const char* what;
         VykPropertyHandle dataType;
@@ -863,6 +864,8 @@ TEST_F(PropertyPages, WritingTheInheritedValueStoresNothingInEveryType)
          tripleOverQuad},
         {"bool", boolean, &yes, eVykBool, &one, eVykInt, &no, eVykBool, &no},
         {"int into enum", mEnum, &one, eVykEnum, &one, eVykInt, &seven, eVykInt, &seven},
+        {"int into string list", mStringList, &one, eVykEnumM, &one, eVykInt, &seven, eVykInt, &seven},
+        {"bool from a byte other than 0 or 1", boolean, &no, eVykBool, &no, eVykBool, &two, eVykBool, &yes},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -890,6 +893,55 @@ TEST_F(PropertyPages, WritingTheInheritedValueStoresNothingInEveryType)
         EXPECT_TRUE(object.SetValue(c.equal, c.equalType, false)) << "without the check it is stored";
         EXPECT_EQ(object.GetValueInheritType(false), 0);
     }
+}
+
+TEST_F(PropertyPages, ATextGivenUpIsStoredAsSetValueStoresIt)
+{
+    const VykPropertyHandle title = mClass.Add("title", mString);
+    const VykString classText("untitled");
+    ASSERT_TRUE(title.SetValue(&classText, eVykString, false));
+    const VykPropertyHandle object = NewObject(mClass);
+    const auto textOf = [](const VykPropertyHandle& property) {
+        VykString text;
+        EXPECT_TRUE(property.GetValue(&text, eVykString));
+        return text;
+    };
+
+    VykString same("untitled");
+    EXPECT_FALSE(On(object, title).SetText(same, true)) << "equal to the inherited text";
+    EXPECT_EQ(object.GetPage()->GetEntryCount(), 0);
+
+    VykString first("first");
+    EXPECT_TRUE(On(object, title).SetText(first, true));
+    EXPECT_STREQ(textOf(On(object, title)), "first");
+    EXPECT_EQ(On(object, title).GetValueInheritType(false), 0);
+    EXPECT_STREQ(textOf(title), "untitled") << "the class keeps its text";
+
+    VykString second("second");
+    EXPECT_TRUE(On(object, title).SetText(second, true)) << "the page's own text is written again";
+    EXPECT_STREQ(textOf(On(object, title)), "second");
+
+    VykString back("untitled");
+    EXPECT_TRUE(On(object, title).SetText(back, true)) << "back to the inherited text";
+    EXPECT_EQ(On(object, title).GetValueInheritType(false), 1);
+    EXPECT_EQ(object.GetPage()->GetEntryCount(), 0);
+
+    // A property of another type converts the text, which the caller keeps.
+    VykString number("42");
+    EXPECT_TRUE(On(object, mAlpha).SetText(number, true));
+    EXPECT_EQ(GetInt(On(object, mAlpha)), 42);
+    EXPECT_STREQ(number, "42");
+}
+
+TEST_F(PropertyPages, AddedPropertiesTakeTheLabelGiven)
+{
+    const VykPropertyHandle labelled = mClass.Add("labelled", mInt, "Shown");
+    const VykPropertyHandle empty = mClass.Add("empty", mInt, "");
+    const VykPropertyHandle none = mClass.Add("none", mInt);
+    EXPECT_STREQ(labelled.GetLabel(), "Shown");
+    EXPECT_STREQ(On(NewObject(mClass), labelled).GetLabel(), "Shown");
+    EXPECT_FALSE(mClass.GetPage()->FindDefinition(empty.GetId())->GetLabel().IsNull());
+    EXPECT_TRUE(mClass.GetPage()->FindDefinition(none.GetId())->GetLabel().IsNull());
 }
 
 } // namespace vyk_property_page_test

@@ -25,7 +25,10 @@ public:
 #if defined(__SANITIZE_ADDRESS__)
     static constexpr size_t kKeptBytes = 0;
 #else
-    static constexpr size_t kKeptBytes = 256 * 1024;
+    // Enough for the value holders, definitions and entry blocks a scene of
+    // tens of thousands of objects gives back when it is cleared, so that
+    // the next read of such a scene takes them again instead of the heap.
+    static constexpr size_t kKeptBytes = 4096 * 1024;
 #endif
 
     // A block of size bytes; raises std::bad_alloc like VykMalloc.

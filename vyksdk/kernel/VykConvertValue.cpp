@@ -488,7 +488,7 @@ bool VykConvertValue(void* target, int targetType, const void* source, int sourc
     namespace detail = vyk_convert_value_detail;
     if (!target || !source)
         return false;
-    if (targetType == sourceType && VykCopyPlainValue(target, source, sourceType))
+    if (VykCopyWholeValue(target, targetType, source, sourceType))
         return true;
     if (!VykTypeHasValue(targetType))
         return false;

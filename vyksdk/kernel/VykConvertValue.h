@@ -66,6 +66,28 @@ inline bool VykCopyPlainValue(void* target, const void* source, int type)
     }
 }
 
+// The conversion VykConvertValue makes of a source that replaces the whole
+// target as its bytes: a plain value (VykCopyPlainValue) into its own type,
+// an int into an enum (its 4 bytes, as enums hold ints) and a bool into a
+// bool (made 0 or 1). False, nothing done, for any other pair.
+inline bool VykCopyWholeValue(void* target, int targetType, const void* source, int sourceType)
+{
+    if (targetType == sourceType) {
+        if (sourceType != eVykBool)
+            return VykCopyPlainValue(target, source, sourceType);
+        unsigned char byte;
+        std::memcpy(&byte, source, 1);
+        byte = byte != 0 ? 1 : 0;
+        std::memcpy(target, &byte, 1);
+        return true;
+    }
+    if (sourceType == eVykInt && (targetType == eVykEnum || targetType == eVykEnumM)) {
+        std::memcpy(target, source, 4);
+        return true;
+    }
+    return false;
+}
+
 // Equality of two values of one type: integers by their bits, floating point
 // with IEEE equality (NaN is never equal), half floats by bit pattern, texts
 // byte-wise, blobs by size and bytes, distances by value and unit, date-times

@@ -26,6 +26,8 @@ struct Table
 struct Pool
 {
     std::atomic<Table*> table{nullptr};
+    // The record of the empty text once interned: most labels are empty.
+    std::atomic<VykNamePoolEntry*> empty{nullptr};
     int32_t count = 0;
     std::mutex mutex;
 };
@@ -113,6 +115,10 @@ VykPooledName VykNamePool::InternOrNull(const char* text)
     Pool* pool = gPool.load(std::memory_order_acquire);
     if (!pool || !text)
         return VykPooledName();
+    if (*text == '\0') {
+        if (VykNamePoolEntry* empty = pool->empty.load(std::memory_order_acquire))
+            return VykPooledName(empty);
+    }
     size_t length = 0;
     const uint32_t hash = VykHashText(text, &length);
     if (VykNamePoolEntry* found = Probe(*pool->table.load(std::memory_order_acquire), text, hash)->load(std::memory_order_acquire))
@@ -128,6 +134,8 @@ VykPooledName VykNamePool::InternOrNull(const char* text)
     std::memcpy(copy, text, length + 1);
     VykNamePoolEntry* entry = new (block) VykNamePoolEntry{copy, hash};
     slot->store(entry, std::memory_order_release);
+    if (length == 0)
+        pool->empty.store(entry, std::memory_order_release);
     if (static_cast<uint32_t>(++pool->count) * 2 > table->mask)
         pool->table.store(MakeTable((table->mask + 1) * 2, table), std::memory_order_release);
     return VykPooledName(entry);

@@ -113,10 +113,7 @@ VykProperty VykProperty::Create(const VykProperty& parent, const char* name, con
 {
     if (!parent.IsValid() || !name)
         return VykProperty();
-    VykProperty created(parent.mHandle.Add(name, dataType.GetHandle()));
-    if (created.IsValid() && label)
-        created.SetLabel(label);
-    return created;
+    return VykProperty(parent.mHandle.Add(name, dataType.GetHandle(), label));
 }
 
 VykProperty VykProperty::CreateChild(const VykProperty& parent, const VykDataType& dataType, const char* name,
@@ -374,8 +371,14 @@ bool VykProperty::Set(const void* value, VykType type, bool checkInherited)
 
 bool VykProperty::Set(const char* text, bool checkInherited)
 {
-    const VykString value(text);
-    return Set(&value, eVykString, checkInherited);
+    // The text made here is given up to the property: a text value takes it
+    // without a copy.
+    VykString value(text);
+    if (!IsValid() || !NotifySetRequest())
+        return false;
+    if (!mHandle.SetText(value, checkInherited))
+        return false;
+    return NotifySet();
 }
 
 bool VykProperty::Get(void* out, VykType type) const

@@ -1,5 +1,6 @@
 #include "vyksdk/kernel/VykPropertyHandle.h"
 
+#include "vyksdk/foundation/VykString.h"
 #include "vyksdk/kernel/VykNamePool.h"
 #include "vyksdk/kernel/VykConnectionPoint.h"
 #include "vyksdk/kernel/VykConvertValue.h"
@@ -61,16 +62,25 @@ private:
     bool mBuilt;
 };
 
-// Whether the held value, converted into valueType, equals *value. A value
-// of the same type converts by copying, so it is compared as it stands.
-bool HeldValueEquals(const VykPropertyValue& held, const void* value, int valueType)
+// Whether the held value, converted into valueType, equals *value, by a
+// conversion into a scratch value.
+bool ConvertedValueEquals(const VykPropertyValue& held, const void* value, int valueType)
 {
-    const void* own = held.GetValue();
-    if (own && held.GetType() == valueType)
-        return VykValuesEqualInline(own, value, valueType);
     ScratchValue converted(valueType);
     void* target = converted.Get();
     return target && held.Get(target, valueType) && VykValuesEqual(target, value, valueType);
+}
+
+// Whether the held value, converted into valueType, equals *value. A value
+// of the same type converts by copying, so it is compared as it stands; so
+// does an enum read as the int it holds.
+inline bool HeldValueEquals(const VykPropertyValue& held, const void* value, int valueType)
+{
+    const void* own = held.GetValue();
+    const int heldType = held.GetType();
+    if (own && (heldType == valueType || (valueType == eVykInt && (heldType == eVykEnum || heldType == eVykEnumM))))
+        return VykValuesEqualInline(own, value, valueType);
+    return ConvertedValueEquals(held, value, valueType);
 }
 
 // A found id on page, or the invalid handle when nothing was found (-1).
@@ -185,12 +195,15 @@ VykObject* VykPropertyHandle::GetOwner() const
     return mPage ? mPage->GetOwner() : nullptr;
 }
 
-VykPropertyHandle VykPropertyHandle::Add(const char* name, const VykPropertyHandle& dataType) const
+VykPropertyHandle VykPropertyHandle::Add(const char* name, const VykPropertyHandle& dataType, const char* label) const
 {
     if (!IsValid() || !mPage->FindEntry(mId))
         return VykPropertyHandle();
     VykPropertyPage* typePage = dataType.IsValid() ? dataType.mPage : nullptr;
     VykPropertyInfo* definition = VykPropertyInfo::Create(VykNamePool::Intern(name), 0, typePage);
+    // The new definition is this page's own: the label goes straight into it.
+    if (label)
+        definition->SetLabel(VykNamePool::InternOrNull(label));
     VykPropertyValue* value = VykPropertyValue::Create(nullptr, definition->GetType());
     const int id = mPage->AddProperty(mId, definition, value, nullptr, true);
     if (id < 0) {
@@ -514,33 +527,53 @@ bool VykPropertyHandle::InheritsValueOf(const VykPropertyHandle& source, int val
     return own && VykValuesEqual(own, own, valueType);
 }
 
-bool VykPropertyHandle::SetValue(const void* value, int valueType, bool checkInherited) const
+namespace vyk_property_handle_detail {
+
+// Stores value (of valueType) into holder. A text the caller gives up
+// (taken, the very value) moves into a text holder instead of being copied.
+bool Store(VykPropertyValue& holder, const void* value, int valueType, VykString* taken)
 {
-    if (!IsValid() || !value)
+    if (taken && holder.GetType() == eVykString) {
+        if (void* held = holder.GetValue()) {
+            static_cast<VykString*>(held)->Swap(*taken);
+            return true;
+        }
+    }
+    return holder.Set(value, valueType);
+}
+
+// VykPropertyHandle::SetValue, with the text the caller gives up when taken
+// is not null.
+bool SetValueOf(const VykPropertyHandle& handle, const void* value, int valueType, bool checkInherited,
+                VykString* taken)
+{
+    if (!handle.IsValid() || !value)
         return false;
+    VykPropertyPage* page = handle.GetPage();
+    const int id = handle.GetId();
     // On the common paths each page of the chain is searched once: this page
     // for its own entry, the pages above for the value they supply (and the
     // parent id a new own entry takes).
-    VykPageEntry* local = mPage->FindLocal(mId);
-    VykPropertyPage* from = mPage->GetInstancedFrom();
+    VykPageEntry* local = page->FindLocal(id);
+    VykPropertyPage* from = page->GetInstancedFrom();
     if (local && local->value) {
         // The page's own value: returning to what the pages above supply
         // drops the local copy.
         if (checkInherited) {
-            const VykPropertyValue* above = from ? from->FindValue(mId) : nullptr;
-            if (above && vyk_property_handle_detail::HeldValueEquals(*above, value, valueType))
-                return mPage->InheritValue(mId);
+            const VykPropertyValue* above = from ? from->FindValue(id) : nullptr;
+            if (above && HeldValueEquals(*above, value, valueType))
+                return page->InheritValue(id);
         }
-        mPage->NoteWrite();
-        return local->value->Set(value, valueType);
+        page->NoteWrite();
+        return Store(*local->value, value, valueType, taken);
     }
     // The value is inherited, or there is none at all (then nothing holds
     // the property or no page supplies a value: either way nothing is set).
     int parentId = -1;
-    const VykPropertyValue* inherited = from ? from->FindValueAndParent(mId, &parentId) : nullptr;
+    const VykPropertyValue* inherited = from ? from->FindValueAndParent(id, &parentId) : nullptr;
     if (!inherited)
         return false;
-    if (checkInherited && vyk_property_handle_detail::HeldValueEquals(*inherited, value, valueType))
+    if (checkInherited && HeldValueEquals(*inherited, value, valueType))
         return false;
     // A value that replaces the whole held one (same type, or an int into an
     // enum) is written into a fresh local holder instead of over a copy of
@@ -550,19 +583,31 @@ bool VykPropertyHandle::SetValue(const void* value, int valueType, bool checkInh
     const bool replacesWhole = heldType != eVykReference &&
                                (heldType == valueType ||
                                 (valueType == eVykInt && (heldType == eVykEnum || heldType == eVykEnumM)));
-    // A value of a type copied as plain bytes is made with its value at once:
-    // the copy cannot fail.
-    const bool copiedAtOnce = heldType == valueType && VykTypeCopiesAsBytes(heldType);
+    // A value the held type takes as its bytes (an int into an enum too) is
+    // made with its value at once: the copy cannot fail.
+    const bool copiedAtOnce = replacesWhole && (VykTypeCopiesAsBytes(heldType) || heldType == eVykBool);
     VykPropertyValue* own =
         replacesWhole ? VykPropertyValue::Create(copiedAtOnce ? value : nullptr, heldType) : nullptr;
-    if (own && (copiedAtOnce || own->Set(value, valueType))) {
-        VykPageEntry* entry = local ? local : mPage->AddLocalEntry(mId, parentId);
-        mPage->NoteWrite();
+    if (own && (copiedAtOnce || Store(*own, value, valueType, taken))) {
+        VykPageEntry* entry = local ? local : page->AddLocalEntry(id, parentId);
+        page->NoteWrite();
         own->AddRef();
         entry->value = own;
         return true;
     }
     VykPropertyValue::Destroy(own);
-    VykPropertyValue* made = mPage->MakeValueLocal(mId);
-    return made && made->Set(value, valueType);
+    VykPropertyValue* made = page->MakeValueLocal(id);
+    return made && Store(*made, value, valueType, taken);
+}
+
+} // namespace vyk_property_handle_detail
+
+bool VykPropertyHandle::SetValue(const void* value, int valueType, bool checkInherited) const
+{
+    return vyk_property_handle_detail::SetValueOf(*this, value, valueType, checkInherited, nullptr);
+}
+
+bool VykPropertyHandle::SetText(VykString& text, bool checkInherited) const
+{
+    return vyk_property_handle_detail::SetValueOf(*this, &text, eVykString, checkInherited, &text);
 }

@@ -11,6 +11,7 @@ class VykConnectionPoint;
 class VykCriteria;
 class VykObject;
 class VykPropertyPage;
+class VykString;
 
 class VykPropertyHandle
 {
@@ -54,8 +55,9 @@ public:
     void SetOwner(VykObject* owner) const;
     VykObject* GetOwner() const;
     // Adds a child of this property of the data type, with the type's default
-    // value and members; the new child, or the invalid handle.
-    VykPropertyHandle Add(const char* name, const VykPropertyHandle& dataType) const;
+    // value and members, and the label when one is given; the new child, or
+    // the invalid handle.
+    VykPropertyHandle Add(const char* name, const VykPropertyHandle& dataType, const char* label = nullptr) const;
 
     // Navigation, in creation order; the invalid handle {null, -1} when there
     // is no such property (so also for the parent of a root).
@@ -170,6 +172,10 @@ public:
     // The value of the topmost page of the chain that supplies one.
     bool GetDefaultValue(void* value, int valueType) const;
     bool SetValue(const void* value, int valueType, bool checkInherited) const;
+    // SetValue of a text value the caller gives up: where the property holds
+    // a text, the text's buffer moves into it instead of being copied, and
+    // text is left holding what it held or the empty text.
+    bool SetText(VykString& text, bool checkInherited) const;
     // True when this property holds no value of its own and inherits the very
     // value object that source reads, holding valueType and equal to itself:
     // setting what source reads as valueType (checking the inherited value)

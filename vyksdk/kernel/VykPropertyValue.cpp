@@ -163,12 +163,12 @@ VykPropertyValue* VykPropertyValue::Create(const void* value, int type)
     const size_t size = HolderBlockSize(type);
     const bool behind = size > sizeof(VykPropertyValue);
     void* block = VykRecycledBlocks::Take(size);
-    if (value && VykTypeCopiesAsBytes(type)) {
+    if (value && (VykTypeCopiesAsBytes(type) || type == eVykBool)) {
         // What the conversion below makes of a value of the same type: its
-        // bytes, with the rest of the slot zero.
+        // bytes (a bool made 0 or 1), with the rest of the slot zero.
         VykPropertyValue* plain = new (block) VykPropertyValue(Unfilled(), type);
         void* storage = behind ? static_cast<void*>(plain + 1) : static_cast<void*>(plain->mSlot);
-        std::memcpy(storage, value, VykGetValueSize(type));
+        VykCopyWholeValue(storage, type, value, type);
         if (behind)
             std::memcpy(plain->mSlot, &storage, sizeof(storage));
         return plain;
@@ -219,9 +219,9 @@ bool VykPropertyValue::Get(void* out, int outType) const
 
 bool VykPropertyValue::Set(const void* value, int inType)
 {
-    // A value of the held type copied as its bytes needs no conversion (the
-    // conversion copies one held behind the slot so too).
-    if (inType == mType && value && VykGetValueSize(inType) <= kSlotSize && VykCopyPlainValue(mSlot, value, inType))
+    // A value that replaces the held one as its bytes needs no conversion
+    // (the conversion copies one held behind the slot so too).
+    if (value && VykGetValueSize(mType) <= kSlotSize && VykCopyWholeValue(mSlot, mType, value, inType))
         return true;
     void* held = GetValue();
     if (!held || !value)

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // A new heap value of the type holding its default; null for codes without a value.
 void* VykNewValue(int type);
@@ -52,8 +53,20 @@ public:
     size_t GetSize() const { return VykGetValueSize(mType); }
     int GetComponentCount() const { return VykGetValueComponentCount(mType); }
     // The held value (in the slot or on the heap); null when there is none.
-    void* GetValue() { return VykGetSlotValue(mType, mSlot, kSlotSize); }
-    const void* GetValue() const { return VykGetSlotValue(mType, mSlot, kSlotSize); }
+    // Inline, as VykGetSlotValue of the slot: every read and write asks.
+    void* GetValue() { return const_cast<void*>(static_cast<const VykPropertyValue*>(this)->GetValue()); }
+    const void* GetValue() const
+    {
+        // Only the codes with a value have a size.
+        const size_t size = VykGetValueSize(mType);
+        if (size == 0)
+            return nullptr;
+        if (size <= kSlotSize)
+            return mSlot;
+        const void* value = nullptr;
+        std::memcpy(&value, mSlot, sizeof(value));
+        return value;
+    }
 
     int AddRef() { return ++mRefCount; }
     // Lowers the count; at 0 (or below) destroys the value and frees the holder.

@@ -1,0 +1,33 @@
+#include "vyksdk/kernel/VykNamePool.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Equal texts give one record, the empty text as any other, and a pool made
+// again after Destroy hands out records of its own (none kept from the last).
+TEST(NamePool, EqualTextsShareOneRecordInEachPool)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        VykNamePool::Create();
+        const std::string built = std::string("Na") + "me";
+        struct Case {
+            const char* first;
+            const char* second;
+        };
+        const Case cases[] = {{"Name", built.c_str()}, {"", ""}, {nullptr, ""}};
+        for (const Case& c : cases) {
+            const VykPooledName a = VykNamePool::Intern(c.first);
+            const VykPooledName b = VykNamePool::Intern(c.second);
+            ASSERT_FALSE(a.IsNull());
+            EXPECT_TRUE(a == b);
+            EXPECT_STREQ(a.GetText(), c.second);
+            EXPECT_TRUE(VykNamePool::Lookup(c.second) == a);
+        }
+        EXPECT_TRUE(VykNamePool::InternOrNull(nullptr).IsNull());
+        EXPECT_EQ(VykNamePool::GetCount(), 2);
+        VykNamePool::Destroy();
+        EXPECT_TRUE(VykNamePool::Intern("").IsNull()) << "no pool, no name";
+    }
+}
