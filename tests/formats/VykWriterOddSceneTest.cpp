@@ -70,7 +70,7 @@ TEST_F(VykWriterOddSceneTest, ALongChainOfNodesIsWrittenWithoutRecursion)
         parent = node;
     }
     const std::string before = vyk_scene_dump::DumpScene(mScene, "");
-    for (const char* extension : {"dae", "3ds", "obj"}) {
+    for (const char* extension : {"dae", "3ds", "obj", "dxf"}) {
         bool written = false;
         auto call = [&] { written = Export(extension); };
         ASSERT_TRUE(RunOnSmallStack(call)) << extension;
