@@ -8,6 +8,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -59,6 +60,28 @@ protected:
         exporter->Destroy();
         return written;
     }
+
+    // A chain of count skeleton joints below the root, keyed once so that
+    // the motion writers have a take to write.
+    void AddJointChain(int count)
+    {
+        VykNode* parent = mScene->GetRootNode();
+        for (int i = 0; i < count; ++i) {
+            VykNode* node = VykNode::Create(mScene, ("Joint" + std::to_string(i)).c_str());
+            VykSkeleton* joint = VykSkeleton::Create(mScene, "");
+            joint->SetSkeletonType(i == 0 ? VykSkeleton::eRoot : VykSkeleton::eLimbNode);
+            node->SetNodeAttribute(joint);
+            node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(0, 1, 0));
+            parent->AddChild(node);
+            parent = node;
+        }
+        mScene->GetRootNode()->GetChild(0)->SetSelected(true);
+    }
+
+    std::string ReadOutput(const std::string& extension)
+    {
+        return VykTestTempFolder::ReadFile(mFolder.PathOf(extension) + "/scene." + extension);
+    }
 };
 
 TEST_F(VykWriterOddSceneTest, ALongChainOfNodesIsWrittenWithoutRecursion)
@@ -77,6 +100,29 @@ TEST_F(VykWriterOddSceneTest, ALongChainOfNodesIsWrittenWithoutRecursion)
         EXPECT_TRUE(written) << extension;
         EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), before) << extension;
     }
+}
+
+TEST_F(VykWriterOddSceneTest, ALongSkeletonChainIsWrittenWithoutRecursion)
+{
+    AddJointChain(3000);
+    const std::string before = vyk_scene_dump::DumpScene(mScene, "");
+    for (const char* extension : {"bvh"}) {
+        bool written = false;
+        auto call = [&] { written = Export(extension); };
+        ASSERT_TRUE(RunOnSmallStack(call)) << extension;
+        EXPECT_TRUE(written) << extension;
+        EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), before) << extension;
+    }
+    // The indent of a joint stops growing at some depth: the longest line of
+    // the hierarchy stays short whatever the depth.
+    size_t longest = 0;
+    size_t start = 0;
+    const std::string file = ReadOutput("bvh");
+    const std::string text = file.substr(0, file.find("MOTION\n"));
+    for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start))
+        longest = std::max(longest, end - start);
+    EXPECT_LT(longest, 1000u);
+    EXPECT_NE(text.find("JOINT Joint2998\n"), std::string::npos);
 }
 
 } // namespace
