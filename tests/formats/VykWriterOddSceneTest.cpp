@@ -106,7 +106,7 @@ TEST_F(VykWriterOddSceneTest, ALongSkeletonChainIsWrittenWithoutRecursion)
 {
     AddJointChain(3000);
     const std::string before = vyk_scene_dump::DumpScene(mScene, "");
-    for (const char* extension : {"bvh"}) {
+    for (const char* extension : {"bvh", "htr", "trc", "aoa", "mcd"}) {
         bool written = false;
         auto call = [&] { written = Export(extension); };
         ASSERT_TRUE(RunOnSmallStack(call)) << extension;
