@@ -459,6 +459,9 @@ void VykObjWriter::WriteMesh(VykNode* node, VykMesh* mesh)
     int64_t runningVt = vtBase;
     for (int p = 0; p < polyCount; ++p) {
         const VykMeshPolygon& polygon = polygons[p];
+        // A polygon without corners has no face to write: a bare "f" is no statement.
+        if (polygon.size <= 0)
+            continue;
         if (!singleMaterial) {
             const int m = polygonMaterial(p);
             // A polygon without material takes the default one rather than the previous polygon's.
