@@ -57,6 +57,7 @@ protected:
         const bool written =
             exporter->Initialize((folder + "/scene." + extension).c_str(), format, mSettings) &&
             exporter->Export(mScene);
+        mMessage = exporter->GetStatus().GetErrorString();
         exporter->Destroy();
         return written;
     }
@@ -82,6 +83,9 @@ protected:
     {
         return VykTestTempFolder::ReadFile(mFolder.PathOf(extension) + "/scene." + extension);
     }
+
+    // The status message of the last export.
+    std::string mMessage;
 };
 
 TEST_F(VykWriterOddSceneTest, ALongChainOfNodesIsWrittenWithoutRecursion)
@@ -123,6 +127,20 @@ TEST_F(VykWriterOddSceneTest, ALongSkeletonChainIsWrittenWithoutRecursion)
         longest = std::max(longest, end - start);
     EXPECT_LT(longest, 1000u);
     EXPECT_NE(text.find("JOINT Joint2998\n"), std::string::npos);
+}
+
+TEST_F(VykWriterOddSceneTest, AcclaimFilesRefuseAHierarchyDeeperThanTheyAreRead)
+{
+    AddJointChain(1002);
+    const std::string before = vyk_scene_dump::DumpScene(mScene, "");
+    for (const char* extension : {"asf", "amc"}) {
+        bool written = true;
+        auto call = [&] { written = Export(extension); };
+        ASSERT_TRUE(RunOnSmallStack(call)) << extension;
+        EXPECT_FALSE(written) << extension;
+        EXPECT_EQ(mMessage, "Hierarchy deeper than 1000 levels below the root node") << extension;
+        EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), before) << extension;
+    }
 }
 
 } // namespace
