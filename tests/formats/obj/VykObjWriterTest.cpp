@@ -441,6 +441,27 @@ TEST_F(VykObjWriterTest, FirstMeshWithoutMaterialUsesTheDefault)
     EXPECT_EQ(CheckIndexes(path).f, 3);
 }
 
+TEST_F(VykObjWriterTest, APolygonWithoutCornersWritesNoFaceLine)
+{
+    // Polygons of 0 to 3 corners, the empty one between the others.
+    VykNode* node = AddNode("Bits");
+    VykMesh* mesh = VykMesh::Create(mScene, "bitsMesh");
+    node->SetNodeAttribute(mesh);
+    mesh->InitControlPoints(3);
+    for (std::initializer_list<int> corners : {std::initializer_list<int>{0}, {}, {0, 1}, {0, 1, 2}}) {
+        mesh->BeginPolygon();
+        for (int corner : corners)
+            mesh->AddPolygon(corner);
+    }
+    const std::string path = mFolder.PathOf("bits.obj");
+    ASSERT_TRUE(Export(path));
+    std::vector<std::string> faces;
+    for (const std::string& line : ReadLines(path))
+        if (line.rfind("f", 0) == 0)
+            faces.push_back(line);
+    EXPECT_EQ(faces, (std::vector<std::string>{"f 1", "f 1 2", "f 1 2 3"}));
+}
+
 TEST_F(VykObjWriterTest, TexturesPerPolygonWriteOneUVPerCornerAndShortNormalsNone)
 {
     VykNode* node = AddCube();

@@ -47,6 +47,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace vyk_3ds_writer_detail {
 
@@ -57,8 +58,6 @@ constexpr const char* kOptionGroup = "Export|AdvOptGrp|FileFormat|Ketra_3ds|";
 constexpr double kInchesPerCentimetre = 0.393700787;
 // The name a 3DS reader gives a dummy is this prefix and its instance name.
 constexpr const char* kDummyPrefix = "$$$DUMMY.";
-// Nodes deeper than this are not walked: only a damaged hierarchy gets there.
-constexpr int kDeepestNode = 100000;
 
 bool StartsWith(const char* text, const char* prefix)
 {
@@ -294,7 +293,7 @@ bool Vyk3dsWriter::Export(VykScene& scene)
 
     mProgress.Begin(static_cast<double>(scene.GetNodeCount()));
     if (scene.GetRootNode())
-        Walk(scene.GetRootNode(), 0);
+        Walk(scene.GetRootNode());
     if (ErrorPending3ds() || mProgress.IsCancelled()) {
         Fail();
         return false;
@@ -352,38 +351,47 @@ bool Vyk3dsWriter::StoreDatabase()
     return true;
 }
 
-void Vyk3dsWriter::Walk(VykNode* node, int depth)
+void Vyk3dsWriter::Walk(VykNode* root)
 {
     using namespace vyk_3ds_writer_detail;
-    if (!node || depth > kDeepestNode || ErrorPending3ds() || !mProgress.Step(1.0, node->GetName()))
-        return;
-    VykNodeProperties& properties = node->GetNodeProperties();
-    mT = ValueAtZero(properties[VykNodeProperty::LclTranslation], mContext.layer);
-    mR = ValueAtZero(properties[VykNodeProperty::LclRotation], mContext.layer);
-    mS = ValueAtZero(properties[VykNodeProperty::LclScaling], mContext.layer);
-    VykNodeAttribute* attribute = node->GetNodeAttribute();
-    const int type = attribute ? attribute->GetAttributeType() : -1;
-    switch (static_cast<VykAttributeType>(type)) {
-    case VykAttributeType::Mesh:
-    case VykAttributeType::Nurbs:
-    case VykAttributeType::Patch:
-        if (mContext.options.mesh)
-            WriteMeshNode(node, type);
-        break;
-    case VykAttributeType::Light:
-        if (mContext.options.light)
-            WriteLight(node);
-        break;
-    case VykAttributeType::Camera:
-        if (mContext.options.camera)
-            WriteCamera(node);
-        break;
-    default:
-        WriteDummy(node);
-        break;
+    // Depth first, parents before children in their order, on a list of
+    // nodes to visit rather than the call stack: a chain of any depth is walked.
+    std::vector<VykNode*> pending{root};
+    while (!pending.empty()) {
+        VykNode* node = pending.back();
+        pending.pop_back();
+        if (!node)
+            continue;
+        if (ErrorPending3ds() || !mProgress.Step(1.0, node->GetName()))
+            return;
+        VykNodeProperties& properties = node->GetNodeProperties();
+        mT = ValueAtZero(properties[VykNodeProperty::LclTranslation], mContext.layer);
+        mR = ValueAtZero(properties[VykNodeProperty::LclRotation], mContext.layer);
+        mS = ValueAtZero(properties[VykNodeProperty::LclScaling], mContext.layer);
+        VykNodeAttribute* attribute = node->GetNodeAttribute();
+        const int type = attribute ? attribute->GetAttributeType() : -1;
+        switch (static_cast<VykAttributeType>(type)) {
+        case VykAttributeType::Mesh:
+        case VykAttributeType::Nurbs:
+        case VykAttributeType::Patch:
+            if (mContext.options.mesh)
+                WriteMeshNode(node, type);
+            break;
+        case VykAttributeType::Light:
+            if (mContext.options.light)
+                WriteLight(node);
+            break;
+        case VykAttributeType::Camera:
+            if (mContext.options.camera)
+                WriteCamera(node);
+            break;
+        default:
+            WriteDummy(node);
+            break;
+        }
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            pending.push_back(node->GetChild(i));
     }
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        Walk(node->GetChild(i), depth + 1);
 }
 
 void Vyk3dsWriter::WriteMeshNode(VykNode* node, int type)

@@ -49,7 +49,7 @@ private:
     bool Export(VykScene& scene);
     bool ReadOptions();
     void CutNames(VykScene& scene);
-    void Walk(VykNode* node, int depth);
+    void Walk(VykNode* root);
     void WriteMeshNode(VykNode* node, int type);
     void WriteLight(VykNode* node);
     void WriteCamera(VykNode* node);

@@ -118,19 +118,23 @@ void VykColladaWriter::BakeMatrices(VykNode* root)
     }
 }
 
-bool VykColladaWriter::ExportAnimations(VykNode* node)
+bool VykColladaWriter::ExportAnimations(VykNode* root)
 {
-    if (!node)
-        return true;
-    // The root node is not written, so nothing can target it.
-    if (node->GetParent()) {
-        if (!AdvanceProgress(node->GetName()))
-            return false;
-        ExportNodeAnimation(node);
-    }
-    for (int i = 0; i < node->GetChildCount(); ++i) {
-        if (!ExportAnimations(node->GetChild(i)))
-            return false;
+    // Parents before children, in the order of the export, without recursion.
+    std::vector<VykNode*> pending{root};
+    while (!pending.empty()) {
+        VykNode* node = pending.back();
+        pending.pop_back();
+        if (!node)
+            continue;
+        // The root node is not written, so nothing can target it.
+        if (node->GetParent()) {
+            if (!AdvanceProgress(node->GetName()))
+                return false;
+            ExportNodeAnimation(node);
+        }
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            pending.push_back(node->GetChild(i));
     }
     return true;
 }

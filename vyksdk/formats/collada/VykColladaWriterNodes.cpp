@@ -30,6 +30,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace vyk_collada_writer_nodes_detail {
 
@@ -118,32 +120,54 @@ int ClusterCount(VykGeometry* geometry)
 xmlNodePtr VykColladaWriter::ExportNode(xmlNodePtr parent, VykNode* node)
 {
     using W = VykColladaElementWriter;
-    if (!node)
-        return nullptr;
-    const std::string name = node->GetName();
-    if (!AdvanceProgress(name))
-        return nullptr;
-    xmlNodePtr element = ExportNodeElement(parent, node);
-    if (!element) {
-        PostError("Could not export node " + name);
-        SetSuccess(false);
-        return nullptr;
+    // The subtree is walked on a list of open nodes rather than the call
+    // stack, so that a chain of any depth is written.
+    struct Open
+    {
+        VykNode* node;
+        xmlNodePtr element;
+        bool withExtra;
+        int nextChild;
+    };
+    std::vector<Open> open;
+    xmlNodePtr top = nullptr;
+    auto enter = [&](xmlNodePtr into, VykNode* child) {
+        if (!child)
+            return;
+        const std::string name = child->GetName();
+        if (!AdvanceProgress(name))
+            return;
+        xmlNodePtr element = ExportNodeElement(into, child);
+        if (!element) {
+            PostError("Could not export node " + name);
+            SetSuccess(false);
+            return;
+        }
+        if (open.empty())
+            top = element;
+        open.push_back({child, element, mNodeExtra, 0});
+    };
+    enter(parent, node);
+    while (!open.empty()) {
+        Open& current = open.back();
+        if (current.nextChild < current.node->GetChildCount() && !mCancelled) {
+            enter(current.element, current.node->GetChild(current.nextChild++));
+            continue;
+        }
+        // The extra closes the node: the schema puts it after the child nodes.
+        if (current.withExtra) {
+            xmlNodePtr extra = W::AddChild(current.element, "extra");
+            const VykProperty& visibility = current.node->GetNodeProperties()[VykNodeProperty::Visibility];
+            // The sid lets a visibility curve target the value.
+            W::SetAttribute(W::AddChild(W::AddTechnique(extra, "FCOLLADA"), "visibility",
+                                        W::FormatDouble(visibility.IsValid() ? visibility.GetDouble() : 1.0)),
+                            "sid", "visibility");
+            if (VykNode* target = current.node->GetTarget())
+                W::AddChild(W::AddTechnique(extra, "VYK"), "target", std::string("#") + target->GetName());
+        }
+        open.pop_back();
     }
-    const bool withExtra = mNodeExtra;
-    for (int i = 0; i < node->GetChildCount() && !mCancelled; ++i)
-        ExportNode(element, node->GetChild(i));
-    // The extra closes the node: the schema puts it after the child nodes.
-    if (withExtra) {
-        xmlNodePtr extra = W::AddChild(element, "extra");
-        const VykProperty& visibility = node->GetNodeProperties()[VykNodeProperty::Visibility];
-        // The sid lets a visibility curve target the value.
-        W::SetAttribute(W::AddChild(W::AddTechnique(extra, "FCOLLADA"), "visibility",
-                                    W::FormatDouble(visibility.IsValid() ? visibility.GetDouble() : 1.0)),
-                        "sid", "visibility");
-        if (VykNode* target = node->GetTarget())
-            W::AddChild(W::AddTechnique(extra, "VYK"), "target", std::string("#") + target->GetName());
-    }
-    return element;
+    return top;
 }
 
 xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
@@ -250,9 +274,16 @@ std::string VykColladaWriter::AssignNodeId(VykNode* node)
 
 void VykColladaWriter::AssignNodeIds(VykNode* node)
 {
-    for (int i = 0; node && i < node->GetChildCount(); ++i) {
-        AssignNodeId(node->GetChild(i));
-        AssignNodeIds(node->GetChild(i));
+    // Parents before children, in the order of the export, without recursion.
+    std::vector<VykNode*> pending;
+    for (int i = node ? node->GetChildCount() - 1 : -1; i >= 0; --i)
+        pending.push_back(node->GetChild(i));
+    while (!pending.empty()) {
+        VykNode* child = pending.back();
+        pending.pop_back();
+        AssignNodeId(child);
+        for (int i = child->GetChildCount() - 1; i >= 0; --i)
+            pending.push_back(child->GetChild(i));
     }
 }
 

@@ -197,6 +197,7 @@ bool VykDxfWriter::Write(VykDocument* document)
 
     VykNode* root = scene->GetRootNode();
     const int children = root ? root->GetChildCount(false) : 0;
+    const std::vector<VykNode*> nodes = NodesBelow(root);
     mOut.clear();
     mProgress.Begin(2.0 * (root ? root->GetChildCount(true) : 0));
     for (const HeadPair& pair : kHead)
@@ -205,8 +206,9 @@ bool VykDxfWriter::Write(VykDocument* document)
         for (const HeadPair& pair : kLineTypes)
             Pair(pair.code, pair.value);
         PairInt(70, root->GetChildCount(true));
-        for (int i = 0; i < children; ++i)
-            WriteLayerEntry(root->GetChild(i));
+        for (VykNode* node : nodes)
+            if (!WriteLayerEntry(node))
+                break;
         Pair(0, "ENDTAB");
     }
     Pair(0, "ENDSEC");
@@ -215,8 +217,9 @@ bool VykDxfWriter::Write(VykDocument* document)
     Pair(0, "ENDSEC");
     Pair(0, "SECTION");
     Pair(2, "ENTITIES");
-    for (int i = 0; i < children; ++i)
-        WriteNodeEntity(root->GetChild(i));
+    for (VykNode* node : nodes)
+        if (!WriteNodeEntity(node))
+            break;
     const bool cancelled = mProgress.IsCancelled();
     if (cancelled) {
         mOut.clear();
@@ -229,11 +232,29 @@ bool VykDxfWriter::Write(VykDocument* document)
     return !cancelled;
 }
 
-void VykDxfWriter::WriteLayerEntry(VykNode* node)
+std::vector<VykNode*> VykDxfWriter::NodesBelow(VykNode* root)
+{
+    std::vector<VykNode*> nodes;
+    std::vector<VykNode*> pending;
+    for (int i = root ? root->GetChildCount() - 1 : -1; i >= 0; --i)
+        pending.push_back(root->GetChild(i));
+    while (!pending.empty()) {
+        VykNode* node = pending.back();
+        pending.pop_back();
+        if (!node)
+            continue;
+        nodes.push_back(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            pending.push_back(node->GetChild(i));
+    }
+    return nodes;
+}
+
+bool VykDxfWriter::WriteLayerEntry(VykNode* node)
 {
     using namespace vyk_dxf_writer_detail;
-    if (!node || !mProgress.Step(1.0, node->GetName()))
-        return;
+    if (!mProgress.Step(1.0, node->GetName()))
+        return false;
     if (node->GetNodeAttribute()) {
         if (WrittenMesh(node)) {
             const int count = node->GetMaterialCount();
@@ -245,15 +266,14 @@ void VykDxfWriter::WriteLayerEntry(VykNode* node)
             Pair(6, "CONTINUOUS");
         }
     }
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        WriteLayerEntry(node->GetChild(i));
+    return true;
 }
 
-void VykDxfWriter::WriteNodeEntity(VykNode* node)
+bool VykDxfWriter::WriteNodeEntity(VykNode* node)
 {
     using namespace vyk_dxf_writer_detail;
-    if (!node || !mProgress.Step(1.0, node->GetName()))
-        return;
+    if (!mProgress.Step(1.0, node->GetName()))
+        return false;
     const int type = VykNode::GetAttributeTypeOf(node->GetNodeAttribute());
     if (VykMesh* mesh = WrittenMesh(node)) {
         WriteMesh(node, mesh);
@@ -266,10 +286,9 @@ void VykDxfWriter::WriteNodeEntity(VykNode* node)
             log->AddDetail(9, VykString(node->GetName()));
         }
     }
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        WriteNodeEntity(node->GetChild(i));
     if (mOut.size() >= kFlushSize)
         Flush();
+    return true;
 }
 
 void VykDxfWriter::WriteMesh(VykNode* node, VykMesh* mesh)

@@ -13,6 +13,7 @@
 #include "vyksdk/foundation/VykString.h"
 
 #include <string>
+#include <vector>
 
 class VykExporter;
 class VykFile;
@@ -46,8 +47,12 @@ public:
     static void MaterialColor(const VykSurfaceMaterial* material, double rgb[3]);
 
 private:
-    void WriteLayerEntry(VykNode* node);
-    void WriteNodeEntity(VykNode* node);
+    // The nodes below root, parents before children in their order, listed
+    // without recursion so that a chain of any depth is walked.
+    static std::vector<VykNode*> NodesBelow(VykNode* root);
+    // False when the run is cancelled.
+    bool WriteLayerEntry(VykNode* node);
+    bool WriteNodeEntity(VykNode* node);
     // The mesh written for the node (its own or one made on the side); null without one.
     VykMesh* WrittenMesh(VykNode* node);
     void WriteMesh(VykNode* node, VykMesh* mesh);

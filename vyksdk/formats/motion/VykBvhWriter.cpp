@@ -17,12 +17,17 @@
 #include "vyksdk/scene/document/VykScene.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace vyk_bvh_writer_detail {
 
 const char* const kExtensions[] = {"bvh", nullptr};
 const char* const kDescriptions[] = {"Biovision BVH (*.bvh)", nullptr};
 constexpr const char* kNotOpened = "File not opened";
+// Joints deeper than this are indented as deep as it: the indent of a long
+// chain would otherwise grow the file with the square of its length.
+constexpr int32_t kDeepestIndent = 256;
 
 VykVector4 BvhScaled(const VykVector4& a, const VykVector4& b)
 {
@@ -88,11 +93,11 @@ const VykAffineMatrix& VykBvhWriter::NodeTransform(VykNode* node, const VykTime&
     return node->EvaluateLocalTransform(time);
 }
 
-void VykBvhWriter::WriteHierarchy(VykNode* node, int32_t indent, const VykVector4& scale)
+bool VykBvhWriter::WriteJointStart(VykNode* node, int32_t indent, const VykVector4& scale, VykVector4& scaling)
 {
     using vyk_bvh_writer_detail::BvhScaled;
     VykVector4 translation;
-    VykVector4 scaling;
+    scaling = VykVector4();
     if (node->GetScene()) {
         const VykAffineMatrix& m = NodeTransform(node, VykTime(VykTime::kInfinite));
         translation = m.GetT();
@@ -102,11 +107,10 @@ void VykBvhWriter::WriteHierarchy(VykNode* node, int32_t indent, const VykVector
     scaling = BvhScaled(scaling, scale);
     if (IsEndSite(node)) {
         mFile->WriteEndSite(translation, indent);
-        return;
+        return false;
     }
     mFile->WriteJointHeader(node->GetName(), node == mRoot, translation, indent, mRotationOnly);
-    const int children = node->GetChildCount();
-    if (children == 0) {
+    if (node->GetChildCount() == 0) {
         // A leaf joint ends on a site along its bone axis.
         VykLimitsHelper limits(node);
         limits.UpdateFromPose(node);
@@ -115,25 +119,62 @@ void VykBvhWriter::WriteHierarchy(VykNode* node, int32_t indent, const VykVector
         const VykVector4 bone = axis.GetRow(0) * limits.GetAxisLength();
         mFile->WriteEndSite(BvhScaled(VykVector4(bone[0], bone[1], bone[2], 0.0), scaling), indent + 1);
     }
-    for (int i = 0; i < children; ++i)
-        WriteHierarchy(node->GetChild(i), indent + 1, scaling);
-    mFile->WriteJointEnd(indent);
+    return true;
 }
 
-void VykBvhWriter::WriteFrame(VykNode* node, const VykTime& time, const VykVector4& scale)
+void VykBvhWriter::WriteHierarchy(VykNode* root, const VykVector4& scale)
+{
+    using vyk_bvh_writer_detail::kDeepestIndent;
+    // The joints open on a list rather than the call stack, so that a chain
+    // of any depth is written; the indent stops growing past kDeepestIndent.
+    struct Open
+    {
+        VykNode* node;
+        int32_t indent;
+        VykVector4 scaling;
+        int nextChild;
+    };
+    std::vector<Open> open;
+    auto start = [&](VykNode* node, int32_t indent, const VykVector4& parentScaling) {
+        VykVector4 scaling;
+        if (WriteJointStart(node, indent, parentScaling, scaling))
+            open.push_back({node, indent, scaling, 0});
+    };
+    start(root, 0, scale);
+    while (!open.empty()) {
+        Open& joint = open.back();
+        if (joint.nextChild < joint.node->GetChildCount()) {
+            VykNode* child = joint.node->GetChild(joint.nextChild++);
+            const int32_t indent = joint.indent < kDeepestIndent ? joint.indent + 1 : joint.indent;
+            const VykVector4 scaling = joint.scaling;
+            start(child, indent, scaling);
+            continue;
+        }
+        mFile->WriteJointEnd(joint.indent);
+        open.pop_back();
+    }
+}
+
+void VykBvhWriter::WriteFrame(VykNode* root, const VykTime& time, const VykVector4& scale)
 {
     using vyk_bvh_writer_detail::BvhScaled;
-    if (IsEndSite(node))
-        return;
-    const VykAffineMatrix& m = NodeTransform(node, time);
-    const VykVector4 translation = BvhScaled(m.GetT(), scale);
-    const VykVector4 scaling = BvhScaled(m.GetS(), scale);
-    // The rotation as angles applied Y, then X, then Z: the channels' Z X Y.
-    VykAffineMatrix rotation;
-    rotation.SetRotationEulerXYZ(m.GetR());
-    mFile->WriteFrameValues(node == mRoot, translation, rotation.GetROrdered(eVykEulerYXZ), mRotationOnly);
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        WriteFrame(node->GetChild(i), time, scaling);
+    // The joints in the order of the hierarchy, each with its parent's scaling.
+    std::vector<std::pair<VykNode*, VykVector4>> pending{{root, scale}};
+    while (!pending.empty()) {
+        const auto [node, parentScaling] = pending.back();
+        pending.pop_back();
+        if (IsEndSite(node))
+            continue;
+        const VykAffineMatrix& m = NodeTransform(node, time);
+        const VykVector4 translation = BvhScaled(m.GetT(), parentScaling);
+        const VykVector4 scaling = BvhScaled(m.GetS(), parentScaling);
+        // The rotation as angles applied Y, then X, then Z: the channels' Z X Y.
+        VykAffineMatrix rotation;
+        rotation.SetRotationEulerXYZ(m.GetR());
+        mFile->WriteFrameValues(node == mRoot, translation, rotation.GetROrdered(eVykEulerYXZ), mRotationOnly);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            pending.emplace_back(node->GetChild(i), scaling);
+    }
 }
 
 bool VykBvhWriter::Write(VykDocument* document)
@@ -174,7 +215,7 @@ bool VykBvhWriter::Write(VykDocument* document)
     // The skeleton is converted for the writing and given back after it.
     VykLentTransforms lent(mRoot);
     mRoot->ResetPivotSetAndConvertAnimation(30.0, false, true, true);
-    WriteHierarchy(mRoot, 0, scale);
+    WriteHierarchy(mRoot, scale);
 
     VykTime time = frames.start;
     mFile->WriteMotionHeader(frames.count, frames.period.GetSecondDouble());

@@ -35,8 +35,11 @@ public:
     static bool IsEndSite(VykNode* node);
 
 private:
-    void WriteHierarchy(VykNode* node, int32_t indent, const VykVector4& scale);
-    void WriteFrame(VykNode* node, const VykTime& time, const VykVector4& scale);
+    // Writes the joint's opening lines, or its End Site; true when the joint
+    // stays open for its children. scaling receives the joint's own scaling.
+    bool WriteJointStart(VykNode* node, int32_t indent, const VykVector4& scale, VykVector4& scaling);
+    void WriteHierarchy(VykNode* root, const VykVector4& scale);
+    void WriteFrame(VykNode* root, const VykTime& time, const VykVector4& scale);
     const VykAffineMatrix& NodeTransform(VykNode* node, const VykTime& time);
 
     VykBvhFile* mFile = nullptr;

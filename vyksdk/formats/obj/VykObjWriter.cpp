@@ -216,7 +216,9 @@ bool VykObjWriter::Write(VykDocument* document)
     PreprocessScene(*scene);
     mTriangulate = mSettings ? mSettings->GetBool("Export|AdvOptGrp|FileFormat|Obj|Triangulate", true) : true;
     mDeformation = mSettings ? mSettings->GetBool("Export|AdvOptGrp|FileFormat|Obj|Deformation", true) : true;
-    PrepareNode(scene->GetRootNode());
+    const std::vector<VykNode*> nodes = NodesInOrder(scene->GetRootNode());
+    for (VykNode* node : nodes)
+        PrepareNode(node);
 
     mFile->Print("# \n");
     mFile->Print("# Wavefront OBJ file\n");
@@ -237,7 +239,7 @@ bool VykObjWriter::Write(VykDocument* document)
         mDefaultMaterial = VykSurfaceMaterial::Create(mManager, record.GetCurrentName());
     }
     mProgress.Begin(static_cast<double>(mWrittenMeshes.size()));
-    const bool written = WriteNode(scene->GetRootNode(), true);
+    const bool written = WriteNodes(nodes);
     if (mDefaultMaterial)
         mDefaultMaterial->Destroy();
     mDefaultMaterial = nullptr;
@@ -248,10 +250,27 @@ bool VykObjWriter::Write(VykDocument* document)
     return written;
 }
 
-bool VykObjWriter::PrepareNode(VykNode* node)
+// The nodes below root, root included, parents before children in their
+// order: a list rather than recursion, so that a chain of any depth is walked.
+std::vector<VykNode*> VykObjWriter::NodesInOrder(VykNode* root)
 {
-    if (!node)
-        return false;
+    std::vector<VykNode*> nodes;
+    std::vector<VykNode*> pending;
+    if (root)
+        pending.push_back(root);
+    while (!pending.empty()) {
+        VykNode* node = pending.back();
+        pending.pop_back();
+        nodes.push_back(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i)
+            if (VykNode* child = node->GetChild(i))
+                pending.push_back(child);
+    }
+    return nodes;
+}
+
+void VykObjWriter::PrepareNode(VykNode* node)
+{
     const int type = VykNode::GetAttributeTypeOf(node->GetNodeAttribute());
     if (type == 4 || type == 5 || type == 6) {
         // The mesh written is made on the side: a control point per corner
@@ -271,25 +290,18 @@ bool VykObjWriter::PrepareNode(VykNode* node)
         if (written && (node->GetMaterialCount() > 0 || written->GetTextureCount(0, eVykTextureDiffuse) > 0))
             mMaterialsNeeded = true;
     }
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        PrepareNode(node->GetChild(i));
-    return true;
 }
 
-bool VykObjWriter::WriteNode(VykNode* node, bool recursive)
+bool VykObjWriter::WriteNodes(const std::vector<VykNode*>& nodes)
 {
-    if (!node)
-        return true;
-    const auto written = mWrittenMeshes.find(node);
-    if (written != mWrittenMeshes.end()) {
+    for (VykNode* node : nodes) {
+        const auto written = mWrittenMeshes.find(node);
+        if (written == mWrittenMeshes.end())
+            continue;
         WriteMesh(node, written->second);
         if (!mProgress.Step(1.0, node->GetName()))
             return false;
     }
-    if (recursive)
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            if (!WriteNode(node->GetChild(i), true))
-                return false;
     return true;
 }
 
@@ -447,6 +459,9 @@ void VykObjWriter::WriteMesh(VykNode* node, VykMesh* mesh)
     int64_t runningVt = vtBase;
     for (int p = 0; p < polyCount; ++p) {
         const VykMeshPolygon& polygon = polygons[p];
+        // A polygon without corners has no face to write: a bare "f" is no statement.
+        if (polygon.size <= 0)
+            continue;
         if (!singleMaterial) {
             const int m = polygonMaterial(p);
             // A polygon without material takes the default one rather than the previous polygon's.

@@ -60,9 +60,10 @@ private:
         VykString name;
     };
 
-    bool PrepareNode(VykNode* node);
+    static std::vector<VykNode*> NodesInOrder(VykNode* root);
+    void PrepareNode(VykNode* node);
     // False when the run is cancelled.
-    bool WriteNode(VykNode* node, bool recursive);
+    bool WriteNodes(const std::vector<VykNode*>& nodes);
     void WriteMesh(VykNode* node, VykMesh* mesh);
     // The entry name of the pair; a new entry writes its "newmtl" block.
     const VykString& LookupMaterial(VykSurfaceMaterial* material, VykTexture* texture);
