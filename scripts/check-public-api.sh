@@ -23,7 +23,16 @@ for header in "${headers[@]}"; do
         [ -f "$prefix/include/$header" ] || fail "README.md lists $header, which is not installed"
     fi
 done
+# Matched in the shell: a pipe into "grep -q" can fail under pipefail when
+# grep stops reading before the writer is done.
+listed() {
+    local header
+    for header in "${headers[@]}"; do
+        [[ $header == */"$1".h ]] && return 0
+    done
+    return 1
+}
 for class in VykManager VykScene VykImporter VykExporter VykIOSettings VykNode VykIssueLog; do
-    printf '%s\n' "${headers[@]}" | grep -q "/$class\.h$" || fail "the public API lists no header of $class"
+    listed "$class" || fail "the public API lists no header of $class"
 done
 echo "public API: ${#headers[@]} headers listed${prefix:+ and installed}"

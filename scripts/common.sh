@@ -16,7 +16,7 @@ VYK_PACKAGES=(build-essential cmake ninja-build ccache pkg-config
 vyk_install_missing() {
     local missing=()
     for pkg in "${VYK_PACKAGES[@]}" "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+        if [ "$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null)" != "install ok installed" ]; then
             missing+=("$pkg")
         fi
     done
