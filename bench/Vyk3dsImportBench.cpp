@@ -4,8 +4,9 @@
 // the chunk toolkit's writer to the temporary folder), each
 // imported into a reused scene, against the general importer of the second
 // library on the same file (import with no post-processing, then release).
-// Run under callgrind, the first import and clear (cold pools) go to a dump
-// named "first", each later one to a dump named "import".
+// Run under callgrind, the first import and clear (cold pools) go to dumps
+// named "first-import" and "first-clear", each later one to dumps named
+// "import" and "clear".
 #include "bench/VykBenchHeapPolicy.h"
 #include "tests/formats/3ds/Vyk3dsReaderTestFiles.h"
 
@@ -121,12 +122,13 @@ void ImportIntoReusedScene(benchmark::State& state, bool timeClearing)
             state.SkipWithError(status.GetErrorString());
             break;
         }
+        StepDone(first ? "first-import" : "import");
         if (!timeClearing)
             state.PauseTiming();
         scene->Clear();
         if (!timeClearing)
             state.ResumeTiming();
-        StepDone(first ? "first" : "import");
+        StepDone(first ? "first-clear" : "clear");
         first = false;
     }
     manager->Destroy();
