@@ -1,5 +1,6 @@
 // Collecting the toolkit records of one file, and releasing them again.
 #include "vyksdk/formats/3ds/Vyk3dsReader.h"
+#include "vyksdk/formats/3ds/Vyk3dsRecordNames.h"
 
 #include "vyksdk/formats/3ds/toolkit/Tk3dsBackground.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsCamera.h"
@@ -228,6 +229,16 @@ bool Vyk3dsReader::CollectRecords()
     return true;
 }
 
+void Vyk3dsReader::FindMotionMeshes()
+{
+    // One table of the mesh names rather than a walk over the records for
+    // each motion.
+    const vyk_3ds_record_names::RecordNames<Tk3dsMesh> meshes(mMeshes);
+    mMotionMeshes.resize(mMeshMotions.size());
+    for (size_t n = 0; n < mMeshMotions.size(); ++n)
+        mMotionMeshes[n] = meshes.Find(mMeshMotions[n]->name);
+}
+
 void Vyk3dsReader::ReleaseRecords()
 {
     // Releasing needs a clear error stack; errors met before are reported.
@@ -262,6 +273,7 @@ void Vyk3dsReader::ReleaseRecords()
     mSpotLights.clear();
     mCameras.clear();
     mMeshMotions.clear();
+    mMotionMeshes.clear();
     mOmniMotions.clear();
     mSpotMotions.clear();
     mCameraMotions.clear();
