@@ -210,8 +210,10 @@ bool Vyk3dsReader::ImportTrack(VykProperty property, const Vyk3dsTrack& track, i
         return true;
 
     // The curves are made on the layer's curve node of the property, found
-    // once rather than once per channel.
-    VykAnimCurveNode* node = property.GetCurveNodeOfLayer(mAnimLayer, false);
+    // once rather than once per channel; a property nothing feeds (that of a
+    // node made just now) has none to look for.
+    VykAnimCurveNode* node =
+        property.GetHandle().GetSrcCount() > 0 ? property.GetCurveNodeOfLayer(mAnimLayer, false) : nullptr;
     const bool made = !node;
     if (made)
         node = mAnimLayer->CreateCurveNode(property);
