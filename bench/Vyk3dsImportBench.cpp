@@ -14,6 +14,7 @@
 #include "vyksdk/io/VykFormatOptions.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
 
@@ -27,18 +28,43 @@
 #include <assimp/scene.h>
 #endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace vyk_3ds_import_bench {
 
 constexpr uint16_t kFacesPerMesh = 50000;
 constexpr uint16_t kVerticesPerMesh = 25002;
 
+// Named after the process, so that benchmark runs at the same time never
+// read a file another one is writing; removed at exit.
 std::string TempPath(const char* name)
 {
     const char* folder = getenv("TMPDIR");
-    return std::string(folder && *folder ? folder : "/tmp") + "/" + name;
+    return std::string(folder && *folder ? folder : "/tmp") + "/" + std::to_string(VykPlatformProcessId()) + "-" +
+           name;
+}
+
+struct WrittenFiles
+{
+    std::vector<std::string> paths;
+    ~WrittenFiles()
+    {
+        for (const std::string& path : paths)
+            std::remove(path.c_str());
+    }
+};
+
+// The path, kept for removal at exit when written; empty otherwise.
+std::string Written(const std::string& path, bool written)
+{
+    static WrittenFiles files;
+    if (!written)
+        return std::string();
+    files.paths.push_back(path);
+    return path;
 }
 
 // Written once per run.
@@ -58,7 +84,7 @@ const std::string& LargeFile()
             Vyk3dsTestFile::Groups(mesh, {{"surface", faces}});
             file.MeshNode(name);
         }
-        return file.Write(target) ? target : std::string();
+        return Written(target, file.Write(target));
     }();
     return path;
 }
@@ -79,7 +105,7 @@ const std::string& ManyObjectsFile()
             Vyk3dsTestFile::Groups(mesh, {{"surface", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}});
             file.MeshNode(name.c_str());
         }
-        return file.Write(target) ? target : std::string();
+        return Written(target, file.Write(target));
     }();
     return path;
 }
