@@ -4,8 +4,9 @@
 // the chunk toolkit's writer to the temporary folder), each
 // imported into a reused scene, against the general importer of the second
 // library on the same file (import with no post-processing, then release).
-// Run under callgrind, the first import and clear (cold pools) go to a dump
-// named "first", each later one to a dump named "import".
+// Run under callgrind, the first import and clear (cold pools) go to dumps
+// named "first-import" and "first-clear", each later one to dumps named
+// "import" and "clear".
 #include "bench/VykBenchHeapPolicy.h"
 #include "tests/formats/3ds/Vyk3dsReaderTestFiles.h"
 
@@ -13,6 +14,7 @@
 #include "vyksdk/io/VykFormatOptions.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
 
@@ -26,18 +28,43 @@
 #include <assimp/scene.h>
 #endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace vyk_3ds_import_bench {
 
 constexpr uint16_t kFacesPerMesh = 50000;
 constexpr uint16_t kVerticesPerMesh = 25002;
 
+// Named after the process, so that benchmark runs at the same time never
+// read a file another one is writing; removed at exit.
 std::string TempPath(const char* name)
 {
     const char* folder = getenv("TMPDIR");
-    return std::string(folder && *folder ? folder : "/tmp") + "/" + name;
+    return std::string(folder && *folder ? folder : "/tmp") + "/" + std::to_string(VykPlatformProcessId()) + "-" +
+           name;
+}
+
+struct WrittenFiles
+{
+    std::vector<std::string> paths;
+    ~WrittenFiles()
+    {
+        for (const std::string& path : paths)
+            std::remove(path.c_str());
+    }
+};
+
+// The path, kept for removal at exit when written; empty otherwise.
+std::string Written(const std::string& path, bool written)
+{
+    static WrittenFiles files;
+    if (!written)
+        return std::string();
+    files.paths.push_back(path);
+    return path;
 }
 
 // Written once per run.
@@ -57,7 +84,7 @@ const std::string& LargeFile()
             Vyk3dsTestFile::Groups(mesh, {{"surface", faces}});
             file.MeshNode(name);
         }
-        return file.Write(target) ? target : std::string();
+        return Written(target, file.Write(target));
     }();
     return path;
 }
@@ -78,7 +105,7 @@ const std::string& ManyObjectsFile()
             Vyk3dsTestFile::Groups(mesh, {{"surface", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}});
             file.MeshNode(name.c_str());
         }
-        return file.Write(target) ? target : std::string();
+        return Written(target, file.Write(target));
     }();
     return path;
 }
@@ -121,12 +148,13 @@ void ImportIntoReusedScene(benchmark::State& state, bool timeClearing)
             state.SkipWithError(status.GetErrorString());
             break;
         }
+        StepDone(first ? "first-import" : "import");
         if (!timeClearing)
             state.PauseTiming();
         scene->Clear();
         if (!timeClearing)
             state.ResumeTiming();
-        StepDone(first ? "first" : "import");
+        StepDone(first ? "first-clear" : "clear");
         first = false;
     }
     manager->Destroy();

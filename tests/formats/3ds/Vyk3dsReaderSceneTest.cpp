@@ -206,6 +206,45 @@ TEST_F(Vyk3dsSceneImport, KeysSkipFramesThatDoNotIncrease)
     EXPECT_EQ(take->localTimeSpan.GetStop().Get(), 141120000);
 }
 
+// Turns repeated from node to node and turns in between: each node's static
+// rotation and its key hold the angles of its own turn.
+TEST_F(Vyk3dsSceneImport, RepeatedTurnsKeepEachNodesOwnAngles)
+{
+    const float quarter = float(std::numbers::pi / 2), eighth = float(std::numbers::pi / 4);
+    struct Turn {
+        float value[4];  // angle, then the file's axis
+        double angles[3];
+    };
+    const Turn aboutZ{{quarter, 0, 0, 1}, {0, -90, 0}};
+    const Turn aboutX{{eighth, 1, 0, 0}, {-45, 0, 0}};
+    const Turn none{{0, 0, 0, 1}, {0, 0, 0}};
+    const Turn turns[] = {aboutZ, aboutZ, aboutX, aboutZ, none, aboutX, none, aboutZ};
+    const int count = int(std::size(turns));
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "m" + std::to_string(i);
+        mFile.Mesh(name.c_str(), 3, 1);
+        Tk3dsMeshMotion* node = mFile.MeshNode(name.c_str());
+        node->rotation.values[0] = {turns[i].value[0], turns[i].value[1], turns[i].value[2], turns[i].value[3]};
+    }
+    SetOption("Filter", false);
+    WriteAndImport();
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        VykNode* imported = Node(("m" + std::to_string(i)).c_str());
+        ASSERT_NE(imported, nullptr);
+        const VykDouble3 value = Value(imported, "Lcl Rotation");
+        VykAnimCurveNode* rotation = imported->FindProperty("Lcl Rotation").GetCurveNode(false);
+        ASSERT_NE(rotation, nullptr);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(value[c], turns[i].angles[c], 1e-3);
+            VykAnimCurve* curve = rotation->GetCurve(c);
+            ASSERT_NE(curve, nullptr);
+            ASSERT_EQ(curve->GetKeyCount(), 1);
+            EXPECT_NEAR(curve->GetKeyValue(0), turns[i].angles[c], 1e-3);
+        }
+    }
+}
+
 TEST_F(Vyk3dsSceneImport, AnimationOffKeepsStaticValuesOnly)
 {
     mFile.Mesh("m", 3, 1);

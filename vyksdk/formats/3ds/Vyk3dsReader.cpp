@@ -178,8 +178,10 @@ bool Vyk3dsReader::Read(VykDocument* document)
     // The records are collected once; everything the toolkit holds is
     // released and the reader's own file closed on every path.
     bool built = CollectRecords();
-    if (built)
+    if (built) {
+        FindMotionMeshes();
         PlanMaterials(sceneWasEmpty);
+    }
     if (built)
         built = BuildScene(mScene);
     // The textures the meshes' layers hold move onto their materials.

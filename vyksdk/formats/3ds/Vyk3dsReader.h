@@ -196,6 +196,7 @@ private:
     // give back the tree they started with.
     void DropRootDummy();
     void ReleaseRecords();
+    void FindMotionMeshes();
     void CloseOwnFile();
 
     bool ImportMaterials();
@@ -254,6 +255,9 @@ private:
     // The materials each mesh uses, in face-index order, until its first node takes them.
     std::vector<std::vector<VykSurfaceMaterial*>> mMeshMaterials;
     std::vector<Tk3dsMeshMotion*> mMeshMotions;
+    // For each mesh motion, the first mesh record of its name (-1 for none),
+    // looked up once for the material plan and the nodes.
+    std::vector<int> mMotionMeshes;
     std::vector<VykNode*> mMeshNodes;
     // Textured meshes of one material and texture, indexed all-same until
     // the material converter has run.

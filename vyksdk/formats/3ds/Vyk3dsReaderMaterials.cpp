@@ -178,12 +178,11 @@ void Vyk3dsReader::PlanMaterials(bool sceneWasEmpty)
         return;
     const vyk_3ds_record_names::RecordNames<Tk3dsMaterial> records(mMaterials);
     // Each mesh's first node takes its materials, as CreateNodes links them.
-    const vyk_3ds_record_names::RecordNames<Tk3dsMesh> meshes(mMeshes);
     // A mesh that several nodes instance is the converter's: it may give the
     // other nodes materials of their own.
     std::vector<int> firstNode(mMeshes.size(), -1);
     for (size_t n = 0; n < mMeshMotions.size(); ++n) {
-        const int found = meshes.Find(mMeshMotions[n]->name);
+        const int found = n < mMotionMeshes.size() ? mMotionMeshes[n] : -1;
         if (found < 0)
             continue;
         if (firstNode[size_t(found)] >= 0)

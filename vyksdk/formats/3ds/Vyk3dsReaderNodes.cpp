@@ -9,7 +9,6 @@
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMesh.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMeshMotion.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsNameList.h"
-#include "vyksdk/formats/3ds/Vyk3dsRecordNames.h"
 #include "vyksdk/scene/geometry/VykMesh.h"
 #include "vyksdk/scene/materials/VykSurfaceMaterial.h"
 #include "vyksdk/scene/nodes/VykCamera.h"
@@ -97,9 +96,7 @@ bool Vyk3dsReader::CreateNodes()
 {
     using namespace vyk_3ds_nodes_detail;
     char name[32];
-    // Mesh nodes name their meshes: looked up by name in one table rather
-    // than by a walk over the records for each node.
-    const vyk_3ds_record_names::RecordNames<Tk3dsMesh> meshIndex(mMeshes);
+    // Mesh nodes name their meshes, looked up once (FindMotionMeshes).
     mMeshNodes.assign(mMeshMotions.size(), nullptr);
     // The converted pivot each mesh was moved by, kept for the later nodes
     // that share it: the points move once, by the first node's pivot.
@@ -107,7 +104,7 @@ bool Vyk3dsReader::CreateNodes()
     for (size_t i = 0; i < mMeshMotions.size(); ++i) {
         const Tk3dsMeshMotion& motion = *mMeshMotions[i];
         JoinInstanceName3ds(name, sizeof name, motion.name, motion.instanceName[0] ? motion.instanceName : nullptr);
-        const int found = mOptions.mesh ? meshIndex.Find(motion.name) : -1;
+        const int found = mOptions.mesh && i < mMotionMeshes.size() ? mMotionMeshes[i] : -1;
         VykMesh* mesh = found >= 0 ? mMeshAttributes[size_t(found)] : nullptr;
         if (mesh) {
             VykNode* node = VykNode::Create(mScene, name);

@@ -1,5 +1,6 @@
 // Collecting the toolkit records of one file, and releasing them again.
 #include "vyksdk/formats/3ds/Vyk3dsReader.h"
+#include "vyksdk/formats/3ds/Vyk3dsRecordNames.h"
 
 #include "vyksdk/formats/3ds/toolkit/Tk3dsBackground.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsCamera.h"
@@ -164,25 +165,28 @@ bool Vyk3dsReader::CollectRecords()
         return false;
     // A unit per record collected (an object and its node each) and per mesh built.
     const double meshes = static_cast<double>(chunks.size());
-    const double lights =
-        mOptions.light ? double(GetOmnilightCount3ds(mDatabase)) + GetSpotlightCount3ds(mDatabase) : 0.0;
-    const double cameras = mOptions.camera ? double(GetCameraCount3ds(mDatabase)) : 0.0;
-    mProgress.Begin(3.0 * meshes + GetMaterialCount3ds(mDatabase) + 2.0 * (lights + cameras));
+    // Each count walks the named objects: taken once, for the progress and
+    // the fetching alike.
+    const uint32_t omniCount = mOptions.light ? GetOmnilightCount3ds(mDatabase) : 0;
+    const uint32_t spotCount = mOptions.light ? GetSpotlightCount3ds(mDatabase) : 0;
+    const uint32_t cameraCount = mOptions.camera ? GetCameraCount3ds(mDatabase) : 0;
+    const uint32_t materialCount = GetMaterialCount3ds(mDatabase);
+    const double lights = double(omniCount) + double(spotCount);
+    const double cameras = double(cameraCount);
+    mProgress.Begin(3.0 * meshes + materialCount + 2.0 * (lights + cameras));
     if (ToolkitFailed() || !ReadAll(mMeshes, chunks, ReadMesh3ds, failed, this))
         return false;
     mMeshAttributes.assign(mMeshes.size(), nullptr);
     mMeshMaterials.assign(mMeshes.size(), {});
     if (mOptions.light) {
-        if (!FetchAll(mOmniLights, GetOmnilightCount3ds(mDatabase), mDatabase, GetOmnilightByIndex3ds, failed,
-                      this) ||
-            !FetchAll(mSpotLights, GetSpotlightCount3ds(mDatabase), mDatabase, GetSpotlightByIndex3ds, failed,
-                      this))
+        if (!FetchAll(mOmniLights, omniCount, mDatabase, GetOmnilightByIndex3ds, failed, this) ||
+            !FetchAll(mSpotLights, spotCount, mDatabase, GetSpotlightByIndex3ds, failed, this))
             return false;
     }
     if (mOptions.camera &&
-        !FetchAll(mCameras, GetCameraCount3ds(mDatabase), mDatabase, GetCameraByIndex3ds, failed, this))
+        !FetchAll(mCameras, cameraCount, mDatabase, GetCameraByIndex3ds, failed, this))
         return false;
-    if (!FetchAll(mMaterials, GetMaterialCount3ds(mDatabase), mDatabase, GetMaterialByIndex3ds, failed, this))
+    if (!FetchAll(mMaterials, materialCount, mDatabase, GetMaterialByIndex3ds, failed, this))
         return false;
 
     ListNodeTags3ds(mDatabase, Tk3dsChunkTag::OBJECT_NODE_TAG, chunks);
@@ -228,6 +232,16 @@ bool Vyk3dsReader::CollectRecords()
     return true;
 }
 
+void Vyk3dsReader::FindMotionMeshes()
+{
+    // One table of the mesh names rather than a walk over the records for
+    // each motion.
+    const vyk_3ds_record_names::RecordNames<Tk3dsMesh> meshes(mMeshes);
+    mMotionMeshes.resize(mMeshMotions.size());
+    for (size_t n = 0; n < mMeshMotions.size(); ++n)
+        mMotionMeshes[n] = meshes.Find(mMeshMotions[n]->name);
+}
+
 void Vyk3dsReader::ReleaseRecords()
 {
     // Releasing needs a clear error stack; errors met before are reported.
@@ -262,6 +276,7 @@ void Vyk3dsReader::ReleaseRecords()
     mSpotLights.clear();
     mCameras.clear();
     mMeshMotions.clear();
+    mMotionMeshes.clear();
     mOmniMotions.clear();
     mSpotMotions.clear();
     mCameraMotions.clear();

@@ -59,14 +59,35 @@ bool SameBits(const VykQuaternion& a, const VykQuaternion& b)
     return std::memcmp(a.Buffer(), b.Buffer(), 4 * sizeof(double)) == 0;
 }
 
+// A turn's angles. Node after node mostly gives the same turn (none at all,
+// with its static value and its key): the last two turns met keep their
+// angles, which a turn of the same bits reads back instead of working out.
 void EulerOf(const VykQuaternion& q, double* out)
 {
+    struct Recent
+    {
+        double turn[4];
+        double angles[3];
+        bool set;
+    };
+    thread_local Recent recent[2] = {};
+    thread_local int next = 0;
+    for (const Recent& entry : recent)
+        if (entry.set && std::memcmp(entry.turn, q.Buffer(), sizeof entry.turn) == 0) {
+            std::copy(entry.angles, entry.angles + 3, out);
+            return;
+        }
     VykAffineMatrix matrix;
     matrix.SetQ(q);
     const VykVector4 r = matrix.GetR();
     out[0] = r[0];
     out[1] = r[1];
     out[2] = r[2];
+    Recent& entry = recent[next];
+    next = 1 - next;
+    std::memcpy(entry.turn, q.Buffer(), sizeof entry.turn);
+    std::copy(out, out + 3, entry.angles);
+    entry.set = true;
 }
 
 void ConvertPosition(const Vyk3dsReader& reader, const float* v, double* out)
@@ -189,8 +210,10 @@ bool Vyk3dsReader::ImportTrack(VykProperty property, const Vyk3dsTrack& track, i
         return true;
 
     // The curves are made on the layer's curve node of the property, found
-    // once rather than once per channel.
-    VykAnimCurveNode* node = property.GetCurveNodeOfLayer(mAnimLayer, false);
+    // once rather than once per channel; a property nothing feeds (that of a
+    // node made just now) has none to look for.
+    VykAnimCurveNode* node =
+        property.GetHandle().GetSrcCount() > 0 ? property.GetCurveNodeOfLayer(mAnimLayer, false) : nullptr;
     const bool made = !node;
     if (made)
         node = mAnimLayer->CreateCurveNode(property);

@@ -52,11 +52,15 @@ VykLayer::VykLayer(VykLayerContainer* owner)
 
 VykLayer::~VykLayer()
 {
+    // Most slots are empty: only those holding an element are let go.
     for (VykLayerElement*& slot : mElements)
-        Put(slot, nullptr);
+        if (slot)
+            Put(slot, nullptr);
     for (int i = 0; i < kTextureChannelCount; ++i) {
-        Put(mUVs[i], nullptr);
-        Put(mTextures[i], nullptr);
+        if (mUVs[i])
+            Put(mUVs[i], nullptr);
+        if (mTextures[i])
+            Put(mTextures[i], nullptr);
     }
 }
 

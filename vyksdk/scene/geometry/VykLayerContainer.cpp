@@ -289,6 +289,10 @@ private:
 
 void VykLayerContainer::ClearLayers()
 {
+    // A mesh's destruction clears once for the mesh and once for the
+    // container: the second finds nothing and asks nothing of the nodes.
+    if (mLayers.GetCount() == 0 && mElements.GetCount() == 0)
+        return;
     // The material elements then neither fill from nor write back to the nodes.
     const vyk_layer_container_detail::FlagScope quiet(mElementsQuiet,
                                                       vyk_layer_container_detail::DiesWithItsNodes(*this, &IsNodeClass));
@@ -308,8 +312,11 @@ void VykLayerContainer::ClearLayers()
             continue;
         // This container's layers are gone, so a holder left is a layer of
         // another container: it keeps the data, and its last layer to let go
-        // frees the element.
-        if (element->GetHolderCount() == 0)
+        // frees the element. An element that goes now while the elements are
+        // quiet frees its arrays with itself: clearing them first would
+        // free them one by one for nothing.
+        const bool goesNow = element->GetReferenceCount() <= 1 && mElementsQuiet;
+        if (element->GetHolderCount() == 0 && !goesNow)
             element->Clear();
         element->Destroy();
     }

@@ -104,16 +104,17 @@ void VykLayerElementArrayStorage::ResizeBlockForOverwrite(int count)
 }
 
 VykLayerElementArray::VykLayerElementArray(int dataType)
-    : mDataType(dataType)
+    : mDataType(dataType), mOwnStorage(static_cast<int32_t>(VykGetValueSize(dataType)))
 {
-    const size_t size = VykGetValueSize(dataType);
-    mStride = size;
-    mStorage = new VykLayerElementArrayStorage(static_cast<int32_t>(size));
+    mStride = VykGetValueSize(dataType);
+    mStorage = &mOwnStorage;
 }
 
 VykLayerElementArray::~VykLayerElementArray()
 {
-    delete mStorage;
+    // The array's own storage frees its block as a member.
+    if (mStorage != &mOwnStorage)
+        delete mStorage;
     for (int i = 0; i < mConvertedCopies.GetCount(); ++i)
         VykFree(mConvertedCopies[i]);
 }
@@ -122,7 +123,12 @@ void VykLayerElementArray::SetStorage(VykLayerElementArrayStorage* storage)
 {
     if (storage == mStorage)
         return;
-    delete mStorage;
+    if (mStorage == &mOwnStorage) {
+        VykFree(mOwnStorage.mBlock);
+        mOwnStorage.mBlock = nullptr;
+    } else {
+        delete mStorage;
+    }
     mStorage = storage;
 }
 

@@ -174,6 +174,9 @@ protected:
     VykLayerElementArrayStatus mStatus = eVykArraySuccess;
     int32_t mReadLockCount = 0;
     bool mWriteLocked = false;
+    // The storage the array starts with lives in the array itself (one
+    // allocation less per array); one given by SetStorage replaces it.
+    VykLayerElementArrayStorage mOwnStorage;
     VykLayerElementArrayStorage* mStorage = nullptr;
     size_t mStride = 0;
     int32_t mLockedAccess = 0;
