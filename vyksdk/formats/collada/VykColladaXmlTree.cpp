@@ -632,14 +632,16 @@ void VykColladaXmlTree::AddAttribute(xmlNodePtr element, xmlAttrPtr& last, const
     }
     last = attribute;
     const size_t length = static_cast<size_t>(end - value);
+    if (InBytes(value, length)) {
+        // libxml2 hands over a value as it stands in the document only when
+        // it holds no reference, and has read past it when it calls back:
+        // the byte after it, its closing quote, becomes its NUL at once.
+        attribute->_private = const_cast<xmlChar*>(value);
+        mBytes[end - reinterpret_cast<const xmlChar*>(mBytes)] = '\0';
+        return;
+    }
     if (!std::memchr(value, '&', length)) {
-        if (InBytes(value, length)) {
-            // The value as it stands in the document.
-            attribute->_private = const_cast<xmlChar*>(value);
-            AddTextEnd(end);
-        } else {
-            attribute->_private = CopyText(value, length);
-        }
+        attribute->_private = CopyText(value, length);
         return;
     }
     // The parser leaves "&#38;" for '&' and the references it could not

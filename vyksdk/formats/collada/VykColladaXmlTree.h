@@ -9,7 +9,8 @@
 // it: read it with AttributeValue. The tree keeps the document's
 // bytes: a text or attribute value that libxml2 hands over as it stands in
 // them (one run, nothing replaced) is not copied but ended with a NUL where
-// it stands once the parse is over. A plain text right after a start tag
+// it stands: an attribute value at once, a text once the parse is over
+// (libxml2 still reads the byte after it). A plain text right after a start tag
 // (ASCII only, no reference, no ']' or carriage return, up to the next '<'),
 // such as a long list of numbers, is taken by the start tag's callback as it
 // stands, found 32 or 64 bytes at a time, and libxml2 is moved past it instead of
