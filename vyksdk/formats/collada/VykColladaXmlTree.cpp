@@ -240,6 +240,30 @@ size_t PlainTextLength(const xmlChar* text, const xmlChar* end)
     return static_cast<size_t>(p - text);
 }
 
+// The '>' of the end tag "</prefix:name>" or "</name>" (blanks may come
+// before the '>') that starts at at, as libxml2 matches an end tag to its
+// element; null when the bytes there are anything else. The bytes end with
+// a NUL.
+const xmlChar* EndTagAt(const xmlChar* at, const xmlChar* name, const xmlChar* prefix)
+{
+    if (at[0] != '<' || at[1] != '/')
+        return nullptr;
+    at += 2;
+    if (prefix) {
+        for (; *prefix; ++prefix, ++at)
+            if (*at != *prefix)
+                return nullptr;
+        if (*at++ != ':')
+            return nullptr;
+    }
+    for (; *name; ++name, ++at)
+        if (*at != *name)
+            return nullptr;
+    while (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r')
+        ++at;
+    return *at == '>' ? at : nullptr;
+}
+
 } // namespace vyk_collada_xml_tree_detail
 
 struct VykColladaXmlTree::TextEnds
@@ -690,7 +714,7 @@ void VykColladaXmlTree::FinishText()
     mTextLength = 0;
 }
 
-void VykColladaXmlTree::TakeTextAfterStartTag(void* context)
+void VykColladaXmlTree::TakeTextAfterStartTag(void* context, const xmlChar* name, const xmlChar* prefix)
 {
     using namespace vyk_collada_xml_tree_detail;
     xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
@@ -723,6 +747,17 @@ void VykColladaXmlTree::TakeTextAfterStartTag(void* context)
     if (!node)
         return;
     node->content = const_cast<xmlChar*>(text);
+    if (const xmlChar* close = EndTagAt(text + length, name, prefix)) {
+        // The element ends with its text: the end tag's last two bytes
+        // become "/>", where libxml2 goes on and closes the element as an
+        // empty one, with the same calls as for its end tag. Nothing reads
+        // the bytes from the text's end to there again.
+        xmlChar* slash = const_cast<xmlChar*>(close - 1);
+        *slash = '/';
+        input->cur = slash;
+        mBytes[text + length - reinterpret_cast<const xmlChar*>(mBytes)] = '\0';
+        return;
+    }
     AddTextEnd(text + length);
     // The '>' moves to the text's last byte, where libxml2 reads it and goes
     // on at the '<'; the byte is put back after the parse.
@@ -813,7 +848,7 @@ void VykColladaXmlTree::StartElement(void* context, const xmlChar* name, const x
         }
         ++tree->mDepth;
         if (vyk_collada_xml_tree_detail::gTakesTextsDirectly.load(std::memory_order_relaxed))
-            tree->TakeTextAfterStartTag(context);
+            tree->TakeTextAfterStartTag(context, name, prefix);
     } catch (...) {
         tree->Refuse(context);
     }

@@ -14,7 +14,8 @@
 // (ASCII only, no reference, no ']' or carriage return, up to the next '<'),
 // such as a long list of numbers, is taken by the start tag's callback as it
 // stands, found 32 or 64 bytes at a time, and libxml2 is moved past it instead of
-// scanning it byte by byte; so is the blank text between elements that
+// scanning it byte by byte (past the element's end tag too when that follows
+// at once: libxml2 then closes the element as an empty one); so is the blank text between elements that
 // libxml2 would scan only to drop it. The tree has the shape libxml2's own tree would
 // have for the same options (blank text between elements left out, adjacent
 // texts and adjacent CDATA sections joined, defaulted attributes left out);
@@ -131,8 +132,10 @@ private:
     void EndTextsInPlace();
     // Takes the plain text that follows the start tag the parser stands at
     // the end of (see above) as the element's text, and moves the parser to
-    // the '<' after it; moves it past a blank text that libxml2 would drop.
-    void TakeTextAfterStartTag(void* context);
+    // the '<' after it, or past the element's end tag when that follows;
+    // moves it past a blank text that libxml2 would drop. name and prefix
+    // are the element's.
+    void TakeTextAfterStartTag(void* context, const xmlChar* name, const xmlChar* prefix);
     // Puts the parser's read position at at, where the start tag's '>' is
     // moved (and the byte there noted).
     void MoveParserTo(xmlParserInputPtr input, const xmlChar* at);
