@@ -591,12 +591,6 @@ void VykColladaXmlTree::EndTextsInPlace()
     mTextEnds = nullptr;
 }
 
-template <class Record>
-Record* VykColladaXmlTree::NewRecord()
-{
-    return static_cast<Record*>(std::memset(Allocate(sizeof(Record)), 0, sizeof(Record)));
-}
-
 char* VykColladaXmlTree::CopyText(const xmlChar* text, size_t length)
 {
     char* copy = static_cast<char*>(Allocate(length + 1));
@@ -612,74 +606,103 @@ xmlChar* VykColladaXmlTree::CopyString(const xmlChar* text)
     return reinterpret_cast<xmlChar*>(CopyText(text, length));
 }
 
-xmlNodePtr VykColladaXmlTree::AppendChild(void* context, xmlElementType type, const xmlChar* name)
+xmlNodePtr VykColladaXmlTree::AppendChild(void* context, xmlElementType type, const xmlChar* name, size_t extra)
 {
     xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
     if (mDepth + 1 > mMaxDepth) {
         Refuse(context);
         return nullptr;
     }
-    xmlNodePtr node = NewRecord<xmlNode>();
+    auto* node = static_cast<xmlNodePtr>(Allocate(sizeof(xmlNode) + extra));
+    xmlNodePtr parent = parser->node;
+    xmlNodePtr previous = parent ? parent->last : nullptr;
+    // Every field, as a zeroed record would have it. The root element
+    // points to the document, which does not hold it.
+    node->_private = nullptr;
     node->type = type;
     node->name = name;
+    node->children = nullptr;
+    node->last = nullptr;
+    node->parent = parent ? parent : reinterpret_cast<xmlNodePtr>(parser->myDoc);
+    node->next = nullptr;
+    node->prev = previous;
     node->doc = parser->myDoc;
-    xmlNodePtr parent = parser->node;
-    if (!parent) {
-        // The root element: it points to the document, which does not hold it.
-        node->parent = reinterpret_cast<xmlNodePtr>(parser->myDoc);
+    node->ns = nullptr;
+    node->content = nullptr;
+    node->properties = nullptr;
+    node->nsDef = nullptr;
+    node->psvi = nullptr;
+    node->line = 0;
+    node->extra = 0;
+    if (!parent)
         return node;
-    }
-    node->parent = parent;
-    if (parent->last) {
-        parent->last->next = node;
-        node->prev = parent->last;
-    } else {
+    if (previous)
+        previous->next = node;
+    else
         parent->children = node;
-    }
     parent->last = node;
     return node;
 }
 
-void VykColladaXmlTree::AddAttribute(xmlNodePtr element, xmlAttrPtr& last, const xmlChar* name,
-                                     const xmlChar* value, const xmlChar* end)
+void VykColladaXmlTree::AddAttributes(xmlParserCtxtPtr parser, xmlNodePtr element, int count,
+                                      const xmlChar** attributes)
 {
-    xmlAttrPtr attribute = NewRecord<xmlAttr>();
-    attribute->type = XML_ATTRIBUTE_NODE;
-    attribute->name = name;
-    attribute->parent = element;
-    attribute->doc = element->doc;
-    if (last) {
-        last->next = attribute;
-        attribute->prev = last;
-    } else {
-        element->properties = attribute;
-    }
-    last = attribute;
-    const size_t length = static_cast<size_t>(end - value);
-    if (InBytes(value, length)) {
+    using vyk_collada_xml_tree_detail::NodeName;
+    static_assert(sizeof(xmlNode) % alignof(xmlAttr) == 0);
+    auto* records = reinterpret_cast<xmlAttrPtr>(element + 1);
+    for (int i = 0; i < count; ++i) {
+        const xmlChar** entry = attributes + 5 * i;
+        const xmlChar* value = entry[3];
+        const xmlChar* end = entry[4];
+        xmlAttrPtr attribute = records + i;
+        // Every field, as a zeroed record would have it.
+        attribute->_private = nullptr;
+        attribute->type = XML_ATTRIBUTE_NODE;
+        attribute->name = NodeName(parser, entry[0], entry[1], entry[2]);
+        attribute->children = nullptr;
+        attribute->last = nullptr;
+        attribute->parent = element;
+        attribute->next = nullptr;
+        attribute->prev = i > 0 ? attribute - 1 : nullptr;
+        attribute->doc = element->doc;
+        attribute->ns = nullptr;
+        attribute->atype = static_cast<xmlAttributeType>(0);
+        attribute->psvi = nullptr;
+        if (i > 0)
+            attribute[-1].next = attribute;
         // libxml2 hands over a value as it stands in the document only when
         // it holds no reference, and has read past it when it calls back:
         // the byte after it, its closing quote, becomes its NUL at once.
-        attribute->_private = const_cast<xmlChar*>(value);
-        mBytes[end - reinterpret_cast<const xmlChar*>(mBytes)] = '\0';
-        return;
+        if (InBytes(value, static_cast<size_t>(end - value))) {
+            mBytes[end - reinterpret_cast<const xmlChar*>(mBytes)] = '\0';
+            attribute->_private = const_cast<xmlChar*>(value);
+        } else {
+            attribute->_private = AttributeCopy(element->doc, value, end);
+        }
     }
-    if (!std::memchr(value, '&', length)) {
-        attribute->_private = CopyText(value, length);
-        return;
-    }
+    if (count > 0)
+        element->properties = records;
+}
+
+char* VykColladaXmlTree::AttributeCopy(xmlDocPtr document, const xmlChar* value, const xmlChar* end)
+{
+    const size_t length = static_cast<size_t>(end - value);
+    if (!std::memchr(value, '&', length))
+        return CopyText(value, length);
     // The parser leaves "&#38;" for '&' and the references it could not
     // resolve: they are read as libxml2's own tree builder reads them.
-    xmlNodePtr list = xmlStringLenGetNodeList(element->doc, value, static_cast<int>(length));
+    xmlNodePtr list = xmlStringLenGetNodeList(document, value, static_cast<int>(length));
+    char* text = nullptr;
     try {
         // Not one text: the value reads as empty.
         if (list && !list->next && list->type == XML_TEXT_NODE && list->content)
-            attribute->_private = CopyString(list->content);
+            text = reinterpret_cast<char*>(CopyString(list->content));
     } catch (...) {
         xmlFreeNodeList(list);
         throw;
     }
     xmlFreeNodeList(list);
+    return text;
 }
 
 const char* VykColladaXmlTree::AttributeValue(xmlAttrPtr attribute)
@@ -827,21 +850,20 @@ void VykColladaXmlTree::StartElement(void* context, const xmlChar* name, const x
             tree->Refuse(context);
             return;
         }
+        // Attributes defaulted by the DTD are not kept (as without XML_PARSE_DTDATTR).
+        if (defaultedCount > 0 && (parser->loadsubset & XML_COMPLETE_ATTRS) == 0)
+            attributeCount -= defaultedCount;
         const uint64_t start = tree->Mark();
-        xmlNodePtr element = tree->AppendChild(context, XML_ELEMENT_NODE, NodeName(parser, name, prefix, uri));
+        // The attributes' records follow the element's in one piece.
+        xmlNodePtr element =
+            tree->AppendChild(context, XML_ELEMENT_NODE, NodeName(parser, name, prefix, uri),
+                              static_cast<size_t>(attributeCount) * sizeof(xmlAttr));
         if (!element)
             return;
         element->psvi = reinterpret_cast<void*>(static_cast<uintptr_t>(start));
         if (!tree->mRoot)
             tree->mRoot = element;
-        // Attributes defaulted by the DTD are not kept (as without XML_PARSE_DTDATTR).
-        if (defaultedCount > 0 && (parser->loadsubset & XML_COMPLETE_ATTRS) == 0)
-            attributeCount -= defaultedCount;
-        xmlAttrPtr last = nullptr;
-        for (int i = 0; i < attributeCount; ++i) {
-            const xmlChar** entry = attributes + 5 * i;
-            tree->AddAttribute(element, last, NodeName(parser, entry[0], entry[1], entry[2]), entry[3], entry[4]);
-        }
+        tree->AddAttributes(parser, element, attributeCount, attributes);
         if (nodePush(parser, element) < 0) {
             tree->Refuse(context);
             return;

@@ -101,18 +101,20 @@ private:
     void Refuse(void* context);
     // size bytes (rounded up to 16) from the tree's blocks.
     void* Allocate(size_t size);
-    template <class Record>
-    Record* NewRecord();
     // A NUL-terminated copy.
     char* CopyText(const xmlChar* text, size_t length);
     // A copy of the NUL-terminated text (empty for null).
     xmlChar* CopyString(const xmlChar* text);
-    // A new node of the type as the last child of the parser's open element;
-    // null (the parse refused) beyond the deepest level.
-    xmlNodePtr AppendChild(void* context, xmlElementType type, const xmlChar* name);
-    // Adds the attribute after last, which becomes it.
-    void AddAttribute(xmlNodePtr element, xmlAttrPtr& last, const xmlChar* name, const xmlChar* value,
-                      const xmlChar* end);
+    // A new node of the type as the last child of the parser's open element,
+    // with extra bytes after its record; null (the parse refused) beyond the
+    // deepest level.
+    xmlNodePtr AppendChild(void* context, xmlElementType type, const xmlChar* name, size_t extra = 0);
+    // Fills the count attribute records after the element's record from
+    // libxml2's attribute entries.
+    void AddAttributes(xmlParserCtxtPtr parser, xmlNodePtr element, int count, const xmlChar** attributes);
+    // A copy of the attribute value from value to end that libxml2 did not
+    // hand over as it stands in the document's bytes.
+    char* AttributeCopy(xmlDocPtr document, const xmlChar* value, const xmlChar* end);
     // Starts a block with room for size bytes, moving the first keep bytes
     // at the cursor to it.
     void NewBlock(size_t size, size_t keep);
