@@ -748,6 +748,9 @@ void VykColladaXmlTree::TakeTextAfterStartTag(void* context, const xmlChar* name
     if (!input || !input->cur || *input->cur != '>' || !InBytes(input->cur, 1))
         return;
     const xmlChar* text = input->cur + 1;
+    // Markup right after the tag (the bytes end with a NUL): nothing to take.
+    if (!IsBlank(*text) && !IsPlainTextByte(*text))
+        return;
     const xmlChar* end = reinterpret_cast<const xmlChar*>(mBytes) + mSize;
     const xmlChar* word = PastBlanks(text, end);
     if (word == end)
@@ -810,7 +813,8 @@ void VykColladaXmlTree::SkipBlankAfterEndTag(void* context)
     // libxml2 calls back with its read position after the end tag ("/>" of
     // an empty element), and the closed element's xml:space state still on
     // top of its stack: the parent's is the one below.
-    if (mRefused || !parser->node || parser->spaceNr < 2 || !input || !input->cur || !InBytes(input->cur, 0))
+    if (mRefused || !input || !input->cur || !InBytes(input->cur, 0) || !IsBlank(*input->cur) || !parser->node ||
+        parser->spaceNr < 2)
         return;
     const xmlChar* end = reinterpret_cast<const xmlChar*>(mBytes) + mSize;
     const xmlChar* word = PastBlanks(input->cur, end);
