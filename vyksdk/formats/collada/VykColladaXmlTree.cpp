@@ -215,6 +215,15 @@ __attribute__((target("avx2"))) size_t WidePlainTextLength(const xmlChar* text, 
 size_t PlainTextLength(const xmlChar* text, const xmlChar* end)
 {
     const xmlChar* p = text;
+#if defined(__SSE2__)
+    // The first sixteen bytes alone: most texts between tags are shorter.
+    if (end - p >= 16) {
+        const auto other = static_cast<unsigned>(
+            _mm_movemask_epi8(OtherThanPlain(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))));
+        if (other != 0)
+            return static_cast<size_t>(std::countr_zero(other));
+    }
+#endif
 #if defined(__x86_64__)
     if (end - p >= 64 && VykPlatformHasWideVectors()) {
         p += WidePlainTextLength(p, end);
