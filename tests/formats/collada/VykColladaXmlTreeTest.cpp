@@ -104,6 +104,7 @@ TEST(ColladaXmlTree, HasTheShapeOfLibxml2sTree)
         // Texts right before their element's end tag, with blanks in the
         // tag and prefixes bound or not.
         "<a xmlns:p='urn:p'><b>1 2</b ><p:c>3</p:c\n\t><q:d>4</q:d><e>5</e\r\n><f>6</f><g>7</g>tail</a>",
+        "<a>1 2 3</a\n><!--after--><?pi?>",
         // Bytes libxml2 converts first.
         "<?xml version='1.0' encoding='ISO-8859-1'?><a k='caf\xE9'>caf\xE9<b>12 3</b></a>",
         "\xFF\xFE" + VykTestUtf16("<a k='v'>1 2 3<b x=''>4</b></a>"),
