@@ -877,10 +877,10 @@ void VykColladaXmlTree::StartElement(void* context, const xmlChar* name, const x
         if (!tree->mRoot)
             tree->mRoot = element;
         tree->AddAttributes(parser, element, attributeCount, attributes);
-        if (nodePush(parser, element) < 0) {
-            tree->Refuse(context);
-            return;
-        }
+        // The open element, which libxml2 reads to decide on blank text; its
+        // parent is open again when it ends (libxml2's own stack of open
+        // nodes is not needed).
+        parser->node = element;
         ++tree->mDepth;
         if (vyk_collada_xml_tree_detail::gTakesTextsDirectly.load(std::memory_order_relaxed))
             tree->TakeTextAfterStartTag(context, name, prefix);
@@ -897,9 +897,11 @@ void VykColladaXmlTree::EndElement(void* context, const xmlChar*, const xmlChar*
     } catch (...) {
         tree->Refuse(context);
     }
-    if (xmlNodePtr element = static_cast<xmlParserCtxtPtr>(context)->node)
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    if (xmlNodePtr element = parser->node) {
         element->_private = reinterpret_cast<void*>(static_cast<uintptr_t>(tree->Mark()));
-    nodePop(static_cast<xmlParserCtxtPtr>(context));
+        parser->node = element == tree->mRoot ? nullptr : element->parent;
+    }
     --tree->mDepth;
     if (vyk_collada_xml_tree_detail::gTakesTextsDirectly.load(std::memory_order_relaxed))
         tree->SkipBlankAfterEndTag(context);
