@@ -206,8 +206,9 @@ std::string NodeHeavyDocument(int count)
     for (int i = 0; i < count; ++i) {
         const std::string n = std::to_string(i);
         text += "    <node id=\"n" + n + "\" name=\"n" + n + "\" type=\"NODE\"><translate sid=\"location\">" +
-                std::to_string(i % 100) + ".5 " + std::to_string(i / 100) + ".25 0</translate><rotate sid=\"rotationZ\">0 0 1 " +
-                std::to_string(i % 360) + "</rotate><instance_geometry url=\"#box\" name=\"n" + n + "\"/></node>\n";
+                std::to_string(i % 100) + ".5 " + std::to_string(i / 100) + ".25 0</translate>" +
+                "<rotate sid=\"rotationZ\">0 0 1 " + std::to_string(i % 360) + "</rotate>" +
+                "<instance_geometry url=\"#box\" name=\"n" + n + "\"/></node>\n";
     }
     return text + "  </visual_scene></library_visual_scenes>\n</COLLADA>\n";
 }

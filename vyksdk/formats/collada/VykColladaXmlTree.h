@@ -13,11 +13,11 @@
 // (libxml2 still reads the byte after it). A plain text right after a start tag
 // (ASCII only, no reference, no ']' or carriage return, up to the next '<'),
 // such as a long list of numbers, is taken by the start tag's callback as it
-// stands, found 32 or 64 bytes at a time, and libxml2 is moved past it instead of
-// scanning it byte by byte (past the element's end tag too when that follows
-// at once: libxml2 then closes the element as an empty one); so is the blank text between elements that
-// libxml2 would scan only to drop it. The tree has the shape libxml2's own tree would
-// have for the same options (blank text between elements left out, adjacent
+// stands, found 32 or 64 bytes at a time, and libxml2 is moved past it
+// instead of scanning it byte by byte (past the element's end tag too when
+// that follows at once: libxml2 then closes the element as an empty one); so
+// is the blank text between elements that libxml2 would scan only to drop
+// it. The tree has the shape libxml2's own tree would have for the same options (blank text between elements left out, adjacent
 // texts and adjacent CDATA sections joined, defaulted attributes left out);
 // the document record keeps the DTD, the prolog and epilog, and the names the
 // nodes point to.
