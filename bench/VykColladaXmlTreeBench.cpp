@@ -3,7 +3,10 @@
 // scan them: a whole import, and the tree alone, with that switched on and
 // off, beside libxml2's own tree of the same bytes. The documents: a grid
 // mesh of 90,000 points made here (one large float_array and <p>), and
-// duck.dae.
+// duck.dae. Then the tree of a document of many small nodes, where the cost
+// is per element and attribute: beside libxml2's own tree and beside
+// libxml2 calling callbacks that do nothing, the least any tree built on it
+// can take.
 #include "bench/VykBenchHeapPolicy.h"
 #include "vyksdk/formats/collada/VykColladaReader.h"
 #include "vyksdk/formats/collada/VykColladaXmlTree.h"
@@ -13,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
+#include <libxml/SAX2.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -190,5 +194,81 @@ void BM_TreeGridLibxml2(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 BENCHMARK(BM_TreeGridLibxml2)->Unit(benchmark::kMillisecond);
+
+// A visual scene of count nodes, each with an id, a name, a type, two
+// transforms with sids and an instance: the shape of the reader's node-heavy
+// import benchmark.
+std::string NodeHeavyDocument(int count)
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                       "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+                       "  <library_visual_scenes><visual_scene id=\"scene\" name=\"scene\">\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        text += "    <node id=\"n" + n + "\" name=\"n" + n + "\" type=\"NODE\"><translate sid=\"location\">" +
+                std::to_string(i % 100) + ".5 " + std::to_string(i / 100) + ".25 0</translate>" +
+                "<rotate sid=\"rotationZ\">0 0 1 " + std::to_string(i % 360) + "</rotate>" +
+                "<instance_geometry url=\"#box\" name=\"n" + n + "\"/></node>\n";
+    }
+    return text + "  </visual_scene></library_visual_scenes>\n</COLLADA>\n";
+}
+
+void BM_TreeNodeHeavy(benchmark::State& state)
+{
+    const std::string bytes = NodeHeavyDocument(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        VykColladaXmlTree tree;
+        if (!tree.Parse(bytes.data(), bytes.size(), "nodes.dae", 256))
+            state.SkipWithError("the tree refused the document");
+        benchmark::DoNotOptimize(tree.GetRoot());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TreeNodeHeavy)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_TreeNodeHeavyLibxml2(benchmark::State& state)
+{
+    const std::string bytes = NodeHeavyDocument(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        xmlDocPtr document = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "nodes.dae", nullptr,
+                                           XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOWARNING |
+                                               XML_PARSE_NOERROR | XML_PARSE_NOBLANKS);
+        if (!document)
+            state.SkipWithError("libxml2 refused the document");
+        xmlFreeDoc(document);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TreeNodeHeavyLibxml2)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// libxml2's parse with element and text callbacks that do nothing.
+void BM_TreeNodeHeavyEmptyCallbacks(benchmark::State& state)
+{
+    const std::string bytes = NodeHeavyDocument(static_cast<int>(state.range(0)));
+    xmlSAXHandler sax{};
+    xmlSAXVersion(&sax, 2);
+    sax.startElementNs = [](void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+                            const xmlChar**) {};
+    sax.endElementNs = [](void*, const xmlChar*, const xmlChar*, const xmlChar*) {};
+    sax.characters = [](void*, const xmlChar*, int) {};
+    sax.ignorableWhitespace = [](void*, const xmlChar*, int) {};
+    for (auto _ : state) {
+        xmlParserCtxtPtr parser = xmlNewParserCtxt();
+        if (!parser || xmlSAXVersion(parser->sax, 2) != 0) {
+            state.SkipWithError("no parser");
+            break;
+        }
+        *parser->sax = sax;
+        xmlDocPtr document = xmlCtxtReadMemory(parser, bytes.data(), static_cast<int>(bytes.size()), "nodes.dae",
+                                               nullptr, XML_PARSE_HUGE | XML_PARSE_NONET | XML_PARSE_NOWARNING |
+                                                            XML_PARSE_NOERROR | XML_PARSE_NOBLANKS);
+        if (!parser->wellFormed)
+            state.SkipWithError("libxml2 refused the document");
+        xmlFreeDoc(document);
+        xmlFreeParserCtxt(parser);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TreeNodeHeavyEmptyCallbacks)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 } // namespace vyk_collada_xml_tree_bench

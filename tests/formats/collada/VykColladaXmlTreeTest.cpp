@@ -101,6 +101,10 @@ TEST(ColladaXmlTree, HasTheShapeOfLibxml2sTree)
         "<a>" + std::string(40, ' ') + "<b/>" + std::string(33, '\n') + "<c>" + std::string(20, '\t') + "</c>" +
             std::string(17, ' ') + "</a>",
         "<a>" + std::string(16, ' ') + "\r" + std::string(20, ' ') + "<b/>" + std::string(17, ' ') + "\r\n<c/></a>",
+        // Texts right before their element's end tag, with blanks in the
+        // tag and prefixes bound or not.
+        "<a xmlns:p='urn:p'><b>1 2</b ><p:c>3</p:c\n\t><q:d>4</q:d><e>5</e\r\n><f>6</f><g>7</g>tail</a>",
+        "<a>1 2 3</a\n><!--after--><?pi?>",
         // Bytes libxml2 converts first.
         "<?xml version='1.0' encoding='ISO-8859-1'?><a k='caf\xE9'>caf\xE9<b>12 3</b></a>",
         "\xFF\xFE" + VykTestUtf16("<a k='v'>1 2 3<b x=''>4</b></a>"),
@@ -277,6 +281,11 @@ TEST(ColladaXmlTree, RefusesWhatTheReaderMayNotRead)
     };
     const Case cases[] = {
         {"not well formed", "<a><b></a>", false},
+        {"text before another end tag", "<a><b>1</c></a>", false},
+        {"text before a longer end tag", "<a><b>1</bc></a>", false},
+        {"text before an end tag without prefix", "<p:a xmlns:p='urn:p'><p:b>1</b></p:a>", false},
+        {"text before an end tag cut short", "<a><b>1</b</a>", false},
+        {"text before an end tag at the end", "<a><b>1</b", false},
         {"truncated", "<a><b>12 3", false},
         {"no root", "<?xml version='1.0'?>", false},
         {"general entity", "<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", false},

@@ -215,6 +215,15 @@ __attribute__((target("avx2"))) size_t WidePlainTextLength(const xmlChar* text, 
 size_t PlainTextLength(const xmlChar* text, const xmlChar* end)
 {
     const xmlChar* p = text;
+#if defined(__SSE2__)
+    // The first sixteen bytes alone: most texts between tags are shorter.
+    if (end - p >= 16) {
+        const auto other = static_cast<unsigned>(
+            _mm_movemask_epi8(OtherThanPlain(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))));
+        if (other != 0)
+            return static_cast<size_t>(std::countr_zero(other));
+    }
+#endif
 #if defined(__x86_64__)
     if (end - p >= 64 && VykPlatformHasWideVectors()) {
         p += WidePlainTextLength(p, end);
@@ -238,6 +247,30 @@ size_t PlainTextLength(const xmlChar* text, const xmlChar* end)
     while (p < end && IsPlainTextByte(*p))
         ++p;
     return static_cast<size_t>(p - text);
+}
+
+// The '>' of the end tag "</prefix:name>" or "</name>" (blanks may come
+// before the '>') that starts at at, as libxml2 matches an end tag to its
+// element; null when the bytes there are anything else. The bytes end with
+// a NUL.
+const xmlChar* EndTagAt(const xmlChar* at, const xmlChar* name, const xmlChar* prefix)
+{
+    if (at[0] != '<' || at[1] != '/')
+        return nullptr;
+    at += 2;
+    if (prefix) {
+        for (; *prefix; ++prefix, ++at)
+            if (*at != *prefix)
+                return nullptr;
+        if (*at++ != ':')
+            return nullptr;
+    }
+    for (; *name; ++name, ++at)
+        if (*at != *name)
+            return nullptr;
+    while (*at == ' ' || *at == '\t' || *at == '\n' || *at == '\r')
+        ++at;
+    return *at == '>' ? at : nullptr;
 }
 
 } // namespace vyk_collada_xml_tree_detail
@@ -567,12 +600,6 @@ void VykColladaXmlTree::EndTextsInPlace()
     mTextEnds = nullptr;
 }
 
-template <class Record>
-Record* VykColladaXmlTree::NewRecord()
-{
-    return static_cast<Record*>(std::memset(Allocate(sizeof(Record)), 0, sizeof(Record)));
-}
-
 char* VykColladaXmlTree::CopyText(const xmlChar* text, size_t length)
 {
     char* copy = static_cast<char*>(Allocate(length + 1));
@@ -588,72 +615,103 @@ xmlChar* VykColladaXmlTree::CopyString(const xmlChar* text)
     return reinterpret_cast<xmlChar*>(CopyText(text, length));
 }
 
-xmlNodePtr VykColladaXmlTree::AppendChild(void* context, xmlElementType type, const xmlChar* name)
+xmlNodePtr VykColladaXmlTree::AppendChild(void* context, xmlElementType type, const xmlChar* name, size_t extra)
 {
     xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
     if (mDepth + 1 > mMaxDepth) {
         Refuse(context);
         return nullptr;
     }
-    xmlNodePtr node = NewRecord<xmlNode>();
+    auto* node = static_cast<xmlNodePtr>(Allocate(sizeof(xmlNode) + extra));
+    xmlNodePtr parent = parser->node;
+    xmlNodePtr previous = parent ? parent->last : nullptr;
+    // Every field, as a zeroed record would have it. The root element
+    // points to the document, which does not hold it.
+    node->_private = nullptr;
     node->type = type;
     node->name = name;
+    node->children = nullptr;
+    node->last = nullptr;
+    node->parent = parent ? parent : reinterpret_cast<xmlNodePtr>(parser->myDoc);
+    node->next = nullptr;
+    node->prev = previous;
     node->doc = parser->myDoc;
-    xmlNodePtr parent = parser->node;
-    if (!parent) {
-        // The root element: it points to the document, which does not hold it.
-        node->parent = reinterpret_cast<xmlNodePtr>(parser->myDoc);
+    node->ns = nullptr;
+    node->content = nullptr;
+    node->properties = nullptr;
+    node->nsDef = nullptr;
+    node->psvi = nullptr;
+    node->line = 0;
+    node->extra = 0;
+    if (!parent)
         return node;
-    }
-    node->parent = parent;
-    if (parent->last) {
-        parent->last->next = node;
-        node->prev = parent->last;
-    } else {
+    if (previous)
+        previous->next = node;
+    else
         parent->children = node;
-    }
     parent->last = node;
     return node;
 }
 
-void VykColladaXmlTree::AddAttribute(xmlNodePtr element, xmlAttrPtr& last, const xmlChar* name,
-                                     const xmlChar* value, const xmlChar* end)
+void VykColladaXmlTree::AddAttributes(xmlParserCtxtPtr parser, xmlNodePtr element, int count,
+                                      const xmlChar** attributes)
 {
-    xmlAttrPtr attribute = NewRecord<xmlAttr>();
-    attribute->type = XML_ATTRIBUTE_NODE;
-    attribute->name = name;
-    attribute->parent = element;
-    attribute->doc = element->doc;
-    if (last) {
-        last->next = attribute;
-        attribute->prev = last;
-    } else {
-        element->properties = attribute;
-    }
-    last = attribute;
-    const size_t length = static_cast<size_t>(end - value);
-    if (!std::memchr(value, '&', length)) {
-        if (InBytes(value, length)) {
-            // The value as it stands in the document.
+    using vyk_collada_xml_tree_detail::NodeName;
+    static_assert(sizeof(xmlNode) % alignof(xmlAttr) == 0);
+    auto* records = reinterpret_cast<xmlAttrPtr>(element + 1);
+    for (int i = 0; i < count; ++i) {
+        const xmlChar** entry = attributes + 5 * i;
+        const xmlChar* value = entry[3];
+        const xmlChar* end = entry[4];
+        xmlAttrPtr attribute = records + i;
+        // Every field, as a zeroed record would have it.
+        attribute->_private = nullptr;
+        attribute->type = XML_ATTRIBUTE_NODE;
+        attribute->name = NodeName(parser, entry[0], entry[1], entry[2]);
+        attribute->children = nullptr;
+        attribute->last = nullptr;
+        attribute->parent = element;
+        attribute->next = nullptr;
+        attribute->prev = i > 0 ? attribute - 1 : nullptr;
+        attribute->doc = element->doc;
+        attribute->ns = nullptr;
+        attribute->atype = static_cast<xmlAttributeType>(0);
+        attribute->psvi = nullptr;
+        if (i > 0)
+            attribute[-1].next = attribute;
+        // libxml2 hands over a value as it stands in the document only when
+        // it holds no reference, and has read past it when it calls back:
+        // the byte after it, its closing quote, becomes its NUL at once.
+        if (InBytes(value, static_cast<size_t>(end - value))) {
+            mBytes[end - reinterpret_cast<const xmlChar*>(mBytes)] = '\0';
             attribute->_private = const_cast<xmlChar*>(value);
-            AddTextEnd(end);
         } else {
-            attribute->_private = CopyText(value, length);
+            attribute->_private = AttributeCopy(element->doc, value, end);
         }
-        return;
     }
+    if (count > 0)
+        element->properties = records;
+}
+
+char* VykColladaXmlTree::AttributeCopy(xmlDocPtr document, const xmlChar* value, const xmlChar* end)
+{
+    const size_t length = static_cast<size_t>(end - value);
+    if (!std::memchr(value, '&', length))
+        return CopyText(value, length);
     // The parser leaves "&#38;" for '&' and the references it could not
     // resolve: they are read as libxml2's own tree builder reads them.
-    xmlNodePtr list = xmlStringLenGetNodeList(element->doc, value, static_cast<int>(length));
+    xmlNodePtr list = xmlStringLenGetNodeList(document, value, static_cast<int>(length));
+    char* text = nullptr;
     try {
         // Not one text: the value reads as empty.
         if (list && !list->next && list->type == XML_TEXT_NODE && list->content)
-            attribute->_private = CopyString(list->content);
+            text = reinterpret_cast<char*>(CopyString(list->content));
     } catch (...) {
         xmlFreeNodeList(list);
         throw;
     }
     xmlFreeNodeList(list);
+    return text;
 }
 
 const char* VykColladaXmlTree::AttributeValue(xmlAttrPtr attribute)
@@ -688,7 +746,7 @@ void VykColladaXmlTree::FinishText()
     mTextLength = 0;
 }
 
-void VykColladaXmlTree::TakeTextAfterStartTag(void* context)
+void VykColladaXmlTree::TakeTextAfterStartTag(void* context, const xmlChar* name, const xmlChar* prefix)
 {
     using namespace vyk_collada_xml_tree_detail;
     xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
@@ -699,6 +757,9 @@ void VykColladaXmlTree::TakeTextAfterStartTag(void* context)
     if (!input || !input->cur || *input->cur != '>' || !InBytes(input->cur, 1))
         return;
     const xmlChar* text = input->cur + 1;
+    // Markup right after the tag (the bytes end with a NUL): nothing to take.
+    if (!IsBlank(*text) && !IsPlainTextByte(*text))
+        return;
     const xmlChar* end = reinterpret_cast<const xmlChar*>(mBytes) + mSize;
     const xmlChar* word = PastBlanks(text, end);
     if (word == end)
@@ -721,6 +782,17 @@ void VykColladaXmlTree::TakeTextAfterStartTag(void* context)
     if (!node)
         return;
     node->content = const_cast<xmlChar*>(text);
+    if (const xmlChar* close = EndTagAt(text + length, name, prefix)) {
+        // The element ends with its text: the end tag's last two bytes
+        // become "/>", where libxml2 goes on and closes the element as an
+        // empty one, with the same calls as for its end tag. Nothing reads
+        // the bytes from the text's end to there again.
+        xmlChar* slash = const_cast<xmlChar*>(close - 1);
+        *slash = '/';
+        input->cur = slash;
+        mBytes[text + length - reinterpret_cast<const xmlChar*>(mBytes)] = '\0';
+        return;
+    }
     AddTextEnd(text + length);
     // The '>' moves to the text's last byte, where libxml2 reads it and goes
     // on at the '<'; the byte is put back after the parse.
@@ -750,7 +822,8 @@ void VykColladaXmlTree::SkipBlankAfterEndTag(void* context)
     // libxml2 calls back with its read position after the end tag ("/>" of
     // an empty element), and the closed element's xml:space state still on
     // top of its stack: the parent's is the one below.
-    if (mRefused || !parser->node || parser->spaceNr < 2 || !input || !input->cur || !InBytes(input->cur, 0))
+    if (mRefused || !input || !input->cur || !InBytes(input->cur, 0) || !IsBlank(*input->cur) || !parser->node ||
+        parser->spaceNr < 2)
         return;
     const xmlChar* end = reinterpret_cast<const xmlChar*>(mBytes) + mSize;
     const xmlChar* word = PastBlanks(input->cur, end);
@@ -790,28 +863,27 @@ void VykColladaXmlTree::StartElement(void* context, const xmlChar* name, const x
             tree->Refuse(context);
             return;
         }
+        // Attributes defaulted by the DTD are not kept (as without XML_PARSE_DTDATTR).
+        if (defaultedCount > 0 && (parser->loadsubset & XML_COMPLETE_ATTRS) == 0)
+            attributeCount -= defaultedCount;
         const uint64_t start = tree->Mark();
-        xmlNodePtr element = tree->AppendChild(context, XML_ELEMENT_NODE, NodeName(parser, name, prefix, uri));
+        // The attributes' records follow the element's in one piece.
+        xmlNodePtr element =
+            tree->AppendChild(context, XML_ELEMENT_NODE, NodeName(parser, name, prefix, uri),
+                              static_cast<size_t>(attributeCount) * sizeof(xmlAttr));
         if (!element)
             return;
         element->psvi = reinterpret_cast<void*>(static_cast<uintptr_t>(start));
         if (!tree->mRoot)
             tree->mRoot = element;
-        // Attributes defaulted by the DTD are not kept (as without XML_PARSE_DTDATTR).
-        if (defaultedCount > 0 && (parser->loadsubset & XML_COMPLETE_ATTRS) == 0)
-            attributeCount -= defaultedCount;
-        xmlAttrPtr last = nullptr;
-        for (int i = 0; i < attributeCount; ++i) {
-            const xmlChar** entry = attributes + 5 * i;
-            tree->AddAttribute(element, last, NodeName(parser, entry[0], entry[1], entry[2]), entry[3], entry[4]);
-        }
-        if (nodePush(parser, element) < 0) {
-            tree->Refuse(context);
-            return;
-        }
+        tree->AddAttributes(parser, element, attributeCount, attributes);
+        // The open element, which libxml2 reads to decide on blank text; its
+        // parent is open again when it ends (libxml2's own stack of open
+        // nodes is not needed).
+        parser->node = element;
         ++tree->mDepth;
         if (vyk_collada_xml_tree_detail::gTakesTextsDirectly.load(std::memory_order_relaxed))
-            tree->TakeTextAfterStartTag(context);
+            tree->TakeTextAfterStartTag(context, name, prefix);
     } catch (...) {
         tree->Refuse(context);
     }
@@ -825,9 +897,11 @@ void VykColladaXmlTree::EndElement(void* context, const xmlChar*, const xmlChar*
     } catch (...) {
         tree->Refuse(context);
     }
-    if (xmlNodePtr element = static_cast<xmlParserCtxtPtr>(context)->node)
+    xmlParserCtxtPtr parser = static_cast<xmlParserCtxtPtr>(context);
+    if (xmlNodePtr element = parser->node) {
         element->_private = reinterpret_cast<void*>(static_cast<uintptr_t>(tree->Mark()));
-    nodePop(static_cast<xmlParserCtxtPtr>(context));
+        parser->node = element == tree->mRoot ? nullptr : element->parent;
+    }
     --tree->mDepth;
     if (vyk_collada_xml_tree_detail::gTakesTextsDirectly.load(std::memory_order_relaxed))
         tree->SkipBlankAfterEndTag(context);

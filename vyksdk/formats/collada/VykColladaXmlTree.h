@@ -9,13 +9,15 @@
 // it: read it with AttributeValue. The tree keeps the document's
 // bytes: a text or attribute value that libxml2 hands over as it stands in
 // them (one run, nothing replaced) is not copied but ended with a NUL where
-// it stands once the parse is over. A plain text right after a start tag
+// it stands: an attribute value at once, a text once the parse is over
+// (libxml2 still reads the byte after it). A plain text right after a start tag
 // (ASCII only, no reference, no ']' or carriage return, up to the next '<'),
 // such as a long list of numbers, is taken by the start tag's callback as it
-// stands, found 32 or 64 bytes at a time, and libxml2 is moved past it instead of
-// scanning it byte by byte; so is the blank text between elements that
-// libxml2 would scan only to drop it. The tree has the shape libxml2's own tree would
-// have for the same options (blank text between elements left out, adjacent
+// stands, found 32 or 64 bytes at a time, and libxml2 is moved past it
+// instead of scanning it byte by byte (past the element's end tag too when
+// that follows at once: libxml2 then closes the element as an empty one); so
+// is the blank text between elements that libxml2 would scan only to drop
+// it. The tree has the shape libxml2's own tree would have for the same options (blank text between elements left out, adjacent
 // texts and adjacent CDATA sections joined, defaulted attributes left out);
 // the document record keeps the DTD, the prolog and epilog, and the names the
 // nodes point to.
@@ -99,18 +101,20 @@ private:
     void Refuse(void* context);
     // size bytes (rounded up to 16) from the tree's blocks.
     void* Allocate(size_t size);
-    template <class Record>
-    Record* NewRecord();
     // A NUL-terminated copy.
     char* CopyText(const xmlChar* text, size_t length);
     // A copy of the NUL-terminated text (empty for null).
     xmlChar* CopyString(const xmlChar* text);
-    // A new node of the type as the last child of the parser's open element;
-    // null (the parse refused) beyond the deepest level.
-    xmlNodePtr AppendChild(void* context, xmlElementType type, const xmlChar* name);
-    // Adds the attribute after last, which becomes it.
-    void AddAttribute(xmlNodePtr element, xmlAttrPtr& last, const xmlChar* name, const xmlChar* value,
-                      const xmlChar* end);
+    // A new node of the type as the last child of the parser's open element,
+    // with extra bytes after its record; null (the parse refused) beyond the
+    // deepest level.
+    xmlNodePtr AppendChild(void* context, xmlElementType type, const xmlChar* name, size_t extra = 0);
+    // Fills the count attribute records after the element's record from
+    // libxml2's attribute entries.
+    void AddAttributes(xmlParserCtxtPtr parser, xmlNodePtr element, int count, const xmlChar** attributes);
+    // A copy of the attribute value from value to end that libxml2 did not
+    // hand over as it stands in the document's bytes.
+    char* AttributeCopy(xmlDocPtr document, const xmlChar* value, const xmlChar* end);
     // Starts a block with room for size bytes, moving the first keep bytes
     // at the cursor to it.
     void NewBlock(size_t size, size_t keep);
@@ -130,8 +134,10 @@ private:
     void EndTextsInPlace();
     // Takes the plain text that follows the start tag the parser stands at
     // the end of (see above) as the element's text, and moves the parser to
-    // the '<' after it; moves it past a blank text that libxml2 would drop.
-    void TakeTextAfterStartTag(void* context);
+    // the '<' after it, or past the element's end tag when that follows;
+    // moves it past a blank text that libxml2 would drop. name and prefix
+    // are the element's.
+    void TakeTextAfterStartTag(void* context, const xmlChar* name, const xmlChar* prefix);
     // Puts the parser's read position at at, where the start tag's '>' is
     // moved (and the byte there noted).
     void MoveParserTo(xmlParserInputPtr input, const xmlChar* at);
