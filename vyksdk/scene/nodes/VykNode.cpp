@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <typeinfo>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -593,7 +594,12 @@ VykVector4 VykNode::GetPreferedAngle() const { return mProperties.GetTriple(VykN
 
 void VykNode::UpdatePropertiesFromPivotsAndLimits()
 {
-    mProperties.UpdatePropertiesFromPivotsAndLimits(mPivots);
+    mProperties.UpdatePropertiesFromPivotsAndLimits(mPivots, HeardByNoOne());
+}
+
+bool VykNode::HeardByNoOne()
+{
+    return typeid(*this) == typeid(VykNode) && GetListeners().GetHandlerCount() == 0;
 }
 
 void VykNode::UpdatePivotsAndLimitsFromProperties()

@@ -401,6 +401,9 @@ private:
     // GetScene, kept for the graph stamp it was worked out at (never stored
     // during concurrent reads).
     VykScene* SceneOfWrites();
+    // Whether no one hears this node's property notifications: a plain
+    // node (no class of its own overriding them) with no listener.
+    bool HeardByNoOne();
     // A pivot-set vector store, then the invalidation every store makes.
     void StorePivotVector(int set, VykPivotVector which, const VykVector4& value);
     // The evaluator of the Evaluate operations. For a node outside a scene it
