@@ -203,6 +203,9 @@ bool VykNode::ConnectNotify(const VykConnectEvent& event)
     // This node under another parent, or in or out of a scene: its subtree's
     // states were made for the old place. A scene that the node leaves is
     // told too, as it may meet the node again.
+    // A node with no evaluated state has none to drop anywhere.
+    if (!mTransformLent.load(std::memory_order_relaxed))
+        return true;
     VykObject* holder = event.dst->GetOwner();
     if (vyk_node_detail::IsA(holder, VykNode::ClassId) && *event.dst == holder->GetRootProperty()) {
         InvalidateEvaluation();
@@ -233,6 +236,8 @@ VykScene* VykNode::SceneOfWrites()
 
 void VykNode::InvalidateEvaluation()
 {
+    if (!mTransformLent.load(std::memory_order_relaxed))
+        return;
     VykScene* scene = SceneOfWrites();
     VykAnimEvaluator* evaluator = scene ? scene->GetAnimationEvaluator() : nullptr;
     if (evaluator)
