@@ -65,6 +65,39 @@ TEST_F(ColladaTest, ComposesTransformElementsInDocumentOrder)
     }
 }
 
+// Rotation is switched on, in the property and in the limit record, for a
+// node with a rotation read into its model, also when an element that is
+// not known ends the read of its stack.
+TEST_F(ColladaTest, SwitchesRotationOnForNodesWithRotations)
+{
+    struct Case
+    {
+        const char* what;
+        const char* stack;
+        bool active;
+    };
+    const Case cases[] = {
+        {"a translation only", "<translate>1 2 3</translate>", false},
+        {"three axes",
+         "<rotate sid='rotateZ'>0 0 1 10</rotate><rotate sid='rotateY'>0 1 0 20</rotate>"
+         "<rotate sid='rotateX'>1 0 0 30</rotate>",
+         true},
+        {"a joint orientation", "<rotate sid='jointOrientX'>1 0 0 10</rotate>", true},
+        {"a post-rotation", "<rotate sid='post-rotationY'>0 1 0 10</rotate>", true},
+        {"a rotation after an unknown element", "<unknown/><rotate>0 0 1 10</rotate>", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mScene->Clear();
+        NewLog();
+        ImportText(Document("", std::string("<node id='n'>") + c.stack + "</node>"));
+        const VykNode* node = Node("n");
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->GetRotationActive(), c.active);
+        EXPECT_EQ(node->GetRotationLimits().GetActive(), c.active);
+    }
+}
+
 TEST_F(ColladaTest, ReportsAShearThatBakingLoses)
 {
     const char* const shear = "holds a shear";

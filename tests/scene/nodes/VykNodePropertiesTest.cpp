@@ -505,6 +505,77 @@ TEST_F(VykNodePropertiesTest, WritingRecordsStoresAndAnnouncesOnlyValuesThatDiff
     }
 }
 
+// Each row of the node as text: its value and whether the node holds it.
+std::vector<std::string> RowStates(VykNode* node)
+{
+    std::vector<std::string> states;
+    const VykNodeProperties& properties = node->GetNodeProperties();
+    for (int row = 0; row < kVykNodePropertyCount; ++row) {
+        const VykProperty& property = properties[static_cast<P>(row)];
+        std::string state = kExpected[row].name;
+        if (kExpected[row].kind == 'v') {
+            const VykDouble3 v = property.GetDouble3();
+            state += " " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]);
+        } else if (kExpected[row].kind != 'o') {
+            state += " " + std::to_string(property.GetDouble());
+        }
+        states.push_back(state + " inherits " + std::to_string(property.GetValueInheritType()));
+    }
+    return states;
+}
+
+// A node no one listens to skips the writes it would only announce, yet
+// ends each write of its records holding what a listened node holds.
+TEST_F(VykNodePropertiesTest, AnUnheardNodeEndsWritingItsRecordsAsAHeardOneDoes)
+{
+    struct Case {
+        const char* what;
+        void (*prepare)(VykNode* node);
+        const char* checked;
+        VykVector4 value;
+        int inheritType;
+    };
+    const Case cases[] = {
+        {"rotation active through the node", [](VykNode* node) { node->SetRotationActive(true); },
+         "RotationActive", {1, 0, 0, 0}, 0},
+        {"an own value at the default the class holds",
+         [](VykNode* node) { node->GetNodeProperties()[P::ScalingPivot].Set(VykDouble3(0, 0, 0), false); },
+         "ScalingPivot", {0, 0, 0, 0}, 1},
+        {"an own value the record does not hold",
+         [](VykNode* node) { node->GetNodeProperties()[P::RotationOrder].SetInt(3); }, "RotationOrder",
+         {0, 0, 0, 0}, 1},
+        {"pivots and limits away from their defaults",
+         [](VykNode* node) {
+             node->SetRotationPivot(0, {4, 5, 6, 0});
+             node->GetScalingLimits().SetMax({2, 2, 2, 0});
+             node->GetTranslationLimits().SetMinXActive(true);
+         },
+         "ScalingMax", {2, 2, 2, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VykNode* heard = NewNode("heard");
+        VykNode* unheard = NewNode("unheard");
+        std::vector<std::string> names;
+        heard->GetListeners().Add(new VykFuncEventHandler<VykObjectPropertyChanged>(HearChange, &names));
+        for (VykNode* node : {heard, unheard})
+            c.prepare(node);
+        for (int pass = 0; pass < 2; ++pass) {
+            heard->UpdatePropertiesFromPivotsAndLimits();
+            unheard->UpdatePropertiesFromPivotsAndLimits();
+            EXPECT_EQ(RowStates(unheard), RowStates(heard)) << "pass " << pass;
+        }
+        const VykProperty checked = unheard->FindProperty(c.checked);
+        ExpectXYZ(checked.GetPropertyType() == eVykDouble3
+                      ? VykVector4(checked.GetDouble3()[0], checked.GetDouble3()[1], checked.GetDouble3()[2], 0)
+                      : VykVector4(checked.GetDouble(), 0, 0, 0),
+                  c.value);
+        EXPECT_EQ(checked.GetValueInheritType(), c.inheritType);
+        heard->Destroy();
+        unheard->Destroy();
+    }
+}
+
 // A class whose value is not the table's default gets the record's value
 // written into its nodes, also right after nodes that read the old class value.
 TEST_F(VykNodePropertiesTest, WritingRecordsFollowsAChangedClassValue)

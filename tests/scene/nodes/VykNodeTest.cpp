@@ -765,6 +765,44 @@ TEST_F(VykNodeTest, PropertyWritesInvalidateTheNodeStateOfTheSceneEvaluator)
     EXPECT_TRUE(evaluator->GetEvalState()->FindNodeState(other)->valid);
 }
 
+// States the scene's evaluator made for a node it was asked about directly
+// (the node's own evaluation calls never ran) are dropped by each write that
+// reaches the node: to it, to a node above, or a move to another parent.
+TEST_F(VykNodeTest, WritesDropStatesTheEvaluatorMadeWithoutAskingTheNode)
+{
+    struct Case
+    {
+        const char* what;
+        void (*write)(const Family& f);
+    };
+    const Case cases[] = {
+        {"the child's translation",
+         [](const Family& f) {
+             f.child->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(1.0, 2.0, 3.0));
+         }},
+        {"a pivot of the grandparent", [](const Family& f) { f.grand->SetRotationPivot(0, {1, 0, 0, 0}); }},
+        {"the parent's inherit type", [](const Family& f) { f.parent->SetInheritType(2); }},
+        {"the child moved under the aunt", [](const Family& f) { f.aunt->AddChild(f.child); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VykScene* scene = VykScene::Create(mManager, "scene");
+        VykAnimEvaluator* evaluator = scene->GetAnimationEvaluator();
+        ASSERT_NE(evaluator, nullptr);
+        const Family f = MakeFamily(scene);
+        const auto valid = [evaluator](VykNode* node) {
+            const auto* state = evaluator->GetEvalState()->FindNodeState(node);
+            return state && state->valid;
+        };
+        evaluator->GetNodeGlobalTransform(f.child, VykTime());
+        ASSERT_TRUE(valid(f.child));
+        ASSERT_TRUE(valid(f.grand));
+        c.write(f);
+        EXPECT_FALSE(valid(f.child));
+        scene->Destroy();
+    }
+}
+
 // Writes reach the evaluator of the scene the node is in at the time of the
 // write, however often it moves between scenes.
 TEST_F(VykNodeTest, PropertyWritesFollowTheNodeFromSceneToScene)

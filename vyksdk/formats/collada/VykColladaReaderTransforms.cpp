@@ -435,6 +435,9 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
     // The mapped elements' channels, bound once the mapping is known to
     // place the node as the stack does.
     std::vector<std::function<void()>> bindings;
+    // Whether a rotation element was mapped: rotation is switched on once
+    // for all of them.
+    bool rotated = false;
 
     auto animate = [&](const char* property, const VykString& path, const char* channel) {
         bindings.push_back([this, node, property, path, channel] {
@@ -489,7 +492,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                 double v[3] = {current[0], current[1], current[2]};
                 ReadRotation(r, v);
                 node->SetPreRotation(0, Vector(v));
-                node->SetRotationActive(true);
+                rotated = true;
             } else if (IsOneOf(s, {"post-rotationX", "post-rotationY", "post-rotationZ", "rotateAxisX", "rotateAxisY",
                                    "rotateAxisZ"})) {
                 inModelOrder = false;
@@ -499,7 +502,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                 if (std::strncmp(s, "rotateAxis", 10) == 0)
                     v[k] = -v[k];
                 node->SetPostRotation(0, Vector(v));
-                node->SetRotationActive(true);
+                rotated = true;
             } else {
                 const VykDouble3 current = GetDouble3(node, VykNodeProperty::LclRotation);
                 double v[3] = {current[0], current[1], current[2]};
@@ -512,7 +515,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                 reach(1);
                 axes.Add(k);
                 SetDouble3(node, VykNodeProperty::LclRotation, v);
-                node->SetRotationActive(true);
+                rotated = true;
                 if (animated) {
                     animate("Lcl Rotation", prefix + s + ".ANGLE", kAxisChannels[k]);
                     animate("Lcl Rotation", prefix + s + "(3)", kAxisChannels[k]);
@@ -568,11 +571,16 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
             }
         } else if (kind == VykColladaNodeChild::Other || kind == VykColladaNodeChild::InstanceOther) {
             ReportError(VykString("Structure ") + name + " unknown\n");
+            // The rotations read so far stay switched on.
+            if (rotated)
+                node->SetRotationActive(true);
             return false;
         } else {
             // Read by the node import.
         }
     }
+    if (rotated)
+        node->SetRotationActive(true);
     const int order = RotationOrder(axes);
     if (compatible) {
         node->SetRotationOrder(0, order);

@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <typeinfo>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -202,6 +203,9 @@ bool VykNode::ConnectNotify(const VykConnectEvent& event)
     // This node under another parent, or in or out of a scene: its subtree's
     // states were made for the old place. A scene that the node leaves is
     // told too, as it may meet the node again.
+    // A node with no evaluated state has none to drop anywhere.
+    if (!mTransformLent.load(std::memory_order_relaxed))
+        return true;
     VykObject* holder = event.dst->GetOwner();
     if (vyk_node_detail::IsA(holder, VykNode::ClassId) && *event.dst == holder->GetRootProperty()) {
         InvalidateEvaluation();
@@ -232,6 +236,8 @@ VykScene* VykNode::SceneOfWrites()
 
 void VykNode::InvalidateEvaluation()
 {
+    if (!mTransformLent.load(std::memory_order_relaxed))
+        return;
     VykScene* scene = SceneOfWrites();
     VykAnimEvaluator* evaluator = scene ? scene->GetAnimationEvaluator() : nullptr;
     if (evaluator)
@@ -593,7 +599,12 @@ VykVector4 VykNode::GetPreferedAngle() const { return mProperties.GetTriple(VykN
 
 void VykNode::UpdatePropertiesFromPivotsAndLimits()
 {
-    mProperties.UpdatePropertiesFromPivotsAndLimits(mPivots);
+    mProperties.UpdatePropertiesFromPivotsAndLimits(mPivots, HeardByNoOne());
+}
+
+bool VykNode::HeardByNoOne()
+{
+    return typeid(*this) == typeid(VykNode) && GetListeners().GetHandlerCount() == 0;
 }
 
 void VykNode::UpdatePivotsAndLimitsFromProperties()

@@ -15,6 +15,7 @@
 #include "vyksdk/scene/animation/VykNodeTransform.h"
 #include "vyksdk/kernel/VykObjectClass.h"
 
+#include <atomic>
 #include <cstdint>
 
 class VykAnimCurveFilterMatrixConverter;
@@ -109,7 +110,12 @@ class VykNode : public VykObject
     // scene evaluator's states of the node's subtree; stores made straight
     // into GetTransform() or GetPivots() do not, so callers that use them on
     // an evaluated node invalidate it (VykAnimEvaluator::InvalidateNode).
-    VykTransform& GetTransform() { return mPivots.GetTransform(); }
+    VykTransform& GetTransform()
+    {
+        if (!mTransformLent.load(std::memory_order_relaxed))
+            mTransformLent.store(true, std::memory_order_relaxed);
+        return mPivots.GetTransform();
+    }
     const VykTransform& GetTransform() const { return mPivots.GetTransform(); }
     // Write access to a limit record: the subtree's evaluated states are
     // dropped first, as for every store.
@@ -401,6 +407,9 @@ private:
     // GetScene, kept for the graph stamp it was worked out at (never stored
     // during concurrent reads).
     VykScene* SceneOfWrites();
+    // Whether no one hears this node's property notifications: a plain
+    // node (no class of its own overriding them) with no listener.
+    bool HeardByNoOne();
     // A pivot-set vector store, then the invalidation every store makes.
     void StorePivotVector(int set, VykPivotVector which, const VykVector4& value);
     // The evaluator of the Evaluate operations. For a node outside a scene it
@@ -424,6 +433,12 @@ private:
     int32_t mShadingMode = 0;
     VykScene* mScene = nullptr;
     uint64_t mSceneStamp = 0;
+    // Whether the transform record was handed out for writing. An evaluator
+    // makes a node's state with the record it takes that way, so a node that
+    // never handed it out has no state to drop, nor has any node below it
+    // (each is evaluated after its parent). Atomic: evaluations on several
+    // threads hand it out together.
+    std::atomic<bool> mTransformLent{false};
 };
 
 // The distance t (in units of direction) at which the ray origin + t direction

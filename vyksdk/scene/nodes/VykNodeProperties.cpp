@@ -7,6 +7,7 @@
 #include "vyksdk/kernel/VykPropertyValue.h"
 
 #include <algorithm>
+#include <array>
 
 namespace vyk_node_properties_detail {
 
@@ -213,6 +214,27 @@ bool HeldEquals(const VykPropertyValue& held, const void* value, int type)
     return type == eVykInt && held.Get(&number, eVykInt) && number == *static_cast<const int32_t*>(value);
 }
 
+// Whether the vector is the row's default.
+bool IsRowDefault(VykNodeProperty which, const VykVector4& v)
+{
+    const double* value = kRows[static_cast<int>(which)].value;
+    return v.X() == value[0] && v.Y() == value[1] && v.Z() == value[2];
+}
+
+// Whether a pivot vector never stored reads as its property's default, for
+// each entry of kPivotProperties.
+bool UnstoredVectorIsRowDefault(int entry)
+{
+    static const auto kAtDefault = [] {
+        std::array<bool, kVykPivotVectorCount> atDefault{};
+        for (int i = 0; i < kVykPivotVectorCount; ++i)
+            atDefault[i] = IsRowDefault(kPivotProperties[i].property,
+                                        VykNodePivots::GetDefaultVector(kPivotProperties[i].vector));
+        return atDefault;
+    }();
+    return kAtDefault[entry];
+}
+
 // A value as the node's writes give it: its type and bytes (type 0: none).
 struct TypedValue {
     TypedValue() = default;
@@ -271,11 +293,21 @@ struct ClassDefaults {
     uint64_t stamp = 0;
     const int32_t* ids = nullptr;
     uint64_t rows[2] = {0, 0};
+    // Whether every row UpdatePropertiesFromPivotsAndLimits writes is at its default.
+    bool allUpdatedAtDefault = false;
+    // The rows that most often hold a value of their own come first, so
+    // that a look for other own values finds them early.
     int32_t notUpdated[kVykNodePropertyCount];
     int notUpdatedCount = 0;
 
     bool AtDefault(int row) const { return (rows[row / 64] >> (row % 64)) & 1; }
 };
+
+// The rows a node most often holds a value of its own for, beyond those
+// UpdatePropertiesFromPivotsAndLimits writes.
+const VykNodeProperty kOftenOwn[] = {VykNodeProperty::LclTranslation, VykNodeProperty::LclRotation,
+                                     VykNodeProperty::LclScaling,     VykNodeProperty::InheritType,
+                                     VykNodeProperty::DefaultAttributeIndex, VykNodeProperty::Visibility};
 
 bool IsUpdatedRow(int row)
 {
@@ -310,10 +342,19 @@ const ClassDefaults* FindClassDefaults(const VykPropertyPage* nodePage, const in
     known.stamp = classPage->GetWriteStamp();
     known.ids = sharedIds;
     known.rows[0] = known.rows[1] = 0;
+    known.allUpdatedAtDefault = true;
     known.notUpdatedCount = 0;
+    const auto often = [](int row) {
+        return std::find(std::begin(kOftenOwn), std::end(kOftenOwn), static_cast<VykNodeProperty>(row)) !=
+               std::end(kOftenOwn);
+    };
+    for (VykNodeProperty which : kOftenOwn) {
+        if (sharedIds[static_cast<int>(which)] >= 0)
+            known.notUpdated[known.notUpdatedCount++] = sharedIds[static_cast<int>(which)];
+    }
     for (int row = 0; row < kVykNodePropertyCount; ++row) {
         if (!IsUpdatedRow(row)) {
-            if (sharedIds[row] >= 0)
+            if (sharedIds[row] >= 0 && !often(row))
                 known.notUpdated[known.notUpdatedCount++] = sharedIds[row];
             continue;
         }
@@ -321,6 +362,8 @@ const ClassDefaults* FindClassDefaults(const VykPropertyPage* nodePage, const in
         const VykPropertyValue* held = sharedIds[row] < 0 ? nullptr : classPage->FindValue(sharedIds[row]);
         if (typed.Get() && held && HeldEquals(*held, typed.Get(), typed.type))
             known.rows[row / 64] |= uint64_t(1) << (row % 64);
+        else
+            known.allUpdatedAtDefault = false;
     }
     return &known;
 }
@@ -340,6 +383,22 @@ bool WriteStoresNothing(const VykProperty& property, const TypedValue& value)
     const VykPropertyPage* from = page->GetInstancedFrom();
     const VykPropertyValue* inherited = from ? from->FindValue(handle.GetId()) : nullptr;
     return inherited && HeldEquals(*inherited, value.Get(), value.type);
+}
+
+// Whether a write of the value with the inherited-value check would store
+// the very value the property holds as its own already (one the page it
+// reads from does not supply, which the write would drop instead). Only its
+// notifications would tell it happened.
+bool WriteRestoresOwnValue(const VykProperty& property, const TypedValue& value)
+{
+    const VykPropertyHandle& handle = property.GetHandle();
+    const VykPropertyPage* page = handle.GetPage();
+    const VykPageEntry* own = page->FindLocal(handle.GetId());
+    if (!own || !own->value || !HeldEquals(*own->value, value.Get(), value.type))
+        return false;
+    const VykPropertyPage* from = page->GetInstancedFrom();
+    const VykPropertyValue* inherited = from ? from->FindValue(handle.GetId()) : nullptr;
+    return !inherited || !HeldEquals(*inherited, value.Get(), value.type);
 }
 
 VykVector4 ReadVector(const VykProperty& property)
@@ -442,60 +501,91 @@ bool VykNodeProperties::GetRotationActive() const
     return (*this)[VykNodeProperty::RotationActive].GetBool();
 }
 
-void VykNodeProperties::UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pivots)
+void VykNodeProperties::UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pivots, bool quiet)
 {
     using namespace vyk_node_properties_detail;
-    // The writes in order: the row and its value (a flag or an int in x).
-    struct Write {
-        VykNodeProperty which;
-        double value[3];
-    };
-    Write writes[kUpdatedRowCount];
-    int count = 0;
-    const auto add = [&](VykNodeProperty which, double x, double y = 0.0, double z = 0.0) {
-        writes[count++] = Write{which, {x, y, z}};
-    };
-    const auto addVector = [&](VykNodeProperty which, const VykVector4& v) { add(which, v.X(), v.Y(), v.Z()); };
-    const VykNodePivots& record = pivots.GetPivotSet(0);
-    for (const PivotProperty& entry : kPivotProperties) {
-        const VykVector4* stored = record.GetVector(entry.vector);
-        addVector(entry.property, stored ? *stored : VykNodePivots::GetDefaultVector(entry.vector));
-    }
-    add(VykNodeProperty::RotationOrder, record.rotationOrder);
-    add(VykNodeProperty::RotationSpaceForLimitOnly, record.rotationSpaceForLimitOnly);
-    add(VykNodeProperty::QuaternionInterpolate, record.quaternionInterpolation);
-    for (int kind = 0; kind < 3; ++kind) {
-        const LimitProperties& names = kLimitKinds[kind];
-        const VykLimits& limits = LimitsOfKind(std::as_const(pivots.GetTransform()), kind);
-        add(names.active, limits.GetActive());
-        add(names.minX, limits.GetMinXActive());
-        add(names.minY, limits.GetMinYActive());
-        add(names.minZ, limits.GetMinZActive());
-        addVector(names.min, limits.GetMin());
-        add(names.maxX, limits.GetMaxXActive());
-        add(names.maxY, limits.GetMaxYActive());
-        add(names.maxZ, limits.GetMaxZActive());
-        addVector(names.max, limits.GetMax());
-    }
-
     // A row's default written into a property that reads that very default
     // from the class page stores nothing. When the node page holds no own
     // value but at rows not written so, one look at it settles them all.
     const ClassDefaults* defaults = FindClassDefaults(mPage, mIds.GetSharedTable());
+    // The writes in order: the row and its value (a flag or an int in x),
+    // and whether the value is the row's default.
+    struct Write {
+        VykNodeProperty which;
+        double value[3];
+        bool atRowDefault;
+    };
+    Write writes[kUpdatedRowCount];
+    int count = 0;
+    // With every row at its default on the class page, the rows whose
+    // values are their defaults are left out first: they store nothing
+    // unless the page holds an own value for one of them.
+    bool leaveOutDefaults = defaults && defaults->allUpdatedAtDefault;
+    const auto collect = [&] {
+        count = 0;
+        const auto add = [&](VykNodeProperty which, double x, double y = 0.0, double z = 0.0) {
+            Write write{which, {x, y, z}, false};
+            write.atRowDefault = EqualsRowDefault(kRows[static_cast<int>(which)], write.value);
+            if (!leaveOutDefaults || !write.atRowDefault)
+                writes[count++] = write;
+        };
+        const auto addVector = [&](VykNodeProperty which, const VykVector4& v) { add(which, v.X(), v.Y(), v.Z()); };
+        const VykNodePivots& record = pivots.GetPivotSet(0);
+        for (int i = 0; i < kVykPivotVectorCount; ++i) {
+            const PivotProperty& entry = kPivotProperties[i];
+            const VykVector4* stored = record.GetVector(entry.vector);
+            if (stored || !leaveOutDefaults || !UnstoredVectorIsRowDefault(i))
+                addVector(entry.property, stored ? *stored : VykNodePivots::GetDefaultVector(entry.vector));
+        }
+        add(VykNodeProperty::RotationOrder, record.rotationOrder);
+        add(VykNodeProperty::RotationSpaceForLimitOnly, record.rotationSpaceForLimitOnly);
+        add(VykNodeProperty::QuaternionInterpolate, record.quaternionInterpolation);
+        for (int kind = 0; kind < 3; ++kind) {
+            const LimitProperties& names = kLimitKinds[kind];
+            const VykLimits& limits = LimitsOfKind(std::as_const(pivots.GetTransform()), kind);
+            add(names.active, limits.GetActive());
+            // Most records hold at most the active switch: no axis switched
+            // on, minimum and maximum at their defaults.
+            if (leaveOutDefaults && !limits.GetAnyMinMaxActive() && IsRowDefault(names.min, limits.GetMin()) &&
+                IsRowDefault(names.max, limits.GetMax()))
+                continue;
+            add(names.minX, limits.GetMinXActive());
+            add(names.minY, limits.GetMinYActive());
+            add(names.minZ, limits.GetMinZActive());
+            addVector(names.min, limits.GetMin());
+            add(names.maxX, limits.GetMaxXActive());
+            add(names.maxY, limits.GetMaxYActive());
+            add(names.maxZ, limits.GetMaxZActive());
+            addVector(names.max, limits.GetMax());
+        }
+    };
+    collect();
+
     bool toDefault[kUpdatedRowCount] = {};
     int32_t others[kVykNodePropertyCount];
     int otherCount = 0;
-    if (defaults) {
-        otherCount = defaults->notUpdatedCount;
-        std::copy(defaults->notUpdated, defaults->notUpdated + otherCount, others);
+    bool defaultsInherited = false;
+    const auto sortOut = [&] {
+        otherCount = 0;
         for (int i = 0; i < count; ++i) {
             const int row = static_cast<int>(writes[i].which);
-            toDefault[i] = defaults->AtDefault(row) && EqualsRowDefault(kRows[row], writes[i].value);
+            toDefault[i] = defaults->AtDefault(row) && writes[i].atRowDefault;
             if (!toDefault[i] && mIds[row] >= 0)
                 others[otherCount++] = mIds[row];
         }
+        std::copy(defaults->notUpdated, defaults->notUpdated + defaults->notUpdatedCount, others + otherCount);
+        otherCount += defaults->notUpdatedCount;
+        defaultsInherited = !mPage->HoldsOwnValuesBesides(others, otherCount);
+    };
+    if (defaults) {
+        sortOut();
+        if (leaveOutDefaults && !defaultsInherited) {
+            // An own value at a row left out: every row is written after all.
+            leaveOutDefaults = false;
+            collect();
+            sortOut();
+        }
     }
-    const bool defaultsInherited = defaults && !mPage->HoldsOwnValuesBesides(others, otherCount);
     for (int i = 0; i < count; ++i) {
         if (toDefault[i] && defaultsInherited)
             continue;
@@ -503,8 +593,9 @@ void VykNodeProperties::UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pi
         if (!property.IsValid())
             continue;
         const TypedValue value = TypedValue::Of(kRows[static_cast<int>(writes[i].which)], writes[i].value);
-        if (!WriteStoresNothing(property, value))
-            property.Set(value.Get(), static_cast<VykType>(value.type), true);
+        if (WriteStoresNothing(property, value) || (quiet && WriteRestoresOwnValue(property, value)))
+            continue;
+        property.Set(value.Get(), static_cast<VykType>(value.type), true);
     }
 }
 

@@ -167,7 +167,9 @@ public:
     // their properties, each with the inherited-value check. A write that
     // would store nothing (the value the property reads from its class,
     // with no own value) is skipped: it would tell the node nothing either.
-    void UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pivots);
+    // When quiet (no one hears the node's property notifications), so is a
+    // write of the own value the property holds already.
+    void UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pivots, bool quiet = false);
 
     // The values UpdatePropertiesFromPivotsAndLimits would store, for a
     // writer that leaves the node as it is: per property the record's value
