@@ -289,6 +289,11 @@ private:
 
 void VykLayerContainer::ClearLayers()
 {
+    // A container without layers or elements has nothing to clear: the walk
+    // over the nodes holding it (one per instance, many for a shared mesh)
+    // is spared too.
+    if (mLayers.GetCount() == 0 && mElements.GetCount() == 0)
+        return;
     // The material elements then neither fill from nor write back to the nodes.
     const vyk_layer_container_detail::FlagScope quiet(mElementsQuiet,
                                                       vyk_layer_container_detail::DiesWithItsNodes(*this, &IsNodeClass));
