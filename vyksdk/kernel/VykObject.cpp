@@ -1006,4 +1006,7 @@ void VykDestroySourcesTogether(VykObject* owner, bool recursive, const VykObject
         if (VykObject* victim = dying.GetAt(i))
             victim->Destroy(recursive);
     }
+    // The slots the victims left in the manager's list are closed up once.
+    if (VykManager* manager = owner->GetManager())
+        manager->CloseObjectSlotsWhenSparse();
 }
