@@ -271,6 +271,17 @@ bool DiesWithItsNodes(const VykLayerContainer& container, bool (*isNodeClass)(co
     return true;
 }
 
+// Whether a material element is registered with the container: only such
+// an element fills from or writes back to the nodes.
+bool HoldsMaterialElement(const VykArray<VykLayerElement*>& elements)
+{
+    for (int i = 0; i < elements.GetCount(); ++i) {
+        if (dynamic_cast<const VykLayerElementMaterial*>(elements.GetArray()[i]))
+            return true;
+    }
+    return false;
+}
+
 // Sets a flag for its lifetime.
 class FlagScope
 {
@@ -289,14 +300,15 @@ private:
 
 void VykLayerContainer::ClearLayers()
 {
-    // A container without layers or elements has nothing to clear: the walk
-    // over the nodes holding it (one per instance, many for a shared mesh)
-    // is spared too.
+    // A container without layers or elements has nothing to clear.
     if (mLayers.GetCount() == 0 && mElements.GetCount() == 0)
         return;
-    // The material elements then neither fill from nor write back to the nodes.
-    const vyk_layer_container_detail::FlagScope quiet(mElementsQuiet,
-                                                      vyk_layer_container_detail::DiesWithItsNodes(*this, &IsNodeClass));
+    // The material elements then neither fill from nor write back to the
+    // nodes. Without one, the walk over the nodes holding the container (one
+    // per instance, many for a shared mesh) would decide nothing.
+    const bool quiet = vyk_layer_container_detail::HoldsMaterialElement(mElements) &&
+                       vyk_layer_container_detail::DiesWithItsNodes(*this, &IsNodeClass);
+    const vyk_layer_container_detail::FlagScope quietScope(mElementsQuiet, quiet);
     for (VykLayer* layer : mLayers) {
         if (layer)
             VykLayer::Delete(layer);
