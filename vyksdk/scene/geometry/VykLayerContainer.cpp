@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
-
+#include <typeinfo>
 #include <utility>
 
 VYK_OBJECT_IMPLEMENT(VykLayerContainer)
@@ -275,8 +275,11 @@ bool DiesWithItsNodes(const VykLayerContainer& container, bool (*isNodeClass)(co
 // an element fills from or writes back to the nodes.
 bool HoldsMaterialElement(const VykArray<VykLayerElement*>& elements)
 {
+    // The class is final: its exact type tells, at less cost than a cast
+    // through the element hierarchy.
     for (int i = 0; i < elements.GetCount(); ++i) {
-        if (dynamic_cast<const VykLayerElementMaterial*>(elements.GetArray()[i]))
+        const VykLayerElement* element = elements.GetArray()[i];
+        if (element && typeid(*element) == typeid(VykLayerElementMaterial))
             return true;
     }
     return false;

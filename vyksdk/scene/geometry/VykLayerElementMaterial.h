@@ -35,7 +35,8 @@ private:
     VykSurfaceMaterial** Elements() const;
 };
 
-class VykLayerElementMaterial : public VykLayerElementTemplate<VykSurfaceMaterial*>
+// Final: a container tells its material elements by their exact type.
+class VykLayerElementMaterial final : public VykLayerElementTemplate<VykSurfaceMaterial*>
 {
 public:
     static VykLayerElementMaterial* Create(VykLayerContainer* owner, const char* name);
