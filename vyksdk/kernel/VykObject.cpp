@@ -556,15 +556,13 @@ void VykObject::SetDocument(VykDocument* document)
                                                  : documentObject->GetRootProperty().GetHandle().GetConnectionPoint();
     };
     Joining joining{document, documentObject, documentPoint()};
-    // An object whose root's only connection is to the document's root (one
-    // just made in it), and none of whose other properties has a source, has
-    // joined it already with everything below it.
+    // An object whose only connection is to the document's root (one just
+    // made in it), and whose page holds nothing else, has joined it already.
     if (joining.documentPoint && root.IsValid()) {
         const VykPropertyPage* page = root.GetHandle().GetPage();
-        const VykConnectionPoint* point = root.GetHandle().GetConnectionPoint();
+        const VykConnectionPoint* point = page->GetEntryCount() == 1 ? root.GetHandle().GetConnectionPoint() : nullptr;
         if (point && point->GetSrcCount() == 0 && point->GetDstCount() == 1 &&
-            point->GetDst(0) == joining.documentPoint &&
-            (page->GetEntryCount() == 1 || !page->HoldsSourcesBelowRoot()))
+            point->GetDst(0) == joining.documentPoint)
             return;
     }
     VykObject* current = DocumentOf(this);
