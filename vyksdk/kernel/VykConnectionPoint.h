@@ -362,8 +362,7 @@ public:
     // point's entry in each such source's destination list (with its notices
     // there); this point's views are refilled. Meant for a holder's point
     // losing many sources together: no notice is sent for this point's own
-    // list, and no acceptance test is made. select is asked once per entry,
-    // in list order.
+    // list, and no acceptance test is made.
     void DropSources(bool (*select)(const VykConnectionPoint* source, void* context), void* context);
 
     // ---- Replacing and reordering. A refused replacement keeps the old

@@ -429,13 +429,6 @@ void VykManager::CloseObjectSlots()
         NoteObjectsMoved(firstMoved);
 }
 
-void VykManager::CloseObjectSlotsWhenSparse()
-{
-    if (mObjectHoles > 64 && mObjectHoles * 2 > mObjects.GetCount() && mTeardownCursor < 0 &&
-        !(mRecord && mRecord->teardownEmptying))
-        CloseObjectSlots();
-}
-
 void VykManager::UnregisterObject(VykObject* object)
 {
     if (!object)
@@ -482,10 +475,9 @@ void VykManager::UnregisterObject(VykObject* object)
                 return;
             ++mObjectHoles;
             // Closed up once half the list is empty slots: each slot is moved
-            // a bounded number of times per removal. A bulk teardown closes
-            // them once at its end.
-            if (!object->IsDyingWithScene())
-                CloseObjectSlotsWhenSparse();
+            // a bounded number of times per removal.
+            if (mObjectHoles > 64 && mObjectHoles * 2 > mObjects.GetCount())
+                CloseObjectSlots();
             return;
         }
         // Not where it was noted (it should not happen): looked for below.

@@ -108,11 +108,6 @@ public:
     void UnregisterObject(VykObject* object);
     void RegisterObjects(const VykArray<VykObject*>& objects);
     void UnregisterObjects(const VykArray<VykObject*>& objects);
-    // Closes up the empty slots once they are more than half the list. An
-    // object dying in a bulk teardown leaves its slot to this call, which
-    // the teardown makes once at its end, so that the list is not closed up
-    // again and again while it empties.
-    void CloseObjectSlotsWhenSparse();
     // Makes the pages that this manager's listed objects of exactly that
     // class left unmade (VykObject::GetRootProperty).
     void MakeDeferredRootPages(const VykClassId& classId);

@@ -1015,15 +1015,11 @@ void VykDestroySourcesTogether(VykObject* owner, bool recursive, const VykObject
     }
     if (dying.GetCount() == 0)
         return;
+    // DropSources asks once per entry, in list order.
     Leaving leaving{&dying, verdicts.GetArray(), 0};
     point->DropSources(&LeavesWith, &leaving);
-    // Read first: a victim may take the owner along.
-    VykManager* manager = owner->GetManager();
     for (int i = 0; i < dying.GetCount(); ++i) {
         if (VykObject* victim = dying.GetAt(i))
             victim->Destroy(recursive);
     }
-    // The slots the victims left in the manager's list are closed up once.
-    if (manager)
-        manager->CloseObjectSlotsWhenSparse();
 }

@@ -35,8 +35,7 @@ private:
     VykSurfaceMaterial** Elements() const;
 };
 
-// Final: a container tells its material elements by their exact type.
-class VykLayerElementMaterial final : public VykLayerElementTemplate<VykSurfaceMaterial*>
+class VykLayerElementMaterial : public VykLayerElementTemplate<VykSurfaceMaterial*>
 {
 public:
     static VykLayerElementMaterial* Create(VykLayerContainer* owner, const char* name);
