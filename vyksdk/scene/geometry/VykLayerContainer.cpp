@@ -10,7 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <typeinfo>
+
 #include <utility>
 
 VYK_OBJECT_IMPLEMENT(VykLayerContainer)
@@ -275,14 +275,23 @@ bool DiesWithItsNodes(const VykLayerContainer& container, bool (*isNodeClass)(co
 // an element fills from or writes back to the nodes.
 bool HoldsMaterialElement(const VykArray<VykLayerElement*>& elements)
 {
-    // The class is final: its exact type tells, at less cost than a cast
-    // through the element hierarchy.
     for (int i = 0; i < elements.GetCount(); ++i) {
-        const VykLayerElement* element = elements.GetArray()[i];
-        if (element && typeid(*element) == typeid(VykLayerElementMaterial))
+        if (dynamic_cast<const VykLayerElementMaterial*>(elements.GetArray()[i]))
             return true;
     }
     return false;
+}
+
+// Whether the container's material elements go quiet as it is cleared. The
+// walk over the nodes holding the container decides; for a container held
+// by more nodes than it has elements (a shared mesh), the elements are first
+// looked through for a material one, without which the walk decides nothing.
+bool ElementsGoQuiet(const VykLayerContainer& container, const VykArray<VykLayerElement*>& elements,
+                     bool (*isNodeClass)(const VykClassId&))
+{
+    if (container.GetRootProperty().GetDstCount() > elements.GetCount() && !HoldsMaterialElement(elements))
+        return false;
+    return DiesWithItsNodes(container, isNodeClass);
 }
 
 // Sets a flag for its lifetime.
@@ -306,12 +315,9 @@ void VykLayerContainer::ClearLayers()
     // A container without layers or elements has nothing to clear.
     if (mLayers.GetCount() == 0 && mElements.GetCount() == 0)
         return;
-    // The material elements then neither fill from nor write back to the
-    // nodes. Without one, the walk over the nodes holding the container (one
-    // per instance, many for a shared mesh) would decide nothing.
-    const bool quiet = vyk_layer_container_detail::HoldsMaterialElement(mElements) &&
-                       vyk_layer_container_detail::DiesWithItsNodes(*this, &IsNodeClass);
-    const vyk_layer_container_detail::FlagScope quietScope(mElementsQuiet, quiet);
+    // The material elements then neither fill from nor write back to the nodes.
+    const vyk_layer_container_detail::FlagScope quiet(
+        mElementsQuiet, vyk_layer_container_detail::ElementsGoQuiet(*this, mElements, &IsNodeClass));
     for (VykLayer* layer : mLayers) {
         if (layer)
             VykLayer::Delete(layer);
