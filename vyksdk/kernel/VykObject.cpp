@@ -160,20 +160,29 @@ void JoinSourcesToDocument(const VykPropertyHandle& property, const Joining& joi
     }
 }
 
-// The objects of one teardown set leaving a source list; exact when an
-// object of the list may be dying in another teardown: the set is then asked.
+// What the walk over an owner's sources decided for each entry of the list,
+// read back in list order as the entries are dropped: the entry's object was
+// added to the teardown set, stays, or was dying already when met (listed
+// before, or flagged by another teardown), when the set is asked.
+enum class Verdict : uint8_t { Stays, Leaves, Ask };
+
 struct Leaving
 {
     const VykTeardownSet* set;
-    bool exact;
+    const Verdict* verdicts;
+    int next;
 };
 
-// Picks the objects that die in the teardown set of the context.
+// Picks the entries whose objects die in the teardown set of the context,
+// from the verdicts of the walk, so that the sources are not read again.
 bool LeavesWith(const VykConnectionPoint* source, void* context)
 {
+    Leaving* leaving = static_cast<Leaving*>(context);
+    const Verdict verdict = leaving->verdicts[leaving->next++];
+    if (verdict != Verdict::Ask)
+        return verdict == Verdict::Leaves;
     const VykObject* object = VykRegisteredOwnerOf(source);
-    const Leaving* leaving = static_cast<const Leaving*>(context);
-    return object && object->IsDyingWithScene() && (!leaving->exact || leaving->set->Holds(object));
+    return object && object->IsDyingWithScene() && leaving->set->Holds(object);
 }
 
 // Whether the class page of the class may be kept aside when its last
@@ -985,22 +994,29 @@ void VykDestroySourcesTogether(VykObject* owner, bool recursive, const VykObject
     if (!point || point->GetParent() || VykIsFastDestroy())
         return;
     VykTeardownSet dying;
-    // Only an object listed twice or flagged by another teardown needs the
-    // set asked whether it is one of this teardown's.
-    Leaving leaving{&dying, false};
     const VykConnectionEntries& sources = point->GetConnections().mSources;
     const int count = sources.GetCount();
     dying.Reserve(count);
+    VykArray<Verdict> verdicts;
+    // Every slot is written in the walk below.
+    verdicts.ResizeForOverwrite(count);
     VykConnectionEntries::Cursor entry(sources);
     for (int i = 0; i < count; ++i, entry.Next()) {
         VykObject* source = VykRegisteredOwnerOf((*entry).mPoint);
+        Verdict verdict = Verdict::Stays;
+        // Only an object listed twice or flagged by another teardown needs
+        // the set asked whether it is one of this teardown's.
         if (source && source->IsDyingWithScene())
-            leaving.exact = true;
-        else if (source && source != owner && source != keep && source != alsoKeep && !source->IsBeingDestroyed())
-            dying.Add(source);
+            verdict = Verdict::Ask;
+        else if (source && source != owner && source != keep && source != alsoKeep && !source->IsBeingDestroyed() &&
+                 dying.Add(source))
+            verdict = Verdict::Leaves;
+        verdicts[i] = verdict;
     }
     if (dying.GetCount() == 0)
         return;
+    // DropSources asks once per entry, in list order.
+    Leaving leaving{&dying, verdicts.GetArray(), 0};
     point->DropSources(&LeavesWith, &leaving);
     for (int i = 0; i < dying.GetCount(); ++i) {
         if (VykObject* victim = dying.GetAt(i))

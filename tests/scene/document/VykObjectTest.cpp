@@ -722,6 +722,18 @@ TEST_F(VykObjectTest, ObjectsMadeInsideADocumentJoinIt)
     EXPECT_EQ(loose->GetDocument(), nullptr);
     EXPECT_FALSE(other->GetRootProperty().IsConnectedSrcObject(loose));
 
+    // A member whose root lists only its document joins it again with a
+    // property's source that left it.
+    VykObject* member = Thing::Create(document, "member");
+    VykObject* stray = VykObject::Create(mManager, "stray");
+    member->FindProperty("Link").ConnectSrcObject(stray);
+    stray->SetDocument(nullptr);
+    ASSERT_EQ(stray->GetDocument(), nullptr);
+    member->SetDocument(document);
+    EXPECT_EQ(stray->GetDocument(), document);
+    stray->Destroy();
+    member->Destroy();
+
     EXPECT_EQ(document->GetRootDocument(), document);
     EXPECT_EQ(loose->GetRootDocument(), nullptr);
     for (VykObject* o : {inner, container, loose, child, linked})

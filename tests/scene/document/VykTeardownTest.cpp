@@ -253,3 +253,29 @@ TEST(Teardown, ClearLeavesWhatOutlivesTheSceneAsSingleDestructionsWould)
     EXPECT_EQ(scene->GetMemberCount(), 3);
     manager->Destroy();
 }
+
+// A member listed twice among the scene's sources, and one that another
+// scene lists too, go once each with the plain members around them; the
+// other scene loses its entry.
+TEST(Teardown, ClearDestroysEachMemberOnceWhateverItsEntries)
+{
+    VykManager* manager = VykManager::Create();
+    VykScene* scene = VykScene::Create(manager, "Scene");
+    VykScene* other = VykScene::Create(manager, "Other");
+    VykObject::Create(scene, "before");
+    VykObject* twice = VykObject::Create(scene, "twice");
+    ASSERT_TRUE(scene->GetRootProperty().GetHandle().ConnectSrc(twice->GetRootProperty().GetHandle(), 2));
+    VykObject* shared = VykObject::Create(other, "shared");
+    ASSERT_TRUE(scene->GetRootProperty().ConnectSrcObject(shared));
+    VykObject::Create(scene, "after");
+    const int objects = manager->GetObjectCount();
+    const int sceneEntries = scene->GetRootProperty().GetSrcCount();
+    const int otherEntries = other->GetRootProperty().GetSrcCount();
+
+    scene->Clear();
+
+    EXPECT_EQ(manager->GetObjectCount(), objects - 4);
+    EXPECT_EQ(scene->GetRootProperty().GetSrcCount(), sceneEntries - 5);
+    EXPECT_EQ(other->GetRootProperty().GetSrcCount(), otherEntries - 1);
+    manager->Destroy();
+}

@@ -271,6 +271,29 @@ bool DiesWithItsNodes(const VykLayerContainer& container, bool (*isNodeClass)(co
     return true;
 }
 
+// Whether a material element is registered with the container: only such
+// an element fills from or writes back to the nodes.
+bool HoldsMaterialElement(const VykArray<VykLayerElement*>& elements)
+{
+    for (int i = 0; i < elements.GetCount(); ++i) {
+        if (dynamic_cast<const VykLayerElementMaterial*>(elements.GetArray()[i]))
+            return true;
+    }
+    return false;
+}
+
+// Whether the container's material elements go quiet as it is cleared. The
+// walk over the nodes holding the container decides; for a container held
+// by more nodes than it has elements (a shared mesh), the elements are first
+// looked through for a material one, without which the walk decides nothing.
+bool ElementsGoQuiet(const VykLayerContainer& container, const VykArray<VykLayerElement*>& elements,
+                     bool (*isNodeClass)(const VykClassId&))
+{
+    if (container.GetRootProperty().GetDstCount() > elements.GetCount() && !HoldsMaterialElement(elements))
+        return false;
+    return DiesWithItsNodes(container, isNodeClass);
+}
+
 // Sets a flag for its lifetime.
 class FlagScope
 {
@@ -294,8 +317,8 @@ void VykLayerContainer::ClearLayers()
     if (mLayers.GetCount() == 0 && mElements.GetCount() == 0)
         return;
     // The material elements then neither fill from nor write back to the nodes.
-    const vyk_layer_container_detail::FlagScope quiet(mElementsQuiet,
-                                                      vyk_layer_container_detail::DiesWithItsNodes(*this, &IsNodeClass));
+    const vyk_layer_container_detail::FlagScope quiet(
+        mElementsQuiet, vyk_layer_container_detail::ElementsGoQuiet(*this, mElements, &IsNodeClass));
     for (VykLayer* layer : mLayers) {
         if (layer)
             VykLayer::Delete(layer);
