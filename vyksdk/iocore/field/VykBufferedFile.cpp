@@ -71,7 +71,8 @@ bool VykBufferedFile::Open(const char* path, int mode, bool)
         mCapacity = kLargeCapacity;
     mWriting = fileMode >= kModeWrite;
     mLargestBuffer = mMinimumBuffer > mCapacity ? mMinimumBuffer : mCapacity;
-    const int64_t fileSize = vyk_buffered_file_detail::RegularFileSize(mFile);
+    // The open found the size of a regular file (-1 for anything else).
+    const int64_t fileSize = mOpenSize;
     // A regular file read fills the buffer with one call of the plain file:
     // the run-time's own buffer would only split it in pieces (and ask the
     // file's status to size itself). Should the run-time refuse, the stream
