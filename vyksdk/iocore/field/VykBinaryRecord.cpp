@@ -570,10 +570,15 @@ void VykBinaryRecordWriter::BeginField(const char* name)
     mCore.SetRecordEndOffset(level, 0);
     mCore.SetRecordValueCount(level, 0);
     mCore.SetRecordValueListLength(level, 0);
-    const uint8_t length = static_cast<uint8_t>(nameLength);
-    bool written = WriteWords(0, 0, 0);
-    written = written && mCore.file->Write(&length, 1) == 1;
-    written = written && mCore.file->Write(name, length) == length;
+    // The zero header words, the name length and the name in one write.
+    const int width = mCore.GetRecordWordWidth();
+    uint8_t record[3 * 8 + 1 + vyk_binary_record_detail::kMaxNameLength];
+    const size_t words = static_cast<size_t>(3 * width);
+    std::memset(record, 0, words);
+    record[words] = static_cast<uint8_t>(nameLength);
+    std::memcpy(record + words + 1, name, static_cast<size_t>(nameLength));
+    const size_t size = words + 1 + static_cast<size_t>(nameLength);
+    const bool written = mCore.file->Write(record, size) == size;
     if (!written && mCore.status->GetCode() == 0)
         mCore.status->SetCode(VykStatus::UnknownError);
     CheckFileError(nullptr);
