@@ -149,6 +149,16 @@ void VykBufferedFile::GrowForPending(size_t size)
     }
 }
 
+bool VykBufferedFile::OverwritePending(int64_t offset, const void* data, size_t size)
+{
+    // The buffer's first byte stands at mFilePosition while writing.
+    if (!mBuffer || !mWriting || mWriteFailed || mPatching || !data || offset < mFilePosition ||
+        static_cast<int64_t>(size) > mFilePosition + mBufferLength - offset)
+        return false;
+    std::memcpy(mBuffer + (offset - mFilePosition), data, size);
+    return true;
+}
+
 bool VykBufferedFile::StartPatching(int64_t offset)
 {
     // The stream's own buffer goes out first: the patch must not be

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class VykBufferedFile;
 class VykFile;
 class VykIOStream;
 
@@ -55,6 +56,12 @@ public:
     virtual size_t Read(void* buffer, size_t size);
     virtual char* ReadString(char* buffer, size_t count, bool word);
     virtual size_t Write(const void* data, size_t size);
+    // Writes size bytes over bytes written before at offset when they still
+    // wait in the write-behind buffer of this chain's own buffered backend:
+    // the position stays. False, with nothing written, otherwise (a layer,
+    // which may change the bytes, always answers false); the caller then
+    // seeks there and writes.
+    virtual bool OverwritePending(int64_t offset, const void* data, size_t size);
     // Formats like printf and writes the whole text beneath; false when the
     // chain is not open or when not every byte was written.
     virtual bool Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -99,6 +106,8 @@ protected:
     VykChainedFile* mInner = nullptr;
     int32_t mMode = kChainClosed;
     VykFile* mBackend = nullptr;
+    // The backend when it is the buffered file Open made; else null.
+    VykBufferedFile* mBufferedBackend = nullptr;
     // Whether the backend is a memory file, told when it is set: such a file
     // has no run-time file error to ask.
     bool mBackendInMemory = false;
