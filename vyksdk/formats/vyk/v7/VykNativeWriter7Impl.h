@@ -210,6 +210,23 @@ public:
         void Clear() { entries.clear(); }
     };
     WriteTypeNames writeTypeNames;
+    // The path of the parent of the nested property whose record was named
+    // last: its siblings' names are built from it, not again from the root.
+    // Cleared with the write-type names.
+    struct RecordParent
+    {
+        VykPropertyHandle parent;
+        VykString path;
+        void Clear()
+        {
+            parent = VykPropertyHandle();
+            path.Clear();
+        }
+    };
+    RecordParent recordParent;
+    // The name a property's record carries: its own for a property right
+    // below the root, else its path, built in storage.
+    const char* RecordName(const VykProperty& property, VykString& storage);
     // The block of a byte-count value: one "BinaryData" field of raw values.
     void WriteBinaryData(VykChunkSource& source);
 
