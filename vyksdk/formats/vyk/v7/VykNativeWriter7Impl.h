@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -142,6 +143,11 @@ public:
     // filtered view on the document: the classes present are found in one
     // pass and found again whenever the document's source count changes.
     int CountSourcesOfClass(VykDocument* owner, const VykClassId& classId, const VykCriteria& ofClass);
+    // The same, making ofClass (the criteria of classId) only when one of
+    // the sources is of the class.
+    int CountSourcesOfClass(VykDocument* owner, const VykClassId& classId, std::optional<VykCriteria>& ofClass);
+    // Whether one of the document's sources is of classId or derives from it.
+    bool HoldsSourceOfClass(VykDocument* owner, const VykClassId& classId);
     const VykString* FindReferenceName(const VykObject* source) const;
     // Begins the record with id, prefixed name and subtype, then the
     // "ReferenceTo" and "Doc" pairs; false when the object's reference source
