@@ -453,6 +453,10 @@ public:
     const VykDocument* sourceClassOwner = nullptr;
     int sourceClassCount = -1;
     std::vector<VykClassId> sourceClasses;
+    // The documents CollectObjects has still to visit and has visited; kept
+    // between its calls (it is never re-entered) so that they allocate once.
+    std::vector<VykDocument*> collectPending;
+    std::vector<VykDocument*> collectVisited;
     VykDocument* externals = nullptr;
     // Each moved object with the document it was in before its first move.
     std::map<VykObject*, VykDocument*> collapsedObjects;

@@ -78,8 +78,10 @@ void VykNativeWriter7Impl::CollectObjects(VykDocument* root, const VykClassId& c
     std::optional<VykCriteria> ofDocument;
     // Documents inside documents, depth first after their parent's objects,
     // with an explicit stack; each document once.
-    std::vector<VykDocument*> pending{root};
-    std::vector<VykDocument*> visited;
+    std::vector<VykDocument*>& pending = collectPending;
+    std::vector<VykDocument*>& visited = collectVisited;
+    pending.assign(1, root);
+    visited.clear();
     while (!pending.empty()) {
         VykDocument* document = pending.back();
         pending.pop_back();
