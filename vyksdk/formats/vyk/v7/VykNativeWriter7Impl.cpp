@@ -123,9 +123,17 @@ const char* VykNativeWriter7Impl::RecordName(const VykProperty& property, VykStr
         recordParent.parent = parent.GetHandle();
         recordParent.path = parent.GetHierarchicalName();
     }
-    storage = recordParent.path;
-    storage += "|";
-    storage += property.GetName();
+    // The parent's path, '|' and the name, in one block.
+    const char* name = property.GetName();
+    const size_t nameLength = name ? std::strlen(name) : 0;
+    const size_t pathLength = recordParent.path.GetLen();
+    if (!storage.AllocBuffer(pathLength + 1 + nameLength))
+        return "";
+    char* out = storage.Buffer();
+    std::memcpy(out, recordParent.path.Buffer(), pathLength);
+    out[pathLength] = '|';
+    if (nameLength)
+        std::memcpy(out + pathLength + 1, name, nameLength);
     return storage.Buffer();
 }
 
