@@ -80,7 +80,9 @@ bool VykBufferedFile::Open(const char* path, int mode, bool)
     if (!mWriting && fileSize >= 0)
         std::setvbuf(mFile, nullptr, _IONBF, 0);
     mBufferCapacity = vyk_buffered_file_detail::FirstBufferSize(mWriting, fileSize, mCapacity, mLargestBuffer);
-    mBuffer = static_cast<uint8_t*>(VykCalloc(static_cast<size_t>(mBufferCapacity), 1));
+    // Never cleared: a read takes only bytes the file filled in, and a write
+    // moves only within the bytes it has put there.
+    mBuffer = static_cast<uint8_t*>(VykMalloc(static_cast<size_t>(mBufferCapacity)));
     mPatchable = mWriting && fileSize >= 0;
     mWriteFailed = false;
     mReadAhead = false;
