@@ -56,12 +56,6 @@ public:
     virtual size_t Read(void* buffer, size_t size);
     virtual char* ReadString(char* buffer, size_t count, bool word);
     virtual size_t Write(const void* data, size_t size);
-    // Writes size bytes over bytes written before at offset when they still
-    // wait in the write-behind buffer of this chain's own buffered backend:
-    // the position stays. False, with nothing written, otherwise (a layer,
-    // which may change the bytes, always answers false); the caller then
-    // seeks there and writes.
-    virtual bool OverwritePending(int64_t offset, const void* data, size_t size);
     // Formats like printf and writes the whole text beneath; false when the
     // chain is not open or when not every byte was written.
     virtual bool Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -71,6 +65,13 @@ public:
     // Asks the innermost backend for its memory block and size; a chain over
     // a file on disk or a stream leaves both outputs untouched.
     virtual void GetMemoryBuffer(void** buffer, int64_t* size);
+    // Comes after the operations shared with the file objects, which keep
+    // their order. Writes size bytes over bytes written before at offset
+    // when they still wait in the write-behind buffer of this chain's own
+    // buffered backend: the position stays. False, with nothing written,
+    // otherwise (a layer, which may change the bytes, always answers
+    // false); the caller then seeks there and writes.
+    virtual bool OverwritePending(int64_t offset, const void* data, size_t size);
 
     // Opens for reading over a memory block (a growable memory file that
     // starts with the block; not freed here). False for a null block.
