@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstdarg>
+#include <cstring>
 
 namespace vyk_file_detail {
 
@@ -44,26 +45,36 @@ bool VykFile::Open(const char* path, int mode, bool binary)
 {
     if (!path || !*path || mode < kModeRead || mode > kModeAppend)
         return false;
-    VykFileStatus status;
-    const bool exists = VykFileUtils::Stat(path, &status);
-    if (mode == kModeRead && !exists)
-        return false;
-    if (exists && (status.mode & kVykFileTypeMask) == kVykFileTypeFolder)
-        return false;
-    if (mIsOpen)
-        VykFile::Close();
-
+    // A read needs no look at the path first: the open refuses a missing
+    // file, and the opened file's status shows a folder.
+    if (mode != kModeRead) {
+        VykFileStatus existing;
+        if (VykFileUtils::Stat(path, &existing) && (existing.mode & kVykFileTypeMask) == kVykFileTypeFolder)
+            return false;
+    }
     char modeText[4] = {};
-    std::snprintf(modeText, sizeof(modeText), "%s%s", vyk_file_detail::kModeTexts[mode - 1], binary ? "b" : "t");
-    FILE* file = VykFileUtils::OpenFile(path, modeText);
+    const char* base = vyk_file_detail::kModeTexts[mode - 1];
+    const size_t baseLength = std::strlen(base);
+    std::memcpy(modeText, base, baseLength);
+    modeText[baseLength] = binary ? 'b' : 't';
+    VykFileStatus status;
+    FILE* file = VykFileUtils::OpenFileWithStatus(path, modeText, status);
     if (!file)
         return false;
+    const uint32_t type = status.mode & kVykFileTypeMask;
+    if (type == kVykFileTypeFolder) {
+        std::fclose(file);
+        return false;
+    }
+    if (mIsOpen)
+        VykFile::Close();
     mFile = file;
     mStream = nullptr;
     mOverStream = false;
     mIsOpen = true;
     mMode = mode;
     mPath = path;
+    mOpenSize = type == kVykFileTypeRegular ? status.size : -1;
     return true;
 }
 
@@ -82,6 +93,7 @@ bool VykFile::Close()
     mFile = nullptr;
     mMode = 0;
     mPath.Clear();
+    mOpenSize = -1;
     return closed;
 }
 

@@ -104,4 +104,7 @@ protected:
     bool mOverStream = false;
     int32_t mMode = 0;
     VykString mPath;
+    // The size of a regular file opened by path, as the open found it; -1
+    // for anything else.
+    int64_t mOpenSize = -1;
 };

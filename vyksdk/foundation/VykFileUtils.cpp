@@ -119,6 +119,11 @@ FILE* VykFileUtils::OpenFile(const char* path, const char* mode)
     return VykPlatformOpenFile(path, mode);
 }
 
+FILE* VykFileUtils::OpenFileWithStatus(const char* path, const char* mode, VykFileStatus& status)
+{
+    return VykPlatformOpenFileWithStatus(path, mode, status);
+}
+
 bool VykFileUtils::ReadRegularFile(const char* path, int64_t maxSize, char** bytes, int64_t* size)
 {
     return VykPlatformReadRegularFile(path, maxSize, bytes, size);

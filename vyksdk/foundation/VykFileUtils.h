@@ -52,6 +52,9 @@ public:
     // Opens like the run-time's fopen with a stdio mode text, without ever
     // waiting (VykPlatformOpenFile); null on failure.
     static FILE* OpenFile(const char* path, const char* mode);
+    // The same, filling status with the opened file's status (reset on
+    // failure), which costs no system call for a regular file.
+    static FILE* OpenFileWithStatus(const char* path, const char* mode, VykFileStatus& status);
 
     // Reads the whole of a regular file into a VykMalloc block (NUL-terminated
     // after its size bytes) that *bytes receives and the caller frees with

@@ -88,11 +88,13 @@ void VykMotionFileSettings::SetASFScene(VykMotionHeldObject* scene, bool owned)
 void VykMotionFileSettings::ReleaseScene()
 {
     using namespace vyk_motion_file_settings_detail;
+    // Without a scene held there is nothing to release (nor an option to ask).
+    if (!asfScene)
+        return;
     const VykProperty option = FindOption(settings, kOwnedPaths, isExport);
     bool owned = true;
     if (option.IsValid() && option.Get(owned) && !owned)
         return;
-    if (asfScene)
-        asfScene->Destroy();
+    asfScene->Destroy();
     asfScene = nullptr;
 }

@@ -375,6 +375,40 @@ TEST_F(BufferedFileTest, AFailedWriteBehindIsReported)
     EXPECT_FALSE(file.Close());
 }
 
+// Bytes still waiting in the write-behind buffer are written over in place,
+// without moving the position; anything reaching outside them is refused and
+// changes nothing, so the caller seeks instead.
+TEST_F(BufferedFileTest, OnlyPendingBytesAreWrittenOverInPlace)
+{
+    const std::string path = PathOf("over.bin");
+    VykBufferedFile file;
+    file.SetCapacity(100);
+    ASSERT_TRUE(file.Open(path.c_str(), VykFile::kModeWrite, true));
+    std::vector<uint8_t> expected = Pattern(150);
+    // In pieces of 30: the first 100 bytes fill the buffer and go out, the
+    // last 50 stay pending.
+    for (size_t at = 0; at < expected.size(); at += 30)
+        ASSERT_EQ(file.Write(expected.data() + at, 30), 30u);
+    const uint8_t patch[4] = {0xA1, 0xA2, 0xA3, 0xA4};
+    struct Case {
+        int64_t offset;
+        size_t size;
+        bool inPlace;
+    } const cases[] = {
+        {100, 4, true}, {146, 4, true}, {120, 0, true}, {98, 4, false}, {147, 4, false}, {150, 1, false}, {-1, 1, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(file.OverwritePending(c.offset, patch, c.size), c.inPlace) << c.offset << "+" << c.size;
+        if (c.inPlace)
+            std::copy(patch, patch + c.size, expected.begin() + c.offset);
+        EXPECT_EQ(file.Tell(), 150) << c.offset;
+    }
+    ASSERT_EQ(file.Write(patch, 1), 1u);
+    expected.push_back(patch[0]);
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(ReadBytes(path), expected);
+}
+
 // A file smaller than the buffer, read past its end, then sought around its
 // end (which the read-ahead serves), and grown by another writer: every answer
 // is the plain file's.

@@ -178,14 +178,20 @@ public:
 
 TEST(VykFieldList, GroupsNamesWithoutRegardToCaseAndKeepsInstancesInFileOrder)
 {
-    Level level(Image({{"Version", Int32(1), 1}, {"version", Int32(2), 1}, {"Count", Int32(3), 1}}));
+    Level level(Image({{"Version", Int32(1), 1},
+                       {"version", Int32(2), 1},
+                       {"Count", Int32(3), 1},
+                       {"VERSION", Int32(4), 1}}));
     ASSERT_TRUE(level.parsed);
     ASSERT_EQ(level.list->GetFieldCount(), 2);
     EXPECT_STREQ(level.list->GetFieldName(0), "Count");
     VykFieldGroup* version = level.list->GetGroupAt(1);
-    ASSERT_EQ(version->GetInstanceCount(), 2);
-    EXPECT_EQ(version->GetInstance(0)->GetInt(0, false), 1u);
-    EXPECT_EQ(version->GetInstance(1)->GetInt(0, false), 2u);
+    ASSERT_EQ(version->GetInstanceCount(), 3);
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(version->GetInstance(static_cast<int32_t>(i))->GetInt(0, false), i == 2 ? 4u : i + 1) << i;
+    EXPECT_EQ(version->GetInstance(3), nullptr);
+    EXPECT_EQ(version->GetInstance(-1), nullptr);
+    EXPECT_EQ(level.list->GetGroupAt(0)->GetInstanceCount(), 1);
     EXPECT_EQ(level.list->GetFieldName(2), nullptr);
     EXPECT_EQ(level.list->FindGroup("COUNT"), level.list->GetGroupAt(0));
 }

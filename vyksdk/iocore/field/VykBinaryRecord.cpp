@@ -508,15 +508,6 @@ void VykBinaryRecordWriter::WriteInt32s(const int32_t* values, int32_t n)
     });
 }
 
-bool VykBinaryRecordWriter::WriteWords(uint64_t endOffset, uint64_t valueCount, uint64_t valueListLength)
-{
-    const int width = mCore.GetRecordWordWidth();
-    uint8_t header[24];
-    vyk_binary_record_detail::StoreHeaderWords(header, width, endOffset, valueCount, valueListLength);
-    const size_t size = static_cast<size_t>(3 * width);
-    return mCore.file->Write(header, size) == size;
-}
-
 void VykBinaryRecordWriter::PatchRecordHeader(int64_t endOffset)
 {
     if (!CanWrite())
@@ -531,11 +522,18 @@ void VykBinaryRecordWriter::PatchRecordHeader(int64_t endOffset)
         mCore.status->SetCodeMessage(VykStatus::UnknownError, "Write error : file too large for 32-bit records");
         return;
     }
-    const int64_t resume = mCore.file->Tell();
     mCore.SetRecordEndOffset(level, static_cast<uint64_t>(endOffset));
+    const int width = mCore.GetRecordWordWidth();
+    uint8_t header[24];
+    vyk_binary_record_detail::StoreHeaderWords(header, width, static_cast<uint64_t>(endOffset),
+                                               mCore.GetRecordValueCount(level), mCore.GetRecordValueListLength(level));
+    const size_t size = static_cast<size_t>(3 * width);
+    // A header still in the write-behind buffer is written there in place.
+    if (mCore.file->OverwritePending(static_cast<int64_t>(start), header, size))
+        return;
+    const int64_t resume = mCore.file->Tell();
     bool written = mCore.file->Seek(static_cast<int64_t>(start), 0);
-    written = written && WriteWords(static_cast<uint64_t>(endOffset), mCore.GetRecordValueCount(level),
-                                    mCore.GetRecordValueListLength(level));
+    written = written && mCore.file->Write(header, size) == size;
     written = mCore.file->Seek(resume, 0) && written;
     if (!written)
         mCore.status->SetCode(VykStatus::UnknownError);
@@ -570,10 +568,15 @@ void VykBinaryRecordWriter::BeginField(const char* name)
     mCore.SetRecordEndOffset(level, 0);
     mCore.SetRecordValueCount(level, 0);
     mCore.SetRecordValueListLength(level, 0);
-    const uint8_t length = static_cast<uint8_t>(nameLength);
-    bool written = WriteWords(0, 0, 0);
-    written = written && mCore.file->Write(&length, 1) == 1;
-    written = written && mCore.file->Write(name, length) == length;
+    // The zero header words, the name length and the name in one write.
+    const int width = mCore.GetRecordWordWidth();
+    uint8_t record[3 * 8 + 1 + vyk_binary_record_detail::kMaxNameLength];
+    const size_t words = static_cast<size_t>(3 * width);
+    std::memset(record, 0, words);
+    record[words] = static_cast<uint8_t>(nameLength);
+    std::memcpy(record + words + 1, name, static_cast<size_t>(nameLength));
+    const size_t size = words + 1 + static_cast<size_t>(nameLength);
+    const bool written = mCore.file->Write(record, size) == size;
     if (!written && mCore.status->GetCode() == 0)
         mCore.status->SetCode(VykStatus::UnknownError);
     CheckFileError(nullptr);

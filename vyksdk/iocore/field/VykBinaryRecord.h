@@ -318,8 +318,6 @@ private:
     // in runs of one accounting step and one file write each.
     template <typename Store>
     void WriteValueRun(char code, size_t width, int32_t n, const char* errorMessage, Store store);
-    // Writes the three header words of an entry and the name-length byte.
-    bool WriteWords(uint64_t endOffset, uint64_t valueCount, uint64_t valueListLength);
     int32_t WriteArrayBytes(int32_t tupleCount, const void* data, int32_t components, int32_t strideBytes,
                             char code, uint32_t elementSize);
     void CheckFileError(const char* message);

@@ -71,7 +71,8 @@ bool VykBufferedFile::Open(const char* path, int mode, bool)
         mCapacity = kLargeCapacity;
     mWriting = fileMode >= kModeWrite;
     mLargestBuffer = mMinimumBuffer > mCapacity ? mMinimumBuffer : mCapacity;
-    const int64_t fileSize = vyk_buffered_file_detail::RegularFileSize(mFile);
+    // The open found the size of a regular file (-1 for anything else).
+    const int64_t fileSize = mOpenSize;
     // A regular file read fills the buffer with one call of the plain file:
     // the run-time's own buffer would only split it in pieces (and ask the
     // file's status to size itself). Should the run-time refuse, the stream
@@ -79,7 +80,9 @@ bool VykBufferedFile::Open(const char* path, int mode, bool)
     if (!mWriting && fileSize >= 0)
         std::setvbuf(mFile, nullptr, _IONBF, 0);
     mBufferCapacity = vyk_buffered_file_detail::FirstBufferSize(mWriting, fileSize, mCapacity, mLargestBuffer);
-    mBuffer = static_cast<uint8_t*>(VykCalloc(static_cast<size_t>(mBufferCapacity), 1));
+    // Never cleared: a read takes only bytes the file filled in, and a write
+    // moves only within the bytes it has put there.
+    mBuffer = static_cast<uint8_t*>(VykMalloc(static_cast<size_t>(mBufferCapacity)));
     mPatchable = mWriting && fileSize >= 0;
     mWriteFailed = false;
     mReadAhead = false;
@@ -146,6 +149,16 @@ void VykBufferedFile::GrowForPending(size_t size)
         mBuffer = larger;
         mBufferCapacity = grown;
     }
+}
+
+bool VykBufferedFile::OverwritePending(int64_t offset, const void* data, size_t size)
+{
+    // The buffer's first byte stands at mFilePosition while writing.
+    if (!mBuffer || !mWriting || mWriteFailed || mPatching || !data || offset < mFilePosition ||
+        static_cast<int64_t>(size) > mFilePosition + mBufferLength - offset)
+        return false;
+    std::memcpy(mBuffer + (offset - mFilePosition), data, size);
+    return true;
 }
 
 bool VykBufferedFile::StartPatching(int64_t offset)

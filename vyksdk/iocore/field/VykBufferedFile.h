@@ -55,6 +55,11 @@ public:
     // The file's size, pending bytes included; 0 when closed.
     int64_t GetSize() override;
 
+    // Writes size bytes over bytes written before at the file offset when
+    // they all still wait in the write-behind buffer: nothing moves and no
+    // system call is made. False, with nothing written, otherwise.
+    bool OverwritePending(int64_t offset, const void* data, size_t size);
+
     bool IsReading() const { return mBuffer && !mWriting; }
     bool IsWriting() const { return mBuffer && mWriting; }
 

@@ -76,6 +76,7 @@ void VykChainedFile::DropBackend()
     if (mOwnsBackend)
         vyk_chained_file_detail::DestroyBackend(mBackend);
     mBackend = nullptr;
+    mBufferedBackend = nullptr;
     mBackendInMemory = false;
     mOwnsBackend = true;
 }
@@ -125,6 +126,7 @@ bool VykChainedFile::Open(const char* path, int mode, bool binary, uint32_t cach
             // a buffer of this size serves most of them without a seek.
             buffered->SetMinimumBuffer(vyk_chained_file_detail::kMinimumBuffer);
             mBackend = buffered;
+            mBufferedBackend = buffered;
         } else {
             mBackend = vyk_chained_file_detail::NewBackend<VykFile>();
         }
@@ -215,6 +217,12 @@ size_t VykChainedFile::Write(const void* data, size_t size)
     if (mInner)
         return mInner->Write(data, size);
     return mBackend ? mBackend->Write(data, size) : 0;
+}
+
+bool VykChainedFile::OverwritePending(int64_t offset, const void* data, size_t size)
+{
+    return !mInner && mBufferedBackend && mBackend == mBufferedBackend &&
+           mBufferedBackend->OverwritePending(offset, data, size);
 }
 
 bool VykChainedFile::Print(const char* format, ...)

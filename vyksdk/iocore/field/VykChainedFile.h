@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+class VykBufferedFile;
 class VykFile;
 class VykIOStream;
 
@@ -64,6 +65,13 @@ public:
     // Asks the innermost backend for its memory block and size; a chain over
     // a file on disk or a stream leaves both outputs untouched.
     virtual void GetMemoryBuffer(void** buffer, int64_t* size);
+    // Comes after the operations shared with the file objects, which keep
+    // their order. Writes size bytes over bytes written before at offset
+    // when they still wait in the write-behind buffer of this chain's own
+    // buffered backend: the position stays. False, with nothing written,
+    // otherwise (a layer, which may change the bytes, always answers
+    // false); the caller then seeks there and writes.
+    virtual bool OverwritePending(int64_t offset, const void* data, size_t size);
 
     // Opens for reading over a memory block (a growable memory file that
     // starts with the block; not freed here). False for a null block.
@@ -99,6 +107,8 @@ protected:
     VykChainedFile* mInner = nullptr;
     int32_t mMode = kChainClosed;
     VykFile* mBackend = nullptr;
+    // The backend when it is the buffered file Open made; else null.
+    VykBufferedFile* mBufferedBackend = nullptr;
     // Whether the backend is a memory file, told when it is set: such a file
     // has no run-time file error to ask.
     bool mBackendInMemory = false;

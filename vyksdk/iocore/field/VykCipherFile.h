@@ -88,6 +88,8 @@ public:
     // Enciphers size bytes at the current position. Fewer than size when a
     // block could not be written to the layer beneath; 0 below the start offset.
     size_t Write(const void* data, size_t size) override;
+    // Bytes are enciphered on their way down: never written over in place.
+    bool OverwritePending(int64_t, const void*, size_t) override { return false; }
     bool Print(const char* format, ...) override __attribute__((format(printf, 2, 3)));
     bool Truncate(int64_t size) override;
     bool EndOfFile() override;

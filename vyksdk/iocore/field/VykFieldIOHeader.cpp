@@ -68,6 +68,17 @@ TimeFields LimitedTime(const int32_t* fields)
             Limit(fields[4], 0, 59),   Limit(fields[5], 0, 59), Limit(fields[6], 0, 999)};
 }
 
+// Writes value (0 to 10^width - 1) as exactly width decimal digits at out
+// and returns the position after them.
+char* PutDigits(char* out, int32_t value, int width)
+{
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return out + width;
+}
+
 } // namespace vyk_field_io_header_detail
 
 void VykIdMixForward(uint8_t* block, const uint8_t* text)
@@ -349,24 +360,38 @@ bool VykFieldIO::WriteFooterTail(int64_t sectionStart, int32_t sectionVersion)
 
 void VykFieldIO::FormatCreationTime(char* text) const
 {
+    using vyk_field_io_header_detail::PutDigits;
     const auto t = vyk_field_io_header_detail::LimitedTime(mCore->creationTime);
-    // The limited fields always make 23 characters.
-    char full[96];
-    std::snprintf(full, sizeof full, "%04d-%02d-%02d %02d:%02d:%02d:%03d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second, t.millisecond);
-    std::memcpy(text, full, 23);
-    text[23] = '\0';
+    // "YYYY-MM-DD hh:mm:ss:mmm": the limited fields always fill their widths.
+    char* out = PutDigits(text, t.year, 4);
+    *out++ = '-';
+    out = PutDigits(out, t.month, 2);
+    *out++ = '-';
+    out = PutDigits(out, t.day, 2);
+    *out++ = ' ';
+    out = PutDigits(out, t.hour, 2);
+    *out++ = ':';
+    out = PutDigits(out, t.minute, 2);
+    *out++ = ':';
+    out = PutDigits(out, t.second, 2);
+    *out++ = ':';
+    out = PutDigits(out, t.millisecond, 3);
+    *out = '\0';
 }
 
 void VykFieldIO::FormatIdTime(char* text) const
 {
+    using vyk_field_io_header_detail::PutDigits;
     const auto t = vyk_field_io_header_detail::LimitedTime(mCore->creationTime);
-    // The limited fields always make 16 characters.
-    char full[96];
-    std::snprintf(full, sizeof full, "%02d%02d%02d%02d%02d%04d%02d", t.second, t.month, t.hour, t.day,
-                  t.millisecond / 10, t.year, t.minute);
-    std::memcpy(text, full, 16);
-    text[16] = '\0';
+    // 16 digits: second, month, hour, day, centisecond, year, minute.
+    char* out = PutDigits(text, t.second, 2);
+    out = PutDigits(out, t.month, 2);
+    out = PutDigits(out, t.hour, 2);
+    out = PutDigits(out, t.day, 2);
+    out = PutDigits(out, t.millisecond / 10, 2);
+    out = PutDigits(out, t.year, 4);
+    out = PutDigits(out, t.minute, 2);
+    *out = '\0';
 }
 
 bool VykFieldIO::ParseCreationTime(const char* text)

@@ -739,15 +739,19 @@ void VykFieldGroup::operator delete(void* block)
 
 int32_t VykFieldGroup::AddInstance(VykFieldInstance* instance)
 {
-    mAppendIndex = mInstances.Add(instance);
+    if (mCount == 0)
+        mFirst = instance;
+    else
+        mMore.Add(instance);
+    mAppendIndex = mCount++;
     return mAppendIndex;
 }
 
 VykFieldInstance* VykFieldGroup::GetInstance(int32_t index) const
 {
-    if (index < 0 || index >= mInstances.GetCount())
+    if (index < 0 || index >= mCount)
         return nullptr;
-    return mInstances[index];
+    return index == 0 ? mFirst : mMore[index - 1];
 }
 
 void VykFieldGroup::ResetIndices()
@@ -758,11 +762,15 @@ void VykFieldGroup::ResetIndices()
 
 void VykFieldGroup::Clear()
 {
-    for (VykFieldInstance* instance : mInstances) {
+    if (mFirst)
+        mFirst->~VykFieldInstance();
+    for (VykFieldInstance* instance : mMore) {
         if (instance)
             instance->~VykFieldInstance();
     }
-    mInstances.Clear();
+    mFirst = nullptr;
+    mMore.Clear();
+    mCount = 0;
     mAppendIndex = -1;
     mReadIndex = 0;
 }
@@ -816,8 +824,9 @@ bool VykFieldList::ParseBlock()
 
 void VykFieldList::DestroyGroups()
 {
+    // The groups live in the list's storage, freed below.
     for (int32_t i = 0; i < mGroups.GetCount(); ++i)
-        delete reinterpret_cast<VykFieldGroup*>(mGroups.GetAt(i));
+        reinterpret_cast<VykFieldGroup*>(mGroups.GetAt(i))->~VykFieldGroup();
     mGroups.Clear();
     mRecent = RecentGroup();
     for (void* block : mInstanceBlocks)
@@ -827,22 +836,37 @@ void VykFieldList::DestroyGroups()
     mNextInstanceSlot = nullptr;
 }
 
-VykFieldInstance* VykFieldList::NewInstance()
+void* VykFieldList::TakeSlot()
 {
-    // Blocks grow with the level, from 16 instances to 1,024.
+    // Blocks grow with the level, from 16 slots to 1,024.
     if (mInstanceSlotsLeft == 0) {
         const int32_t blocks = mInstanceBlocks.GetCount();
         const int32_t slots = blocks < 6 ? 16 << blocks : 1024;
-        mNextInstanceSlot = VykMalloc(sizeof(VykFieldInstance) * static_cast<size_t>(slots));
-        if (!mNextInstanceSlot)
+        void* block = VykMalloc(sizeof(VykFieldInstance) * static_cast<size_t>(slots));
+        if (!block)
             return nullptr;
-        mInstanceBlocks.Add(mNextInstanceSlot);
+        mInstanceBlocks.Add(block);
+        mNextInstanceSlot = block;
         mInstanceSlotsLeft = slots;
     }
-    VykFieldInstance* instance = ::new (mNextInstanceSlot) VykFieldInstance();
-    mNextInstanceSlot = instance + 1;
+    void* slot = mNextInstanceSlot;
+    mNextInstanceSlot = static_cast<VykFieldInstance*>(slot) + 1;
     --mInstanceSlotsLeft;
-    return instance;
+    return slot;
+}
+
+VykFieldInstance* VykFieldList::NewInstance()
+{
+    void* slot = TakeSlot();
+    return slot ? ::new (slot) VykFieldInstance() : nullptr;
+}
+
+VykFieldGroup* VykFieldList::NewGroup()
+{
+    static_assert(sizeof(VykFieldGroup) <= sizeof(VykFieldInstance) &&
+                  alignof(VykFieldGroup) <= alignof(VykFieldInstance));
+    void* slot = TakeSlot();
+    return slot ? ::new (slot) VykFieldGroup() : nullptr;
 }
 
 const char* VykFieldList::GetFieldName(int32_t index)
@@ -890,7 +914,9 @@ VykFieldGroup* VykFieldList::AddFieldInstance(const char* name)
         name = "";
     VykFieldGroup* group = FindGroup(name);
     if (!group) {
-        group = new VykFieldGroup();
+        group = NewGroup();
+        if (!group)
+            return nullptr;
         mGroups.Add(name, reinterpret_cast<intptr_t>(group));
         mRecent = RecentGroup();
     }

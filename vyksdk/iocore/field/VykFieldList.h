@@ -234,7 +234,7 @@ public:
     static void* operator new(size_t size);
     static void operator delete(void* block);
 
-    int32_t GetInstanceCount() const { return mInstances.GetCount(); }
+    int32_t GetInstanceCount() const { return mCount; }
     // Appends instance, an empty one constructed in storage of the list
     // that owns the group (which outlives the group), makes it the append
     // instance and returns its index.
@@ -252,7 +252,11 @@ public:
     void Clear();
 
 private:
-    VykArray<VykFieldInstance*> mInstances;
+    // Most names occur once in a level: the first instance is held here,
+    // the others in the array, which then allocates only for repeated names.
+    VykFieldInstance* mFirst = nullptr;
+    VykArray<VykFieldInstance*> mMore;
+    int32_t mCount = 0;
     int32_t mAppendIndex = -1;
     int32_t mReadIndex = 0;
 };
@@ -374,6 +378,10 @@ private:
     // small, so their instances are placed in blocks of many instead of
     // one allocation each. They stay until the groups are destroyed.
     VykFieldInstance* NewInstance();
+    // An empty group in the same storage (a group fits in an instance's slot).
+    VykFieldGroup* NewGroup();
+    // The next free slot of the list's storage; null when none can be had.
+    void* TakeSlot();
 
     int32_t mCurrentGroup = 0;
     VykCharPtrSet mGroups{20};

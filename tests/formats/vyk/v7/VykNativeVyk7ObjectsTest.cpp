@@ -933,4 +933,51 @@ TEST_F(NativeVyk7Objects, UserPropertyFlagsAndFlagGroupsReadBackAsWritten)
     }
 }
 
+// Nested properties are written with their paths: siblings under one parent,
+// a second parent with a child of the same name, a deeper level and a
+// property back at the top all read back under their own paths.
+TEST_F(NativeVyk7Objects, NestedPropertiesReadBackUnderTheirPaths)
+{
+    const VykDataType compound = VykGetStandardDataType(VykStandardDataType::Compound);
+    const VykDataType number = VykGetStandardDataType(VykStandardDataType::Number);
+    VykScene* scene = VykScene::Create(mManager, "myScene");
+    VykObjectMetaData* holder = VykObjectMetaData::Create(scene, "holder");
+    const VykProperty a = VykProperty::CreateOnObject(holder, compound, "A");
+    const VykProperty b = VykProperty::CreateOnObject(holder, compound, "B");
+    const VykProperty c = VykProperty::CreateChild(b, compound, "C");
+    const struct {
+        VykProperty parent;
+        const char* name;
+        const char* path;
+        double value;
+    } cases[] = {{a, "X", "A|X", 1.0},     {a, "Y", "A|Y", 2.0}, {b, "X", "B|X", 3.0},
+                 {c, "Z", "B|C|Z", 4.0}, {b, "W", "B|W", 5.0}, {VykProperty(), "top", "top", 6.0}};
+    for (const auto& entry : cases) {
+        VykProperty property = entry.parent.IsValid() ? VykProperty::CreateChild(entry.parent, number, entry.name)
+                                                      : VykProperty::CreateOnObject(holder, number, entry.name);
+        ASSERT_TRUE(property.IsValid()) << entry.path;
+        property.ModifyFlag(eVykPropertyUserDefined, true);
+        property.Set(entry.value);
+    }
+    for (const int format : {0, 1}) {
+        SCOPED_TRACE(format);
+        const std::string path = PathOf("nested.vyk");
+        ASSERT_TRUE(Export(scene, path, format));
+        VykScene* read = VykScene::Create(mManager, "target");
+        ASSERT_EQ(Import(read, path), 0);
+        const auto objects = ObjectsByName(read);
+        ASSERT_EQ(objects.count("holder"), 1u);
+        const VykProperty root = objects.at("holder")->GetRootProperty();
+        for (const auto& entry : cases) {
+            const VykProperty back = root.FindHierarchical(entry.path);
+            ASSERT_TRUE(back.IsValid()) << entry.path;
+            double value = 0.0;
+            EXPECT_TRUE(back.Get(value)) << entry.path;
+            EXPECT_EQ(value, entry.value) << entry.path;
+        }
+        read->Destroy();
+    }
+    scene->Destroy();
+}
+
 } // namespace vyk7_test

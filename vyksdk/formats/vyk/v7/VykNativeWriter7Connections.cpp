@@ -10,6 +10,7 @@
 #include "vyksdk/scene/document/VykDocument.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykCriteria.h"
+#include "vyksdk/kernel/VykPropertyPage.h"
 
 #include <vector>
 
@@ -119,7 +120,11 @@ void VykNativeWriter7Impl::WriteObjectConnections(VykDocument* target, VykObject
             WriteConnectionOO(source, object);
         }
     }
-    for (VykProperty property = root.GetFirstDescendent(); property.IsValid();
+    // Sources live on the object's own page: a page without one below the
+    // root spares the walk over every property.
+    const VykPropertyPage* page = root.GetHandle().GetPage();
+    const bool sourcesBelowRoot = !page || page->HoldsSourcesBelowRoot();
+    for (VykProperty property = sourcesBelowRoot ? root.GetFirstDescendent() : VykProperty(); property.IsValid();
          property = root.GetNextDescendent(property)) {
         // Most properties have no source at all: the plain count says so
         // without the filtered look-ups below.

@@ -112,18 +112,30 @@ T Saturate(double value)
     return static_cast<T>(value);
 }
 
-// The name a property's record carries: its own for a property right below
-// the root, else its path; storage holds a built path.
-const char* RecordName(const VykProperty& property, VykString& storage)
+} // namespace vyk_native_writer7_impl_detail
+
+const char* VykNativeWriter7Impl::RecordName(const VykProperty& property, VykString& storage)
 {
     const VykProperty parent = property.GetParent();
     if (!parent.IsValid() || parent.GetHandle().GetId() == 0)
         return property.GetName();
-    storage = property.GetHierarchicalName();
+    if (!(recordParent.parent == parent.GetHandle())) {
+        recordParent.parent = parent.GetHandle();
+        recordParent.path = parent.GetHierarchicalName();
+    }
+    // The parent's path, '|' and the name, in one block.
+    const char* name = property.GetName();
+    const size_t nameLength = name ? std::strlen(name) : 0;
+    const size_t pathLength = recordParent.path.GetLen();
+    if (!storage.AllocBuffer(pathLength + 1 + nameLength))
+        return "";
+    char* out = storage.Buffer();
+    std::memcpy(out, recordParent.path.Buffer(), pathLength);
+    out[pathLength] = '|';
+    if (nameLength)
+        std::memcpy(out + pathLength + 1, name, nameLength);
     return storage.Buffer();
 }
-
-} // namespace vyk_native_writer7_impl_detail
 
 const char* VykNativeWriter7Impl::WriteTypeNames::Find(const VykDataType& dataType)
 {
@@ -426,6 +438,7 @@ void VykNativeWriter7Impl::WritePropertyTemplate(const VykClassId& classId)
     if (!first.IsValid() || first.GetFlag(eVykPropertyNotSavable))
         return;
     writeTypeNames.Clear();
+    recordParent.Clear();
     VykFieldIO& io = *fieldIO;
     io.BeginWriteField("PropertyTemplate");
     io.WriteString(classId.GetName());
@@ -532,6 +545,7 @@ bool VykNativeWriter7Impl::WritePropertyBlock(VykObject* object)
 {
     // Data types live as long as one block at least.
     writeTypeNames.Clear();
+    recordParent.Clear();
     if (layout6.on)
         return WriteVersion6PropertyBlock(object);
     const ObjectType* entry = FindObjectType(vyk_native_writer7_impl_detail::FileTypeNameOf(*object));

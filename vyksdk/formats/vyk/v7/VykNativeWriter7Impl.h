@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -142,6 +143,11 @@ public:
     // filtered view on the document: the classes present are found in one
     // pass and found again whenever the document's source count changes.
     int CountSourcesOfClass(VykDocument* owner, const VykClassId& classId, const VykCriteria& ofClass);
+    // The same, making ofClass (the criteria of classId) only when one of
+    // the sources is of the class.
+    int CountSourcesOfClass(VykDocument* owner, const VykClassId& classId, std::optional<VykCriteria>& ofClass);
+    // Whether one of the document's sources is of classId or derives from it.
+    bool HoldsSourceOfClass(VykDocument* owner, const VykClassId& classId);
     const VykString* FindReferenceName(const VykObject* source) const;
     // Begins the record with id, prefixed name and subtype, then the
     // "ReferenceTo" and "Doc" pairs; false when the object's reference source
@@ -210,6 +216,23 @@ public:
         void Clear() { entries.clear(); }
     };
     WriteTypeNames writeTypeNames;
+    // The path of the parent of the nested property whose record was named
+    // last: its siblings' names are built from it, not again from the root.
+    // Cleared with the write-type names.
+    struct RecordParent
+    {
+        VykPropertyHandle parent;
+        VykString path;
+        void Clear()
+        {
+            parent = VykPropertyHandle();
+            path.Clear();
+        }
+    };
+    RecordParent recordParent;
+    // The name a property's record carries: its own for a property right
+    // below the root, else its path, built in storage.
+    const char* RecordName(const VykProperty& property, VykString& storage);
     // The block of a byte-count value: one "BinaryData" field of raw values.
     void WriteBinaryData(VykChunkSource& source);
 
@@ -430,6 +453,10 @@ public:
     const VykDocument* sourceClassOwner = nullptr;
     int sourceClassCount = -1;
     std::vector<VykClassId> sourceClasses;
+    // The documents CollectObjects has still to visit and has visited; kept
+    // between its calls (it is never re-entered) so that they allocate once.
+    std::vector<VykDocument*> collectPending;
+    std::vector<VykDocument*> collectVisited;
     VykDocument* externals = nullptr;
     // Each moved object with the document it was in before its first move.
     std::map<VykObject*, VykDocument*> collapsedObjects;

@@ -73,12 +73,15 @@ void VykNativeWriter7Impl::CollectObjects(VykDocument* root, const VykClassId& c
     using namespace vyk_native_writer7_objects_detail;
     if (!root)
         return;
-    const VykCriteria ofClass = VykCriteria::ObjectType(classId);
-    const VykCriteria ofDocument = VykCriteria::ObjectType(VykDocument::ClassId);
+    // Made when a document holds an object of the class (or a document).
+    std::optional<VykCriteria> ofClass;
+    std::optional<VykCriteria> ofDocument;
     // Documents inside documents, depth first after their parent's objects,
     // with an explicit stack; each document once.
-    std::vector<VykDocument*> pending{root};
-    std::vector<VykDocument*> visited;
+    std::vector<VykDocument*>& pending = collectPending;
+    std::vector<VykDocument*>& visited = collectVisited;
+    pending.assign(1, root);
+    visited.clear();
     while (!pending.empty()) {
         VykDocument* document = pending.back();
         pending.pop_back();
@@ -88,7 +91,7 @@ void VykNativeWriter7Impl::CollectObjects(VykDocument* root, const VykClassId& c
         const VykProperty property = document->GetRootProperty();
         const int count = CountSourcesOfClass(document, classId, ofClass);
         for (int i = 0; i < count; ++i) {
-            VykObject* object = property.GetSrcObjectByCriteria(ofClass, i);
+            VykObject* object = property.GetSrcObjectByCriteria(*ofClass, i);
             if (!object || object == skip)
                 continue;
             if (variant == CollectVariant::Generic) {
@@ -110,15 +113,14 @@ void VykNativeWriter7Impl::CollectObjects(VykDocument* root, const VykClassId& c
         }
         const int documents = CountSourcesOfClass(document, VykDocument::ClassId, ofDocument);
         for (int i = documents - 1; i >= 0; --i) {
-            VykObject* sub = property.GetSrcObjectByCriteria(ofDocument, i);
+            VykObject* sub = property.GetSrcObjectByCriteria(*ofDocument, i);
             if (sub && sub != document)
                 pending.push_back(static_cast<VykDocument*>(sub));
         }
     }
 }
 
-int VykNativeWriter7Impl::CountSourcesOfClass(VykDocument* owner, const VykClassId& classId,
-                                              const VykCriteria& ofClass)
+bool VykNativeWriter7Impl::HoldsSourceOfClass(VykDocument* owner, const VykClassId& classId)
 {
     const VykProperty property = owner->GetRootProperty();
     // The length of the whole source list tells a change without a query.
@@ -137,9 +139,27 @@ int VykNativeWriter7Impl::CountSourcesOfClass(VykDocument* owner, const VykClass
     }
     for (const VykClassId& runtime : sourceClasses) {
         if (runtime.Is(classId))
-            return property.GetSrcObjectCountByCriteria(ofClass);
+            return true;
     }
-    return 0;
+    return false;
+}
+
+int VykNativeWriter7Impl::CountSourcesOfClass(VykDocument* owner, const VykClassId& classId,
+                                              const VykCriteria& ofClass)
+{
+    if (!HoldsSourceOfClass(owner, classId))
+        return 0;
+    return owner->GetRootProperty().GetSrcObjectCountByCriteria(ofClass);
+}
+
+int VykNativeWriter7Impl::CountSourcesOfClass(VykDocument* owner, const VykClassId& classId,
+                                              std::optional<VykCriteria>& ofClass)
+{
+    if (!HoldsSourceOfClass(owner, classId))
+        return 0;
+    if (!ofClass)
+        ofClass.emplace(VykCriteria::ObjectType(classId));
+    return owner->GetRootProperty().GetSrcObjectCountByCriteria(*ofClass);
 }
 
 const VykString* VykNativeWriter7Impl::FindReferenceName(const VykObject* source) const
