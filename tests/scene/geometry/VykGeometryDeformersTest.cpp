@@ -203,6 +203,20 @@ TEST_F(GeometryDeformers, WeightedMapLinksTwoGeometries)
     EXPECT_EQ(map->GetValues(), nullptr);
 }
 
+TEST_F(GeometryDeformers, WeightedMapGivenItsOwnValuesKeepsThem)
+{
+    VykGeometryWeightedMap* map = VykGeometryWeightedMap::Create(mManager, "map");
+    VykWeightedMapping mapping(2, 3);
+    mapping.Add(1, 2, 0.5);
+    map->SetValues(&mapping);
+    VykWeightedMapping* held = map->GetValues();
+    map->SetValues(held);
+    ASSERT_EQ(map->GetValues(), held);
+    EXPECT_EQ(held->GetElementCount(1), 3);
+    ASSERT_EQ(held->GetRelationCount(0, 1), 1);
+    EXPECT_EQ(held->GetRelation(0, 1, 0).weight, 0.5);
+}
+
 TEST_F(GeometryDeformers, ShapeShortcutsAddressBlendShapesPastOtherDeformers)
 {
     mMesh->AddDeformer(VykSkin::Create(mManager, "skin"));

@@ -59,6 +59,21 @@ TEST_F(Line, PointIndexesAndEndPointsFollowTheirRules)
     EXPECT_EQ(mLine->GetEndPointAt(-1), -1);
 }
 
+TEST_F(Line, ShrinkingTheIndexArrayDropsTheEndPointsPastIt)
+{
+    for (int point : {0, 1, 2, 3, 0, 1})
+        mLine->AddPointIndex(point);
+    for (int end : {1, 3, 5})
+        mLine->AddEndPoint(end);
+    struct Case { int size; std::vector<int> ends; };
+    const Case cases[] = {{7, {1, 3, 5}}, {4, {1, 3}}, {3, {1}}, {-1, {1}}, {1, {}}};
+    for (const Case& c : cases) {
+        mLine->SetIndexArraySize(c.size);
+        EXPECT_EQ(Ends(), c.ends) << c.size;
+    }
+    EXPECT_TRUE(mLine->AddEndPoint(0));
+}
+
 TEST_F(Line, CopyTakesBothArraysAndResetEmptiesEverything)
 {
     mLine->AddPointIndex(2, true);

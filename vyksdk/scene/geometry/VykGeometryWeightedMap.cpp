@@ -41,6 +41,10 @@ VykObject& VykGeometryWeightedMap::Copy(const VykObject& other)
 
 void VykGeometryWeightedMap::SetValues(const VykWeightedMapping* mapping)
 {
+    // The held mapping given back is already the value; freeing it first
+    // would copy from freed memory.
+    if (mapping && mapping == mMapping)
+        return;
     delete mMapping;
     mMapping = nullptr;
     if (!mapping)

@@ -55,6 +55,10 @@ void VykLine::SetIndexArraySize(int count)
         return;
     for (int i = old; i < count; ++i)
         mPointIndices[i] = 0;
+    // End points increase, so those at positions the array no longer has are
+    // the last ones; a line never ends past its index array.
+    while (mEndPoints.GetCount() > 0 && mEndPoints[mEndPoints.GetCount() - 1] >= count)
+        mEndPoints.RemoveAt(mEndPoints.GetCount() - 1);
 }
 
 bool VykLine::SetPointIndexAt(int pointIndex, int position, bool asEndPoint)

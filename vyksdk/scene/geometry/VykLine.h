@@ -16,7 +16,8 @@ class VykLine : public VykGeometry
     void DefineProperties(bool forceSet) override;
     void Destruct(bool recursive) override;
 
-    // Exact resize (new entries 0, 0 frees, negative changes nothing).
+    // Exact resize (new entries 0, 0 frees, negative changes nothing); end
+    // points past the new size are dropped.
     void SetIndexArraySize(int count);
     int GetIndexArraySize() const { return mPointIndices.GetCount(); }
     // False for a position outside the array or a point index outside the
