@@ -244,6 +244,23 @@ TEST_F(NurbsCurve, TessellationSamplesEachSpanAndEndsAtTheLastKnot)
     EXPECT_EQ(negative->TessellateCurve(3), nullptr);
 }
 
+TEST_F(NurbsCurve, TessellationRefusesMoreSamplesThanAnArrayCouldHold)
+{
+    VykNurbsCurve* cubic = Make(4, eVykCurveOpen, {{0, 0, 0, 1}, {1, 2, 0, 1}, {2, 2, 0, 1}, {3, 0, 0, 1}},
+                                {0, 0, 0, 0, 1, 1, 1, 1});
+    // One span plus the last knot: s + 1 points; one past the most is refused
+    // before anything is appended.
+    const int64_t most = VykNurbsCurve::kMostTessellationPoints;
+    struct Case { int samples; int appended; };
+    for (const Case c : {Case{1000, 1001}, Case{int(most), 0}, Case{INT32_MAX, 0}}) {
+        VykArray<VykVector4> points;
+        points.Add(VykVector4(9.0, 9.0, 9.0, 1.0));
+        EXPECT_EQ(cubic->ComputeTessellationPoints(points, c.samples), c.appended) << c.samples;
+        EXPECT_EQ(points.GetCount(), c.appended + 1) << c.samples;
+    }
+    EXPECT_EQ(cubic->TessellateCurve(INT32_MAX), nullptr);
+}
+
 TEST_F(NurbsCurve, EvaluationRefusesWhatItCannotRead)
 {
     const VykVector4 points[2] = {VykVector4(0, 0, 0, 1), VykVector4(1, 0, 0, 1)};

@@ -261,6 +261,18 @@ int VykNurbsCurve::ComputeTessellationPoints(VykArray<VykVector4>& points, int s
         return 0;
     const double* knots = mKnots.GetArray();
     const int end = int(std::min<int64_t>(n + 1, K));
+    // The samples the walk below asks for, counted first: a sample count no
+    // array could hold is refused before anything is appended.
+    int64_t planned = 0;
+    for (int o = 0; o < end;) {
+        int next = o + 1;
+        while (next < end && knots[next] == knots[o])
+            ++next;
+        planned += o == end - 1 ? 1 : std::max(samplesPerSpan, 0);
+        o = next;
+    }
+    if (planned > kMostTessellationPoints)
+        return 0;
     int appended = 0;
     for (int o = 0; o < end;) {
         const double u = knots[o];

@@ -53,7 +53,10 @@ class VykNurbsCurve : public VykGeometry
     bool IsBezier() const;
     bool IsClamped() const;
 
-    // Appends points sampled along each knot interval; the number appended.
+    // The most points one tessellation gives; asking for more appends none.
+    static constexpr int64_t kMostTessellationPoints = int64_t(1) << 24;
+    // Appends points sampled along each knot interval; the number appended
+    // (0, nothing appended, when more than kMostTessellationPoints are asked for).
     int ComputeTessellationPoints(VykArray<VykVector4>& points, int samplesPerSpan) const;
     // A new line through the tessellation points, named like the curve; null
     // when there are none.
