@@ -1,0 +1,165 @@
+// Calls that walk the node hierarchy, on a chain of nodes far deeper than
+// the stack of the thread they run on would allow one frame per level: each
+// ends with the result it gives on a short chain.
+#include "tests/support/VykSmallStack.h"
+
+#include "vyksdk/conversion/geometry/VykGeometryConverter.h"
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
+#include "vyksdk/scene/animation/VykAnimLayer.h"
+#include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/scene/document/VykCloneManager.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/kernel/VykAxisSystem.h"
+#include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/kernel/VykSystemUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vyk_deep_chain_test {
+
+// Deep enough that one frame of a few dozen bytes per level overflows the
+// small stack the calls run on.
+constexpr int kDepth = 12000;
+// Every this many levels a node moves along X over the first ten frames.
+constexpr int kAnimatedEvery = 1000;
+constexpr int kAnimatedCount = kDepth / kAnimatedEvery;
+
+VykTime Frame(int frame) { return VykTime(frame * (VykTime::kTicksPerSecond / 30)); }
+
+class VykDeepChainTest : public ::testing::Test
+{
+protected:
+    // A chain of kDepth nodes under the scene's root, each one unit along X
+    // from its parent, some animated, and a quad mesh on the bottom node.
+    void SetUp() override
+    {
+        mManager = VykManager::Create();
+        mScene = VykScene::Create(mManager, "scene");
+        VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(mScene), "take");
+        mScene->SetCurrentAnimationStack(stack);
+        VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");
+        // Built from the bottom up, so that each new link has no ancestors
+        // for the cycle check of AddChild to walk.
+        for (int level = kDepth - 1; level >= 0; --level) {
+            VykNode* node = VykNode::Create(mScene, ("n" + std::to_string(level)).c_str());
+            node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(1, 0, 0));
+            if (level % kAnimatedEvery == kAnimatedEvery - 1)
+                Animate(node, layer);
+            if (mTop)
+                node->AddChild(mTop);
+            else
+                mLeaf = node;
+            mTop = node;
+        }
+        mScene->GetRootNode()->AddChild(mTop);
+        VykMesh* mesh = VykMesh::Create(mManager, "quad");
+        mesh->InitControlPoints(4);
+        const VykVector4 points[4] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}};
+        mesh->BeginPolygon();
+        for (int i = 0; i < 4; ++i) {
+            mesh->SetControlPointAt(points[i], i);
+            mesh->AddPolygon(i);
+        }
+        mesh->EndPolygon();
+        mLeaf->SetNodeAttribute(mesh);
+    }
+    void TearDown() override
+    {
+        if (mManager)
+            mManager->Destroy();
+    }
+
+public:
+
+    // X translation 1 at frame 0 and 3 at frame 10.
+    static void Animate(VykNode* node, VykAnimLayer* layer)
+    {
+        VykAnimCurveNode* curveNode =
+            node->GetNodeProperties()[VykNodeProperty::LclTranslation].GetCurveNodeOfLayer(layer, true);
+        ASSERT_NE(curveNode, nullptr);
+        VykAnimCurve* curve = curveNode->CreateCurve(curveNode->GetName(), 0);
+        ASSERT_NE(curve, nullptr);
+        curve->SetKeyFields(0, Frame(0), 1.0f, eVykKeyLinear, 0);
+        curve->SetKeyFields(1, Frame(10), 3.0f, eVykKeyLinear, 0);
+    }
+
+    double LeafX(const VykTime& time = VykTime(VykTime::kInfinite))
+    {
+        return mLeaf->EvaluateGlobalTransform(time, 0, false, true).GetT()[0];
+    }
+
+    VykManager* mManager = nullptr;
+    VykScene* mScene = nullptr;
+    VykNode* mTop = nullptr;
+    VykNode* mLeaf = nullptr;
+};
+
+struct Probe
+{
+    const char* behaviour;
+    std::function<void(VykDeepChainTest&, VykScene*, VykNode* top, VykNode* leaf)> call;
+};
+
+using Fixture = VykDeepChainTest;
+
+class VykDeepChainProbe : public VykDeepChainTest, public ::testing::WithParamInterface<Probe>
+{
+};
+
+const Probe kProbes[] = {
+    {"the bottom node's global matrix sums every level",
+     [](Fixture&, VykScene*, VykNode*, VykNode* leaf) {
+         EXPECT_DOUBLE_EQ(leaf->EvaluateGlobalTransform().GetT()[0], kDepth);
+     }},
+    {"the animated levels move the bottom node at a keyed time",
+     [](Fixture&, VykScene*, VykNode*, VykNode* leaf) {
+         EXPECT_DOUBLE_EQ(leaf->EvaluateGlobalTransform(Frame(10)).GetT()[0], kDepth + 2.0 * kAnimatedCount);
+     }},
+    {"the bottom node's local matrix with the second pivot set is its own step",
+     [](Fixture&, VykScene*, VykNode*, VykNode* leaf) {
+         // The bottom node is an animated one, halfway through its move.
+         EXPECT_DOUBLE_EQ(leaf->EvaluateLocalTransform(Frame(5), 1).GetT()[0], 2.0);
+     }},
+    {"a look-at target at the top is evaluated for the bottom node",
+     [](Fixture&, VykScene*, VykNode* top, VykNode* leaf) {
+         ASSERT_TRUE(leaf->SetTarget(top));
+         EXPECT_DOUBLE_EQ(leaf->EvaluateGlobalTransform(Frame(3), 0, true).GetT()[0],
+                          leaf->EvaluateGlobalTransform(Frame(3), 0, false, true).GetT()[0]);
+     }},
+    {"pivot animation conversion keeps the bottom node in place",
+     [](Fixture& f, VykScene*, VykNode* top, VykNode*) {
+         const double before = f.LeafX(Frame(7));
+         top->ConvertPivotAnimationRecursive(nullptr, 1, 30.0, false);
+         EXPECT_NEAR(f.LeafX(Frame(7)), before, 1e-6 * kDepth);
+     }},
+    {"resetting the pivots and converting keeps the bottom node in place",
+     [](Fixture& f, VykScene*, VykNode* top, VykNode*) {
+         const double before = f.LeafX(Frame(7));
+         top->ResetPivotSetAndConvertAnimation(30.0, false, true, true);
+         EXPECT_NEAR(f.LeafX(Frame(7)), before, 1e-6 * kDepth);
+     }},
+    {"unit conversion scales the bottom node's place",
+     [](Fixture& f, VykScene* scene, VykNode*, VykNode*) {
+         VykSystemUnit::m.ConvertScene(scene);
+         EXPECT_NE(f.LeafX(), double(kDepth));
+     }},
+};
+
+TEST_P(VykDeepChainProbe, EndsWithTheShortChainResult)
+{
+    const Probe& probe = GetParam();
+    SCOPED_TRACE(probe.behaviour);
+    auto call = [&] { probe.call(*this, mScene, mTop, mLeaf); };
+    ASSERT_TRUE(vyk_test::RunOnSmallStack(call));
+}
+
+INSTANTIATE_TEST_SUITE_P(HierarchyWalks, VykDeepChainProbe, ::testing::ValuesIn(kProbes));
+
+} // namespace vyk_deep_chain_test
