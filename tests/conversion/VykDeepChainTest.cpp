@@ -133,6 +133,11 @@ const Probe kProbes[] = {
          EXPECT_DOUBLE_EQ(leaf->EvaluateGlobalTransform(Frame(3), 0, true).GetT()[0],
                           leaf->EvaluateGlobalTransform(Frame(3), 0, false, true).GetT()[0]);
      }},
+    {"a recursive search finds the bottom node and misses an absent name",
+     [](Fixture&, VykScene*, VykNode* top, VykNode* leaf) {
+         EXPECT_EQ(top->FindChild(leaf->GetName(), true), leaf);
+         EXPECT_EQ(top->FindChild("absent", true), nullptr);
+     }},
     {"pivot animation conversion keeps the bottom node in place",
      [](Fixture& f, VykScene*, VykNode* top, VykNode*) {
          const double before = f.LeafX(Frame(7));

@@ -337,18 +337,28 @@ const VykNode* VykNode::GetChild(int index) const
 
 VykNode* VykNode::FindChild(const char* name, bool recursive, bool initialName)
 {
+    // Depth first, each child tested before its own children, with an
+    // explicit list of the nodes being walked and the next child of each.
+    struct Level
+    {
+        VykNode* node;
+        int next;
+    };
     const char* wanted = name ? name : "";
-    const int count = GetChildCount(false);
-    for (int i = 0; i < count; ++i) {
-        VykNode* child = GetChild(i);
+    VykArray<Level> levels;
+    levels.Add(Level{this, 0});
+    while (levels.GetCount() > 0) {
+        Level& level = levels[levels.GetCount() - 1];
+        if (level.next >= level.node->GetChildCount(false)) {
+            levels.RemoveLast();
+            continue;
+        }
+        VykNode* child = level.node->GetChild(level.next++);
         const char* childName = initialName ? child->GetInitialName() : child->GetName();
         if (std::strcmp(childName ? childName : "", wanted) == 0)
             return child;
-        if (recursive) {
-            VykNode* found = child->FindChild(name, true, initialName);
-            if (found)
-                return found;
-        }
+        if (recursive)
+            levels.Add(Level{child, 0});
     }
     return nullptr;
 }
