@@ -133,6 +133,8 @@ const Probe kProbes[] = {
          EXPECT_DOUBLE_EQ(leaf->EvaluateGlobalTransform(Frame(3), 0, true).GetT()[0],
                           leaf->EvaluateGlobalTransform(Frame(3), 0, false, true).GetT()[0]);
      }},
+    {"the top counts every node below it",
+     [](Fixture&, VykScene*, VykNode* top, VykNode*) { EXPECT_EQ(top->GetChildCount(true), kDepth - 1); }},
     {"a recursive search finds the bottom node and misses an absent name",
      [](Fixture&, VykScene*, VykNode* top, VykNode* leaf) {
          EXPECT_EQ(top->FindChild(leaf->GetName(), true), leaf);

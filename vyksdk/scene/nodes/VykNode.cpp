@@ -319,9 +319,18 @@ int VykNode::GetChildCount(bool recursive) const
     const int count = VykRootObjectCount(this, VykRootSide::Sources, VykNode::ClassId);
     if (!recursive)
         return count;
-    int total = count;
-    for (int i = 0; i < count; ++i)
-        total += GetChild(i)->GetChildCount(true);
+    // Every node below, through an explicit list of the nodes still to count.
+    int total = 0;
+    VykArray<const VykNode*> pending;
+    pending.Add(this);
+    while (pending.GetCount() > 0) {
+        const VykNode* node = pending[pending.GetCount() - 1];
+        pending.RemoveLast();
+        const int children = node == this ? count : node->GetChildCount(false);
+        total += children;
+        for (int i = 0; i < children; ++i)
+            pending.Add(node->GetChild(i));
+    }
     return total;
 }
 
