@@ -152,10 +152,40 @@ const Probe kProbes[] = {
          top->ResetPivotSetAndConvertAnimation(30.0, false, true, true);
          EXPECT_NEAR(f.LeafX(Frame(7)), before, 1e-6 * kDepth);
      }},
+    {"cloning the top gives a node",
+     [](Fixture&, VykScene* scene, VykNode* top, VykNode*) {
+         EXPECT_NE(VykCloneManager::CloneObject(top, scene), nullptr);
+     }},
+    {"moving the chain under another scene's root keeps it whole",
+     [](Fixture&, VykScene* scene, VykNode* top, VykNode* leaf) {
+         VykScene* other = VykScene::Create(scene->GetManager(), "other");
+         ASSERT_TRUE(other->GetRootNode()->AddChild(top));
+         EXPECT_EQ(other->GetRootNode()->FindChild(leaf->GetName(), true), leaf);
+     }},
+    {"destroying the bottom node leaves its parent childless",
+     [](Fixture&, VykScene*, VykNode*, VykNode* leaf) {
+         VykNode* parent = leaf->GetParent();
+         leaf->Destroy();
+         EXPECT_EQ(parent->GetChildCount(), 0);
+     }},
+    {"destroying the scene",
+     [](Fixture&, VykScene* scene, VykNode*, VykNode*) { scene->Destroy(); }},
+    {"triangulating the scene triangulates the bottom mesh",
+     [](Fixture&, VykScene* scene, VykNode*, VykNode* leaf) {
+         VykGeometryConverter converter(scene->GetManager());
+         EXPECT_TRUE(converter.TriangulateScene(scene, true, false));
+         const VykMesh* mesh = leaf->GetMesh();
+         ASSERT_NE(mesh, nullptr);
+         EXPECT_EQ(mesh->GetPolygonCount(), 2);
+     }},
     {"unit conversion scales the bottom node's place",
      [](Fixture& f, VykScene* scene, VykNode*, VykNode*) {
          VykSystemUnit::m.ConvertScene(scene);
          EXPECT_NE(f.LeafX(), double(kDepth));
+     }},
+    {"axis conversion reaches the chain",
+     [](Fixture&, VykScene* scene, VykNode*, VykNode*) {
+         EXPECT_TRUE(VykAxisSystem::GetPredefined(0).ConvertSceneAxes(scene));
      }},
 };
 
