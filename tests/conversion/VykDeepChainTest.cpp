@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,9 @@ struct Probe
     std::function<void(VykDeepChainTest&, VykScene*, VykNode* top, VykNode* leaf)> call;
 };
 
+// Names the case in the test's output.
+void PrintTo(const Probe& probe, std::ostream* out) { *out << probe.behaviour; }
+
 using Fixture = VykDeepChainTest;
 
 class VykDeepChainProbe : public VykDeepChainTest, public ::testing::WithParamInterface<Probe>
@@ -162,6 +166,22 @@ const Probe kProbes[] = {
          ASSERT_TRUE(other->GetRootNode()->AddChild(top));
          EXPECT_EQ(other->GetRootNode()->FindChild(leaf->GetName(), true), leaf);
      }},
+    {"a chain made outside any scene joins the scene it is hung in",
+     [](Fixture&, VykScene* scene, VykNode*, VykNode*) {
+         VykNode* loose = nullptr;
+         VykNode* bottom = nullptr;
+         for (int level = kDepth - 1; level >= 0; --level) {
+             VykNode* node = VykNode::Create(scene->GetManager(), ("loose" + std::to_string(level)).c_str());
+             if (loose)
+                 node->AddChild(loose);
+             else
+                 bottom = node;
+             loose = node;
+         }
+         ASSERT_EQ(bottom->GetScene(), nullptr);
+         ASSERT_TRUE(scene->GetRootNode()->AddChild(loose));
+         EXPECT_EQ(bottom->GetScene(), scene);
+     }},
     {"destroying the bottom node leaves its parent childless",
      [](Fixture&, VykScene*, VykNode*, VykNode* leaf) {
          VykNode* parent = leaf->GetParent();
@@ -198,5 +218,31 @@ TEST_P(VykDeepChainProbe, EndsWithTheShortChainResult)
 }
 
 INSTANTIATE_TEST_SUITE_P(HierarchyWalks, VykDeepChainProbe, ::testing::ValuesIn(kProbes));
+
+} // namespace vyk_deep_chain_test
+
+namespace vyk_deep_chain_test {
+
+TEST(VykDeepChainJoin, ATreeHungInASceneJoinsItDepthFirst)
+{
+    VykManager* manager = VykManager::Create();
+    VykScene* scene = VykScene::Create(manager, "scene");
+    const char* const names[] = {"a", "b", "c", "d", "e"};
+    VykNode* nodes[5] = {};
+    for (int i = 0; i < 5; ++i)
+        nodes[i] = VykNode::Create(manager, names[i]);
+    // a (b (c (d)), e)
+    nodes[0]->AddChild(nodes[1]);
+    nodes[1]->AddChild(nodes[2]);
+    nodes[2]->AddChild(nodes[3]);
+    nodes[0]->AddChild(nodes[4]);
+    const VykProperty& members = scene->GetRootProperty();
+    const int before = members.GetSrcObjectCount();
+    ASSERT_TRUE(scene->GetRootNode()->AddChild(nodes[0]));
+    ASSERT_EQ(members.GetSrcObjectCount(), before + 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(members.GetSrcObject(before + i), nodes[i]) << names[i];
+    manager->Destroy();
+}
 
 } // namespace vyk_deep_chain_test
