@@ -4,6 +4,8 @@
 #include "tests/support/VykSmallStack.h"
 
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
+#include "vyksdk/conversion/VykNodeCollector.h"
+#include "vyksdk/conversion/VykSceneValidator.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/scene/animation/VykAnimLayer.h"
@@ -203,6 +205,25 @@ const Probe kProbes[] = {
          VykSystemUnit::m.ConvertScene(scene);
          EXPECT_NE(f.LeafX(), double(kDepth));
      }},
+    {"deep axis conversion reaches the chain",
+     [](Fixture&, VykScene* scene, VykNode*, VykNode*) { VykAxisSystem::GetPredefined(0).ConvertSceneAxesDeep(scene); }},
+    {"the scene validator finds no cycle",
+     [](Fixture&, VykScene* scene, VykNode*, VykNode*) {
+         VykSceneValidator validator(scene, nullptr, nullptr);
+         EXPECT_TRUE(validator.Validate(VykSceneValidator::kCycles | VykSceneValidator::kGeometryWalk, false));
+     }},
+    {"the node collector collects every node",
+     [](Fixture&, VykScene* scene, VykNode*, VykNode*) {
+         VykNodeCollector collector;
+         collector.CollectFromScene(scene, 1, nullptr);
+     }},
+    {"cloning the bottom node with targets",
+     [](Fixture&, VykScene*, VykNode* top, VykNode* leaf) {
+         leaf->SetTarget(top);
+         EXPECT_NE(leaf->CloneWithTargetsAndAttributes(), nullptr);
+     }},
+    {"destroying the manager",
+     [](Fixture& f, VykScene* scene, VykNode*, VykNode*) { scene->GetManager()->Destroy(); f.mManager = nullptr; }},
     {"axis conversion reaches the chain",
      [](Fixture&, VykScene* scene, VykNode*, VykNode*) {
          EXPECT_TRUE(VykAxisSystem::GetPredefined(0).ConvertSceneAxes(scene));
