@@ -190,6 +190,11 @@ const Probe kProbes[] = {
          leaf->Destroy();
          EXPECT_EQ(parent->GetChildCount(), 0);
      }},
+    {"destroying the top with its subtree empties the root",
+     [](Fixture&, VykScene* scene, VykNode* top, VykNode*) {
+         top->Destroy(true);
+         EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
+     }},
     {"destroying the scene",
      [](Fixture&, VykScene* scene, VykNode*, VykNode*) { scene->Destroy(); }},
     {"triangulating the scene triangulates the bottom mesh",

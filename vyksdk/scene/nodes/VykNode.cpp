@@ -121,6 +121,55 @@ void VykNode::DefineProperties(bool forceSet)
     mProperties.Define(this, forceSet);
 }
 
+namespace vyk_node_destruct_detail {
+
+// The node destructions nested on this thread. A recursive destruction
+// destroys each child node inside its parent's, a stack frame set per level:
+// past this depth, a node first destroys the nodes below it from the bottom
+// up, so that a chain of any depth ends.
+thread_local int tNestedDestructs = 0;
+constexpr int kNestedDestructLimit = 256;
+
+// Destroys every node below the node that is not being destroyed already,
+// each after the nodes below it, reading the children again after each
+// destruction.
+void DestroyNodesBelowBottomUp(VykNode* node)
+{
+    auto liveChild = [](VykNode* parent) -> VykNode* {
+        const int count = parent->GetChildCount();
+        for (int i = 0; i < count; ++i) {
+            VykNode* child = parent->GetChild(i);
+            if (child && !child->IsBeingDestroyed())
+                return child;
+        }
+        return nullptr;
+    };
+    VykArray<VykNode*> path;
+    path.Add(node);
+    while (path.GetCount() > 0) {
+        VykNode* current = path[path.GetCount() - 1];
+        if (VykNode* child = liveChild(current)) {
+            path.Add(child);
+            continue;
+        }
+        path.RemoveLast();
+        if (current != node)
+            current->Destroy(true);
+    }
+}
+
+// Counts a node destruction for the length of a scope.
+class NestedDestruct
+{
+public:
+    NestedDestruct() { ++tNestedDestructs; }
+    ~NestedDestruct() { --tNestedDestructs; }
+    NestedDestruct(const NestedDestruct&) = delete;
+    NestedDestruct& operator=(const NestedDestruct&) = delete;
+};
+
+} // namespace vyk_node_destruct_detail
+
 void VykNode::Destruct(bool recursive)
 {
     // Every character and control-set slot that holds this node lets it go;
@@ -137,6 +186,10 @@ void VykNode::Destruct(bool recursive)
         VykPose::RemoveNodeEverywhere(this);
         VykScene::ReleaseFixedMemberEverywhere(this);
     }
+    using namespace vyk_node_destruct_detail;
+    if (recursive && !VykIsFastDestroy() && tNestedDestructs >= kNestedDestructLimit)
+        DestroyNodesBelowBottomUp(this);
+    NestedDestruct nested;
     VykObject::Destruct(recursive);
 }
 
