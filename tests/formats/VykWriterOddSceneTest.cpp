@@ -3,10 +3,9 @@
 // The scene dump brings the layer classes the writer scene builds with.
 #include "tests/support/VykSceneDump.h"
 #include "tests/io/VykWriterScene.h"
+#include "tests/support/VykSmallStack.h"
 
 #include <gtest/gtest.h>
-
-#include <pthread.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,24 +13,7 @@
 
 namespace {
 
-// Runs call on a thread with a small stack, so that a walk that recurses once
-// per level of a long chain fails here as it would on a far longer chain
-// with the usual stack.
-template <typename Call>
-bool RunOnSmallStack(Call& call)
-{
-    pthread_attr_t attributes;
-    if (pthread_attr_init(&attributes) != 0 || pthread_attr_setstacksize(&attributes, 256 * 1024) != 0)
-        return false;
-    pthread_t thread;
-    auto entry = [](void* data) -> void* {
-        (*static_cast<Call*>(data))();
-        return nullptr;
-    };
-    const bool started = pthread_create(&thread, &attributes, entry, &call) == 0;
-    pthread_attr_destroy(&attributes);
-    return started && pthread_join(thread, nullptr) == 0;
-}
+using vyk_test::RunOnSmallStack;
 
 class VykWriterOddSceneTest : public VykWriterSceneTest
 {
@@ -51,7 +33,14 @@ protected:
         int format = -1;
         if (!mManager->GetIOPluginRegistry()->DetectWriterFileFormat(("scene." + extension).c_str(), format))
             return false;
-        const std::string folder = mFolder.PathOf(extension);
+        return ExportAs(extension, extension, format);
+    }
+
+    // Exports with the writer of index format to scene.extension in the folder
+    // of that name; whether it wrote.
+    bool ExportAs(const std::string& folderName, const std::string& extension, int format)
+    {
+        const std::string folder = mFolder.PathOf(folderName);
         std::filesystem::create_directories(folder);
         VykExporter* exporter = VykExporter::Create(mManager, "exporter");
         const bool written =
@@ -60,6 +49,20 @@ protected:
         mMessage = exporter->GetStatus().GetErrorString();
         exporter->Destroy();
         return written;
+    }
+
+    // A chain of count plain nodes below the root, each one unit up from its
+    // parent; the bottom one.
+    VykNode* AddLinkChain(int count)
+    {
+        VykNode* parent = mScene->GetRootNode();
+        for (int i = 0; i < count; ++i) {
+            VykNode* node = VykNode::Create(mScene, ("Link" + std::to_string(i)).c_str());
+            node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(0, 1, 0));
+            parent->AddChild(node);
+            parent = node;
+        }
+        return parent;
     }
 
     // A chain of count skeleton joints below the root, keyed once so that
@@ -79,6 +82,27 @@ protected:
         mScene->GetRootNode()->GetChild(0)->SetSelected(true);
     }
 
+    // Reads what was exported to the folder into a scene of its own on a
+    // small stack: a reader may refuse a depth past its limit, saying why, but
+    // never crashes.
+    void ExpectReadBack(const std::string& folderName, const std::string& extension, bool reads)
+    {
+        VykScene* target = VykScene::Create(mManager, "read");
+        const std::string path = mFolder.PathOf(folderName) + "/scene." + extension;
+        bool imported = false;
+        std::string message;
+        auto read = [&] {
+            VykImporter* importer = VykImporter::Create(mManager, "importer");
+            imported = importer->Initialize(path.c_str(), -1, mSettings) && importer->Import(target);
+            message = importer->GetStatus().GetErrorString();
+            importer->Destroy();
+        };
+        ASSERT_TRUE(RunOnSmallStack(read)) << folderName;
+        EXPECT_EQ(imported, reads) << folderName << ": " << message;
+        EXPECT_TRUE(imported || !message.empty()) << folderName;
+        target->Destroy();
+    }
+
     std::string ReadOutput(const std::string& extension)
     {
         return VykTestTempFolder::ReadFile(mFolder.PathOf(extension) + "/scene." + extension);
@@ -90,12 +114,7 @@ protected:
 
 TEST_F(VykWriterOddSceneTest, ALongChainOfNodesIsWrittenWithoutRecursion)
 {
-    VykNode* parent = mScene->GetRootNode();
-    for (int i = 0; i < 5000; ++i) {
-        VykNode* node = VykNode::Create(mScene, ("Link" + std::to_string(i)).c_str());
-        parent->AddChild(node);
-        parent = node;
-    }
+    AddLinkChain(5000);
     const std::string before = vyk_scene_dump::DumpScene(mScene, "");
     for (const char* extension : {"dae", "3ds", "obj", "dxf"}) {
         bool written = false;
@@ -103,6 +122,53 @@ TEST_F(VykWriterOddSceneTest, ALongChainOfNodesIsWrittenWithoutRecursion)
         ASSERT_TRUE(RunOnSmallStack(call)) << extension;
         EXPECT_TRUE(written) << extension;
         EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), before) << extension;
+    }
+}
+
+TEST_F(VykWriterOddSceneTest, ALongChainWithAMeshAtItsBottomIsWrittenAndReadBack)
+{
+    VykNode* parent = AddLinkChain(5000);
+    VykMesh* mesh = VykMesh::Create(mScene, "quad");
+    mesh->InitControlPoints(4);
+    const VykVector4 points[4] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}};
+    mesh->BeginPolygon();
+    for (int i = 0; i < 4; ++i) {
+        mesh->SetControlPointAt(points[i], i);
+        mesh->AddPolygon(i);
+    }
+    mesh->EndPolygon();
+    parent->SetNodeAttribute(mesh);
+    const std::string before = vyk_scene_dump::DumpScene(mScene, "");
+    // The folder, the extension, the writer's description (its extension's
+    // writer when empty) and whether the file reads back: the XML reader
+    // refuses a document nested deeper than its limit.
+    const struct
+    {
+        const char* folder;
+        const char* extension;
+        const char* description;
+        bool reads;
+    } kWriters[] = {
+        {"binary", "vyk", "VYK binary (*.vyk)", true}, {"ascii", "vyk", "VYK ascii (*.vyk)", true},
+        {"dae", "dae", "", false}, {"3ds", "3ds", "", true}, {"obj", "obj", "", true}, {"dxf", "dxf", "", true},
+    };
+    VykFormatRegistry* registry = mManager->GetIOPluginRegistry();
+    for (const auto& writer : kWriters) {
+        SCOPED_TRACE(writer.folder);
+        int format = -1;
+        if (*writer.description)
+            format = registry->FindWriterByDescription(writer.description);
+        else
+            registry->DetectWriterFileFormat((std::string("scene.") + writer.extension).c_str(), format);
+        ASSERT_GE(format, 0);
+        bool written = false;
+        auto write = [&] { written = ExportAs(writer.folder, writer.extension, format); };
+        ASSERT_TRUE(RunOnSmallStack(write));
+        EXPECT_TRUE(written) << mMessage;
+        EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), before);
+        if (!written)
+            continue;
+        ExpectReadBack(writer.folder, writer.extension, writer.reads);
     }
 }
 
@@ -117,6 +183,8 @@ TEST_F(VykWriterOddSceneTest, ALongSkeletonChainIsWrittenWithoutRecursion)
         EXPECT_TRUE(written) << extension;
         EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), before) << extension;
     }
+    // Deeper than the motion reader reads: refused.
+    ExpectReadBack("bvh", "bvh", false);
     // The indent of a joint stops growing at some depth: the longest line of
     // the hierarchy stays short whatever the depth.
     size_t longest = 0;

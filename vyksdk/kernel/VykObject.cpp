@@ -5,6 +5,7 @@
 #include "vyksdk/kernel/VykObject.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykLogSink.h"
 #include "vyksdk/foundation/VykMessage.h"
 #include "vyksdk/kernel/VykConnectionPoint.h"
@@ -146,17 +147,58 @@ bool IsSourceToJoin(const VykConnectionPoint* source, void* joining)
     return SourceToJoin(source, *static_cast<const Joining*>(joining)) != nullptr;
 }
 
-// Every object connected as a source of the property that has no document
-// yet joins it, in the order of the sources.
-void JoinSourcesToDocument(const VykPropertyHandle& property, const Joining& joining)
+// An object to join a document.
+struct Join
+{
+    VykObject* object;
+    VykDocument* document;
+};
+
+// The joins waiting in the thread's outermost SetDocument, the next one
+// last; null outside one. The SetDocument calls below it leave their joins
+// here rather than nesting a call per level of the source graph.
+thread_local VykArray<Join>* tWaitingJoins = nullptr;
+
+// Adds every object connected as a source of the property that has no
+// document yet, in the order of the sources.
+void CollectSourcesToJoin(const VykPropertyHandle& property, const Joining& joining, VykArray<Join>& found)
 {
     const VykConnectionEntries* sources = property.GetSrcEntries();
     if (!sources)
         return;
-    // The count is read again after each join, as the criteria walk did.
     for (int i = 0; i < sources->GetCount(); ++i) {
         if (VykObject* source = SourceToJoin((*sources)[i].mPoint, joining))
-            source->SetDocument(joining.document);
+            found.Add(Join{source, joining.document});
+    }
+}
+
+// Each found object joins its document, with all it brings, before the next
+// one: the order of a depth-first walk, with the waiting joins in a list. An
+// object that joined on the way (reached twice) is passed over.
+void JoinInOrder(const VykArray<Join>& found)
+{
+    VykArray<Join>* waiting = tWaitingJoins;
+    VykArray<Join> own;
+    if (!waiting)
+        waiting = &own;
+    for (int i = found.GetCount() - 1; i >= 0; --i)
+        waiting->Add(found[i]);
+    if (waiting != &own)
+        return;
+    // The list is this thread's until the walk ends, even by an exception.
+    struct Owned
+    {
+        explicit Owned(VykArray<Join>* list) { tWaitingJoins = list; }
+        ~Owned() { tWaitingJoins = nullptr; }
+        Owned(const Owned&) = delete;
+        Owned& operator=(const Owned&) = delete;
+    } owned(&own);
+    while (own.GetCount() > 0) {
+        const Join join = own[own.GetCount() - 1];
+        own.RemoveLast();
+        const VykObject* documentObject = VykKernelRoles::InForce().classes->DocumentObject(join.document);
+        if (join.object != documentObject && !DocumentOf(join.object))
+            join.object->SetDocument(join.document);
     }
 }
 
@@ -574,14 +616,16 @@ void VykObject::SetDocument(VykDocument* document)
     }
 
     // Everything connected below this object that has no document joins it.
-    JoinSourcesToDocument(root.GetHandle(), joining);
+    VykArray<Join> found;
+    CollectSourcesToJoin(root.GetHandle(), joining, found);
     // Only a property of the object's own page can have a source: an object
     // whose page holds none to join below the root needs no walk of its
     // properties (a join only gives documents, so none is due in the walk).
-    if (!root.IsValid() || !root.GetHandle().GetPage()->HoldsSourcesBelowRoot(&IsSourceToJoin, &joining))
-        return;
-    for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p))
-        JoinSourcesToDocument(p.GetHandle(), joining);
+    if (root.IsValid() && root.GetHandle().GetPage()->HoldsSourcesBelowRoot(&IsSourceToJoin, &joining)) {
+        for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p))
+            CollectSourcesToJoin(p.GetHandle(), joining, found);
+    }
+    JoinInOrder(found);
 }
 
 const char* VykObject::GetTypeName() const { return GetRuntimeClassId().GetTypeName(); }

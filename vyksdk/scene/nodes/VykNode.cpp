@@ -122,6 +122,55 @@ void VykNode::DefineProperties(bool forceSet)
     mProperties.Define(this, forceSet);
 }
 
+namespace vyk_node_destruct_detail {
+
+// The node destructions nested on this thread. A recursive destruction
+// destroys each child node inside its parent's, a stack frame set per level:
+// past this depth, a node first destroys the nodes below it from the bottom
+// up, so that a chain of any depth ends.
+thread_local int tNestedDestructs = 0;
+constexpr int kNestedDestructLimit = 256;
+
+// Destroys every node below the node that is not being destroyed already,
+// each after the nodes below it, reading the children again after each
+// destruction.
+void DestroyNodesBelowBottomUp(VykNode* node)
+{
+    auto liveChild = [](VykNode* parent) -> VykNode* {
+        const int count = parent->GetChildCount();
+        for (int i = 0; i < count; ++i) {
+            VykNode* child = parent->GetChild(i);
+            if (child && !child->IsBeingDestroyed())
+                return child;
+        }
+        return nullptr;
+    };
+    VykArray<VykNode*> path;
+    path.Add(node);
+    while (path.GetCount() > 0) {
+        VykNode* current = path[path.GetCount() - 1];
+        if (VykNode* child = liveChild(current)) {
+            path.Add(child);
+            continue;
+        }
+        path.RemoveLast();
+        if (current != node)
+            current->Destroy(true);
+    }
+}
+
+// Counts a node destruction for the length of a scope.
+class NestedDestruct
+{
+public:
+    NestedDestruct() { ++tNestedDestructs; }
+    ~NestedDestruct() { --tNestedDestructs; }
+    NestedDestruct(const NestedDestruct&) = delete;
+    NestedDestruct& operator=(const NestedDestruct&) = delete;
+};
+
+} // namespace vyk_node_destruct_detail
+
 void VykNode::Destruct(bool recursive)
 {
     // Every character and control-set slot that holds this node lets it go;
@@ -138,6 +187,10 @@ void VykNode::Destruct(bool recursive)
         VykPose::RemoveNodeEverywhere(this);
         VykScene::ReleaseFixedMemberEverywhere(this);
     }
+    using namespace vyk_node_destruct_detail;
+    if (recursive && !VykIsFastDestroy() && tNestedDestructs >= kNestedDestructLimit)
+        DestroyNodesBelowBottomUp(this);
+    NestedDestruct nested;
     VykObject::Destruct(recursive);
 }
 
@@ -325,9 +378,18 @@ int VykNode::GetChildCount(bool recursive) const
     const int count = VykRootObjectCount(this, VykRootSide::Sources, VykNode::ClassId);
     if (!recursive)
         return count;
-    int total = count;
-    for (int i = 0; i < count; ++i)
-        total += GetChild(i)->GetChildCount(true);
+    // Every node below, through an explicit list of the nodes still to count.
+    int total = 0;
+    VykArray<const VykNode*> pending;
+    pending.Add(this);
+    while (pending.GetCount() > 0) {
+        const VykNode* node = pending[pending.GetCount() - 1];
+        pending.RemoveLast();
+        const int children = node == this ? count : node->GetChildCount(false);
+        total += children;
+        for (int i = 0; i < children; ++i)
+            pending.Add(node->GetChild(i));
+    }
     return total;
 }
 
@@ -343,18 +405,28 @@ const VykNode* VykNode::GetChild(int index) const
 
 VykNode* VykNode::FindChild(const char* name, bool recursive, bool initialName)
 {
+    // Depth first, each child tested before its own children, with an
+    // explicit list of the nodes being walked and the next child of each.
+    struct Level
+    {
+        VykNode* node;
+        int next;
+    };
     const char* wanted = name ? name : "";
-    const int count = GetChildCount(false);
-    for (int i = 0; i < count; ++i) {
-        VykNode* child = GetChild(i);
+    VykArray<Level> levels;
+    levels.Add(Level{this, 0});
+    while (levels.GetCount() > 0) {
+        Level& level = levels[levels.GetCount() - 1];
+        if (level.next >= level.node->GetChildCount(false)) {
+            levels.RemoveLast();
+            continue;
+        }
+        VykNode* child = level.node->GetChild(level.next++);
         const char* childName = initialName ? child->GetInitialName() : child->GetName();
         if (std::strcmp(childName ? childName : "", wanted) == 0)
             return child;
-        if (recursive) {
-            VykNode* found = child->FindChild(name, true, initialName);
-            if (found)
-                return found;
-        }
+        if (recursive)
+            levels.Add(Level{child, 0});
     }
     return nullptr;
 }

@@ -78,8 +78,17 @@ private:
     VykAnimStack* UseCurrentStack();
     // The node's parent, through the state's graph lookups.
     static VykNode* ParentOf(VykNodeEvalState& state, VykNode* node);
-    // GetNodeState of the node's parent (null without one), reaching the
-    // parent's record through the state once it was looked up.
+    // A record to evaluate and its node.
+    struct ChainLink
+    {
+        VykNodeEvalState* state;
+        VykNode* node;
+    };
+    // The parent's record in the cache at the time (made when missing, not
+    // evaluated), reached through the state once it was looked up.
+    VykNodeEvalState* ParentRecordOf(VykNodeEvalState& state, VykNode* parent, const VykTime& time);
+    // GetNodeState of the node's parent (null without one): the parent and
+    // the ancestors it waits for are evaluated without recursion.
     const VykNodeEvalState* ParentStateOf(VykNodeEvalState& state, VykNode* node, const VykTime& time, int pivotSet,
                                           bool applyTarget);
     // The calling thread's working buffer of at least count doubles; null

@@ -218,23 +218,50 @@ VykNode* VykAnimEvalClassic::ParentOf(VykNodeEvalState& state, VykNode* node)
     return state.parent;
 }
 
+VykNodeEvalState* VykAnimEvalClassic::ParentRecordOf(VykNodeEvalState& state, VykNode* parent, const VykTime& time)
+{
+    // The record stays the parent's while the cache keeps it and the time holds.
+    VykNodeEvalState* known = state.parentState;
+    const VykAnimEvalState* cache = GetEvalState();
+    if (known && cache && cache->GetTime().Get() == time.Get() && known->nodeId == parent->GetUniqueID())
+        return known;
+    VykAnimEvalState* current = GetEvalState(time);
+    known = current ? current->GetNodeState(parent) : nullptr;
+    state.parentState = known;
+    return known;
+}
+
 const VykNodeEvalState* VykAnimEvalClassic::ParentStateOf(VykNodeEvalState& state, VykNode* node,
                                                           const VykTime& time, int pivotSet, bool applyTarget)
 {
     VykNode* parent = ParentOf(state, node);
     if (!parent)
         return nullptr;
-    // The record stays the parent's while the cache keeps it and the time holds.
-    VykNodeEvalState* known = state.parentState;
-    const VykAnimEvalState* cache = GetEvalState();
-    if (known && cache && cache->GetTime().Get() == time.Get() && known->nodeId == parent->GetUniqueID()) {
-        if (!known->valid)
-            EvaluateNodeState(*known, parent, time, pivotSet, applyTarget);
-        return known;
+    VykNodeEvalState* parentState = ParentRecordOf(state, parent, time);
+    if (!parentState || parentState->valid)
+        return parentState;
+    // The ancestors above the parent that wait for evaluation are evaluated
+    // from the top down first, so that each finds its own parent evaluated:
+    // a chain of any depth costs no stack. The walk stops at a record under
+    // evaluation (a connection cycle), which is left to the evaluation below.
+    VykArray<ChainLink> pending;
+    VykNodeEvalState* upperState = parentState;
+    VykNode* upper = parent;
+    for (;;) {
+        VykNode* above = ParentOf(*upperState, upper);
+        VykNodeEvalState* aboveState = above ? ParentRecordOf(*upperState, above, time) : nullptr;
+        if (!aboveState || aboveState->valid || aboveState->evaluating != 0)
+            break;
+        pending.Add(ChainLink{aboveState, above});
+        upperState = aboveState;
+        upper = above;
     }
-    known = GetNodeState(parent, time, pivotSet, applyTarget, false);
-    state.parentState = known;
-    return known;
+    for (int i = pending.GetCount() - 1; i >= 0; --i) {
+        if (!pending[i].state->valid)
+            EvaluateNodeState(*pending[i].state, pending[i].node, time, pivotSet, applyTarget);
+    }
+    EvaluateNodeState(*parentState, parent, time, pivotSet, applyTarget);
+    return parentState;
 }
 
 const VykAnimEvalClassic::LayerSlot* VykAnimEvalClassic::UseStackLayers(VykAnimStack* stack, int& count)
