@@ -108,6 +108,40 @@ TEST_F(PropertyPages, NavigatesInCreationOrder)
     EXPECT_FALSE(deep.IsDescendentOf(On(object, mAlpha))) << "another page";
 }
 
+TEST_F(PropertyPages, SiblingsFromEveryPageOfAChainComeInIdOrder)
+{
+    // Class <- middle <- object; children of alpha added on all three pages
+    // in turn, one with a child of its own, one also copied onto the object.
+    const VykPropertyHandle middle = NewObject(mClass);
+    const VykPropertyHandle object = NewObject(middle);
+    const VykPropertyHandle o1 = On(object, mAlpha).Add("o1", mInt);
+    const VykPropertyHandle c1 = mAlpha.Add("c1", mInt);
+    const VykPropertyHandle m1 = On(middle, mAlpha).Add("m1", mInt);
+    const VykPropertyHandle o2 = On(object, mAlpha).Add("o2", mInt);
+    o2.Add("o2child", mInt);
+    const VykPropertyHandle c2 = mAlpha.Add("c2", mInt);
+    mBeta.Add("b1", mInt);
+    ASSERT_TRUE(SetInt(On(object, c1), 5));
+
+    const auto children = [](const VykPropertyHandle& parent) {
+        std::vector<int> ids;
+        for (VykPropertyHandle child = parent.GetChild(); child.IsValid(); child = child.GetSibling())
+            ids.push_back(child.GetId());
+        return ids;
+    };
+    struct Case { const char* page; VykPropertyHandle parent; std::vector<int> expected; };
+    const Case cases[] = {
+        {"object", On(object, mAlpha), {o1.GetId(), c1.GetId(), m1.GetId(), o2.GetId(), c2.GetId()}},
+        {"middle", On(middle, mAlpha), {c1.GetId(), m1.GetId(), c2.GetId()}},
+        {"class", mAlpha, {c1.GetId(), c2.GetId()}},
+        {"object root", object, {mAlpha.GetId(), mBeta.GetId()}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(children(c.parent), c.expected) << c.page;
+    EXPECT_EQ(o2.GetSibling().GetId(), c2.GetId()) << "past a child of its own";
+    EXPECT_EQ(On(object, c2).GetSibling().GetId(), -1);
+}
+
 TEST_F(PropertyPages, FindsByNameWithCaseAndType)
 {
     const VykPropertyHandle twinInt = mBeta.Add("Twin", mInt);

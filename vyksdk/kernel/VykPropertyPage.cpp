@@ -1060,18 +1060,33 @@ int VykPropertyPage::GetFirstChild(int id) const
 
 int VykPropertyPage::GetNextSibling(int id) const
 {
-    if (id < 0)
+    if (id < 0 || id == INT32_MAX)
         return -1;
     const VykPageEntry* self = FindEntry(id);
     if (!self || self->parentId == -1)
         return -1;
     const int parentId = self->parentId;
-    VykPageEntry* entry = nullptr;
-    for (int next = GetNextId(id, &entry); next != -1; next = GetNextId(next, &entry)) {
-        if (entry->parentId == parentId)
-            return next;
+    // The smallest id above id under the same parent on any page of the
+    // chain. Each page steps along its own entries in id order from where id
+    // is (or would be), rather than the whole chain being searched per id;
+    // a page that never held an entry under this parent is passed over.
+    int best = -1;
+    for (const VykPropertyPage* page = this; page; page = page->mInstancedFrom) {
+        if (page->mMaxParentId < parentId)
+            continue;
+        const auto next = [](VykPageEntryNode* node) {
+            return static_cast<VykPageEntryNode*>(VykMapTree::Next(node));
+        };
+        VykPageEntryNode* node = page->FindNode(id);
+        for (node = node ? next(node) : page->LowerBound(id + 1); node && (best == -1 || node->id < best);
+             node = next(node)) {
+            if (node->entry.parentId == parentId) {
+                best = node->id;
+                break;
+            }
+        }
     }
-    return -1;
+    return best;
 }
 
 bool VykPropertyPage::IsDescendentOf(int id, int ancestor) const
