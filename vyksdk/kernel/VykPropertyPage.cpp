@@ -1062,24 +1062,30 @@ int VykPropertyPage::GetNextSibling(int id) const
 {
     if (id < 0 || id == INT32_MAX)
         return -1;
-    const VykPageEntry* self = FindEntry(id);
-    if (!self || self->parentId == -1)
+    // The property's node on the first page of the chain holding it.
+    const VykPropertyPage* holder = this;
+    VykPageEntryNode* own = nullptr;
+    while (holder && !(own = holder->FindNode(id)))
+        holder = holder->mInstancedFrom;
+    if (!own || own->entry.parentId == -1)
         return -1;
-    const int parentId = self->parentId;
+    const int parentId = own->entry.parentId;
     // The smallest id above id under the same parent on any page of the
     // chain. Each page steps along its own entries in id order from where id
     // is (or would be), rather than the whole chain being searched per id;
     // a page that never held an entry under this parent is passed over.
+    const auto next = [](VykPageEntryNode* node) { return static_cast<VykPageEntryNode*>(VykMapTree::Next(node)); };
+    bool belowHolder = true;
     int best = -1;
     for (const VykPropertyPage* page = this; page; page = page->mInstancedFrom) {
+        if (page == holder)
+            belowHolder = false;
         if (page->mMaxParentId < parentId)
             continue;
-        const auto next = [](VykPageEntryNode* node) {
-            return static_cast<VykPageEntryNode*>(VykMapTree::Next(node));
-        };
-        VykPageEntryNode* node = page->FindNode(id);
-        for (node = node ? next(node) : page->LowerBound(id + 1); node && (best == -1 || node->id < best);
-             node = next(node)) {
+        // Pages below the holder do not hold id; the holder's node is known.
+        VykPageEntryNode* at = page == holder ? own : (belowHolder ? nullptr : page->FindNode(id));
+        VykPageEntryNode* node = at ? next(at) : page->LowerBound(id + 1);
+        for (; node && (best == -1 || node->id < best); node = next(node)) {
             if (node->entry.parentId == parentId) {
                 best = node->id;
                 break;
