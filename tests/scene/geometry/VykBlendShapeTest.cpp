@@ -56,6 +56,21 @@ TEST_F(BlendShape, RemovingATargetDropsItsFullWeightAndKeepsTheOrder)
     EXPECT_EQ(mChannel->GetTargetShapeIndex(stranger), -1);
 }
 
+TEST_F(BlendShape, ADestroyedTargetLeavesTheOthersTheirFullWeights)
+{
+    VykShape* first = Target(10.0);
+    Target(20.0);
+    VykShape* twice = Target(30.0);
+    mChannel->AddTargetShape(twice, 40.0);
+    first->Destroy();
+    EXPECT_EQ(mChannel->GetTargetShapeCount(), 3);
+    EXPECT_EQ(Weights(mChannel), (std::vector<double>{20.0, 30.0, 40.0}));
+    // A shape listed twice leaves with both of its weights.
+    twice->Destroy();
+    EXPECT_EQ(mChannel->GetTargetShapeCount(), 1);
+    EXPECT_EQ(Weights(mChannel), (std::vector<double>{20.0}));
+}
+
 TEST_F(BlendShape, FullWeightCountIsExactWithoutTargets)
 {
     EXPECT_TRUE(mChannel->SetFullWeightCount(3));

@@ -263,6 +263,27 @@ TEST_F(VykTextureTest, LayeredInputsFollowConnectionsFromTheLayeredSide)
     EXPECT_EQ(layered->GetInputCount(), 1);
 }
 
+TEST_F(VykTextureTest, ADestroyedInputLeavesTheOthersTheirRecords)
+{
+    VykLayeredTexture* layered = VykLayeredTexture::Create(mManager, "layered");
+    VykFileTexture* inputs[3] = {VykFileTexture::Create(mManager, "a"), VykFileTexture::Create(mManager, "b"),
+                                 VykFileTexture::Create(mManager, "c")};
+    for (int i = 0; i < 3; ++i) {
+        layered->GetRootProperty().ConnectSrcObject(inputs[i]);
+        ASSERT_TRUE(layered->SetTextureBlendMode(i, i + 1));
+    }
+    inputs[1]->Destroy();
+    ASSERT_EQ(layered->GetInputCount(), 2);
+    int modes[2] = {-1, -1};
+    EXPECT_TRUE(layered->GetTextureBlendMode(0, modes[0]));
+    EXPECT_TRUE(layered->GetTextureBlendMode(1, modes[1]));
+    EXPECT_EQ(modes[0], 1);
+    EXPECT_EQ(modes[1], 3);
+    // The layered texture going first, then an input: nothing is left to mend.
+    layered->Destroy();
+    inputs[0]->Destroy();
+}
+
 TEST_F(VykTextureTest, LayeredSettersRefuseIndexesAndValuesOutOfRange)
 {
     VykLayeredTexture* layered = VykLayeredTexture::Create(mManager, "layered");

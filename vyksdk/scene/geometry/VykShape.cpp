@@ -5,6 +5,7 @@
 #include "vyksdk/scene/geometry/VykDeformerLinks.h"
 #include "vyksdk/scene/geometry/VykGeometry.h"
 #include "vyksdk/kernel/VykCloneSet.h"
+#include "vyksdk/kernel/VykCriteria.h"
 #include "vyksdk/kernel/VykDataType.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykStringList.h"
@@ -19,6 +20,28 @@ VykShape::VykShape(VykManager* manager, const char* name)
 }
 
 VykShape::~VykShape() = default;
+
+void VykShape::Destruct(bool recursive)
+{
+    // A channel keeps one full weight per target in the order of its
+    // targets; a destruction alone would drop the connection and leave the
+    // weights of the targets after it one place off. Channels going in the
+    // same teardown are left alone.
+    if (!VykIsFastDestroy()) {
+        const VykCriteria channels = VykCriteria::ObjectType(VykBlendShapeChannel::ClassId);
+        VykArray<VykBlendShapeChannel*> holders;
+        const VykProperty& root = GetRootProperty();
+        for (int i = 0; i < root.GetDstObjectCountByCriteria(channels); ++i)
+            holders.Add(static_cast<VykBlendShapeChannel*>(root.GetDstObjectByCriteria(channels, i)));
+        for (VykBlendShapeChannel* channel : holders) {
+            if (channel->IsDyingWithScene())
+                continue;
+            while (channel->GetTargetShapeIndex(this) >= 0 && channel->RemoveTargetShape(this)) {
+            }
+        }
+    }
+    VykGeometryBase::Destruct(recursive);
+}
 
 int32_t VykShape::GetAttributeType() const
 {

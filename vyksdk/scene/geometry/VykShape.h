@@ -46,6 +46,8 @@ class VykShape : public VykGeometryBase
     VykProperty AbsoluteMode;
 
 protected:
+    // A shape that goes leaves its channels as RemoveTargetShape would.
+    void Destruct(bool recursive) override;
     VykShape(VykManager* manager, const char* name);
     ~VykShape() override;
 

@@ -1,6 +1,8 @@
 #include "vyksdk/scene/materials/VykTexture.h"
 
+#include "vyksdk/scene/materials/VykLayeredTexture.h"
 #include "vyksdk/scene/materials/VykMaterialProperties.h"
+#include "vyksdk/kernel/VykCriteria.h"
 
 #include <cstring>
 
@@ -74,6 +76,26 @@ VykTexture::VykTexture(VykManager* manager, const char* name)
 }
 
 VykTexture::~VykTexture() = default;
+
+void VykTexture::Destruct(bool recursive)
+{
+    // A layered texture keeps one input record per input in the order of
+    // its sources; a destruction alone would drop the connection and leave
+    // the records of the inputs after it one place off. Layered textures
+    // going in the same teardown are left alone.
+    if (!VykIsFastDestroy()) {
+        const VykCriteria layeredTextures = VykCriteria::ObjectType(VykLayeredTexture::ClassId);
+        VykArray<VykObject*> holders;
+        const VykProperty& root = GetRootProperty();
+        for (int i = 0; i < root.GetDstObjectCountByCriteria(layeredTextures); ++i)
+            holders.Add(root.GetDstObjectByCriteria(layeredTextures, i));
+        for (VykObject* layered : holders) {
+            if (!layered->IsDyingWithScene())
+                layered->GetRootProperty().DisconnectSrcObject(this);
+        }
+    }
+    VykObject::Destruct(recursive);
+}
 
 VykObject& VykTexture::Copy(const VykObject& other)
 {

@@ -111,6 +111,9 @@ class VykTexture : public VykObject
     static int ConvertTextureUse(int value);
 
 protected:
+    // A texture that goes leaves the layered textures it is an input of as a
+    // disconnection from their side would.
+    void Destruct(bool recursive) override;
     VykTexture(VykManager* manager, const char* name);
     ~VykTexture() override;
 
