@@ -2,6 +2,7 @@
 // the stack of the thread they run on would allow one frame per level: each
 // ends with the result it gives on a short chain.
 #include "tests/support/VykSmallStack.h"
+#include "tests/support/VykUnitQuad.h"
 
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/conversion/VykNodeCollector.h"
@@ -63,14 +64,7 @@ protected:
         }
         mScene->GetRootNode()->AddChild(mTop);
         VykMesh* mesh = VykMesh::Create(mManager, "quad");
-        mesh->InitControlPoints(4);
-        const VykVector4 points[4] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}};
-        mesh->BeginPolygon();
-        for (int i = 0; i < 4; ++i) {
-            mesh->SetControlPointAt(points[i], i);
-            mesh->AddPolygon(i);
-        }
-        mesh->EndPolygon();
+        vyk_test::MakeUnitQuad(mesh);
         mLeaf->SetNodeAttribute(mesh);
     }
     void TearDown() override

@@ -4,6 +4,7 @@
 #include "tests/support/VykSceneDump.h"
 #include "tests/io/VykWriterScene.h"
 #include "tests/support/VykSmallStack.h"
+#include "tests/support/VykUnitQuad.h"
 
 #include <gtest/gtest.h>
 
@@ -129,14 +130,7 @@ TEST_F(VykWriterOddSceneTest, ALongChainWithAMeshAtItsBottomIsWrittenAndReadBack
 {
     VykNode* parent = AddLinkChain(5000);
     VykMesh* mesh = VykMesh::Create(mScene, "quad");
-    mesh->InitControlPoints(4);
-    const VykVector4 points[4] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}};
-    mesh->BeginPolygon();
-    for (int i = 0; i < 4; ++i) {
-        mesh->SetControlPointAt(points[i], i);
-        mesh->AddPolygon(i);
-    }
-    mesh->EndPolygon();
+    vyk_test::MakeUnitQuad(mesh);
     parent->SetNodeAttribute(mesh);
     const std::string before = vyk_scene_dump::DumpScene(mScene, "");
     // The folder, the extension, the writer's description (its extension's
