@@ -1089,12 +1089,30 @@ TEST_F(ConnectionPointTest, CriteriaQueriesAnswerAsTheViewOfTheCriteria)
                 result.push_back(hub->GetMatching(sources, c, i));
             return result;
         };
+        // Whether more than each limit match, asked first: no view is made.
+        auto moreThan = [&](const VykCriteria& c, bool sources) {
+            std::vector<bool> result;
+            for (int limit = -1; limit <= length; ++limit)
+                result.push_back(hub->MatchesMoreThan(sources, c, limit));
+            return result;
+        };
+        std::vector<std::vector<bool>> asked;
+        for (const VykCriteria& c : criteria) {
+            for (bool sources : {true, false})
+                asked.push_back(moreThan(c, sources));
+        }
+        EXPECT_EQ(hub->GetSubPointCount(), 0);
         std::vector<Points> before;
         for (const VykCriteria& c : criteria) {
             for (bool sources : {true, false})
                 before.push_back(answers(c, sources));
         }
         EXPECT_EQ(hub->GetSubPointCount(), length <= 4 ? 0 : 2);
+        for (size_t i = 0; i < asked.size(); ++i) {
+            const int count = static_cast<int>(before[i].size()) - 2;
+            for (int limit = -1; limit <= length; ++limit)
+                EXPECT_EQ(asked[i][limit + 1], count > limit) << "limit " << limit;
+        }
         size_t at = 0;
         for (const VykCriteria& c : criteria) {
             VykConnectionPoint* view = hub->GetSubPoint(c);
@@ -1105,6 +1123,7 @@ TEST_F(ConnectionPointTest, CriteriaQueriesAnswerAsTheViewOfTheCriteria)
                 EXPECT_EQ(before[at++], expected);
                 // Now that the view exists, it answers.
                 EXPECT_EQ(answers(c, sources), expected);
+                EXPECT_EQ(moreThan(c, sources), asked[at - 1]);
             }
         }
         EXPECT_EQ(hub->GetMatchingCount(true, VykCriteria()), length);

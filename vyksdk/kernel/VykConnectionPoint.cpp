@@ -1607,6 +1607,25 @@ int VykConnectionPoint::GetMatchingCount(bool sources, const VykCriteria& criter
     return matching;
 }
 
+bool VykConnectionPoint::MatchesMoreThan(bool sources, const VykCriteria& criteria, int limit) const
+{
+    if (limit < 0)
+        return true;
+    if (const VykConnectionPoint* view = FindSubPoint(criteria))
+        return view->List(sources).GetCount() > limit;
+    const VykQuery* filter = criteria.GetQuery();
+    const VykConnectionEntries& list = List(sources);
+    const int count = list.GetCount();
+    int matching = 0;
+    VykConnectionEntries::Cursor entry(list);
+    for (int i = 0; i < count; ++i, entry.Next()) {
+        VykQuerySubject subject((*entry).mPoint);
+        if (filter->Passes(subject) && ++matching > limit)
+            return true;
+    }
+    return false;
+}
+
 VykConnectionPoint* VykConnectionPoint::GetMatching(bool sources, const VykCriteria& criteria, int index)
 {
     // Indexes come from files too: a negative one matches nothing, and the

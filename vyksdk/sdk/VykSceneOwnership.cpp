@@ -19,10 +19,12 @@ bool VykSceneOwnership::OwnsSource(const VykObject* owner, const VykObject* sour
     if (VykIsOfKernelClass(owner, VykNode::ClassId)) {
         if (VykIsOfKernelClass(source, VykNodeAttribute::ClassId)) {
             const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
-            return source->GetRootProperty().GetDstObjectCountByCriteria(nodes) <= 1;
+            return !source->GetRootProperty().HasMoreDstObjectsThan(nodes, 1);
         }
         if (VykIsOfKernelClass(source, VykConstraint::ClassId) || VykIsOfKernelClass(source, VykDeformer::ClassId))
             return true;
+        // A node is neither a geometry nor a skin.
+        return recursive;
     }
     if (VykIsOfKernelClass(owner, VykGeometry::ClassId) &&
         (VykIsOfKernelClass(source, VykDeformer::ClassId) ||
