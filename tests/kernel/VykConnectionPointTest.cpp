@@ -1066,6 +1066,83 @@ TEST_F(ConnectionPointTest, RemovalsFromLongListsReportPlainPositions)
     EXPECT_EQ(view->GetSrcCount(), 0);
 }
 
+// Points going in the order a long list holds them, and some out of it, each
+// take exactly their own entries from it: a point listed twice loses the
+// entry of each connection, whichever of the two comes first in the list, as
+// the indexes a listening hub hears show.
+TEST_F(ConnectionPointTest, PointsLeavingALongListTakeOnlyTheirOwnEntries)
+{
+    struct Case
+    {
+        bool hubIsDestination;
+        bool hubHasView;
+        bool hubListens;
+    };
+    const Case cases[] = {{true, false, false}, {false, false, false}, {true, true, false},
+                          {false, true, false}, {true, false, true},   {false, false, true}};
+    for (const Case c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.hubIsDestination << c.hubHasView << c.hubListens);
+        std::vector<Seen> log;
+        Holder hubHolder(0);
+        RecordingPoint listening(&log);
+        VykConnectionPoint* hub = c.hubListens ? &listening : hubHolder.Get();
+        const int peerCount = VykConnectionEntries::kIndexedLength + 8;
+        std::vector<std::unique_ptr<Holder>> peers;
+        std::vector<VykConnectionEntry> model;
+        auto connect = [&](VykConnectionPoint* peer, int32_t type) {
+            ASSERT_TRUE(c.hubIsDestination ? hub->ConnectSrc(peer, type) : hub->ConnectDst(peer, type));
+            model.push_back(VykConnectionEntry{peer, type});
+        };
+        for (int i = 0; i < peerCount; ++i) {
+            peers.push_back(std::make_unique<Holder>(i + 1));
+            connect(peers.back()->Get(), 2);
+        }
+        // The first peer is listed first and last, with another type last.
+        connect(peers[0]->Get(), 1);
+        if (c.hubHasView)
+            hub->GetSubPoint(VykCriteria::IsProperty());
+        auto listed = [&]() { return c.hubIsDestination ? Sources(*hub) : Destinations(*hub); };
+        auto modelled = [&]() {
+            Points points;
+            for (const VykConnectionEntry& entry : model)
+                points.push_back(entry.mPoint);
+            return points;
+        };
+        ASSERT_EQ(listed(), modelled());
+        const int removed = c.hubIsDestination ? VykConnectionPoint::kRemovedSource
+                                               : VykConnectionPoint::kRemovedDestination;
+        // In list order, but for one from the middle that goes second.
+        std::vector<int> order;
+        for (int i = 0; i < peerCount; ++i)
+            order.push_back(i);
+        std::swap(order[1], order[peerCount / 2]);
+        for (int i : order) {
+            VykConnectionPoint* gone = peers[i]->Get();
+            // The peer's connections go last first: each at the first entry
+            // of its own type.
+            std::vector<Seen> expected;
+            for (int32_t type : (i == 0 ? std::vector<int32_t>{1, 2} : std::vector<int32_t>{2})) {
+                const auto at = std::find(model.begin(), model.end(), VykConnectionEntry{gone, type});
+                ASSERT_NE(at, model.end());
+                expected.push_back(Seen{hub, removed, static_cast<int>(at - model.begin())});
+                model.erase(at);
+            }
+            log.clear();
+            peers[i].reset();
+            ASSERT_EQ(listed(), modelled()) << "after peer " << i;
+            if (c.hubListens) {
+                std::vector<Seen> heard;
+                for (const Seen& seen : log) {
+                    if (seen.code == removed)
+                        heard.push_back(seen);
+                }
+                EXPECT_EQ(heard, expected) << "after peer " << i;
+            }
+        }
+        EXPECT_EQ(hub->GetSrcCount() + hub->GetDstCount(), 0);
+    }
+}
+
 // Criteria queries answer what the criteria's view lists, in order, whether
 // a short list is walked or a view answers; the short lists keep no view.
 TEST_F(ConnectionPointTest, CriteriaQueriesAnswerAsTheViewOfTheCriteria)
@@ -1089,12 +1166,30 @@ TEST_F(ConnectionPointTest, CriteriaQueriesAnswerAsTheViewOfTheCriteria)
                 result.push_back(hub->GetMatching(sources, c, i));
             return result;
         };
+        // Whether more than each limit match, asked first: no view is made.
+        auto moreThan = [&](const VykCriteria& c, bool sources) {
+            std::vector<bool> result;
+            for (int limit = -1; limit <= length; ++limit)
+                result.push_back(hub->MatchesMoreThan(sources, c, limit));
+            return result;
+        };
+        std::vector<std::vector<bool>> asked;
+        for (const VykCriteria& c : criteria) {
+            for (bool sources : {true, false})
+                asked.push_back(moreThan(c, sources));
+        }
+        EXPECT_EQ(hub->GetSubPointCount(), 0);
         std::vector<Points> before;
         for (const VykCriteria& c : criteria) {
             for (bool sources : {true, false})
                 before.push_back(answers(c, sources));
         }
         EXPECT_EQ(hub->GetSubPointCount(), length <= 4 ? 0 : 2);
+        for (size_t i = 0; i < asked.size(); ++i) {
+            const int count = static_cast<int>(before[i].size()) - 2;
+            for (int limit = -1; limit <= length; ++limit)
+                EXPECT_EQ(asked[i][limit + 1], count > limit) << "limit " << limit;
+        }
         size_t at = 0;
         for (const VykCriteria& c : criteria) {
             VykConnectionPoint* view = hub->GetSubPoint(c);
@@ -1105,6 +1200,7 @@ TEST_F(ConnectionPointTest, CriteriaQueriesAnswerAsTheViewOfTheCriteria)
                 EXPECT_EQ(before[at++], expected);
                 // Now that the view exists, it answers.
                 EXPECT_EQ(answers(c, sources), expected);
+                EXPECT_EQ(moreThan(c, sources), asked[at - 1]);
             }
         }
         EXPECT_EQ(hub->GetMatchingCount(true, VykCriteria()), length);

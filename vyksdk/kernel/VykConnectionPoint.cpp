@@ -108,6 +108,26 @@ int ViewPosition(const EntryList& full, const EntryList& view, int position)
     return j;
 }
 
+// Position of point's entry of the given type in a long list (as
+// FindTyped). Objects that go in the order they were listed find their
+// entry first in the list: it is read before searching, since the search
+// indexes the list, and every later removal then keeps the index.
+__attribute__((noinline)) int EntryOfLong(const EntryList& list, const VykConnectionPoint* point, int32_t type)
+{
+    const VykConnectionEntry& first = list[0];
+    if (first.mPoint == point && first.mType == type)
+        return 0;
+    return list.FindTyped(point, type);
+}
+
+// FindTyped on a peer's list; a short list is walked from its first entry anyway.
+inline int EntryOf(const EntryList& list, const VykConnectionPoint* point, int32_t type)
+{
+    if (list.GetCount() >= EntryList::kIndexedLength)
+        return EntryOfLong(list, point, type);
+    return list.FindTyped(point, type);
+}
+
 int ClampPosition(int index, int count)
 {
     return index < 0 || index > count ? count : index;
@@ -710,7 +730,7 @@ void VykConnectionPoint::DisconnectEverything()
             continue;
         }
         const VykConnectionEntry entry = mConnections.mSources[i];
-        const int a = (entry.mType & kOneSidedType) ? -1 : entry.mPoint->List(false).FindTyped(this, entry.mType);
+        const int a = (entry.mType & kOneSidedType) ? -1 : vyk_connection_point_detail::EntryOf(entry.mPoint->List(false), this, entry.mType);
         RemoveConnection(entry.mPoint, a, this, i);
     }
     for (int i = GetDstCount() - 1; i >= 0; --i) {
@@ -719,7 +739,7 @@ void VykConnectionPoint::DisconnectEverything()
             continue;
         }
         const VykConnectionEntry entry = mConnections.mDestinations[i];
-        const int b = entry.mPoint->List(true).FindTyped(this, entry.mType);
+        const int b = vyk_connection_point_detail::EntryOf(entry.mPoint->List(true), this, entry.mType);
         RemoveConnection(this, i, entry.mPoint, b);
     }
 }
@@ -760,13 +780,13 @@ bool VykConnectionPoint::DisconnectQuietlyChecked()
         const VykConnectionEntry entry = sources[i];
         if (entry.mType & kOneSidedType)
             continue;
-        const int a = entry.mPoint->List(false).FindTyped(this, entry.mType);
+        const int a = vyk_connection_point_detail::EntryOf(entry.mPoint->List(false), this, entry.mType);
         if (a >= 0)
             RemoveConnection(entry.mPoint, a, this, -1);
     }
     for (int i = dstCount - 1; i >= 0; --i) {
         const VykConnectionEntry entry = destinations[i];
-        const int b = entry.mPoint->List(true).FindTyped(this, entry.mType);
+        const int b = vyk_connection_point_detail::EntryOf(entry.mPoint->List(true), this, entry.mType);
         if (b >= 0)
             RemoveConnection(this, -1, entry.mPoint, b);
     }
@@ -1607,6 +1627,25 @@ int VykConnectionPoint::GetMatchingCount(bool sources, const VykCriteria& criter
     return matching;
 }
 
+bool VykConnectionPoint::MatchesMoreThan(bool sources, const VykCriteria& criteria, int limit) const
+{
+    if (limit < 0)
+        return true;
+    if (const VykConnectionPoint* view = FindSubPoint(criteria))
+        return view->List(sources).GetCount() > limit;
+    const VykQuery* filter = criteria.GetQuery();
+    const VykConnectionEntries& list = List(sources);
+    const int count = list.GetCount();
+    int matching = 0;
+    VykConnectionEntries::Cursor entry(list);
+    for (int i = 0; i < count; ++i, entry.Next()) {
+        VykQuerySubject subject((*entry).mPoint);
+        if (filter->Passes(subject) && ++matching > limit)
+            return true;
+    }
+    return false;
+}
+
 VykConnectionPoint* VykConnectionPoint::GetMatching(bool sources, const VykCriteria& criteria, int index)
 {
     // Indexes come from files too: a negative one matches nothing, and the
@@ -1736,7 +1775,7 @@ void VykConnectionPoint::DropSources(bool (*select)(const VykConnectionPoint* so
         dropped = true;
         if (gone.mType & kOneSidedType)
             continue;
-        const int at = gone.mPoint->List(false).FindTyped(this, gone.mType);
+        const int at = vyk_connection_point_detail::EntryOf(gone.mPoint->List(false), this, gone.mType);
         if (at >= 0)
             RemoveConnection(gone.mPoint, at, this, -1);
     }

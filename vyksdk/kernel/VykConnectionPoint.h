@@ -437,6 +437,11 @@ public:
     // with a few connections keep no view per criteria asked of them.
     int GetMatchingCount(bool sources, const VykCriteria& criteria);
     VykConnectionPoint* GetMatching(bool sources, const VykCriteria& criteria, int index);
+    // Whether more than limit entries of one list are accepted: an existing
+    // view answers, else the list is walked only until the answer is known
+    // and no view is made (a yes-or-no question about a long list need not
+    // leave a view behind for every later connection to keep up).
+    bool MatchesMoreThan(bool sources, const VykCriteria& criteria, int limit) const;
 
 private:
     struct Chosen;

@@ -784,6 +784,11 @@ int VykProperty::GetDstObjectCountByCriteria(const VykCriteria& criteria) const
     return GetDstCount(criteria && vyk_property_detail::ObjectCriteria());
 }
 
+bool VykProperty::HasMoreDstObjectsThan(const VykCriteria& criteria, int limit) const
+{
+    return mHandle.HasMoreDstThan(criteria && vyk_property_detail::ObjectCriteria(), limit);
+}
+
 VykObject* VykProperty::GetSrcObject(int index) const
 {
     return GetSrc(vyk_property_detail::ObjectCriteria(), index).GetOwner();

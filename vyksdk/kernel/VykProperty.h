@@ -360,6 +360,8 @@ public:
     int GetDstObjectCount() const;
     int GetSrcObjectCountByCriteria(const VykCriteria& criteria) const;
     int GetDstObjectCountByCriteria(const VykCriteria& criteria) const;
+    // Whether GetDstObjectCountByCriteria would exceed limit; counts no further.
+    bool HasMoreDstObjectsThan(const VykCriteria& criteria, int limit) const;
     VykObject* GetSrcObject(int index = 0) const;
     VykObject* GetDstObject(int index = 0) const;
     VykObject* GetSrcObjectByCriteria(const VykCriteria& criteria, int index = 0) const;

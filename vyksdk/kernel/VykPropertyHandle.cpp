@@ -423,6 +423,12 @@ int VykPropertyHandle::GetDstCount(const VykCriteria& criteria) const
     return point ? point->GetMatchingCount(false, criteria) : 0;
 }
 
+bool VykPropertyHandle::HasMoreDstThan(const VykCriteria& criteria, int limit) const
+{
+    const VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);
+    return point && point->MatchesMoreThan(false, criteria, limit);
+}
+
 VykPropertyHandle VykPropertyHandle::GetSrc(int index) const
 {
     VykConnectionPoint* point = vyk_property_handle_detail::LocalPoint(*this);

@@ -100,6 +100,8 @@ public:
     int GetSrcCount(const VykCriteria& criteria) const;
     int GetDstCount() const;
     int GetDstCount(const VykCriteria& criteria) const;
+    // Whether more than limit destinations are accepted by criteria; makes no view.
+    bool HasMoreDstThan(const VykCriteria& criteria, int limit) const;
     // The property of the source or destination at index; invalid out of range.
     VykPropertyHandle GetSrc(int index) const;
     VykPropertyHandle GetSrc(const VykCriteria& criteria, int index) const;

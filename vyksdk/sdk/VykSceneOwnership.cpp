@@ -10,25 +10,32 @@
 #include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykCriteria.h"
-#include "vyksdk/kernel/VykKernelRoles.h"
+#include "vyksdk/kernel/VykClassId.h"
 
 bool VykSceneOwnership::OwnsSource(const VykObject* owner, const VykObject* source, bool recursive) const
 {
-    if (VykIsOfKernelClass(owner, VykScene::ClassId))
+    // Each object's class is read once; a missing object is of no class.
+    const VykClassId ownerClass = owner ? owner->GetClassId() : VykClassId();
+    const VykClassId sourceClass = source ? source->GetClassId() : VykClassId();
+    auto is = [](const VykClassId& of, const VykClassId& kernelClass) {
+        return kernelClass.IsValid() && of.Is(kernelClass);
+    };
+    if (is(ownerClass, VykScene::ClassId))
         return true;
-    if (VykIsOfKernelClass(owner, VykNode::ClassId)) {
-        if (VykIsOfKernelClass(source, VykNodeAttribute::ClassId)) {
+    if (is(ownerClass, VykNode::ClassId)) {
+        if (is(sourceClass, VykNodeAttribute::ClassId)) {
             const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
-            return source->GetRootProperty().GetDstObjectCountByCriteria(nodes) <= 1;
+            return !source->GetRootProperty().HasMoreDstObjectsThan(nodes, 1);
         }
-        if (VykIsOfKernelClass(source, VykConstraint::ClassId) || VykIsOfKernelClass(source, VykDeformer::ClassId))
+        if (is(sourceClass, VykConstraint::ClassId) || is(sourceClass, VykDeformer::ClassId))
             return true;
+        // A node is neither a geometry nor a skin.
+        return recursive;
     }
-    if (VykIsOfKernelClass(owner, VykGeometry::ClassId) &&
-        (VykIsOfKernelClass(source, VykDeformer::ClassId) ||
-         VykIsOfKernelClass(source, VykGeometryWeightedMap::ClassId)))
+    if (is(ownerClass, VykGeometry::ClassId) &&
+        (is(sourceClass, VykDeformer::ClassId) || is(sourceClass, VykGeometryWeightedMap::ClassId)))
         return true;
-    if (VykIsOfKernelClass(owner, VykSkin::ClassId) && VykIsOfKernelClass(source, VykCluster::ClassId))
+    if (is(ownerClass, VykSkin::ClassId) && is(sourceClass, VykCluster::ClassId))
         return true;
     return recursive;
 }

@@ -1,4 +1,5 @@
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/kernel/VykConnectionPoint.h"
 
 #include "vyksdk/scene/animation/KFCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
@@ -489,9 +490,23 @@ TEST_F(VykManagerTest, OwnershipRuleDecidesWhichSourcesGoWithTheirOwner)
     VykCluster* cluster = VykCluster::Create(mManager, "Cluster");
     VykObject* plain = VykObject::Create(mManager, "Plain");
     ASSERT_TRUE(scene && node && other && ownAttribute && shared && constraint && mesh && skin && cluster && plain);
+    VykNull* crowded = VykNull::Create(mManager, "Crowded");
+    VykNull* withPlain = VykNull::Create(mManager, "WithPlain");
+    ASSERT_TRUE(crowded && withPlain);
     node->GetRootProperty().ConnectSrcObject(ownAttribute);
     node->GetRootProperty().ConnectSrcObject(shared);
     other->GetRootProperty().ConnectSrcObject(shared);
+    // An attribute also used by an object that is no node is still the node's own.
+    node->GetRootProperty().ConnectSrcObject(withPlain);
+    plain->GetRootProperty().ConnectSrcObject(withPlain);
+    // More nodes than a short list holds: the answer must not depend on
+    // walking the list, nor leave a view on the attribute behind.
+    node->GetRootProperty().ConnectSrcObject(crowded);
+    for (int i = 0; i < 6; ++i) {
+        VykNode* user = VykNode::Create(mManager, "User");
+        ASSERT_TRUE(user);
+        user->GetRootProperty().ConnectSrcObject(crowded);
+    }
 
     struct Case
     {
@@ -507,6 +522,8 @@ TEST_F(VykManagerTest, OwnershipRuleDecidesWhichSourcesGoWithTheirOwner)
         {"scene owns anything", scene, plain, false, true},
         {"node owns its own attribute", node, ownAttribute, false, true},
         {"node shares an attribute", node, shared, false, false},
+        {"node shares an attribute with a non-node only", node, withPlain, false, true},
+        {"node shares an attribute with many nodes", node, crowded, false, false},
         {"node owns its constraint", node, constraint, false, true},
         {"node owns its deformer", node, skin, false, true},
         {"geometry owns its deformer", mesh, skin, false, true},
@@ -516,6 +533,7 @@ TEST_F(VykManagerTest, OwnershipRuleDecidesWhichSourcesGoWithTheirOwner)
     };
     for (const Case& c : cases)
         EXPECT_EQ(VykManager::ShouldDestroySource(c.owner, c.source, c.recursive), c.expected) << c.what;
+    EXPECT_EQ(crowded->GetRootProperty().GetHandle().GetConnectionPoint()->GetSubPointCount(), 0);
 }
 
 // The allocate callback of a class made at run time.
