@@ -298,6 +298,15 @@ public:
 
     // The stored vector, null when never stored.
     const VykVector4* GetVector(VykPivotVector which) const { return mVectors[static_cast<int>(which)]; }
+    // Whether any vector was stored.
+    bool HoldsVector() const
+    {
+        for (const VykVector4* vector : mVectors) {
+            if (vector)
+                return true;
+        }
+        return false;
+    }
     // The stored vector or the member's default.
     VykVector4 GetVectorOrDefault(VykPivotVector which) const;
     // Copies all four components, allocating the vector on first use.
