@@ -487,7 +487,7 @@ void VykNodeProperties::SetQuaternionInterpolation(VykNodePivotSets& pivots, int
 
 void VykNodeProperties::SetRotationActive(VykNodePivotSets& pivots, bool active)
 {
-    pivots.GetTransform().GetRotationLimits().SetActive(active);
+    pivots.GetTransform().SetRotationLimitsActive(active);
     SetRotationActiveProperty(active);
 }
 
