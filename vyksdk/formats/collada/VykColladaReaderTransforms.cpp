@@ -441,6 +441,8 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
     // Whether a rotation element was mapped: rotation is switched on once
     // for all of them.
     bool rotated = false;
+    // Whether a pivot-set value was stored: the node's properties then take it.
+    bool pivotsStored = false;
 
     auto animate = [&](const char* property, const VykString& path, const char* channel) {
         bindings.push_back([this, node, property, path, channel] {
@@ -498,6 +500,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                 ReadRotation(r, v);
                 node->SetPreRotation(0, Vector(v));
                 rotated = true;
+                pivotsStored = true;
             } else if (slot == Slot::PostRotation) {
                 inModelOrder = false;
                 const VykVector4& current = node->GetPostRotation(0);
@@ -507,6 +510,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                     v[k] = -v[k];
                 node->SetPostRotation(0, Vector(v));
                 rotated = true;
+                pivotsStored = true;
             } else {
                 const VykDouble3 current = GetDouble3(node, VykNodeProperty::LclRotation);
                 double v[3] = {current[0], current[1], current[2]};
@@ -548,12 +552,16 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
             if (!compatible) {
             } else if (slot == Slot::RotationPivot) {
                 node->SetRotationPivot(0, Vector(v));
+                pivotsStored = true;
             } else if (slot == Slot::ScalingPivot) {
                 node->SetScalingPivot(0, Vector(v));
+                pivotsStored = true;
             } else if (slot == Slot::RotationOffset) {
                 node->SetRotationOffset(0, Vector(v));
+                pivotsStored = true;
             } else if (slot == Slot::ScalingOffset) {
                 node->SetScalingOffset(0, Vector(v));
+                pivotsStored = true;
             } else if (slot == Slot::RotationPivotInverse || slot == Slot::ScalingPivotInverse) {
                 // Implied by the transform model.
             } else {
@@ -586,6 +594,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
     const int order = RotationOrder(axes);
     if (compatible) {
         node->SetRotationOrder(0, order);
+        pivotsStored = pivotsStored || order != 0;
         // The model composes its slots in a fixed order; a stack in another
         // order (or with a value the model drops) is baked instead.
         if (inModelOrder || SamePlacement(ModelMatrix(node, order), StackProduct(StackFactors(element)))) {
@@ -631,6 +640,10 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         VykProperty visibility = node->FindProperty("Visibility");
         ImportPropertyAnimation(visibility, prefix + "visibility", nullptr);
     }
-    node->UpdatePropertiesFromPivotsAndLimits();
+    // The node was just made: unless a pivot-set value was stored or
+    // animation was imported, the update would write nothing when its class
+    // holds the defaults and no one hears it.
+    if (animated || pivotsStored || !node->IsNewNodeInSyncWithPivotsAndLimits())
+        node->UpdatePropertiesFromPivotsAndLimits();
     return true;
 }

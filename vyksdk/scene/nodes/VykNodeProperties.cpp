@@ -602,6 +602,13 @@ void VykNodeProperties::UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pi
     }
 }
 
+bool VykNodeProperties::ClassSuppliesUpdatedDefaults() const
+{
+    const vyk_node_properties_detail::ClassDefaults* defaults =
+        vyk_node_properties_detail::FindClassDefaults(mPage, mIds.GetSharedTable());
+    return defaults && defaults->allUpdatedAtDefault;
+}
+
 void VykNodeProperties::CollectPivotAndLimitValues(VykNodePivotSets& pivots,
                                                    std::vector<std::pair<VykProperty, VykDouble3>>& values) const
 {
