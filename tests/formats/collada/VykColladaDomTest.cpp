@@ -107,6 +107,30 @@ TEST(ColladaDom, TellsMappableTransformStacks)
     }
 }
 
+// A mappable stack has each transform element's slot written, by its kind
+// and sid; other children keep none.
+TEST(ColladaDom, WritesTheSlotOfEachElementOfAMappableStack)
+{
+    using Slot = VykColladaTransformSlot;
+    Tree tree("<node><translate sid='location'/><translate sid='rotatePivotTranslation'/>"
+              "<translate sid='rotatePivot'/><rotate sid='jointOrientX'/><rotate sid='rotateZ'/>"
+              "<rotate sid='rotateAxisY'/><rotate sid='post-rotationX'/><translate sid='rotatePivotInverse'/>"
+              "<translate sid='scalePivotTranslation'/><translate sid='scalePivot'/><scale sid='any'/>"
+              "<translate sid='scalePivotInverse'/><instance_geometry sid='location'/><translate/></node>");
+    const Slot expected[] = {Slot::Translation,  Slot::RotationOffset,       Slot::RotationPivot,
+                             Slot::JointOrient,  Slot::Rotation,             Slot::PostRotation,
+                             Slot::PostRotation, Slot::RotationPivotInverse, Slot::ScalingOffset,
+                             Slot::ScalingPivot, Slot::Scaling,              Slot::ScalingPivotInverse,
+                             Slot::None,         Slot::Translation};
+    std::vector<VykColladaClassifiedChild> children;
+    for (xmlNodePtr child = tree.Root()->children; child; child = child->next)
+        children.push_back({child, VykClassifyNodeChild(child), VykColladaDom::PeekAttribute(child, "sid")});
+    ASSERT_EQ(children.size(), std::size(expected));
+    ASSERT_TRUE(VykColladaDom::IsTransformStackMappable(children.data(), children.size()));
+    for (size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(children[i].slot, expected[i]) << "child " << i;
+}
+
 TEST(ColladaDom, ReadsUnitsAndNamesObjects)
 {
     Tree tree("<r><unit meter='0.01'/><unit/><unit meter='huge'/></r>");

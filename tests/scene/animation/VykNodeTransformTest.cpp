@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace vyk_node_transform_test {
 
@@ -446,6 +447,56 @@ TEST(VykNodeTransformTest, CopiesReadTheSourcesLimitsAndOffsetsWhicheverSideHold
     copy.SetRotationPivot({0, 0, 0, 0});
     EXPECT_TRUE(changed.GetRotationLimits().GetActive());
     ExpectXYZ(changed.GetRotationPivot(), 1, 2, 3);
+}
+
+// The rotation switch set without a record reads, copies and moves into the
+// record made later as a switch in a record does; set on a held record it
+// goes there.
+TEST(VykNodeTransformTest, TheRotationSwitchHeldWithoutARecordActsAsTheRecordsOwn)
+{
+    VykTransform switched;
+    switched.SetRotationLimitsActive(true);
+    VykTransform held;
+    held.GetRotationLimits().SetMax({10, 20, 30, 0});
+    held.SetRotationLimitsActive(true);
+    const VykTransform fresh;
+
+    struct Case {
+        const char* what;
+        const VykTransform* source;
+        bool targetSwitched;
+        bool targetHeldRecord;
+        bool active;
+    };
+    const Case cases[] = {
+        {"switched onto fresh", &switched, false, false, true},
+        {"switched onto a held inactive record", &switched, false, true, true},
+        {"held onto switched", &held, true, false, true},
+        {"fresh onto switched", &fresh, true, false, false},
+        {"fresh onto a switched held record", &fresh, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VykTransform target;
+        if (c.targetHeldRecord)
+            target.GetRotationLimits().SetMinXActive(true);
+        target.SetRotationLimitsActive(c.targetSwitched);
+        target = *c.source;
+        const VykTransform constructed(*c.source);
+        for (const VykTransform* copy : {static_cast<const VykTransform*>(&target), &constructed}) {
+            EXPECT_EQ(copy->GetRotationLimits().GetActive(), c.active);
+            EXPECT_EQ(copy->GetRotationLimits().GetMask(), c.source->GetRotationLimits().GetMask());
+            EXPECT_EQ(copy->GetTranslationLimits().GetMask(), 0);
+            EXPECT_EQ(copy->GetScalingLimits().GetMask(), 0);
+        }
+        // Write access makes the record with the switch as it reads.
+        EXPECT_EQ(target.GetRotationLimits().GetActive(), c.active);
+        target.SetRotationLimitsActive(!c.active);
+        EXPECT_EQ(std::as_const(target).GetRotationLimits().GetActive(), !c.active);
+    }
+    EXPECT_TRUE(std::as_const(switched).GetRotationLimits().GetActive());
+    switched.SetRotationLimitsActive(false);
+    EXPECT_EQ(std::as_const(switched).GetRotationLimits().GetMask(), 0);
 }
 
 } // namespace vyk_node_transform_test

@@ -576,6 +576,58 @@ TEST_F(VykNodePropertiesTest, AnUnheardNodeEndsWritingItsRecordsAsAHeardOneDoes)
     }
 }
 
+// A node as made, since written only through the setters that write their
+// property too and through other properties, is told in sync when its class
+// holds the defaults and no one hears it; writing its records then leaves it
+// as it is.
+TEST_F(VykNodePropertiesTest, ANewNodeToldInSyncIsLeftAsItIsByWritingItsRecords)
+{
+    struct Case {
+        const char* what;
+        void (*prepare)(VykNode* node, std::vector<std::string>* heard);
+        bool inSync;
+    };
+    const Case cases[] = {
+        {"as made", [](VykNode*, std::vector<std::string>*) {}, true},
+        {"rotation switched on, inherit type and translation set",
+         [](VykNode* node, std::vector<std::string>*) {
+             node->SetRotationActive(true);
+             node->SetInheritType(1);
+             node->GetNodeProperties()[P::LclTranslation].Set(VykDouble3(1, 2, 3), false);
+         },
+         true},
+        {"rotation switched on and off", [](VykNode* node, std::vector<std::string>*) {
+             node->SetRotationActive(true);
+             node->SetRotationActive(false);
+         },
+         true},
+        {"heard",
+         [](VykNode* node, std::vector<std::string>* heard) {
+             node->GetListeners().Add(new VykFuncEventHandler<VykObjectPropertyChanged>(HearChange, heard));
+         },
+         false},
+        // Last: the class keeps the value for the nodes made after.
+        {"a class value away from its default",
+         [](VykNode* node, std::vector<std::string>*) {
+             ASSERT_TRUE(node->GetClassRootProperty().Find("RotationOrder").SetInt(2));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VykNode* node = NewNode();
+        std::vector<std::string> heard;
+        c.prepare(node, &heard);
+        EXPECT_EQ(node->IsNewNodeInSyncWithPivotsAndLimits(), c.inSync);
+        if (c.inSync) {
+            const std::vector<std::string> before = RowStates(node);
+            node->UpdatePropertiesFromPivotsAndLimits();
+            EXPECT_EQ(RowStates(node), before);
+        }
+        node->Destroy();
+    }
+}
+
 // A class whose value is not the table's default gets the record's value
 // written into its nodes, also right after nodes that read the old class value.
 TEST_F(VykNodePropertiesTest, WritingRecordsFollowsAChangedClassValue)

@@ -232,38 +232,52 @@ bool VykColladaDom::IsTransformStackMappable(xmlNodePtr node)
     return IsTransformStackMappable(children.data(), children.size());
 }
 
-bool VykColladaDom::IsTransformStackMappable(const VykColladaClassifiedChild* children, size_t count)
+bool VykColladaDom::IsTransformStackMappable(VykColladaClassifiedChild* children, size_t count)
 {
+    using Slot = VykColladaTransformSlot;
     struct Kind
     {
         std::string_view sid;
-        int kind;
+        Slot slot;
     };
     // The sids are all different: the ones exporters write for plain
     // rotations and translations come first, as most stacks hold only those.
     static constexpr Kind kRotations[] = {
-        {"rotationX", 4},      {"rotationY", 4},      {"rotationZ", 4},      {"rotateX", 4},
-        {"rotateY", 4},        {"rotateZ", 4},        {"", 4},               {"rotation_x", 4},
-        {"rotation_y", 4},     {"rotation_z", 4},     {"RotX", 4},           {"RotY", 4},
-        {"RotZ", 4},           {"jointOrientX", 3},   {"jointOrientY", 3},   {"jointOrientZ", 3},
-        {"post-rotationX", 5}, {"post-rotationY", 5}, {"post-rotationZ", 5}, {"rotateAxisX", 5},
-        {"rotateAxisY", 5},    {"rotateAxisZ", 5},
+        {"rotationX", Slot::Rotation},          {"rotationY", Slot::Rotation},
+        {"rotationZ", Slot::Rotation},          {"rotateX", Slot::Rotation},
+        {"rotateY", Slot::Rotation},            {"rotateZ", Slot::Rotation},
+        {"", Slot::Rotation},                   {"rotation_x", Slot::Rotation},
+        {"rotation_y", Slot::Rotation},         {"rotation_z", Slot::Rotation},
+        {"RotX", Slot::Rotation},               {"RotY", Slot::Rotation},
+        {"RotZ", Slot::Rotation},               {"jointOrientX", Slot::JointOrient},
+        {"jointOrientY", Slot::JointOrient},    {"jointOrientZ", Slot::JointOrient},
+        {"post-rotationX", Slot::PostRotation}, {"post-rotationY", Slot::PostRotation},
+        {"post-rotationZ", Slot::PostRotation}, {"rotateAxisX", Slot::PostRotation},
+        {"rotateAxisY", Slot::PostRotation},    {"rotateAxisZ", Slot::PostRotation},
     };
     static constexpr Kind kTranslations[] = {
-        {"location", 0},           {"translate", 0},          {"translation", 0},
-        {"", 0},                   {"origin", 0},             {"rotatePivot", 2},
-        {"scalePivot", 8},         {"rotatePivotTranslation", 1}, {"scalePivotTranslation", 7},
-        {"rotatePivotInverse", 6}, {"scalePivotInverse", 10},
+        {"location", Slot::Translation},
+        {"translate", Slot::Translation},
+        {"translation", Slot::Translation},
+        {"", Slot::Translation},
+        {"origin", Slot::Translation},
+        {"rotatePivot", Slot::RotationPivot},
+        {"scalePivot", Slot::ScalingPivot},
+        {"rotatePivotTranslation", Slot::RotationOffset},
+        {"scalePivotTranslation", Slot::ScalingOffset},
+        {"rotatePivotInverse", Slot::RotationPivotInverse},
+        {"scalePivotInverse", Slot::ScalingPivotInverse},
     };
+    // How many elements each slot takes, in slot order.
     static constexpr int kLimits[11] = {2, 1, 1, 3, 3, 3, 1, 1, 1, 1, 1};
     int counters[11] = {};
     for (size_t c = 0; c < count; ++c) {
         const VykColladaNodeChild childKind = children[c].kind;
-        int kind = -1;
+        Slot slot = Slot::None;
         if (childKind == VykColladaNodeChild::Matrix)
             return false;
         if (childKind == VykColladaNodeChild::Scale) {
-            kind = 9;
+            slot = Slot::Scaling;
         } else if (childKind == VykColladaNodeChild::Rotate || childKind == VykColladaNodeChild::Translate) {
             const char* sidText = children[c].sid;
             // Compared by length and last byte before the bytes themselves.
@@ -271,20 +285,18 @@ bool VykColladaDom::IsTransformStackMappable(const VykColladaClassifiedChild* ch
             const bool rotate = childKind == VykColladaNodeChild::Rotate;
             const Kind* rows = rotate ? kRotations : kTranslations;
             const size_t rowCount = rotate ? std::size(kRotations) : std::size(kTranslations);
-            for (size_t i = 0; i < rowCount && kind < 0; ++i) {
+            for (size_t i = 0; i < rowCount && slot == Slot::None; ++i) {
                 if (rows[i].sid.size() == sid.size() && (sid.empty() || rows[i].sid.back() == sid.back()) &&
                     rows[i].sid == sid)
-                    kind = rows[i].kind;
+                    slot = rows[i].slot;
             }
-            if (kind < 0)
+            if (slot == Slot::None)
                 return false;
         } else {
             continue;
         }
-        ++counters[kind];
-    }
-    for (int i = 0; i < 11; ++i) {
-        if (counters[i] > kLimits[i])
+        children[c].slot = slot;
+        if (++counters[static_cast<int>(slot)] > kLimits[static_cast<int>(slot)])
             return false;
     }
     return true;

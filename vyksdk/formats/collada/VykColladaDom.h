@@ -47,11 +47,29 @@ private:
 };
 
 // An element child of a <node> with its kind and its "sid" text (null without one).
+// The slot of the node transform model a <translate>, <rotate> or <scale>
+// takes by its sid, as IsTransformStackMappable finds it.
+enum class VykColladaTransformSlot {
+    Translation,
+    RotationOffset,
+    RotationPivot,
+    JointOrient,
+    Rotation,
+    PostRotation,
+    RotationPivotInverse,
+    ScalingOffset,
+    ScalingPivot,
+    Scaling,
+    ScalingPivotInverse,
+    None
+};
+
 struct VykColladaClassifiedChild
 {
     xmlNodePtr element;
     VykColladaNodeChild kind;
     const char* sid;
+    VykColladaTransformSlot slot = VykColladaTransformSlot::None;
 };
 
 class VykColladaDom
@@ -90,6 +108,7 @@ public:
     // a non-empty id in its string property "COLLADA_ID".
     static void SetObjectNameAndId(VykObject* object, const char* name, const char* id);
     static bool IsTransformStackMappable(xmlNodePtr node);
-    // The same test on the node's element children, classified already.
-    static bool IsTransformStackMappable(const VykColladaClassifiedChild* children, size_t count);
+    // The same test on the node's element children, classified already; on
+    // true, each transform element's slot is written into its entry.
+    static bool IsTransformStackMappable(VykColladaClassifiedChild* children, size_t count);
 };

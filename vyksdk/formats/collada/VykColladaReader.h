@@ -189,6 +189,7 @@ private:
     void ApplyNodeUnit(const std::optional<VykSystemUnit>& unit, VykNode* node);
 
     // ---- Transforms
+    // The node element's transform elements into node, one just made.
     bool ImportTransforms(xmlNodePtr element, VykNode* node);
     // Whether a channel animates the axis of one of the element's rotates
     // (the whole rotate, or one of its first three values).

@@ -25,15 +25,6 @@ namespace vyk_collada_transforms_detail {
 constexpr double kDegreesToRadians = 0.017453292519943295;
 const char* const kAxisChannels[3] = {"X", "Y", "Z"};
 
-bool IsOneOf(const char* text, std::initializer_list<const char*> names)
-{
-    for (const char* name : names) {
-        if (name[0] == text[0] && std::strcmp(text, name) == 0)
-            return true;
-    }
-    return false;
-}
-
 VykDouble3 GetDouble3(VykNode* node, VykNodeProperty which)
 {
     return node->GetNodeProperties()[which].GetDouble3();
@@ -375,10 +366,18 @@ void VykColladaReader::AddPostRotationTurn(VykNode* node, const VykVector4& turn
 bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
 {
     using namespace vyk_collada_transforms_detail;
+    using Slot = VykColladaTransformSlot;
     node->SetInheritType(1);
-    const char* idText = VykColladaDom::PeekAttribute(element, "id");
-    if (!idText)
-        idText = "";
+    // The node's id, looked up when a channel or a message needs it.
+    const char* idText = nullptr;
+    const auto nodeId = [&] {
+        if (!idText) {
+            idText = VykColladaDom::PeekAttribute(element, "id");
+            if (!idText)
+                idText = "";
+        }
+        return idText;
+    };
     // The element children with their kinds and sids, classified once for
     // the test and the import below.
     std::vector<VykColladaClassifiedChild>& children = mClassifiedChildren;
@@ -389,8 +388,12 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
             continue;
         const VykColladaNodeChild kind = VykClassifyNodeChildName(reinterpret_cast<const char*>(child->name));
         hasLookat = hasLookat || kind == VykColladaNodeChild::Lookat;
-        children.push_back({child, kind, VykColladaDom::PeekAttribute(child, "sid")});
+        // Only these kinds are read by their sids.
+        const bool bySid = kind == VykColladaNodeChild::Matrix || kind == VykColladaNodeChild::Rotate ||
+                           kind == VykColladaNodeChild::Scale || kind == VykColladaNodeChild::Translate;
+        children.push_back({child, kind, bySid ? VykColladaDom::PeekAttribute(child, "sid") : nullptr});
     }
+    // A mappable stack has the slot of each of its elements written.
     bool compatible = VykColladaDom::IsTransformStackMappable(children.data(), children.size()) && !hasLookat;
     VisitedAxes axes;
     // Whether the stack is translations, then rotations about distinct axes
@@ -407,7 +410,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
     // Without channels no path is looked up (nor made), nor are the id and
     // sids copied for them.
     const bool animated = !mChannelIndex.empty();
-    const VykString id = animated ? VykString(idText) : VykString();
+    const VykString id = animated ? VykString(nodeId()) : VykString();
     // A rotation axis that changes over time fits no slot of the model, nor
     // does the animation of a stack the model cannot hold: the stack is kept
     // for the bake of its animation.
@@ -438,6 +441,8 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
     // Whether a rotation element was mapped: rotation is switched on once
     // for all of them.
     bool rotated = false;
+    // Whether a pivot-set value was stored: the node's properties then take it.
+    bool pivotsStored = false;
 
     auto animate = [&](const char* property, const VykString& path, const char* channel) {
         bindings.push_back([this, node, property, path, channel] {
@@ -462,6 +467,8 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         const char* name = reinterpret_cast<const char*>(child->name);
         const VykColladaNodeChild kind = at->kind;
         const char* s = at->sid ? at->sid : "";
+        // Read only when compatible: only a mappable stack has its slots.
+        const Slot slot = at->slot;
         if (kind == VykColladaNodeChild::Perspective || kind == VykColladaNodeChild::Skew) {
             inModelOrder = false;
             ReportWarning(VykString("<") + name + "> is not supported.");
@@ -486,15 +493,15 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
             ReadDouble4(child, r);
             keep(StackElement::Rotate, r, 4, s);
             if (!compatible) {
-            } else if (IsOneOf(s, {"jointOrientX", "jointOrientY", "jointOrientZ"})) {
+            } else if (slot == Slot::JointOrient) {
                 inModelOrder = false;
                 const VykVector4& current = node->GetPreRotation(0);
                 double v[3] = {current[0], current[1], current[2]};
                 ReadRotation(r, v);
                 node->SetPreRotation(0, Vector(v));
                 rotated = true;
-            } else if (IsOneOf(s, {"post-rotationX", "post-rotationY", "post-rotationZ", "rotateAxisX", "rotateAxisY",
-                                   "rotateAxisZ"})) {
+                pivotsStored = true;
+            } else if (slot == Slot::PostRotation) {
                 inModelOrder = false;
                 const VykVector4& current = node->GetPostRotation(0);
                 double v[3] = {current[0], current[1], current[2]};
@@ -503,6 +510,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                     v[k] = -v[k];
                 node->SetPostRotation(0, Vector(v));
                 rotated = true;
+                pivotsStored = true;
             } else {
                 const VykDouble3 current = GetDouble3(node, VykNodeProperty::LclRotation);
                 double v[3] = {current[0], current[1], current[2]};
@@ -540,19 +548,21 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
             ReadDouble3(child, v);
             keep(StackElement::Translate, v, 3, s);
             // Pivots and offsets take slots the test places.
-            inModelOrder = inModelOrder && AllFinite(v, 3) &&
-                           !IsOneOf(s, {"rotatePivot", "scalePivot", "rotatePivotTranslation", "scalePivotTranslation",
-                                        "rotatePivotInverse", "scalePivotInverse"});
+            inModelOrder = inModelOrder && AllFinite(v, 3) && slot == Slot::Translation;
             if (!compatible) {
-            } else if (SameText(s, "rotatePivot")) {
+            } else if (slot == Slot::RotationPivot) {
                 node->SetRotationPivot(0, Vector(v));
-            } else if (SameText(s, "scalePivot")) {
+                pivotsStored = true;
+            } else if (slot == Slot::ScalingPivot) {
                 node->SetScalingPivot(0, Vector(v));
-            } else if (SameText(s, "rotatePivotTranslation")) {
+                pivotsStored = true;
+            } else if (slot == Slot::RotationOffset) {
                 node->SetRotationOffset(0, Vector(v));
-            } else if (SameText(s, "scalePivotTranslation")) {
+                pivotsStored = true;
+            } else if (slot == Slot::ScalingOffset) {
                 node->SetScalingOffset(0, Vector(v));
-            } else if (SameText(s, "rotatePivotInverse") || SameText(s, "scalePivotInverse")) {
+                pivotsStored = true;
+            } else if (slot == Slot::RotationPivotInverse || slot == Slot::ScalingPivotInverse) {
                 // Implied by the transform model.
             } else {
                 reach(2);
@@ -584,6 +594,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
     const int order = RotationOrder(axes);
     if (compatible) {
         node->SetRotationOrder(0, order);
+        pivotsStored = pivotsStored || order != 0;
         // The model composes its slots in a fixed order; a stack in another
         // order (or with a value the model drops) is baked instead.
         if (inModelOrder || SamePlacement(ModelMatrix(node, order), StackProduct(StackFactors(element)))) {
@@ -611,15 +622,15 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         SetDouble3(node, VykNodeProperty::LclScaling, {sc[0], sc[1], sc[2]});
         node->SetRotationOrder(0, 0);
         if (bakeAxis)
-            ReportWarning(VykString("The rotation axis of node \"") + idText +
+            ReportWarning(VykString("The rotation axis of node \"") + nodeId() +
                           "\" is animated, so its transform and animation are baked into TRS.");
         else
-            ReportWarning(VykString("The transform of node \"") + idText +
+            ReportWarning(VykString("The transform of node \"") + nodeId() +
                           "\" is not compatible with VYK, so it is baked into TRS.");
         VykAffineMatrix baked;
         baked.SetTRS(t, r, sc);
         if (!SamePlacement(baked, M))
-            ReportWarning(VykString("The transform of node \"") + idText +
+            ReportWarning(VykString("The transform of node \"") + nodeId() +
                           "\" holds a shear that translation, rotation and scaling cannot hold: the node and what "
                           "it holds are placed differently than the document places them.");
     }
@@ -629,6 +640,10 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         VykProperty visibility = node->FindProperty("Visibility");
         ImportPropertyAnimation(visibility, prefix + "visibility", nullptr);
     }
-    node->UpdatePropertiesFromPivotsAndLimits();
+    // The node was just made: unless a pivot-set value was stored or
+    // animation was imported, the update would write nothing when its class
+    // holds the defaults and no one hears it.
+    if (animated || pivotsStored || !node->IsNewNodeInSyncWithPivotsAndLimits())
+        node->UpdatePropertiesFromPivotsAndLimits();
     return true;
 }

@@ -167,6 +167,7 @@ VykTransform& VykTransform::operator=(const VykTransform& other)
     mFlags = other.mFlags;
     mInheritType = other.mInheritType;
     mRotationSpaceForLimitOnly = other.mRotationSpaceForLimitOnly;
+    mRotationActiveWithoutRecord = other.mRotationActiveWithoutRecord;
     if (other.mOffsets || mOffsets) {
         if (!mOffsets)
             mOffsets = new (VykMalloc(sizeof(Offsets))) Offsets();
@@ -208,14 +209,33 @@ const VykLimits& VykTransform::GetLimits(LimitKind kind) const
                                                             scaling.SetMax(VykVector4(1.0, 1.0, 1.0, 0.0));
                                                             return scaling;
                                                         }()};
-    return mLimits[kind] ? *mLimits[kind] : defaults[kind];
+    static const VykLimits activeRotation = [] {
+        VykLimits rotation;
+        rotation.SetActive(true);
+        return rotation;
+    }();
+    if (mLimits[kind])
+        return *mLimits[kind];
+    return kind == kRotationLimits && mRotationActiveWithoutRecord ? activeRotation : defaults[kind];
 }
 
 VykLimits& VykTransform::UseLimits(LimitKind kind)
 {
-    if (!mLimits[kind])
+    if (!mLimits[kind]) {
         mLimits[kind] = new (VykMalloc(sizeof(VykLimits))) VykLimits(GetLimits(kind));
+        // The record holds the switch from now on.
+        if (kind == kRotationLimits)
+            mRotationActiveWithoutRecord = false;
+    }
     return *mLimits[kind];
+}
+
+void VykTransform::SetRotationLimitsActive(bool active)
+{
+    if (mLimits[kRotationLimits])
+        mLimits[kRotationLimits]->SetActive(active);
+    else
+        mRotationActiveWithoutRecord = active;
 }
 
 void VykTransform::SetRotationOffset(const VykVector4& value) { SetVector(&Offsets::rotationOffset, 0x01, value); }

@@ -206,6 +206,9 @@ public:
     const VykLimits& GetTranslationLimits() const { return GetLimits(kTranslationLimits); }
     const VykLimits& GetRotationLimits() const { return GetLimits(kRotationLimits); }
     const VykLimits& GetScalingLimits() const { return GetLimits(kScalingLimits); }
+    // The rotation limits' active switch; without a record of its own the
+    // transform keeps it beside the defaults instead of making one.
+    void SetRotationLimitsActive(bool active);
 
     VykRotationSpace& GetRotationSpace() { return mRotationSpace; }
     const VykRotationSpace& GetRotationSpace() const { return mRotationSpace; }
@@ -257,6 +260,8 @@ private:
     uint8_t mFlags = 0;
     int32_t mInheritType = eVykInheritRrSs;
     bool mRotationSpaceForLimitOnly = false;
+    // The rotation limits' active switch while they have no record.
+    bool mRotationActiveWithoutRecord = false;
     Offsets* mOffsets = nullptr;
     VykLimits* mLimits[kLimitKindCount] = {nullptr, nullptr, nullptr};
     VykRotationSpace mRotationSpace;
@@ -298,6 +303,15 @@ public:
 
     // The stored vector, null when never stored.
     const VykVector4* GetVector(VykPivotVector which) const { return mVectors[static_cast<int>(which)]; }
+    // Whether any vector was stored.
+    bool HoldsVector() const
+    {
+        for (const VykVector4* vector : mVectors) {
+            if (vector)
+                return true;
+        }
+        return false;
+    }
     // The stored vector or the member's default.
     VykVector4 GetVectorOrDefault(VykPivotVector which) const;
     // Copies all four components, allocating the vector on first use.

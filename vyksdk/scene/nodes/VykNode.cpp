@@ -674,6 +674,11 @@ void VykNode::UpdatePropertiesFromPivotsAndLimits()
     mProperties.UpdatePropertiesFromPivotsAndLimits(mPivots, HeardByNoOne());
 }
 
+bool VykNode::IsNewNodeInSyncWithPivotsAndLimits()
+{
+    return HeardByNoOne() && mProperties.ClassSuppliesUpdatedDefaults();
+}
+
 bool VykNode::HeardByNoOne()
 {
     return typeid(*this) == typeid(VykNode) && GetListeners().GetHandlerCount() == 0;

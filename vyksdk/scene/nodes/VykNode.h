@@ -241,6 +241,12 @@ class VykNode : public VykObject
     // Before writing a node: pivot set 0 and the limit records into their
     // properties.
     void UpdatePropertiesFromPivotsAndLimits();
+    // For a node as made, since then written only through SetRotationActive,
+    // SetInheritType and properties the update above does not write: whether
+    // that update would leave it as it is. It would when the class supplies
+    // every property the update writes at its default and no one hears the
+    // node (the rotation switch, if set, is its property's value already).
+    bool IsNewNodeInSyncWithPivotsAndLimits();
 
     // ---- Evaluation
     // The scene's evaluator, or the manager's default evaluator for a node

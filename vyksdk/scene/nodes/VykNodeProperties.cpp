@@ -222,18 +222,18 @@ bool IsRowDefault(VykNodeProperty which, const VykVector4& v)
 }
 
 // Whether a pivot vector never stored reads as its property's default, for
-// each entry of kPivotProperties.
-bool UnstoredVectorIsRowDefault(int entry)
-{
-    static const auto kAtDefault = [] {
-        std::array<bool, kVykPivotVectorCount> atDefault{};
-        for (int i = 0; i < kVykPivotVectorCount; ++i)
-            atDefault[i] = IsRowDefault(kPivotProperties[i].property,
-                                        VykNodePivots::GetDefaultVector(kPivotProperties[i].vector));
-        return atDefault;
-    }();
-    return kAtDefault[entry];
-}
+// each entry of kPivotProperties; made once, before any node is written.
+const std::array<bool, kVykPivotVectorCount> kUnstoredVectorAtRowDefault = [] {
+    std::array<bool, kVykPivotVectorCount> atDefault{};
+    for (int i = 0; i < kVykPivotVectorCount; ++i)
+        atDefault[i] =
+            IsRowDefault(kPivotProperties[i].property, VykNodePivots::GetDefaultVector(kPivotProperties[i].vector));
+    return atDefault;
+}();
+
+// Whether every pivot vector never stored reads as its property's default.
+const bool kEveryUnstoredVectorAtRowDefault =
+    std::all_of(kUnstoredVectorAtRowDefault.begin(), kUnstoredVectorAtRowDefault.end(), [](bool b) { return b; });
 
 // A value as the node's writes give it: its type and bytes (type 0: none).
 struct TypedValue {
@@ -487,7 +487,7 @@ void VykNodeProperties::SetQuaternionInterpolation(VykNodePivotSets& pivots, int
 
 void VykNodeProperties::SetRotationActive(VykNodePivotSets& pivots, bool active)
 {
-    pivots.GetTransform().GetRotationLimits().SetActive(active);
+    pivots.GetTransform().SetRotationLimitsActive(active);
     SetRotationActiveProperty(active);
 }
 
@@ -531,10 +531,13 @@ void VykNodeProperties::UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pi
         };
         const auto addVector = [&](VykNodeProperty which, const VykVector4& v) { add(which, v.X(), v.Y(), v.Z()); };
         const VykNodePivots& record = pivots.GetPivotSet(0);
-        for (int i = 0; i < kVykPivotVectorCount; ++i) {
+        // A record that holds no vector (as most do not) has none to write when
+        // defaults are left out.
+        const bool noVectorWritten = leaveOutDefaults && kEveryUnstoredVectorAtRowDefault && !record.HoldsVector();
+        for (int i = 0; i < kVykPivotVectorCount && !noVectorWritten; ++i) {
             const PivotProperty& entry = kPivotProperties[i];
             const VykVector4* stored = record.GetVector(entry.vector);
-            if (stored || !leaveOutDefaults || !UnstoredVectorIsRowDefault(i))
+            if (stored || !leaveOutDefaults || !kUnstoredVectorAtRowDefault[i])
                 addVector(entry.property, stored ? *stored : VykNodePivots::GetDefaultVector(entry.vector));
         }
         add(VykNodeProperty::RotationOrder, record.rotationOrder);
@@ -597,6 +600,13 @@ void VykNodeProperties::UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pi
             continue;
         property.Set(value.Get(), static_cast<VykType>(value.type), true);
     }
+}
+
+bool VykNodeProperties::ClassSuppliesUpdatedDefaults() const
+{
+    const vyk_node_properties_detail::ClassDefaults* defaults =
+        vyk_node_properties_detail::FindClassDefaults(mPage, mIds.GetSharedTable());
+    return defaults && defaults->allUpdatedAtDefault;
 }
 
 void VykNodeProperties::CollectPivotAndLimitValues(VykNodePivotSets& pivots,

@@ -170,6 +170,9 @@ public:
     // When quiet (no one hears the node's property notifications), so is a
     // write of the own value the property holds already.
     void UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pivots, bool quiet = false);
+    // Whether the node reads a class page that holds every property
+    // UpdatePropertiesFromPivotsAndLimits writes at the table's default.
+    bool ClassSuppliesUpdatedDefaults() const;
 
     // The values UpdatePropertiesFromPivotsAndLimits would store, for a
     // writer that leaves the node as it is: per property the record's value
