@@ -25,13 +25,10 @@ public:
 #if defined(__SANITIZE_ADDRESS__)
     static constexpr size_t kKeptBytes = 0;
 #else
-    // Enough for the value holders, definitions, names and entry blocks a
-    // scene of about 40,000 objects gives back when it is cleared or
-    // destroyed (some 400 bytes each), so that the next read of such a scene
-    // takes them all again instead of the heap: a smaller budget fills
-    // before the teardown ends, and each later read then asks the heap for
-    // the rest.
-    static constexpr size_t kKeptBytes = size_t{16} << 20;
+    // Enough for the value holders, definitions and entry blocks a scene of
+    // tens of thousands of objects gives back when it is cleared, so that
+    // the next read of such a scene takes them again instead of the heap.
+    static constexpr size_t kKeptBytes = 4096 * 1024;
 #endif
 
     // A block of size bytes; raises std::bad_alloc like VykMalloc.
