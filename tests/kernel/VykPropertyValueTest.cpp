@@ -11,6 +11,9 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
 
 TEST(PropertyValue, EachCodeHasItsSizeAndComponentCount)
 {
@@ -167,4 +170,39 @@ TEST(PropertyValue, HoldersMadeUnderHooksGoThroughThem)
         VykPropertyValue::Destroy(holder);
     EXPECT_EQ(watch.GetLiveCount(), 0u);
     EXPECT_EQ(watch.GetGainedCount(), 0);
+}
+
+// Holders come from the thread's slabs: those a scene made on one thread
+// may be released on another (a scene destroyed by a worker), and the
+// thread that made them goes on making holders whose values stay their own.
+TEST(PropertyValue, HoldersReleasedOnAnotherThreadLeaveTheMakersIntact)
+{
+    const int types[] = {eVykInt, eVykDouble2, eVykDouble3, eVykDouble4, eVykDouble4x4, eVykString};
+    constexpr int kEach = 600;
+    std::vector<VykPropertyValue*> made;
+    for (int i = 0; i < kEach; ++i) {
+        for (int type : types)
+            made.push_back(VykPropertyValue::Create(nullptr, type));
+    }
+    std::thread releaser([&made] {
+        for (VykPropertyValue* holder : made)
+            VykPropertyValue::Destroy(holder);
+    });
+    releaser.join();
+    // Again on this thread, each with its own value, over the slabs of before.
+    std::vector<VykPropertyValue*> again;
+    for (int i = 0; i < 2 * kEach; ++i) {
+        const double number = i;
+        VykPropertyValue* value = VykPropertyValue::Create(nullptr, eVykDouble4x4);
+        static_cast<double*>(value->GetValue())[15] = number;
+        again.push_back(value);
+        const VykString text(std::to_string(i).c_str());
+        again.push_back(VykPropertyValue::Create(&text, eVykString));
+    }
+    for (int i = 0; i < 2 * kEach; ++i) {
+        EXPECT_EQ(static_cast<const double*>(again[2 * i]->GetValue())[15], double(i));
+        EXPECT_EQ(*static_cast<const VykString*>(again[2 * i + 1]->GetValue()), std::to_string(i).c_str());
+    }
+    for (VykPropertyValue* holder : again)
+        VykPropertyValue::Destroy(holder);
 }

@@ -1,7 +1,7 @@
 #include "vyksdk/kernel/VykPropertyValue.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
-#include "vyksdk/foundation/VykRecycledBlocks.h"
+#include "vyksdk/foundation/VykSlabBlocks.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/kernel/VykBlob.h"
@@ -66,6 +66,24 @@ size_t HolderBlockSize(int type)
 {
     const bool behind = VykTypeHasValue(type) && LivesOnHeap(type, VykPropertyValue::kSlotSize);
     return sizeof(VykPropertyValue) + (behind ? VykGetValueSize(type) : 0);
+}
+
+// Holders are cut from the thread's slabs, one size class per holder size
+// rounded up to 16 bytes (a value up to the slot, 16 or 10 bytes, 24 or 32
+// bytes, a matrix): a scene's thousands of holders cost the heap one block
+// per slab, and its teardown hands whole slabs back.
+constexpr size_t kHolderClassBytes[] = {16, 32, 48, 144};
+thread_local VykSlabBlocks tHolderBlocks[] = {
+    {kHolderClassBytes[0], 256, 2}, {kHolderClassBytes[1], 128, 1}, {kHolderClassBytes[2], 128, 2},
+    {kHolderClassBytes[3], 32, 1}};
+
+// A block for a holder of size bytes, with its slab header.
+void* TakeHolderBlock(size_t size)
+{
+    int sizeClass = 0;
+    while (kHolderClassBytes[sizeClass] < size)
+        ++sizeClass;
+    return tHolderBlocks[sizeClass].Take();
 }
 
 } // namespace vyk_property_value_detail
@@ -161,8 +179,9 @@ VykPropertyValue* VykPropertyValue::Create(const void* value, int type)
     // A value too large for the slot lives right behind its holder, in the
     // holder's block: one allocation for both.
     const size_t size = HolderBlockSize(type);
+    static_assert(sizeof(VykPropertyValue) + 128 <= kHolderClassBytes[3]);
     const bool behind = size > sizeof(VykPropertyValue);
-    void* block = VykRecycledBlocks::Take(size);
+    void* block = TakeHolderBlock(size);
     if (value && (VykTypeCopiesAsBytes(type) || type == eVykBool)) {
         // What the conversion below makes of a value of the same type: its
         // bytes (a bool made 0 or 1), with the rest of the slot zero.
@@ -188,7 +207,7 @@ VykPropertyValue* VykPropertyValue::Create(const void* value, int type)
     } catch (...) {
         if (holder)
             holder->Clear();
-        VykRecycledBlocks::Give(block, size);
+        VykSlabBlocks::Give(block);
         throw;
     }
 }
@@ -197,11 +216,10 @@ void VykPropertyValue::Destroy(VykPropertyValue* holder)
 {
     if (!holder)
         return;
-    const size_t size = vyk_property_value_detail::HolderBlockSize(holder->mType);
     // A value copied as its bytes has nothing to destroy: the block goes as it is.
     if (!VykTypeCopiesAsBytes(holder->mType))
         holder->~VykPropertyValue();
-    VykRecycledBlocks::Give(holder, size);
+    VykSlabBlocks::Give(holder);
 }
 
 VykPropertyValue* VykPropertyValue::Clone() const

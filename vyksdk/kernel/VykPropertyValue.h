@@ -36,7 +36,8 @@ public:
     VykPropertyValue(const VykPropertyValue&) = delete;
     VykPropertyValue& operator=(const VykPropertyValue&) = delete;
 
-    // A heap holder (through the allocation hooks) constructed as above.
+    // A holder constructed as above, cut from the thread's slabs (a heap
+    // block of its own while allocation hooks are installed).
     static VykPropertyValue* Create(const void* value, int type);
     // Clears and frees a holder made by Create; null is ignored.
     static void Destroy(VykPropertyValue* holder);

@@ -66,6 +66,8 @@ TEST(AllocationHooks, StartUpInstallsTheRuntimeFunctionsForHooksToHandOnTo)
     void* block = VykRealloc(VykMalloc(8), 32);
     VykFree(block);
     VykFree(VykCalloc(2, 4));
+    // Null is no block: the hook does not hear of it.
+    VykFree(nullptr);
     EXPECT_EQ(gHookCalls, 5);
 }
 

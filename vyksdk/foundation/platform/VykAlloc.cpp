@@ -102,6 +102,10 @@ void* VykRealloc(void* block, size_t size)
 
 void VykFree(void* block)
 {
+    // Freeing null does nothing: the hooks see only blocks (teardowns free
+    // many empty arrays and absent parts).
+    if (!block)
+        return;
     if (gFreeHandler)
         gFreeHandler(block);
     else

@@ -37,6 +37,7 @@ inline bool VykAllocHooksAreRunTime() { return gVykAllocHooksAreRunTime; }
 void* VykMalloc(size_t size);
 void* VykCalloc(size_t count, size_t size);
 void* VykRealloc(void* block, size_t size);
+// Null is ignored without calling the free hook.
 void VykFree(void* block);
 
 // count * size; raises std::bad_alloc when the product does not fit in 64 bits.
