@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -335,6 +336,24 @@ TEST_F(ExporterThread, PollingGivesTrueThenTheResultOnceThenNothing)
         EXPECT_EQ(mScript.calls.back(), "write");
         EXPECT_EQ(mExporter->GetStatus().GetCode(), writeOk ? 0 : 8);
     }
+}
+
+// A second export while the worker writes would share its writer: it is
+// refused at once, and the worker's run ends as it would alone.
+TEST_F(ExporterThread, AnExportWhileTheWorkerRunsIsRefused)
+{
+    mScript.gateOpen = false;
+    ASSERT_TRUE(mExporter->Initialize(Path("a.tst").c_str()));
+    ASSERT_TRUE(mExporter->Export(mScene, true));
+    for (const bool nonBlocking : {false, true})
+        EXPECT_FALSE(mExporter->Export(mScene, nonBlocking)) << nonBlocking;
+    mScript.gateOpen = true;
+    bool result = false;
+    while (mExporter->IsExporting(result)) {
+    }
+    EXPECT_TRUE(result);
+    EXPECT_EQ(mExporter->GetStatus().GetCode(), 0);
+    EXPECT_EQ(std::count(mScript.calls.begin(), mScript.calls.end(), "write"), 1);
 }
 
 TEST_F(ExporterThread, InitializeAndDestructionJoinAnUnpolledWorker)

@@ -107,6 +107,8 @@ bool VykExporter::Initialize(VykIOStream* stream, void* streamData, int formatIn
 
 bool VykExporter::Export(VykDocument* document, bool nonBlocking)
 {
+    if (IsBusy())
+        return false;
     mProgress.Start();
     if (!nonBlocking)
         return RunCore(document);

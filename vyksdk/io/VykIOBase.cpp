@@ -136,7 +136,7 @@ bool VykIOBase::StartWorker(VykDocument* document)
 
 bool VykIOBase::PollWorker(bool& result)
 {
-    if (mBusy.load(std::memory_order_acquire))
+    if (IsBusy())
         return true;
     if (!mThread)
         return false;

@@ -84,6 +84,9 @@ protected:
     void JoinWorker();
     // True on the worker thread of this object's current run.
     bool IsOnWorkerThread() const;
+    // True from the start of a non-blocking run until its worker has stored
+    // its result: a second run would share the worker's reader or writer.
+    bool IsBusy() const { return mBusy.load(std::memory_order_acquire); }
 
     VykFormatRegistry* GetRegistry() const;
 
