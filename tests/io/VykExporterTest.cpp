@@ -2,6 +2,7 @@
 
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"
+#include "vyksdk/io/VykWorkProgress.h"
 #include "vyksdk/iocore/base/VykEmbeddedFileCallback.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/foundation/VykOldFileTicks.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -219,6 +221,22 @@ TEST_F(Exporter, KeepsARenderResolutionOnlyWithAModeAndPositiveSizes)
     }
     mExporter->Initialize(Path("a.tst").c_str());
     EXPECT_FALSE(mExporter->GetHeaderInfo()->resolution.valid);
+}
+
+// A cancel that the writer misses still fails the export: its files are
+// dropped, so success would name a file that was never written.
+TEST_F(Exporter, ACancelledExportFailsEvenWhenTheWriterFinishes)
+{
+    const VykProgressCallback cancel = [](void*, float, const char*) { return false; };
+    for (const bool nonBlocking : {false, true}) {
+        mExporter->SetProgressCallback(cancel, nullptr);
+        ASSERT_TRUE(mExporter->Initialize(Path("a.tst").c_str()));
+        bool result = mExporter->Export(mScene, nonBlocking);
+        while (nonBlocking && mExporter->IsExporting(result)) {
+        }
+        EXPECT_FALSE(result) << nonBlocking;
+        EXPECT_STREQ(mExporter->GetStatus().GetErrorString(), kVykExportCancelledText) << nonBlocking;
+    }
 }
 
 TEST_F(Exporter, GetExportOptionsNeedsAWriter)

@@ -238,9 +238,9 @@ bool VykExporter::FinishFiles(bool written)
             written = files->Commit();
         else
             files->Abandon();
-    } else if (cancelled) {
-        written = false;
     }
+    if (cancelled)
+        written = false;
     if (written)
         return true;
     if (cancelled)
