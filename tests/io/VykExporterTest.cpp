@@ -224,18 +224,25 @@ TEST_F(Exporter, KeepsARenderResolutionOnlyWithAModeAndPositiveSizes)
 }
 
 // A cancel that the writer misses still fails the export: its files are
-// dropped, so success would name a file that was never written.
+// dropped, so success would name a file that was never written. A callback
+// that throws cancels as well, on the caller's thread and on a worker.
 TEST_F(Exporter, ACancelledExportFailsEvenWhenTheWriterFinishes)
 {
-    const VykProgressCallback cancel = [](void*, float, const char*) { return false; };
-    for (const bool nonBlocking : {false, true}) {
-        mExporter->SetProgressCallback(cancel, nullptr);
-        ASSERT_TRUE(mExporter->Initialize(Path("a.tst").c_str()));
-        bool result = mExporter->Export(mScene, nonBlocking);
-        while (nonBlocking && mExporter->IsExporting(result)) {
+    const VykProgressCallback cancels[] = {
+        [](void*, float, const char*) { return false; },
+        [](void*, float, const char*) -> bool { throw std::runtime_error("the caller's"); },
+    };
+    for (const VykProgressCallback cancel : cancels) {
+        for (const bool nonBlocking : {false, true}) {
+            mExporter->SetProgressCallback(cancel, nullptr);
+            ASSERT_TRUE(mExporter->Initialize(Path("a.tst").c_str()));
+            bool result = true;
+            EXPECT_NO_THROW(result = mExporter->Export(mScene, nonBlocking)) << nonBlocking;
+            while (nonBlocking && mExporter->IsExporting(result)) {
+            }
+            EXPECT_FALSE(result) << nonBlocking;
+            EXPECT_STREQ(mExporter->GetStatus().GetErrorString(), kVykExportCancelledText) << nonBlocking;
         }
-        EXPECT_FALSE(result) << nonBlocking;
-        EXPECT_STREQ(mExporter->GetStatus().GetErrorString(), kVykExportCancelledText) << nonBlocking;
     }
 }
 
