@@ -381,6 +381,29 @@ TEST_F(ExporterThread, AnExportWhileTheWorkerRunsIsRefused)
     EXPECT_EQ(std::count(mScript.calls.begin(), mScript.calls.end(), "write"), 1);
 }
 
+// The worker's writer reads the settings: while it runs they are neither
+// destroyed nor replaced.
+TEST_F(ExporterThread, SettingsStayWhileTheWorkerRuns)
+{
+    VykIOSettings* other = VykIOSettings::Create(mManager, "other");
+    mScript.gateOpen = false;
+    ASSERT_TRUE(mExporter->Initialize(Path("a.tst").c_str()));
+    VykIOSettings* own = mExporter->GetSettings();
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(mExporter->Export(mScene, true));
+    mExporter->SetSettings(other);
+    mExporter->SetSettings(nullptr, true);
+    EXPECT_EQ(mExporter->GetSettings(), own);
+    mScript.gateOpen = true;
+    bool result = false;
+    while (mExporter->IsExporting(result)) {
+    }
+    EXPECT_TRUE(result);
+    EXPECT_EQ(mExporter->GetSettings(), own);
+    mExporter->SetSettings(other);
+    EXPECT_EQ(mExporter->GetSettings(), other);
+}
+
 TEST_F(ExporterThread, InitializeAndDestructionJoinAnUnpolledWorker)
 {
     ASSERT_TRUE(mExporter->Initialize(Path("a.tst").c_str()));
