@@ -1,13 +1,15 @@
 // The IO option tree: building a complete tree (standard groups and the groups
 // of the 15 reader and 17 writer entries) against creating the same nodes
 // through the property layer alone; looking up every path of the tree; adding
-// and finding options in one group of 1,000 and of 10,000 options.
+// and finding options in one group of 1,000 and of 10,000 options; applying a
+// preset element with 1,000 and 16,000 enumeration items.
 #include "vyksdk/io/VykFormatOptions.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/kernel/VykManager.h"
 
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
 
 #include <cstdio>
 #include <string>
@@ -229,5 +231,33 @@ void PropertyLayerAddFind(benchmark::State& state)
 }
 BENCHMARK(PropertyLayerAddFind)->Args({1000, 0})->Args({10000, 0})->Args({1000, 1})->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
+
+// Applies a preset element that lists count enumeration items to a fresh
+// tree's selection option (the XML is parsed once, outside the timing): the
+// items are found and merged in time linear in their count.
+void ReadPresetItems(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::string xml = "<IncludeGrp><MergeMode dt=\"Enum\" v=\"1\"";
+    for (int i = 0; i < count; ++i)
+        xml += " enumItem_" + std::to_string(i) + "=\"Item " + std::to_string(i) + "\"";
+    xml += "/></IncludeGrp>";
+    xmlDoc* document = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_HUGE);
+    xmlNode* element = xmlDocGetRootElement(document);
+    VykManager* manager = MakeManager();
+    for (auto _ : state) {
+        state.PauseTiming();
+        VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
+        state.ResumeTiming();
+        VykIOSettings::ReadXmlNode(manager, settings, element, settings->FindProperty("Import"));
+        state.PauseTiming();
+        settings->Destroy();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    manager->Destroy();
+    xmlFreeDoc(document);
+}
+BENCHMARK(ReadPresetItems)->Arg(1000)->Arg(16000)->Unit(benchmark::kMicrosecond);
 
 } // namespace vyk_io_settings_bench

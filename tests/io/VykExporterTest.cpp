@@ -2,6 +2,7 @@
 
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"
+#include "vyksdk/io/VykWorkProgress.h"
 #include "vyksdk/iocore/base/VykEmbeddedFileCallback.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/foundation/VykOldFileTicks.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -220,6 +223,29 @@ TEST_F(Exporter, KeepsARenderResolutionOnlyWithAModeAndPositiveSizes)
     EXPECT_FALSE(mExporter->GetHeaderInfo()->resolution.valid);
 }
 
+// A cancel that the writer misses still fails the export: its files are
+// dropped, so success would name a file that was never written. A callback
+// that throws cancels as well, on the caller's thread and on a worker.
+TEST_F(Exporter, ACancelledExportFailsEvenWhenTheWriterFinishes)
+{
+    const VykProgressCallback cancels[] = {
+        [](void*, float, const char*) { return false; },
+        [](void*, float, const char*) -> bool { throw std::runtime_error("the caller's"); },
+    };
+    for (const VykProgressCallback cancel : cancels) {
+        for (const bool nonBlocking : {false, true}) {
+            mExporter->SetProgressCallback(cancel, nullptr);
+            ASSERT_TRUE(mExporter->Initialize(Path("a.tst").c_str()));
+            bool result = true;
+            EXPECT_NO_THROW(result = mExporter->Export(mScene, nonBlocking)) << nonBlocking;
+            while (nonBlocking && mExporter->IsExporting(result)) {
+            }
+            EXPECT_FALSE(result) << nonBlocking;
+            EXPECT_STREQ(mExporter->GetStatus().GetErrorString(), kVykExportCancelledText) << nonBlocking;
+        }
+    }
+}
+
 TEST_F(Exporter, GetExportOptionsNeedsAWriter)
 {
     mExporter->Initialize(Path("a.tst").c_str(), 999);
@@ -335,6 +361,47 @@ TEST_F(ExporterThread, PollingGivesTrueThenTheResultOnceThenNothing)
         EXPECT_EQ(mScript.calls.back(), "write");
         EXPECT_EQ(mExporter->GetStatus().GetCode(), writeOk ? 0 : 8);
     }
+}
+
+// A second export while the worker writes would share its writer: it is
+// refused at once, and the worker's run ends as it would alone.
+TEST_F(ExporterThread, AnExportWhileTheWorkerRunsIsRefused)
+{
+    mScript.gateOpen = false;
+    ASSERT_TRUE(mExporter->Initialize(Path("a.tst").c_str()));
+    ASSERT_TRUE(mExporter->Export(mScene, true));
+    for (const bool nonBlocking : {false, true})
+        EXPECT_FALSE(mExporter->Export(mScene, nonBlocking)) << nonBlocking;
+    mScript.gateOpen = true;
+    bool result = false;
+    while (mExporter->IsExporting(result)) {
+    }
+    EXPECT_TRUE(result);
+    EXPECT_EQ(mExporter->GetStatus().GetCode(), 0);
+    EXPECT_EQ(std::count(mScript.calls.begin(), mScript.calls.end(), "write"), 1);
+}
+
+// The worker's writer reads the settings: while it runs they are neither
+// destroyed nor replaced.
+TEST_F(ExporterThread, SettingsStayWhileTheWorkerRuns)
+{
+    VykIOSettings* other = VykIOSettings::Create(mManager, "other");
+    mScript.gateOpen = false;
+    ASSERT_TRUE(mExporter->Initialize(Path("a.tst").c_str()));
+    VykIOSettings* own = mExporter->GetSettings();
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(mExporter->Export(mScene, true));
+    mExporter->SetSettings(other);
+    mExporter->SetSettings(nullptr, true);
+    EXPECT_EQ(mExporter->GetSettings(), own);
+    mScript.gateOpen = true;
+    bool result = false;
+    while (mExporter->IsExporting(result)) {
+    }
+    EXPECT_TRUE(result);
+    EXPECT_EQ(mExporter->GetSettings(), own);
+    mExporter->SetSettings(other);
+    EXPECT_EQ(mExporter->GetSettings(), other);
 }
 
 TEST_F(ExporterThread, InitializeAndDestructionJoinAnUnpolledWorker)

@@ -281,6 +281,22 @@ TEST_F(WriterScene, NamesWithBlanksAreListedDepthFirst)
     EXPECT_STREQ(untouched, "same");
 }
 
+// A chain far deeper than a recursive walk's stack would allow.
+TEST_F(WriterScene, NamesWithBlanksAreFoundAtTheBottomOfAVeryLongChain)
+{
+    VykNode* parent = mScene->GetRootNode();
+    for (int depth = 0; depth < 300000; ++depth) {
+        VykNode* node = VykNode::Create(mScene, "link");
+        parent->AddChild(node);
+        parent = node;
+    }
+    parent->SetName("a b");
+    frt2::PlainWriter writer(mManager, 0, nullptr);
+    VykString names;
+    EXPECT_FALSE(writer.CheckSpaceInNodeNameRecursive(mScene->GetRootNode(), names));
+    EXPECT_STREQ(names, "\n    a b");
+}
+
 TEST_F(WriterScene, FindsTheFirstSelectedNodeOnTheChainOfOnlyChildren)
 {
     struct Case {

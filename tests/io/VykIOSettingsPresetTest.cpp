@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace vyk_io_settings_preset_test {
 
@@ -240,6 +241,42 @@ TEST_F(VykIOSettingsPresetTest, ElementsApplyTheirSelectionItemsAndFlags)
     // An enumeration element without "v" changes neither items nor selection.
     EXPECT_EQ(mSettings->FindProperty("Import|IncludeGrp|Animation|ExtraGrp|Take").GetEnumCount(), 0);
     EXPECT_EQ(mSettings->GetEnum("Import|IncludeGrp|Animation|ExtraGrp|Take", 0), -1);
+}
+
+// Items are merged by index from 0 up to the first gap, whatever the order of
+// the attributes, each unless an equal item ignoring case is there already;
+// an attribute name that "enumItem_%d" does not write names no item.
+TEST_F(VykIOSettingsPresetTest, EnumerationItemsMergeByIndexUpToTheFirstGap)
+{
+    struct Case
+    {
+        const char* attributes;
+        std::vector<std::string> added;
+    };
+    const Case cases[] = {
+        {R"(enumItem_0="add" enumItem_1="Gamma" enumItem_2="GAMMA" enumItem_3="Delta")", {"Gamma", "Delta"}},
+        {R"(enumItem_2="C" enumItem_0="A" enumItem_1="B")", {"A", "B", "C"}},
+        {R"(enumItem_1="B")", {}},
+        {R"(enumItem_0="A" enumItem_01="B" enumItem_2="C")", {"A"}},
+        {R"(enumItem_0="A" enumItem_="B" enumItem_-1="C" enumItem_1x="D")", {"A"}},
+        {R"(enumItem_0="A" enumItem_2147483647="B" enumItem_99999999999999999999="C")", {"A"}},
+        {R"(enumItem_0="" enumItem_1="")", {""}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = MakeFile("items.xml", "<IOSRoot><Import><IncludeGrp><MergeMode dt=\"Enum\" v=\"1\" " +
+                                                           std::string(c.attributes) +
+                                                           "/></IncludeGrp></Import></IOSRoot>");
+        VykIOSettings* settings = VykIOSettings::Create(mManager, "IOSRoot");
+        ASSERT_TRUE(settings->ReadXMLFile(path.c_str())) << c.attributes;
+        const VykProperty merge = settings->FindProperty("Import|IncludeGrp|MergeMode");
+        std::vector<std::string> added;
+        for (int i = 3; i < merge.GetEnumCount(); ++i)
+            added.push_back(merge.GetEnumValue(i));
+        EXPECT_EQ(added, c.added) << c.attributes;
+        EXPECT_STREQ(merge.GetEnumValue(0), "Add") << c.attributes;
+        EXPECT_EQ(settings->GetEnum("Import|IncludeGrp|MergeMode", -9), 1) << c.attributes;
+        settings->Destroy();
+    }
 }
 
 TEST_F(VykIOSettingsPresetTest, DamagedPresetsChangeOnlyWhatTheyValidlyName)

@@ -474,6 +474,24 @@ TEST_F(ImporterThread, PollingGivesTrueThenTheResultOnceThenNothing)
     }
 }
 
+// A second import while the worker reads would share its reader: it is
+// refused at once, and the worker's run ends as it would alone.
+TEST_F(ImporterThread, AnImportWhileTheWorkerRunsIsRefused)
+{
+    mScript.gateOpen = false;
+    ASSERT_TRUE(mImporter->Initialize("a.tst"));
+    ASSERT_TRUE(mImporter->Import(mScene, true));
+    for (const bool nonBlocking : {false, true})
+        EXPECT_FALSE(mImporter->Import(mScene, nonBlocking)) << nonBlocking;
+    mScript.gateOpen = true;
+    bool result = false;
+    while (mImporter->IsImporting(result)) {
+    }
+    EXPECT_TRUE(result);
+    EXPECT_EQ(mImporter->GetStatus().GetCode(), 0);
+    EXPECT_EQ(std::count(mScript.calls.begin(), mScript.calls.end(), "read"), 1);
+}
+
 TEST_F(ImporterThread, AWorkerThatMustOpenTheReaderNeverWaitsForItself)
 {
     mScript.openOk = false;

@@ -33,6 +33,8 @@ TEST(NameEscaping, EscapesWhatTheFormatForbids)
         {"\xE6\x97\xA5", false, "\xE6\x97\xA5", false, nullptr},
         // A character outside the basic plane is two sequences.
         {"x\xF0\x9F\x98\x80", false, "", false, "xVYKCHR0D83DVYKCHR0DE00"},
+        // A name that is no UTF-8 has no units: it is escaped byte by byte.
+        {"a\xFF" "b", false, "", false, "aVYKASC255b"},
         {"", true, "", true, nullptr},
     };
     for (const EscapeCase& c : cases) {
@@ -64,6 +66,8 @@ TEST(NameEscaping, EscapeThenUnescapeGivesBackEveryName)
     const char* names[] = {
         "3D Model", "a b", "caf\xC3\xA9", "\xC3\x89l\xC3\xA8ve", "\xE4\xB8\xAD\xE6\x96\x87 \xE5\x90\x8D",
         "\xF0\x9F\x98\x80 smile", "\xF0\x9D\x90\x80x", "tab\there", "%.3u", "__", "9", "a:b::c",
+        // Bytes that are no UTF-8: stray, an encoded surrogate, cut short, over-long.
+        "a\xFF" "b", "\xED\xA0\x80x", "x\xE2\x82", "\xC0\xAF", "caf\xC3\xA9\x80",
     };
     for (const char* original : names) {
         for (const bool narrow : {true, false}) {

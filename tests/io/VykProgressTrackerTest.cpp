@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +127,25 @@ TEST(ProgressTracker, AFalseAnswerCancelsUntilTheNextStart)
     tracker.Start();
     EXPECT_FALSE(tracker.IsCancelled());
     EXPECT_FLOAT_EQ(tracker.GetPercent(), 0.0f);
+}
+
+TEST(ProgressTracker, AThrowingCallbackCancelsAndNothingPassesThrough)
+{
+    VykProgressTracker tracker;
+    int calls = 0;
+    tracker.SetProgressCallback(
+        [](void* userData, float, const char*) -> bool {
+            ++*static_cast<int*>(userData);
+            throw std::runtime_error("caller's fault");
+        },
+        &calls);
+    tracker.Start();
+    EXPECT_NO_THROW(tracker.Advance(10.0f, "first"));
+    EXPECT_TRUE(tracker.IsCancelled());
+    bool completed = true;
+    EXPECT_NO_THROW(completed = tracker.Complete("end"));
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(calls, 2);
 }
 
 TEST(ProgressTracker, CompleteWithoutCallbackSucceeds)

@@ -107,6 +107,8 @@ bool VykExporter::Initialize(VykIOStream* stream, void* streamData, int formatIn
 
 bool VykExporter::Export(VykDocument* document, bool nonBlocking)
 {
+    if (IsBusy())
+        return false;
     mProgress.Start();
     if (!nonBlocking)
         return RunCore(document);
@@ -236,9 +238,9 @@ bool VykExporter::FinishFiles(bool written)
             written = files->Commit();
         else
             files->Abandon();
-    } else if (cancelled) {
-        written = false;
     }
+    if (cancelled)
+        written = false;
     if (written)
         return true;
     if (cancelled)

@@ -32,6 +32,8 @@ class VykExporter : public VykIOBase
     // replace their targets only when the whole export has succeeded: a
     // failed or cancelled export ("Export cancelled") leaves the previous
     // files as they were, and a write that fails names the file and the cause.
+    // While a worker of this exporter is busy, a further export is refused
+    // (false) and leaves the worker's run and status alone.
     bool Export(VykDocument* document, bool nonBlocking = false);
     // True while a worker is busy; then false once with result set to its
     // answer, and false with result untouched afterwards.

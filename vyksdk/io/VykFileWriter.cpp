@@ -3,6 +3,7 @@
 #include "vyksdk/io/VykFileReader.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykPluginModule.h"
+#include "vyksdk/io/VykRenamingStrategy.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykScene.h"
@@ -41,20 +42,17 @@ VykNode* VykFileWriter::FindRootNode(VykScene& scene)
 
 bool VykFileWriter::CheckSpaceInNodeNameRecursive(VykNode* node, VykString& names)
 {
-    if (!node)
-        return true;
+    // The walk needs no recursion, so a hierarchy of any depth is checked.
     bool clean = true;
-    const char* name = node->GetName();
-    if (name && strpbrk(name, " \t\n")) {
-        names += "\n    ";
-        names += name;
-        clean = false;
-    }
-    const int count = node->GetChildCount();
-    for (int i = 0; i < count; ++i) {
-        if (!CheckSpaceInNodeNameRecursive(node->GetChild(i), names))
+    VykForEachNode(node, [&](VykNode* next) {
+        const char* name = next->GetName();
+        if (name && strpbrk(name, " \t\n")) {
+            names += "\n    ";
+            names += name;
             clean = false;
-    }
+        }
+        return true;
+    });
     return clean;
 }
 

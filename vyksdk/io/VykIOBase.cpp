@@ -136,7 +136,7 @@ bool VykIOBase::StartWorker(VykDocument* document)
 
 bool VykIOBase::PollWorker(bool& result)
 {
-    if (mBusy.load(std::memory_order_acquire))
+    if (IsBusy())
         return true;
     if (!mThread)
         return false;
@@ -161,6 +161,10 @@ VykFormatRegistry* VykIOBase::GetRegistry() const
 
 void VykIOBase::SetSettings(VykIOSettings* settings, bool release)
 {
+    // The worker's reader or writer reads the current settings: destroying
+    // or replacing them under it would leave it a freed tree.
+    if (IsBusy())
+        return;
     VykIOSettings*& current = mSettings;
     bool& external = mSettingsExternal;
     if (settings) {

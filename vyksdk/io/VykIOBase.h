@@ -56,7 +56,8 @@ class VykIOBase : public VykObject
     // Caller's settings are used, never destroyed. A null pointer forgets
     // caller's settings; the object's own tree then survives with release
     // false and is destroyed with release true, and with release false an
-    // object left without settings creates its own "IOSRoot" tree.
+    // object left without settings creates its own "IOSRoot" tree. While a
+    // worker runs, the settings it reads stay: the call changes nothing.
     void SetSettings(VykIOSettings* settings, bool release = true);
 
     // The postings that the manager's issue log received during this object's
@@ -84,6 +85,9 @@ protected:
     void JoinWorker();
     // True on the worker thread of this object's current run.
     bool IsOnWorkerThread() const;
+    // True from the start of a non-blocking run until its worker has stored
+    // its result: a second run would share the worker's reader or writer.
+    bool IsBusy() const { return mBusy.load(std::memory_order_acquire); }
 
     VykFormatRegistry* GetRegistry() const;
 

@@ -7,11 +7,14 @@
 #include "vyksdk/foundation/VykNumberText.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykXml.h"
+#include "vyksdk/io/VykClashTable.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace vyk_io_settings_xml_detail {
 
@@ -173,19 +176,75 @@ void WriteEnum(xmlNode* element, const VykProperty& node)
     }
 }
 
+// The index n of an attribute named "enumItem_n" as "enumItem_%d" writes it;
+// -1 for any other name.
+int ItemIndexOf(const char* name)
+{
+    constexpr char kPrefix[] = "enumItem_";
+    constexpr size_t kPrefixLength = sizeof(kPrefix) - 1;
+    if (std::strncmp(name, kPrefix, kPrefixLength) != 0)
+        return -1;
+    const char* digits = name + kPrefixLength;
+    const char* end = digits + std::strlen(digits);
+    if (digits == end || (*digits == '0' && end - digits > 1))
+        return -1;
+    int index = -1;
+    const std::from_chars_result parsed = std::from_chars(digits, end, index);
+    return parsed.ec == std::errc() && parsed.ptr == end && index >= 0 ? index : -1;
+}
+
+// The item attributes "enumItem_0", "enumItem_1", ... up to the first absent
+// one, found in one walk of the element's attributes: asking for each name in
+// turn would take time quadratic in the items. Of attributes with one name
+// the first counts, as a look-up by name finds it.
+std::vector<xmlAttr*> ItemAttributes(xmlNode* element)
+{
+    size_t attributeCount = 0;
+    for (xmlAttr* attribute = element->properties; attribute; attribute = attribute->next)
+        ++attributeCount;
+    // An index from the attribute count on cannot be reached without a gap.
+    std::vector<xmlAttr*> byIndex(attributeCount, nullptr);
+    for (xmlAttr* attribute = element->properties; attribute; attribute = attribute->next) {
+        const int index = ItemIndexOf(reinterpret_cast<const char*>(attribute->name));
+        if (index >= 0 && static_cast<size_t>(index) < attributeCount && !byIndex[static_cast<size_t>(index)])
+            byIndex[static_cast<size_t>(index)] = attribute;
+    }
+    byIndex.erase(std::find(byIndex.begin(), byIndex.end(), nullptr), byIndex.end());
+    return byIndex;
+}
+
 // Merges the items "enumItem_0", "enumItem_1", ... up to the first absent one,
-// then selects "v" (when it names an item, or -1), or else the item that
+// each unless an item equal to it ignoring case is there already, then
+// selects "v" (when it names an item, or -1), or else the item that
 // "enumSelected" names byte for byte.
 void ReadEnum(xmlNode* element, VykProperty& node, const char* value)
 {
-    for (int n = 0;; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof(name), "enumItem_%d", n);
-        const Attribute item(element, name);
-        if (!item.IsPresent())
-            break;
-        if (!VykIOSettings::HasEnumItem(node, item.Get()))
-            node.AddEnumValue(item.Get());
+    const std::vector<xmlAttr*> attributes = ItemAttributes(element);
+    if (!attributes.empty()) {
+        VykClashTable held;
+        const int count = node.GetEnumCount();
+        held.Reserve(count + static_cast<int>(attributes.size()));
+        for (int i = 0; i < count; ++i) {
+            if (const char* item = node.GetEnumValue(i))
+                held.Add(item);
+        }
+        // The new items' texts, freed once they are added.
+        std::vector<xmlChar*> texts;
+        std::vector<const char*> items;
+        for (xmlAttr* attribute : attributes) {
+            xmlChar* text = xmlNodeGetContent(reinterpret_cast<xmlNode*>(attribute));
+            const char* item = text ? reinterpret_cast<const char*>(text) : "";
+            if (held.FindNoCase(item) >= 0) {
+                xmlFree(text);
+                continue;
+            }
+            held.Add(item);
+            texts.push_back(text);
+            items.push_back(item);
+        }
+        node.AddEnumValues(items.data(), static_cast<int>(items.size()));
+        for (xmlChar* text : texts)
+            xmlFree(text);
     }
     int32_t selected = VykTextToIntC(value);
     if (selected < -1 || selected >= node.GetEnumCount())

@@ -235,6 +235,8 @@ bool VykImporter::Open(VykFile* file, bool onStream)
 
 bool VykImporter::Import(VykDocument* document, bool nonBlocking)
 {
+    if (IsBusy())
+        return false;
     if (!nonBlocking)
         return RunCore(document);
     mStatus.Clear();

@@ -136,6 +136,13 @@ bool EscapeWide(VykString& name, bool firstMustBeLetter, const VykString& allowe
     VykUTF8ToWide(allowed.Buffer(), allowedWide.Out());
     if (!text)
         return false;
+    // Bytes that are no UTF-8 have no UTF-16 unit (the conversion puts a
+    // replacement character in their place): such a name is escaped byte by
+    // byte, which the unescaping gives back exactly.
+    VykAutoFree<char> back;
+    VykWideToUTF8(text.Get(), back.Out());
+    if (!back || std::strcmp(back.Get(), name.Buffer()) != 0)
+        return VykEscapeNameNarrow(name, firstMustBeLetter, allowed);
     const size_t length = VykWideLength(text);
     const char16_t* units = text.Get();
     auto isAllowed = [&](char16_t unit) { return VykIsWideCharInSet(unit, allowedWide.Get()); };

@@ -16,6 +16,7 @@
 // escaped even when allowed holds it); otherwise by UTF-16 unit
 // ("VYKCHR%.5X"), where a character outside the basic plane is copied only
 // when both its units are allowed and is otherwise escaped as two sequences.
+// A name that is not valid UTF-8 is escaped narrow, so that no byte is lost.
 bool VykEscapeName(VykString& name, bool firstMustBeLetter, const VykString& allowed, bool narrow);
 bool VykEscapeNameNarrow(VykString& name, bool firstMustBeLetter, const VykString& allowed);
 

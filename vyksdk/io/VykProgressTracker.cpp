@@ -6,6 +6,22 @@
 // Holds the tracker's lock for one scope.
 using Guard = std::lock_guard<std::mutex>;
 
+namespace vyk_progress_tracker_detail {
+
+// The callback's answer; an exception it throws answers false: it would
+// otherwise pass through the reader or writer that reported, or end the
+// process on a worker thread.
+bool Ask(VykProgressCallback callback, void* userData, float percent, const char* statusText)
+{
+    try {
+        return callback(userData, percent, statusText);
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace vyk_progress_tracker_detail
+
 float VykProgressTracker::ToPercent(float current, float total)
 {
     float percent = current / total * 100.0f;
@@ -68,7 +84,7 @@ void VykProgressTracker::Advance(float step, const char* statusText)
         percent = ToPercent(mCurrent, mTotal);
     }
     // The callback runs outside the lock, so that it may poll the tracker.
-    if (!callback(userData, percent, statusText))
+    if (!vyk_progress_tracker_detail::Ask(callback, userData, percent, statusText))
         Cancel();
 }
 
@@ -86,7 +102,7 @@ bool VykProgressTracker::Complete(const char* statusText)
         userData = mUserData;
         percent = ToPercent(mCurrent, mTotal);
     }
-    return callback ? callback(userData, percent, statusText) : true;
+    return callback ? vyk_progress_tracker_detail::Ask(callback, userData, percent, statusText) : true;
 }
 
 float VykProgressTracker::GetProgress(VykString* statusText)

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <mutex>
 
-// Returns false to cancel the run.
+// Returns false to cancel the run; an exception it throws counts as false.
 using VykProgressCallback = bool (*)(void* userData, float percent, const char* statusText);
 
 class VykProgressTracker
