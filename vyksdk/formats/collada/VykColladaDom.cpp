@@ -168,7 +168,14 @@ VykString VykColladaDom::GetUrlId(xmlNodePtr element, VykString& document)
 
 VykString VykColladaDom::GetUrlId(xmlNodePtr element)
 {
-    return vyk_collada_dom_detail::AfterHash(PeekAttribute(element, "url"), nullptr);
+    return VykString(PeekUrlId(element));
+}
+
+const char* VykColladaDom::PeekUrlId(xmlNodePtr element)
+{
+    const char* text = PeekAttribute(element, "url");
+    const char* hash = text ? std::strchr(text, '#') : nullptr;
+    return hash ? hash + 1 : "";
 }
 
 VykString VykColladaDom::GetSourceId(xmlNodePtr element)
@@ -205,15 +212,15 @@ VykSystemUnit VykColladaDom::ReadUnit(xmlNodePtr unit)
     return VykSystemUnit(meter * 100.0, 1.0);
 }
 
-void VykColladaDom::SetObjectNameAndId(VykObject* object, const char* name, const char* id)
+void VykColladaDom::SetObjectNameAndId(VykObject* object, const char* name, const char* id, bool madeNow)
 {
     if (!object)
         return;
     object->SetName(name && *name ? name : (id ? id : ""));
     if (!id || !*id)
         return;
-    VykProperty property =
-        VykProperty::CreateOnObject(object, VykGetStandardDataType(VykStandardDataType::KString), "COLLADA_ID", "");
+    VykProperty property = VykProperty::CreateOnObject(
+        object, VykGetStandardDataType(VykStandardDataType::KString), "COLLADA_ID", "", !madeNow);
     property.Set(id, false);
 }
 
