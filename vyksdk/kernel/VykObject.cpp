@@ -177,6 +177,9 @@ void CollectSourcesToJoin(const VykPropertyHandle& property, const Joining& join
 // object that joined on the way (reached twice) is passed over.
 void JoinInOrder(const VykArray<Join>& found)
 {
+    // Nothing found adds nothing to wait for, nor to a walk of its own.
+    if (found.GetCount() == 0)
+        return;
     VykArray<Join>* waiting = tWaitingJoins;
     VykArray<Join> own;
     if (!waiting)
