@@ -610,7 +610,12 @@ void VykObject::SetDocument(VykDocument* document)
             point->GetDst(0) == joining.documentPoint)
             return;
     }
-    VykObject* current = DocumentOf(this);
+    // A root whose first destination is the document's root is in it: the
+    // first document among the destinations is that one.
+    const VykConnectionPoint* rootPoint = root.IsValid() ? root.GetHandle().GetConnectionPoint() : nullptr;
+    const bool firstIsDocument = joining.documentPoint && rootPoint && rootPoint->GetDstCount() > 0 &&
+                                 rootPoint->GetDst(0) == joining.documentPoint;
+    VykObject* current = firstIsDocument ? documentObject : DocumentOf(this);
     if (current && current != documentObject)
         return;
     if (!current) {
