@@ -12,9 +12,17 @@
 
 namespace vyk_collada_dom_detail {
 
+// Whether two names are the same text; most names that differ differ in
+// their first letter, which is compared without a call.
+bool SameName(const xmlChar* text, const char* name)
+{
+    const char* own = reinterpret_cast<const char*>(text);
+    return own[0] == name[0] && std::strcmp(own, name) == 0;
+}
+
 bool NameIs(xmlNodePtr node, const char* name)
 {
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+    return node->type == XML_ELEMENT_NODE && SameName(node->name, name);
 }
 
 // The text after the first '#', empty without one; the part before it in before.
@@ -140,7 +148,7 @@ const char* VykColladaDom::PeekAttribute(xmlNodePtr element, const char* name)
     if (!element || !name || element->type != XML_ELEMENT_NODE)
         return nullptr;
     for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
-        if (std::strcmp(reinterpret_cast<const char*>(attribute->name), name) != 0)
+        if (!vyk_collada_dom_detail::SameName(attribute->name, name))
             continue;
         // Entity references in a value are left out rather than expanded.
         const char* value = VykColladaXmlTree::AttributeValue(attribute);
