@@ -953,6 +953,27 @@ TEST(ConnectionEntries, LongListsAnswerAsAPlainSequence)
     }
 }
 
+// A long list that nothing has indexed yet answers for its first entry at
+// once: the first entry is the one in front, also once the one before it left.
+TEST(ConnectionEntries, ALongListNotYetIndexedFindsItsFirstEntry)
+{
+    constexpr int kCount = VykConnectionEntries::kIndexedLength + 8;
+    std::vector<std::unique_ptr<VykConnectionPoint>> points;
+    VykConnectionEntries entries;
+    for (int i = 0; i < kCount; ++i) {
+        points.push_back(std::make_unique<VykConnectionPoint>());
+        entries.Add(VykConnectionEntry{points.back().get(), i});
+    }
+    EXPECT_EQ(entries.Find(points[0].get()), 0);
+    ASSERT_TRUE(entries.RemoveAt(0));
+    EXPECT_EQ(entries.Find(points[0].get()), -1);
+    EXPECT_EQ(entries.Find(points[1].get()), 0);
+    EXPECT_EQ(entries.Find(points[kCount - 1].get()), kCount - 2);
+    int occurrences = 0;
+    EXPECT_EQ(entries.Find(points[1].get(), &occurrences), 0);
+    EXPECT_EQ(occurrences, 1);
+}
+
 TEST(ConnectionEntries, AnIndexedListFindsFarMorePointsThanItsFirstKeys)
 {
     // The index is made for a list of 40 points, then many thousands more

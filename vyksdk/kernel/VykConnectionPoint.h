@@ -149,6 +149,11 @@ public:
             }
             return -1;
         }
+        // A long list without an index whose first entry is the point's (an
+        // object's first destination, its document) answers at once and
+        // makes no index, which every later entry would have to join.
+        if (!mIndex && !occurrences && block->Slots()[block->head].mPoint == point)
+            return 0;
         return FindIndexed(point, occurrences);
     }
     // The first entry for point of the given type, else the first for point; -1 when none.

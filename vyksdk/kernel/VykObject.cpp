@@ -177,6 +177,9 @@ void CollectSourcesToJoin(const VykPropertyHandle& property, const Joining& join
 // object that joined on the way (reached twice) is passed over.
 void JoinInOrder(const VykArray<Join>& found)
 {
+    // Nothing found adds nothing to wait for, nor to a walk of its own.
+    if (found.GetCount() == 0)
+        return;
     VykArray<Join>* waiting = tWaitingJoins;
     VykArray<Join> own;
     if (!waiting)
@@ -607,7 +610,12 @@ void VykObject::SetDocument(VykDocument* document)
             point->GetDst(0) == joining.documentPoint)
             return;
     }
-    VykObject* current = DocumentOf(this);
+    // A root whose first destination is the document's root is in it: the
+    // first document among the destinations is that one.
+    const VykConnectionPoint* rootPoint = root.IsValid() ? root.GetHandle().GetConnectionPoint() : nullptr;
+    const bool firstIsDocument = joining.documentPoint && rootPoint && rootPoint->GetDstCount() > 0 &&
+                                 rootPoint->GetDst(0) == joining.documentPoint;
+    VykObject* current = firstIsDocument ? documentObject : DocumentOf(this);
     if (current && current != documentObject)
         return;
     if (!current) {

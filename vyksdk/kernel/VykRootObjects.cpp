@@ -66,18 +66,19 @@ VykObject* VykRootObjectAt(const VykObject* object, VykRootSide side, const VykC
     using namespace vyk_root_objects_detail;
     const VykConnectionEntries* entries = EntriesOf(object, side);
     const int count = entries ? entries->GetCount() : 0;
-    if (index < 0 || index >= count || !ListsObjects(classId))
+    if (index < 0 || index >= count)
         return nullptr;
     // The first entries are read as they stand: the usual answer (a node's
-    // first attribute, an attribute's first node) sits among them.
+    // first attribute, an attribute's first node) sits among them. Whether
+    // the class lists objects at all is asked of an answer only.
     const int read = count < kReadEntries ? count : kReadEntries;
     VykConnectionEntries::Cursor entry(*entries);
     for (int i = 0, skip = index; i < read; ++i, entry.Next()) {
         VykObject* owner = OwnerOfClass(*entry, classId);
         if (owner && skip-- == 0)
-            return owner;
+            return ListsObjects(classId) ? owner : nullptr;
     }
-    if (read == count)
+    if (read == count || !ListsObjects(classId))
         return nullptr;
     const VykProperty root = object->GetRootProperty();
     const VykCriteria criteria = VykCriteria::ObjectType(classId);

@@ -55,6 +55,9 @@ TEST(ColladaDom, ReadsReferences)
     EXPECT_STREQ(VykColladaDom::GetTargetId(tree.Child(1)).Buffer(), "Box/rotateZ.ANGLE");
     EXPECT_STREQ(VykColladaDom::GetTargetId(tree.Child(2)).Buffer(), "");
     EXPECT_EQ(VykColladaDom::GetUrlId(nullptr).GetLen(), 0u);
+    // The text in the tree reads as the copy does.
+    for (xmlNodePtr element : {tree.Child(0), tree.Child(1), tree.Child(2), static_cast<xmlNodePtr>(nullptr)})
+        EXPECT_STREQ(VykColladaDom::PeekUrlId(element), VykColladaDom::GetUrlId(element).Buffer());
 }
 
 TEST(ColladaDom, FindsChildrenTechniquesAndInputs)

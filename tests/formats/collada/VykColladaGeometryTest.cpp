@@ -9,6 +9,8 @@
 #include "vyksdk/scene/geometry/VykLine.h"
 #include "vyksdk/scene/geometry/VykMesh.h"
 
+#include <algorithm>
+
 namespace vyk_collada_geometry_test {
 
 using namespace vyk_collada_test;
@@ -320,6 +322,27 @@ TEST_F(ColladaTest, ScalesGeometryByItsOwnUnit)
     ASSERT_NE(mesh, nullptr);
     EXPECT_NEAR(mesh->GetControlPoints()[1][0], 0.01, 1e-12);
     EXPECT_EQ(mesh->GetControlPoints()[1][3], 1.0);
+}
+
+// A geometry that two nodes instance is read once: the warning of its reading
+// names it, and both nodes hold the one mesh and keep their own ids.
+TEST_F(ColladaTest, ReadsAGeometryThatTwoNodesInstanceOnce)
+{
+    ASSERT_TRUE(ImportText(Document(Geometry(std::string("<triangles count='1'>") + kVertex + "<p>0 1 2</p></triangles>",
+                                             "<asset><unit meter='-1'/></asset>"),
+                                    "<node id='a'><instance_geometry url='#g'/></node>"
+                                    "<node id='b'><instance_geometry url='#g'/></node>")));
+    const std::vector<std::string> details = Details();
+    EXPECT_EQ(std::count(details.begin(), details.end(),
+                         "Warning: The unit of geometry \"g\" is not a positive finite number of metres; it is ignored."),
+              1);
+    VykNode* a = Node("a");
+    VykNode* b = Node("b");
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->GetMesh(), nullptr);
+    EXPECT_EQ(a->GetMesh(), b->GetMesh());
+    EXPECT_STREQ(a->FindProperty("COLLADA_ID").GetString().Buffer(), "a");
+    EXPECT_STREQ(b->FindProperty("COLLADA_ID").GetString().Buffer(), "b");
 }
 
 TEST_F(ColladaTest, RefusesDamagedGeometry)

@@ -45,6 +45,7 @@ TEST(VykColladaNodeNames, HolderFollowsSceneNodesOverCopies)
         {"a scene node after a copy", {{"a", 0, true}, {"a", 1, false}}, 1},
         {"copies around a scene node", {{"a", 0, true}, {"a", 1, false}, {"a", 2, true}}, 1},
         {"an empty name apart", {{"", 0, false}, {"a", 1, true}}, 1},
+        {"a longer name apart", {{"ab", 0, false}, {"a", 1, true}, {"ba", 2, false}}, 1},
     };
     for (const Case& c : cases) {
         Nodes nodes;

@@ -12,9 +12,17 @@
 
 namespace vyk_collada_dom_detail {
 
+// Whether two names are the same text; most names that differ differ in
+// their first letter, which is compared without a call.
+bool SameName(const xmlChar* text, const char* name)
+{
+    const char* own = reinterpret_cast<const char*>(text);
+    return own[0] == name[0] && std::strcmp(own, name) == 0;
+}
+
 bool NameIs(xmlNodePtr node, const char* name)
 {
-    return node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+    return node->type == XML_ELEMENT_NODE && SameName(node->name, name);
 }
 
 // The text after the first '#', empty without one; the part before it in before.
@@ -140,7 +148,7 @@ const char* VykColladaDom::PeekAttribute(xmlNodePtr element, const char* name)
     if (!element || !name || element->type != XML_ELEMENT_NODE)
         return nullptr;
     for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
-        if (std::strcmp(reinterpret_cast<const char*>(attribute->name), name) != 0)
+        if (!vyk_collada_dom_detail::SameName(attribute->name, name))
             continue;
         // Entity references in a value are left out rather than expanded.
         const char* value = VykColladaXmlTree::AttributeValue(attribute);
@@ -168,7 +176,14 @@ VykString VykColladaDom::GetUrlId(xmlNodePtr element, VykString& document)
 
 VykString VykColladaDom::GetUrlId(xmlNodePtr element)
 {
-    return vyk_collada_dom_detail::AfterHash(PeekAttribute(element, "url"), nullptr);
+    return VykString(PeekUrlId(element));
+}
+
+const char* VykColladaDom::PeekUrlId(xmlNodePtr element)
+{
+    const char* text = PeekAttribute(element, "url");
+    const char* hash = text ? std::strchr(text, '#') : nullptr;
+    return hash ? hash + 1 : "";
 }
 
 VykString VykColladaDom::GetSourceId(xmlNodePtr element)
@@ -205,15 +220,15 @@ VykSystemUnit VykColladaDom::ReadUnit(xmlNodePtr unit)
     return VykSystemUnit(meter * 100.0, 1.0);
 }
 
-void VykColladaDom::SetObjectNameAndId(VykObject* object, const char* name, const char* id)
+void VykColladaDom::SetObjectNameAndId(VykObject* object, const char* name, const char* id, bool madeNow)
 {
     if (!object)
         return;
     object->SetName(name && *name ? name : (id ? id : ""));
     if (!id || !*id)
         return;
-    VykProperty property =
-        VykProperty::CreateOnObject(object, VykGetStandardDataType(VykStandardDataType::KString), "COLLADA_ID", "");
+    VykProperty property = VykProperty::CreateOnObject(
+        object, VykGetStandardDataType(VykStandardDataType::KString), "COLLADA_ID", "", !madeNow);
     property.Set(id, false);
 }
 

@@ -95,6 +95,8 @@ public:
     // document; empty for an absent url or one without '#'.
     static VykString GetUrlId(xmlNodePtr element, VykString& document);
     static VykString GetUrlId(xmlNodePtr element);
+    // The same text as it stands in the tree (never null); valid while the tree lives.
+    static const char* PeekUrlId(xmlNodePtr element);
     // The "source" text after its first '#'; empty without '#'.
     static VykString GetSourceId(xmlNodePtr element);
     // The "target" text after its first '#', or the whole text without one.
@@ -105,8 +107,9 @@ public:
     // meter × 100 centimetres per unit (meter 1 when the attribute is absent).
     static VykSystemUnit ReadUnit(xmlNodePtr unit);
     // Names the object (the name, or the id when the name is empty) and keeps
-    // a non-empty id in its string property "COLLADA_ID".
-    static void SetObjectNameAndId(VykObject* object, const char* name, const char* id);
+    // a non-empty id in its string property "COLLADA_ID". An object the
+    // reader has just made (madeNow) has no such property to look for.
+    static void SetObjectNameAndId(VykObject* object, const char* name, const char* id, bool madeNow = false);
     static bool IsTransformStackMappable(xmlNodePtr node);
     // The same test on the node's element children, classified already; on
     // true, each transform element's slot is written into its entry.

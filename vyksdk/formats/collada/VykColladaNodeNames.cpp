@@ -1,8 +1,12 @@
 #include "vyksdk/formats/collada/VykColladaNodeNames.h"
 
+#include <cstring>
+
 void VykColladaNodeNames::Add(const char* name, VykNode* node, bool copy)
 {
-    mRecorded.push_back({name, node, copy});
+    const size_t length = std::strlen(name);
+    mRecorded.push_back({mNames.size(), length, node, copy});
+    mNames.append(name, length);
 }
 
 VykNode* VykColladaNodeNames::Find(const char* name)
@@ -17,11 +21,12 @@ void VykColladaNodeNames::IndexRecorded()
 {
     mIndex.reserve(mIndex.size() + mRecorded.size());
     for (Recorded& recorded : mRecorded) {
-        Named& named = mIndex[std::move(recorded.name)];
+        Named& named = mIndex[mNames.substr(recorded.offset, recorded.length)];
         if (recorded.copy && named.inScene)
             continue;
         named.node = recorded.node;
         named.inScene = named.inScene || !recorded.copy;
     }
     mRecorded.clear();
+    mNames.clear();
 }

@@ -24,9 +24,11 @@ private:
         VykNode* node = nullptr;
         bool inScene = false;
     };
+    // A name recorded: its text in mNames.
     struct Recorded
     {
-        std::string name;
+        size_t offset = 0;
+        size_t length = 0;
         VykNode* node = nullptr;
         bool copy = false;
     };
@@ -35,4 +37,6 @@ private:
 
     std::unordered_map<std::string, Named> mIndex;
     std::vector<Recorded> mRecorded;
+    // The texts of the names recorded, one after another.
+    std::string mNames;
 };

@@ -461,7 +461,7 @@ void VykColladaReader::IndexLibraries(xmlNodePtr root)
 {
     using namespace vyk_collada_reader_detail;
     for (size_t l = 0; l < std::size(kLibraries); ++l) {
-        std::unordered_map<std::string, IdEntry>& index = mIdIndex[l];
+        IdIndex& index = mIdIndex[l];
         // Nested nodes and animations are indexed too, without recursion.
         std::vector<xmlNodePtr> pending;
         for (xmlNodePtr library : Libraries(root, kLibraries[l].library))
@@ -481,7 +481,7 @@ void VykColladaReader::IndexLibraries(xmlNodePtr root)
     }
     // An effect, its profiles and their techniques may declare images of
     // their own: those join the index under ids no library image holds.
-    std::unordered_map<std::string, IdEntry>& images = mIdIndex[static_cast<int>(VykColladaLibrary::Images)];
+    IdIndex& images = mIdIndex[static_cast<int>(VykColladaLibrary::Images)];
     for (xmlNodePtr library : Libraries(root, "library_effects")) {
         std::vector<xmlNodePtr> effectImages;
         VykColladaDom::CollectDescendants(library, "image", effectImages);
@@ -535,7 +535,7 @@ void VykColladaReader::IndexSceneNodes()
 {
     using namespace vyk_collada_reader_detail;
     mSceneNodesIndexed = true;
-    std::unordered_map<std::string, IdEntry>& nodes = mIdIndex[static_cast<int>(VykColladaLibrary::Nodes)];
+    IdIndex& nodes = mIdIndex[static_cast<int>(VykColladaLibrary::Nodes)];
     for (xmlNodePtr element : SceneNodes(mRoot)) {
         const char* id = VykColladaDom::PeekAttribute(element, "id");
         if (element->type != XML_ELEMENT_NODE || !id || !*id)
@@ -548,11 +548,16 @@ void VykColladaReader::IndexSceneNodes()
 
 VykColladaReader::IdEntry* VykColladaReader::FindEntry(VykColladaLibrary library, const VykString& id)
 {
-    std::unordered_map<std::string, IdEntry>& index = mIdIndex[static_cast<int>(library)];
-    auto found = index.find(id.Buffer());
+    return FindEntry(library, std::string_view(id.Buffer()));
+}
+
+VykColladaReader::IdEntry* VykColladaReader::FindEntry(VykColladaLibrary library, std::string_view id)
+{
+    IdIndex& index = mIdIndex[static_cast<int>(library)];
+    auto found = index.find(id);
     if (found == index.end() && library == VykColladaLibrary::Nodes && !mSceneNodesIndexed && mRoot) {
         IndexSceneNodes();
-        found = index.find(id.Buffer());
+        found = index.find(id);
     }
     return found == index.end() ? nullptr : &found->second;
 }

@@ -25,7 +25,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -148,6 +150,7 @@ private:
     void IndexAnimations(xmlNodePtr root);
     void IndexLibraries(xmlNodePtr root);
     IdEntry* FindEntry(VykColladaLibrary library, const VykString& id);
+    IdEntry* FindEntry(VykColladaLibrary library, std::string_view id);
     // Whether the nodes of the visual scenes may leave the tree once read:
     // nothing looks them up again (no <instance_node>, no array inside, no
     // morph counting instances over the tree).
@@ -293,7 +296,14 @@ private:
     VykString mTitle, mSubject, mAuthor, mKeywords, mRevision, mComment;
     VykArray<VykTakeInfo*> mTakeInfos;
     xmlNodePtr mRoot = nullptr;
-    std::unordered_map<std::string, IdEntry> mIdIndex[static_cast<int>(VykColladaLibrary::Count)];
+    // Looked up by the texts of the tree as well, without a string made per look-up.
+    struct IdHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view id) const { return std::hash<std::string_view>()(id); }
+    };
+    using IdIndex = std::unordered_map<std::string, IdEntry, IdHash, std::equal_to<>>;
+    IdIndex mIdIndex[static_cast<int>(VykColladaLibrary::Count)];
     std::unordered_map<std::string, std::vector<xmlNodePtr>> mChannelIndex;
     VykColladaSourceIndex mSourceIndex;
     std::vector<Clip> mClips;

@@ -462,9 +462,13 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
                 continue;
             std::vector<VykString> symbols;
             BindMaterials(current, child, symbols);
-            const VykString geometryId = VykColladaDom::GetUrlId(child);
-            IdEntry* entry = FindEntry(VykColladaLibrary::Geometries, geometryId);
-            if (VykGeometry* geometry = entry ? ImportGeometry(entry, geometryId, symbols) : nullptr) {
+            const char* const geometryId = VykColladaDom::PeekUrlId(child);
+            IdEntry* entry = FindEntry(VykColladaLibrary::Geometries, std::string_view(geometryId));
+            // The id names the geometry in the messages of its first reading
+            // only: one read before (the entry's object) needs no copy of it.
+            VykGeometry* geometry =
+                entry ? ImportGeometry(entry, entry->object ? VykString() : VykString(geometryId), symbols) : nullptr;
+            if (geometry) {
                 NameAfterAttribute(current, node, geometry);
                 if (!entry->objects.empty()) {
                     bool added = false;
@@ -604,11 +608,11 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
         current->Destroy();
         --mNodeCount;
     }
-    VykColladaDom::SetObjectNameAndId(node, name, id);
+    VykColladaDom::SetObjectNameAndId(node, name, id, true);
     if (!nodeHasAttribute) {
         if (attributes.type && std::strcmp(attributes.type, "JOINT") == 0) {
             VykSkeleton* skeleton = VykSkeleton::Create(static_cast<VykObject*>(mScene), "");
-            VykColladaDom::SetObjectNameAndId(skeleton, name, id);
+            VykColladaDom::SetObjectNameAndId(skeleton, name, id, true);
             skeleton->SetSkeletonType(VykSkeleton::eLimbNode);
             node->SetNodeAttribute(skeleton);
         } else if (node->GetChildCount() == 0) {

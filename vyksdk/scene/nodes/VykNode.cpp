@@ -247,10 +247,12 @@ bool VykNode::PropertyNotify(VykPropertyNotifyType type, VykProperty& property)
 
 bool VykNode::ConnectNotify(const VykConnectEvent& event)
 {
-    if (!VykObject::ConnectNotify(event))
-        return false;
+    // A request or the notice before a change asks nothing of a node, nor of
+    // the base, which accepts every request.
     if (event.phase != VykConnectPhase::Connected && event.phase != VykConnectPhase::Disconnected)
         return true;
+    if (!VykObject::ConnectNotify(event))
+        return false;
     if (VykIsFastDestroy() || !event.src || !event.dst || *event.src != GetRootProperty())
         return true;
     // This node under another parent, or in or out of a scene: its subtree's
