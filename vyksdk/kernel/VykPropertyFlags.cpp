@@ -54,8 +54,9 @@ bool VykPropertyHandle::ModifyFlag(uint32_t bits, bool on) const
     // them as they are (an object page over its class page).
     const VykPropertyPage* from = mPage->GetInstancedFrom();
     const VykPageEntry* above = from ? from->FindLocal(mId) : nullptr;
+    const bool aboveGives = above && (above->flags.mask & bits) == bits;
     uint32_t inherited = 0;
-    if (above && (above->flags.mask & bits) == bits) {
+    if (aboveGives) {
         inherited = above->flags.value;
     } else {
         bool held = false;
@@ -68,7 +69,8 @@ bool VykPropertyHandle::ModifyFlag(uint32_t bits, bool on) const
     const uint32_t differing = bits & (inherited ^ (on ? bits : 0u));
     if (differing == 0)
         return true;
-    VykPageEntry* local = mPage->MakeLocal(mId);
+    // The page above that gave the bits holds the id: the new entry takes its parent.
+    VykPageEntry* local = aboveGives ? mPage->AddLocalEntry(mId, above->parentId) : mPage->MakeLocal(mId);
     if (!local)
         return false;
     local->flags.Set(differing, on);
