@@ -51,14 +51,14 @@ struct RecentName
 constexpr uint32_t kRecentNames = 64;
 constinit thread_local RecentName tRecent[kRecentNames] = {};
 
-RecentName& RecentSlot(const char* text)
+inline RecentName& RecentSlot(const char* text)
 {
     const auto address = reinterpret_cast<uintptr_t>(text);
     return tRecent[(address ^ (address >> 6)) & (kRecentNames - 1)];
 }
 
 // The record of text when this thread had it from this pool last time.
-const VykNamePoolEntry* FindRecent(const Pool& pool, const char* text)
+inline const VykNamePoolEntry* FindRecent(const Pool& pool, const char* text)
 {
     const RecentName& recent = RecentSlot(text);
     if (recent.text != text || recent.serial != pool.serial)
@@ -111,6 +111,31 @@ Table* MakeTable(uint32_t capacity, Table* older)
     return table;
 }
 
+// The record of text, added when absent.
+VykNamePoolEntry* FindOrAdd(Pool& pool, const char* text)
+{
+    size_t length = 0;
+    const uint32_t hash = VykHashText(text, &length);
+    if (VykNamePoolEntry* found = Probe(*pool.table.load(std::memory_order_acquire), text, hash)->load(std::memory_order_acquire))
+        return found;
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    Table* table = pool.table.load(std::memory_order_relaxed);
+    std::atomic<VykNamePoolEntry*>* slot = Probe(*table, text, hash);
+    if (VykNamePoolEntry* found = slot->load(std::memory_order_relaxed))
+        return found;
+    // Only a new text is copied: the record and its text in one block.
+    char* block = static_cast<char*>(VykMalloc(sizeof(VykNamePoolEntry) + length + 1));
+    char* copy = block + sizeof(VykNamePoolEntry);
+    std::memcpy(copy, text, length + 1);
+    VykNamePoolEntry* entry = new (block) VykNamePoolEntry{copy, hash};
+    slot->store(entry, std::memory_order_release);
+    if (length == 0)
+        pool.empty.store(entry, std::memory_order_release);
+    if (static_cast<uint32_t>(++pool.count) * 2 > table->mask)
+        pool.table.store(MakeTable((table->mask + 1) * 2, table), std::memory_order_release);
+    return entry;
+}
+
 } // namespace vyk_name_pool_detail
 
 void VykNamePool::Create()
@@ -160,26 +185,7 @@ VykPooledName VykNamePool::InternOrNull(const char* text)
     }
     if (const VykNamePoolEntry* recent = FindRecent(*pool, text))
         return VykPooledName(recent);
-    size_t length = 0;
-    const uint32_t hash = VykHashText(text, &length);
-    if (VykNamePoolEntry* found = Probe(*pool->table.load(std::memory_order_acquire), text, hash)->load(std::memory_order_acquire))
-        return VykPooledName(NoteRecent(*pool, text, found));
-    std::lock_guard<std::mutex> lock(pool->mutex);
-    Table* table = pool->table.load(std::memory_order_relaxed);
-    std::atomic<VykNamePoolEntry*>* slot = Probe(*table, text, hash);
-    if (VykNamePoolEntry* found = slot->load(std::memory_order_relaxed))
-        return VykPooledName(NoteRecent(*pool, text, found));
-    // Only a new text is copied: the record and its text in one block.
-    char* block = static_cast<char*>(VykMalloc(sizeof(VykNamePoolEntry) + length + 1));
-    char* copy = block + sizeof(VykNamePoolEntry);
-    std::memcpy(copy, text, length + 1);
-    VykNamePoolEntry* entry = new (block) VykNamePoolEntry{copy, hash};
-    slot->store(entry, std::memory_order_release);
-    if (length == 0)
-        pool->empty.store(entry, std::memory_order_release);
-    if (static_cast<uint32_t>(++pool->count) * 2 > table->mask)
-        pool->table.store(MakeTable((table->mask + 1) * 2, table), std::memory_order_release);
-    return VykPooledName(NoteRecent(*pool, text, entry));
+    return VykPooledName(NoteRecent(*pool, text, FindOrAdd(*pool, text)));
 }
 
 VykPooledName VykNamePool::Lookup(const char* text)
