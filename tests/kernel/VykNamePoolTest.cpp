@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 // Equal texts give one record, the empty text as any other, and a pool made
@@ -29,5 +30,25 @@ TEST(NamePool, EqualTextsShareOneRecordInEachPool)
         EXPECT_EQ(VykNamePool::GetCount(), 2);
         VykNamePool::Destroy();
         EXPECT_TRUE(VykNamePool::Intern("").IsNull()) << "no pool, no name";
+    }
+}
+
+// Interning goes by the text, never by where it lies: a buffer that holds
+// another text now, or the same text in a pool made again, gets the name of
+// what it holds in the pool there is.
+TEST(NamePool, ABufferGetsTheNameOfWhatItHoldsNow)
+{
+    char buffer[8] = "X";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        VykNamePool::Create();
+        for (const char* text : {"X", "Y", "XY", "", "X"}) {
+            std::strcpy(buffer, text);
+            EXPECT_STREQ(VykNamePool::Intern(buffer).GetText(), text);
+            EXPECT_STREQ(VykNamePool::Lookup(buffer).GetText(), text);
+            EXPECT_TRUE(VykNamePool::Intern(buffer) == VykNamePool::Intern(std::string(text).c_str()));
+        }
+        EXPECT_EQ(VykNamePool::GetCount(), 4);
+        VykNamePool::Destroy();
     }
 }

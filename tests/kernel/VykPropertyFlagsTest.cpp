@@ -32,6 +32,8 @@ TEST_F(PropertyInheritance, FlagOverridesAreStoredOnlyWhileTheyDiffer)
         {"setting another bit adds to the override", 0x2, true, true, 0x2},
         {"back to the class value keeps the other override", 0x4, true, true, 0x6},
         {"the last override given back removes the entry", 0x2, false, false, 0x4},
+        {"from no override, several bits store only those that differ", 0x5, true, true, 0x5},
+        {"that one given back removes the entry", 0x1, false, false, 0x4},
         {"several bits at once", 0x3, true, true, 0x7},
         {"only the differing bits are given back", 0x5, false, true, 0x2},
     };
@@ -39,6 +41,9 @@ TEST_F(PropertyInheritance, FlagOverridesAreStoredOnlyWhileTheyDiffer)
         ASSERT_TRUE(mCount.ModifyFlag(step.bits, step.on)) << step.what;
         EXPECT_EQ(Local() != nullptr, step.expectLocal) << step.what;
         EXPECT_EQ(mCount.GetFlags(), step.expectFlags) << step.what;
+        if (const VykPageEntry* local = Local())
+            EXPECT_EQ(local->flags.mask & ~(local->flags.value ^ mClassCount.GetFlags()), 0u)
+                << step.what << ": a bit equal to the class's is defined";
     }
     EXPECT_EQ(mClassCount.GetFlags(), 0x4u) << "the class page never changed";
 }

@@ -6,6 +6,7 @@
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykObject.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace vyk_class_registration_detail {
@@ -35,6 +36,14 @@ VykArray<VykClassInfo*>& GetRetired()
     return retired;
 }
 
+// Starts above zero so that a caller's zeroed record of it never matches.
+constinit std::atomic<uint64_t> gGeneration{1};
+
+void NoteChange()
+{
+    gGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
 } // namespace vyk_class_registration_detail
 
 bool VykClassRegistration::Insert(const VykClassId& classId)
@@ -44,6 +53,7 @@ bool VykClassRegistration::Insert(const VykClassId& classId)
         return false;
     if (!detail::GetRegistry().Insert(classId.GetName(), classId.GetClassInfo()).second)
         return false;
+    detail::NoteChange();
     // A retired record entered again is freed with the registry, once.
     detail::GetRetired().RemoveIt(classId.GetClassInfo());
     return true;
@@ -66,6 +76,7 @@ bool VykClassRegistration::Remove(const VykClassId& classId)
     if (!node || node->value != classId.GetClassInfo())
         return false;
     detail::Registry::DestroyNode(detail::GetRegistry().RemoveNode(node));
+    detail::NoteChange();
     return true;
 }
 
@@ -82,6 +93,11 @@ void VykClassRegistration::Retire(const VykClassId& classId)
 int VykClassRegistration::GetCount()
 {
     return vyk_class_registration_detail::GetRegistry().GetCount();
+}
+
+uint64_t VykClassRegistration::GetGeneration()
+{
+    return vyk_class_registration_detail::gGeneration.load(std::memory_order_relaxed);
 }
 
 VykClassId VykClassRegistration::GetNext(const VykClassId& classId)
@@ -104,6 +120,7 @@ void VykClassRegistration::DestroyAll()
     while (detail::Registry::Node* node = detail::GetRegistry().First()) {
         VykClassId record(node->value);
         detail::Registry::DestroyNode(detail::GetRegistry().RemoveNode(node));
+        detail::NoteChange();
         record.Destroy();
     }
     for (VykClassInfo* info : detail::GetRetired()) {

@@ -6,6 +6,8 @@
 
 #include "vyksdk/kernel/VykClassId.h"
 
+#include <cstdint>
+
 class VykManager;
 
 class VykClassRegistration
@@ -24,6 +26,9 @@ public:
     // kept may still point at it.
     static void Retire(const VykClassId& classId);
     static int GetCount();
+    // Changes whenever an entry is added or removed: an answer of Find that a
+    // caller keeps holds while the generation it was had in stays.
+    static uint64_t GetGeneration();
     // With the null identifier the class whose name sorts first; otherwise the
     // class whose name follows the given class's name. Null after the last one
     // and for a class that is not registered.

@@ -25,6 +25,8 @@ struct Table
 
 struct Pool
 {
+    // Which pool this is of those made in the process, from 1.
+    uint64_t serial = 0;
     std::atomic<Table*> table{nullptr};
     // The record of the empty text once interned: most labels are empty.
     std::atomic<VykNamePoolEntry*> empty{nullptr};
@@ -33,6 +35,47 @@ struct Pool
 };
 
 constinit std::atomic<Pool*> gPool{nullptr};
+constinit std::atomic<uint64_t> gLastSerial{0};
+
+// A thread's latest names by the address of their text: callers hand the same
+// literal texts in over and over. A hit still compares the texts (a buffer may
+// hold another text by now) and counts only in the pool it was had from, as a
+// pool's records go with it.
+struct RecentName
+{
+    const char* text;
+    const VykNamePoolEntry* entry;
+    uint64_t serial;
+};
+
+constexpr uint32_t kRecentNames = 64;
+constinit thread_local RecentName tRecent[kRecentNames] = {};
+
+inline RecentName& RecentSlot(const char* text)
+{
+    const auto address = reinterpret_cast<uintptr_t>(text);
+    return tRecent[(address ^ (address >> 6)) & (kRecentNames - 1)];
+}
+
+// The record of text when this thread had it from this pool last time.
+inline const VykNamePoolEntry* FindRecent(const Pool& pool, const char* text)
+{
+    const RecentName& recent = RecentSlot(text);
+    if (recent.text != text || recent.serial != pool.serial)
+        return nullptr;
+    for (const char* a = recent.entry->key; *a == *text; ++a, ++text) {
+        if (*a == '\0')
+            return recent.entry;
+    }
+    return nullptr;
+}
+
+const VykNamePoolEntry* NoteRecent(const Pool& pool, const char* text, const VykNamePoolEntry* entry)
+{
+    if (entry)
+        RecentSlot(text) = RecentName{text, entry, pool.serial};
+    return entry;
+}
 
 constexpr uint32_t kFirstCapacity = 1024;
 
@@ -68,6 +111,31 @@ Table* MakeTable(uint32_t capacity, Table* older)
     return table;
 }
 
+// The record of text, added when absent.
+VykNamePoolEntry* FindOrAdd(Pool& pool, const char* text)
+{
+    size_t length = 0;
+    const uint32_t hash = VykHashText(text, &length);
+    if (VykNamePoolEntry* found = Probe(*pool.table.load(std::memory_order_acquire), text, hash)->load(std::memory_order_acquire))
+        return found;
+    std::lock_guard<std::mutex> lock(pool.mutex);
+    Table* table = pool.table.load(std::memory_order_relaxed);
+    std::atomic<VykNamePoolEntry*>* slot = Probe(*table, text, hash);
+    if (VykNamePoolEntry* found = slot->load(std::memory_order_relaxed))
+        return found;
+    // Only a new text is copied: the record and its text in one block.
+    char* block = static_cast<char*>(VykMalloc(sizeof(VykNamePoolEntry) + length + 1));
+    char* copy = block + sizeof(VykNamePoolEntry);
+    std::memcpy(copy, text, length + 1);
+    VykNamePoolEntry* entry = new (block) VykNamePoolEntry{copy, hash};
+    slot->store(entry, std::memory_order_release);
+    if (length == 0)
+        pool.empty.store(entry, std::memory_order_release);
+    if (static_cast<uint32_t>(++pool.count) * 2 > table->mask)
+        pool.table.store(MakeTable((table->mask + 1) * 2, table), std::memory_order_release);
+    return entry;
+}
+
 } // namespace vyk_name_pool_detail
 
 void VykNamePool::Create()
@@ -76,6 +144,7 @@ void VykNamePool::Create()
     if (gPool.load(std::memory_order_acquire))
         return;
     Pool* pool = new (VykMalloc(sizeof(Pool))) Pool();
+    pool->serial = gLastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
     pool->table.store(MakeTable(kFirstCapacity, nullptr), std::memory_order_relaxed);
     gPool.store(pool, std::memory_order_release);
 }
@@ -104,11 +173,6 @@ bool VykNamePool::Exists()
     return vyk_name_pool_detail::gPool.load(std::memory_order_acquire) != nullptr;
 }
 
-VykPooledName VykNamePool::Intern(const char* text)
-{
-    return InternOrNull(text ? text : "");
-}
-
 VykPooledName VykNamePool::InternOrNull(const char* text)
 {
     using namespace vyk_name_pool_detail;
@@ -119,26 +183,9 @@ VykPooledName VykNamePool::InternOrNull(const char* text)
         if (VykNamePoolEntry* empty = pool->empty.load(std::memory_order_acquire))
             return VykPooledName(empty);
     }
-    size_t length = 0;
-    const uint32_t hash = VykHashText(text, &length);
-    if (VykNamePoolEntry* found = Probe(*pool->table.load(std::memory_order_acquire), text, hash)->load(std::memory_order_acquire))
-        return VykPooledName(found);
-    std::lock_guard<std::mutex> lock(pool->mutex);
-    Table* table = pool->table.load(std::memory_order_relaxed);
-    std::atomic<VykNamePoolEntry*>* slot = Probe(*table, text, hash);
-    if (VykNamePoolEntry* found = slot->load(std::memory_order_relaxed))
-        return VykPooledName(found);
-    // Only a new text is copied: the record and its text in one block.
-    char* block = static_cast<char*>(VykMalloc(sizeof(VykNamePoolEntry) + length + 1));
-    char* copy = block + sizeof(VykNamePoolEntry);
-    std::memcpy(copy, text, length + 1);
-    VykNamePoolEntry* entry = new (block) VykNamePoolEntry{copy, hash};
-    slot->store(entry, std::memory_order_release);
-    if (length == 0)
-        pool->empty.store(entry, std::memory_order_release);
-    if (static_cast<uint32_t>(++pool->count) * 2 > table->mask)
-        pool->table.store(MakeTable((table->mask + 1) * 2, table), std::memory_order_release);
-    return VykPooledName(entry);
+    if (const VykNamePoolEntry* recent = FindRecent(*pool, text))
+        return VykPooledName(recent);
+    return VykPooledName(NoteRecent(*pool, text, FindOrAdd(*pool, text)));
 }
 
 VykPooledName VykNamePool::Lookup(const char* text)
@@ -147,12 +194,14 @@ VykPooledName VykNamePool::Lookup(const char* text)
     const Pool* pool = gPool.load(std::memory_order_acquire);
     if (!pool || !text)
         return VykPooledName();
+    if (const VykNamePoolEntry* recent = FindRecent(*pool, text))
+        return VykPooledName(recent);
     size_t length = 0;
     const uint32_t hash = VykHashText(text, &length);
     // A text added meanwhile by another thread may be missed: the lookup then
     // counts as made before the addition.
     const Table* table = pool->table.load(std::memory_order_acquire);
-    return VykPooledName(Probe(*table, text, hash)->load(std::memory_order_acquire));
+    return VykPooledName(NoteRecent(*pool, text, Probe(*table, text, hash)->load(std::memory_order_acquire)));
 }
 
 int VykNamePool::GetCount()

@@ -45,7 +45,7 @@ public:
 
     // The name of text, added when absent; a null text counts as the empty
     // text. The null name when no pool exists.
-    static VykPooledName Intern(const char* text);
+    static VykPooledName Intern(const char* text) { return InternOrNull(text ? text : ""); }
     // As Intern, but a null text gives the null name.
     static VykPooledName InternOrNull(const char* text);
     // The same as InternOrNull.

@@ -42,32 +42,38 @@ bool VykPropertyHandle::ModifyFlag(uint32_t bits, bool on) const
 {
     if (!IsValid())
         return false;
-    VykPageEntry* local = mPage->FindLocal(mId);
-    if (!local) {
-        // Inherited (or unknown): nothing to store when the state already
-        // matches. A record of the page above that defines all the bits
-        // gives them as they are (an object page over its class page).
-        const VykPropertyPage* from = mPage->GetInstancedFrom();
-        const VykPageEntry* above = from ? from->FindLocal(mId) : nullptr;
-        uint32_t effective = 0;
-        if (above && (above->flags.mask & bits) == bits) {
-            effective = above->flags.value;
-        } else {
-            bool held = false;
-            effective = mPage->GetEffectiveFlags(mId, &held);
-            if (!held)
-                return false;
-        }
-        if ((effective & bits) == (on ? bits : 0u))
-            return true;
-        local = mPage->MakeLocal(mId);
+    if (VykPageEntry* local = mPage->FindLocal(mId)) {
+        local->flags.Set(bits, on);
+        if (!mPage->GetInstancedFrom())
+            VykPropertyInfo::NoteUnsettlingChange();
+        vyk_property_flags_detail::GiveBackMatchingBits(mPage, mId, *local, bits);
+        return true;
     }
+    // Inherited (or unknown): the page has no record, so its word is the one
+    // it inherits. A record of the page above that defines all the bits gives
+    // them as they are (an object page over its class page).
+    const VykPropertyPage* from = mPage->GetInstancedFrom();
+    const VykPageEntry* above = from ? from->FindLocal(mId) : nullptr;
+    const bool aboveGives = above && (above->flags.mask & bits) == bits;
+    uint32_t inherited = 0;
+    if (aboveGives) {
+        inherited = above->flags.value;
+    } else {
+        bool held = false;
+        inherited = mPage->GetEffectiveFlags(mId, &held);
+        if (!held)
+            return false;
+    }
+    // The new record defines only the bits that differ from the inherited
+    // ones: the others would be given back to inheritance at once.
+    const uint32_t differing = bits & (inherited ^ (on ? bits : 0u));
+    if (differing == 0)
+        return true;
+    // The page above that gave the bits holds the id: the new entry takes its parent.
+    VykPageEntry* local = aboveGives ? mPage->AddLocalEntry(mId, above->parentId) : mPage->MakeLocal(mId);
     if (!local)
         return false;
-    local->flags.Set(bits, on);
-    if (!mPage->GetInstancedFrom())
-        VykPropertyInfo::NoteUnsettlingChange();
-    vyk_property_flags_detail::GiveBackMatchingBits(mPage, mId, *local, bits);
+    local->flags.Set(differing, on);
     return true;
 }
 

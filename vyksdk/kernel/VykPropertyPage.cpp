@@ -1204,14 +1204,14 @@ bool VykPropertyPage::ReclaimIds()
 }
 
 int VykPropertyPage::AddProperty(int parentId, VykPropertyInfo* definition, VykPropertyValue* value,
-                                 VykConnectionHolder* holder, bool instantiate)
+                                 VykConnectionHolder* holder, bool instantiate, uint32_t flagsOn)
 {
     VykGraphStamp::Advance();
-    return AddPropertyAt(parentId, definition, value, holder, instantiate, 0);
+    return AddPropertyAt(parentId, definition, value, holder, instantiate, 0, flagsOn);
 }
 
 int VykPropertyPage::AddPropertyAt(int parentId, VykPropertyInfo* definition, VykPropertyValue* value,
-                                   VykConnectionHolder* holder, bool instantiate, int depth)
+                                   VykConnectionHolder* holder, bool instantiate, int depth, uint32_t flagsOn)
 {
     if (parentId < -1)
         return -1;
@@ -1219,7 +1219,8 @@ int VykPropertyPage::AddPropertyAt(int parentId, VykPropertyInfo* definition, Vy
     if (id < 0)
         return -1;
     VykPageEntry& entry = InsertEntry(id, parentId);
-    entry.flags.mask = VykPropertyFlags::kAllBits;
+    entry.flags.mask = VykPropertyFlags::kAllBits | flagsOn;
+    entry.flags.value = flagsOn;
     if (definition) {
         definition->AddRef();
         entry.definition = definition;
@@ -1253,7 +1254,7 @@ int VykPropertyPage::AddPropertyAt(int parentId, VykPropertyInfo* definition, Vy
         const bool connectable = type->FindHolder(member) != nullptr;
         VykPropertyInfo* copy = memberDefinition ? VykPropertyInfo::CreateCopy(*memberDefinition) : nullptr;
         VykPropertyValue* clone = memberValue ? memberValue->Clone() : nullptr;
-        const int child = AddPropertyAt(id, copy, clone, nullptr, true, depth + 1);
+        const int child = AddPropertyAt(id, copy, clone, nullptr, true, depth + 1, 0);
         if (child < 0) {
             if (copy && copy->GetRefCount() == 0)
                 copy->Release();

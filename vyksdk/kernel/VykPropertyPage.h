@@ -144,11 +144,12 @@ public:
     bool IsDescendentOf(int id, int ancestor) const;
 
     // Adds a property under parentId with the next id of the family and the
-    // flag record {0, all 23 bits}; each given part gains a reference. With
-    // instantiate set, the members of the definition's data type are added as
-    // children. Returns the new id.
+    // flag record {0, all 23 bits} with flagsOn set; each given part gains a
+    // reference.
+    // With instantiate set, the members of the definition's data type are
+    // added as children (flag records {0, all 23 bits}). Returns the new id.
     int AddProperty(int parentId, VykPropertyInfo* definition, VykPropertyValue* value,
-                    VykConnectionHolder* holder, bool instantiate);
+                    VykConnectionHolder* holder, bool instantiate, uint32_t flagsOn = 0);
     // This page's own entry for id, made empty (parent id from the chain) when
     // only a page above holds id; null when no page of the chain holds it.
     VykPageEntry* MakeLocal(int id);
@@ -325,7 +326,7 @@ private:
     void DropDenseIndex() const;
 
     int AddPropertyAt(int parentId, VykPropertyInfo* definition, VykPropertyValue* value,
-                      VykConnectionHolder* holder, bool instantiate, int depth);
+                      VykConnectionHolder* holder, bool instantiate, int depth, uint32_t flagsOn);
     // The family's next id, counted up. At the limit the ids above the
     // largest one a page of this page's chain holds are taken again (see
     // ReclaimIds); -1 when every id up to the limit is held.

@@ -16,18 +16,23 @@ int VykAddChildProperties(const VykPropertyHandle& parent, const VykDataType& da
         return 0;
     const VykPropertyHandle& type = dataType.GetHandle();
     VykPropertyPage* typePage = type.IsValid() ? type.GetPage() : nullptr;
+    // Members of the data type become children of each child; most types have none.
+    const bool instantiate = typePage && typePage->GetFirstChild(0) != -1;
     const VykPooledName pooledLabel = label ? VykNamePool::InternOrNull(label) : VykPooledName();
     VykPropertyPage* above = page->GetInstancedFrom();
+    int heldType = -1;
     for (int i = 0; i < count; ++i) {
         VykPropertyInfo* definition = VykPropertyInfo::Create(VykNamePool::Intern(rows[i].name), 0, typePage);
         if (label)
             definition->SetLabel(pooledLabel);
-        const int heldType = definition->GetType();
+        // Every child has the one data type, so the one held value type.
+        if (i == 0)
+            heldType = definition->GetType();
         // A value of the held type is copied in at once; any other is converted.
         VykPropertyValue* value = VykPropertyValue::Create(valueType == heldType ? rows[i].value : nullptr, heldType);
         if (valueType != heldType && rows[i].value)
             value->Set(rows[i].value, valueType);
-        const int id = page->AddProperty(parent.GetId(), definition, value, nullptr, true);
+        const int id = page->AddProperty(parent.GetId(), definition, value, nullptr, instantiate, flagsOn);
         if (id < 0) {
             definition->Release();
             value->Release();
@@ -36,14 +41,12 @@ int VykAddChildProperties(const VykPropertyHandle& parent, const VykDataType& da
         out[i] = VykPropertyHandle(page, id);
         if (flagsOn == 0)
             continue;
-        // A fresh id of the family: no page above holds it, so nothing is
-        // given back to inheritance (the general path takes any other case).
-        if (above && above->FindEntry(id)) {
+        // The flags are set on the new record. A fresh id of the family: no
+        // page above holds it, so nothing is given back to inheritance (the
+        // general path takes any other case).
+        if (above && above->FindEntry(id))
             out[i].ModifyFlag(flagsOn, true);
-            continue;
-        }
-        page->FindLocal(id)->flags.Set(flagsOn, true);
-        if (!above)
+        else if (!above)
             VykPropertyInfo::NoteUnsettlingChange();
     }
     return count;

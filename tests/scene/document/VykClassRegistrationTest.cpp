@@ -411,18 +411,30 @@ TEST(ClassRegistryTest, KeepsTheFirstRecordOfANameAndRemovesOnlyThatRecord)
     VykClassId::Register(first, "ProbeClass", VykClassId(), nullptr, nullptr, nullptr);
     VykClassId::Register(second, "ProbeClass", VykClassId(), nullptr, nullptr, nullptr);
 
+    // A kept answer of Find holds while the generation stays: every entry
+    // added or removed moves it on.
+    uint64_t generation = VykClassRegistration::GetGeneration();
     EXPECT_TRUE(VykClassRegistration::Insert(first));
+    EXPECT_NE(VykClassRegistration::GetGeneration(), generation);
+    generation = VykClassRegistration::GetGeneration();
     EXPECT_FALSE(VykClassRegistration::Insert(second));
     EXPECT_FALSE(VykClassRegistration::Insert(VykClassId()));
     EXPECT_EQ(VykClassRegistration::Find("ProbeClass"), first);
     EXPECT_FALSE(VykClassRegistration::GetNext(second).IsValid());
     EXPECT_FALSE(VykClassRegistration::Remove(second));
     EXPECT_EQ(VykClassRegistration::GetCount(), 1);
+    EXPECT_EQ(VykClassRegistration::GetGeneration(), generation);
     EXPECT_TRUE(VykClassRegistration::Remove(first));
     EXPECT_EQ(VykClassRegistration::GetCount(), 0);
+    EXPECT_NE(VykClassRegistration::GetGeneration(), generation);
+    generation = VykClassRegistration::GetGeneration();
+    EXPECT_TRUE(VykClassRegistration::Insert(second));
+    EXPECT_NE(VykClassRegistration::GetGeneration(), generation);
+    generation = VykClassRegistration::GetGeneration();
+    VykClassRegistration::DestroyAll();
+    EXPECT_NE(VykClassRegistration::GetGeneration(), generation);
 
     first.Destroy();
-    second.Destroy();
 }
 
 } // namespace vyk_class_registration_test

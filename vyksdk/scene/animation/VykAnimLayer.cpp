@@ -18,10 +18,18 @@ constexpr uint64_t kAllBypassBits = (uint64_t(1) << 24) - 1;
 
 // Whether the object is of the node class itself, not of a class derived
 // from it; the class is found by its registered name, as layers sit below
-// nodes.
+// nodes. The thread keeps the answer while the registry stays as it was:
+// classes may be unregistered and registered again, each time as new records.
 bool IsPlainNode(const VykObject* object)
 {
-    return object && object->GetClassId() == VykClassRegistration::Find("VykNode");
+    thread_local uint64_t foundIn = 0;
+    thread_local VykClassId node;
+    const uint64_t generation = VykClassRegistration::GetGeneration();
+    if (foundIn != generation) {
+        node = VykClassRegistration::Find("VykNode");
+        foundIn = generation;
+    }
+    return object && object->GetClassId() == node;
 }
 
 constexpr double kDefaultWeight = 100.0;
