@@ -387,6 +387,21 @@ TEST_F(VykNodeTest, TargetsHoldOneNodeOnly)
     }
 }
 
+TEST_F(VykNodeTest, NewNodeIsVisibleWhenItsClassPageIsNot)
+{
+    // A node keeps its own visibility when the class page it reads from no
+    // longer holds the default.
+    ASSERT_NE(Node("first"), nullptr);
+    VykPropertyHandle* classRoot = VykNode::ClassId.GetRootProperty(mManager);
+    ASSERT_TRUE(classRoot && classRoot->IsValid());
+    VykProperty classVisibility = VykProperty(*classRoot).Find("Visibility");
+    ASSERT_TRUE(classVisibility.IsValid());
+    ASSERT_TRUE(classVisibility.Set(0.25));
+    VykNode* node = Node("later");
+    ASSERT_NE(node, nullptr);
+    EXPECT_DOUBLE_EQ(node->FindProperty("Visibility").GetDouble(), 1.0);
+}
+
 TEST_F(VykNodeTest, VisibilityReadsZeroAsHiddenAndNanAsVisible)
 {
     VykNode* node = Node("node");

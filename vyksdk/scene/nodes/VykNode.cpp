@@ -110,8 +110,10 @@ void VykNode::Construct(const VykObject* source)
     mShadingMode = 0;
     if (!source) {
         mPivots.ResetPivots();
+        // 1.0 is the row's default: a node reading it from its class page
+        // would store nothing, and no one hears a node under construction.
         VykProperty visibility = mProperties[VykNodeProperty::Visibility];
-        if (visibility.IsValid())
+        if (visibility.IsValid() && !mProperties.InheritsRowDefault(VykNodeProperty::Visibility))
             visibility.Set(1.0);
     }
     mShadingMode = 3;

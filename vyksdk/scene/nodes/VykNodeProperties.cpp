@@ -353,16 +353,14 @@ const ClassDefaults* FindClassDefaults(const VykPropertyPage* nodePage, const in
             known.notUpdated[known.notUpdatedCount++] = sharedIds[static_cast<int>(which)];
     }
     for (int row = 0; row < kVykNodePropertyCount; ++row) {
-        if (!IsUpdatedRow(row)) {
-            if (sharedIds[row] >= 0 && !often(row))
-                known.notUpdated[known.notUpdatedCount++] = sharedIds[row];
-            continue;
-        }
+        const bool updated = IsUpdatedRow(row);
+        if (!updated && sharedIds[row] >= 0 && !often(row))
+            known.notUpdated[known.notUpdatedCount++] = sharedIds[row];
         const TypedValue typed = TypedValue::Of(kRows[row], kRows[row].value);
         const VykPropertyValue* held = sharedIds[row] < 0 ? nullptr : classPage->FindValue(sharedIds[row]);
         if (typed.Get() && held && HeldEquals(*held, typed.Get(), typed.type))
             known.rows[row / 64] |= uint64_t(1) << (row % 64);
-        else
+        else if (updated)
             known.allUpdatedAtDefault = false;
     }
     return &known;
@@ -600,6 +598,20 @@ void VykNodeProperties::UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pi
             continue;
         property.Set(value.Get(), static_cast<VykType>(value.type), true);
     }
+}
+
+bool VykNodeProperties::InheritsRowDefault(VykNodeProperty which) const
+{
+    const int row = static_cast<int>(which);
+    const int32_t id = mIds[row];
+    if (id < 0 || !mPage)
+        return false;
+    const VykPageEntry* own = mPage->FindLocal(id);
+    if (own && own->value)
+        return false;
+    const vyk_node_properties_detail::ClassDefaults* defaults =
+        vyk_node_properties_detail::FindClassDefaults(mPage, mIds.GetSharedTable());
+    return defaults && defaults->AtDefault(row);
 }
 
 bool VykNodeProperties::ClassSuppliesUpdatedDefaults() const

@@ -170,6 +170,10 @@ public:
     // When quiet (no one hears the node's property notifications), so is a
     // write of the own value the property holds already.
     void UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pivots, bool quiet = false);
+    // Whether the row's property holds no value of its own and reads the
+    // table's default from a class page: a write of that default with the
+    // inherited-value check would store nothing.
+    bool InheritsRowDefault(VykNodeProperty which) const;
     // Whether the node reads a class page that holds every property
     // UpdatePropertiesFromPivotsAndLimits writes at the table's default.
     bool ClassSuppliesUpdatedDefaults() const;
