@@ -489,6 +489,46 @@ TEST_F(GeometryLayers, AttachingToANodeBindsMaterialElementsToThatNode)
     EXPECT_EQ(mGeometry->GetRegisteredElementCount(), 1);
 }
 
+// A geometry attached to a node takes the node's document only while it has
+// none, whether or not a document is the first thing its root is connected
+// to; its layer textures come along then and only then.
+TEST_F(GeometryLayers, AttachingToANodeHandsOverTheNodesDocumentOnlyToAGeometryWithoutOne)
+{
+    enum class Before { None, InMine, AttachedThenInMine };
+    const struct {
+        Before geometry;
+        bool nodeInOther;
+        bool expectOther;
+    } cases[] = {
+        {Before::None, true, true},
+        {Before::None, false, false},
+        {Before::InMine, true, false},
+        {Before::InMine, false, false},
+        {Before::AttachedThenInMine, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.geometry) * 2 + (c.nodeInOther ? 1 : 0));
+        VykGeometryBase* geometry = VykGeometryBase::Create(mManager, "");
+        VykDocument* mine = VykDocument::Create(mManager, "mine");
+        VykDocument* other = VykDocument::Create(mManager, "other");
+        if (c.geometry == Before::AttachedThenInMine)
+            VykNode::Create(mManager, "first")->SetNodeAttribute(geometry);
+        if (c.geometry != Before::None)
+            geometry->SetDocument(mine);
+        VykTexture* wood = VykTexture::Create(mManager, "wood");
+        geometry->AddTexture(wood, 0, eVykTextureDiffuse);
+        VykNode* node = VykNode::Create(mManager, "node");
+        if (c.nodeInOther)
+            node->SetDocument(other);
+
+        node->SetNodeAttribute(geometry);
+        VykDocument* expected = c.expectOther ? other : (c.geometry == Before::None ? nullptr : mine);
+        EXPECT_EQ(geometry->GetDocument(), expected);
+        EXPECT_EQ(wood->GetDocument(), c.expectOther ? other : nullptr);
+        EXPECT_EQ(node->GetNodeAttribute(), geometry);
+    }
+}
+
 TEST_F(GeometryLayers, IndexedTexturesCountDistinctIndexesCappedByTheNodesTextures)
 {
     VykNode* node = VykNode::Create(mManager, "node");

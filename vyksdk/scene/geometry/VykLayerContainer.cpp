@@ -7,6 +7,7 @@
 #include "vyksdk/scene/materials/VykTexture.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykCriteria.h"
+#include "vyksdk/kernel/VykKernelRoles.h"
 
 #include <algorithm>
 #include <cstring>
@@ -95,18 +96,36 @@ void VykLayerContainer::SetDocument(VykDocument* document)
     VykNodeAttribute::SetDocument(document);
 }
 
+namespace vyk_layer_container_detail {
+
+// Whether the container's root is connected first to a document's root: it
+// then has a document, and SetDocument leaves it there whatever document it
+// is given. Read off the first entry alone, unfiltered, as it is cheap.
+bool FirstDestinationIsDocument(const VykObject& container)
+{
+    const VykObject* first = container.GetRootProperty().GetHandle().GetDst(0).GetRootOwner();
+    return VykIsOfKernelClass(first, VykKernelDocumentClass());
+}
+
+} // namespace vyk_layer_container_detail
+
 bool VykLayerContainer::ConnectNotify(const VykConnectEvent& event)
 {
-    if (!VykNodeAttribute::ConnectNotify(event))
-        return false;
     if (event.phase != VykConnectPhase::Connected || event.direction != 0 || !event.src || !event.dst)
-        return true;
+        return VykNodeAttribute::ConnectNotify(event);
     VykObject* target = event.dst->GetOwner();
     if (*event.src != GetRootProperty() || !target || !IsNodeClass(target->GetClassId()) ||
         *event.dst != target->GetRootProperty())
-        return true;
-    for (int i = 0; i < GetLayerCountOfType(eVykLayerElementMaterial); ++i) {
-        VykLayer* layer = GetLayerOfType(i, eVykLayerElementMaterial);
+        return VykNodeAttribute::ConnectNotify(event);
+    // Attached to one more node: all the base does then is hand the node's
+    // document over, which a container already in a document keeps. A
+    // shared mesh instanced by many nodes would otherwise look the node's
+    // document up once per node for nothing.
+    if (!vyk_layer_container_detail::FirstDestinationIsDocument(*this) && !VykNodeAttribute::ConnectNotify(event))
+        return false;
+    // Every layer holding a material element, in layer order, walked once.
+    for (int l = 0; l < GetLayerCount(); ++l) {
+        VykLayer* layer = GetLayer(l);
         VykLayerElementMaterial* element = layer ? layer->GetMaterials() : nullptr;
         if (!element)
             continue;
