@@ -609,6 +609,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
             node->SetScalingPivot(0, zero);
             node->SetRotationOffset(0, zero);
             node->SetScalingOffset(0, zero);
+            pivotsStored = true;
         }
     }
     if (!compatible) {
