@@ -381,6 +381,27 @@ TEST_F(ExporterThread, AnExportWhileTheWorkerRunsIsRefused)
     EXPECT_EQ(std::count(mScript.calls.begin(), mScript.calls.end(), "write"), 1);
 }
 
+// The writer is the worker's while it runs: option calls are refused and
+// reach it only once the run has ended.
+TEST_F(ExporterThread, WriterCallsWhileTheWorkerRunsAreRefused)
+{
+    mScript.gateOpen = false;
+    ASSERT_TRUE(mExporter->Initialize(Path("a.tst").c_str()));
+    ASSERT_TRUE(mExporter->Export(mScene, true));
+    EXPECT_FALSE(mExporter->GetExportOptions());
+    EXPECT_FALSE(mExporter->SetFileExportVersion(VykString("other")));
+    EXPECT_FALSE(mExporter->CreateOutput());
+    mScript.gateOpen = true;
+    bool result = false;
+    while (mExporter->IsExporting(result)) {
+    }
+    EXPECT_TRUE(result);
+    EXPECT_EQ(std::count(mScript.calls.begin(), mScript.calls.end(), "write options"), 0);
+    EXPECT_EQ(mExporter->GetStatus().GetCode(), 0);
+    EXPECT_TRUE(mExporter->GetExportOptions());
+    EXPECT_EQ(std::count(mScript.calls.begin(), mScript.calls.end(), "write options"), 1);
+}
+
 // The worker's writer reads the settings: while it runs they are neither
 // destroyed nor replaced.
 TEST_F(ExporterThread, SettingsStayWhileTheWorkerRuns)

@@ -492,6 +492,28 @@ TEST_F(ImporterThread, AnImportWhileTheWorkerRunsIsRefused)
     EXPECT_EQ(std::count(mScript.calls.begin(), mScript.calls.end(), "read"), 1);
 }
 
+// The reader and its take list are the worker's while it runs: option and
+// take queries are refused and reach the reader only once the run has ended.
+TEST_F(ImporterThread, ReaderQueriesWhileTheWorkerRunsAreRefused)
+{
+    mScript.gateOpen = false;
+    ASSERT_TRUE(mImporter->Initialize("a.tst"));
+    ASSERT_TRUE(mImporter->Import(mScene, true));
+    const size_t callsBefore = mScript.calls.size();
+    EXPECT_FALSE(mImporter->GetImportOptions());
+    EXPECT_EQ(mImporter->GetTakeCount(), 0);
+    EXPECT_EQ(mImporter->GetTakeInfo(0), nullptr);
+    mScript.gateOpen = true;
+    bool result = false;
+    while (mImporter->IsImporting(result)) {
+    }
+    EXPECT_TRUE(result);
+    EXPECT_EQ(mImporter->GetStatus().GetCode(), 0);
+    // Only the worker's own calls were made meanwhile.
+    for (size_t i = callsBefore; i < mScript.calls.size(); ++i)
+        EXPECT_NE(mScript.calls[i].rfind("options", 0), 0u) << mScript.calls[i];
+}
+
 TEST_F(ImporterThread, AWorkerThatMustOpenTheReaderNeverWaitsForItself)
 {
     mScript.openOk = false;

@@ -171,7 +171,7 @@ bool VykExporter::PrepareOutput()
 
 bool VykExporter::CreateOutput()
 {
-    return PrepareOutput();
+    return !IsBusy() && PrepareOutput();
 }
 
 bool VykExporter::RunCore(VykDocument* document)
@@ -255,6 +255,9 @@ bool VykExporter::FinishFiles(bool written)
 
 bool VykExporter::GetExportOptions()
 {
+    // The writer is the worker's while it runs.
+    if (IsBusy())
+        return false;
     if (!mWriter) {
         if (const VykFormatRegistry* registry = GetRegistry())
             mWriter = registry->CreateWriter(GetManager(), this, mFormatIndex);
@@ -281,6 +284,8 @@ const char* const* VykExporter::GetCurrentWritableVersions() const
 
 bool VykExporter::SetFileExportVersion(const VykString& version, int option)
 {
+    if (IsBusy())
+        return false;
     mExportVersion = version;
     mExportOptionInt = option;
     if (!mWriter)

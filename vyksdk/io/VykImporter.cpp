@@ -369,6 +369,9 @@ bool VykImporter::ReadTakeList()
 
 bool VykImporter::EnsureTakeList()
 {
+    // The reader and the take list are the worker's while it runs.
+    if (IsBusy())
+        return false;
     if (mTakesRead)
         return true;
     if (!mReader && !Open(nullptr, mStream != nullptr))
@@ -382,6 +385,8 @@ bool VykImporter::EnsureTakeList()
 
 bool VykImporter::GetImportOptions(bool flag)
 {
+    if (IsBusy())
+        return false;
     if (!mReader && !Open(nullptr, mStream != nullptr))
         return false;
     if (!mReader->GetReadOptions(!flag)) {

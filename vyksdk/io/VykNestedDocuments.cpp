@@ -21,6 +21,8 @@ const VykNestedDocumentFormat* NestedFormatOf(VykManager* manager)
 
 bool VykImporter::GetImportOptions(VykFieldIO* fieldIO)
 {
+    if (IsBusy())
+        return false;
     if (!fieldIO) {
         mStatus.SetCodeMessage(1, "File not created");
         return false;
