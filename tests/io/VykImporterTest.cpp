@@ -498,8 +498,9 @@ TEST_F(ImporterThread, ReaderQueriesWhileTheWorkerRunsAreRefused)
 {
     mScript.gateOpen = false;
     ASSERT_TRUE(mImporter->Initialize("a.tst"));
-    ASSERT_TRUE(mImporter->Import(mScene, true));
+    // Read before the worker starts: it logs its calls as it runs.
     const size_t callsBefore = mScript.calls.size();
+    ASSERT_TRUE(mImporter->Import(mScene, true));
     EXPECT_FALSE(mImporter->GetImportOptions());
     EXPECT_EQ(mImporter->GetTakeCount(), 0);
     EXPECT_EQ(mImporter->GetTakeInfo(0), nullptr);
@@ -509,7 +510,7 @@ TEST_F(ImporterThread, ReaderQueriesWhileTheWorkerRunsAreRefused)
     }
     EXPECT_TRUE(result);
     EXPECT_EQ(mImporter->GetStatus().GetCode(), 0);
-    // Only the worker's own calls were made meanwhile.
+    // The run itself asks the reader for no options, nor did the refused calls.
     for (size_t i = callsBefore; i < mScript.calls.size(); ++i)
         EXPECT_NE(mScript.calls[i].rfind("options", 0), 0u) << mScript.calls[i];
 }
