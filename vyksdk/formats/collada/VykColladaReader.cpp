@@ -374,6 +374,10 @@ bool VykColladaReader::ReadDocument(VykScene* scene, xmlNodePtr root)
         settings->SetSystemUnit(mUnit);
         settings->SetAxisSystem(mAxisSystem);
     }
+    // The renamer reads the scene's objects through a view of the scene's
+    // root that lists them: made now, it takes each object as the object is
+    // connected (while at hand) instead of all of them, cold, after the read.
+    scene->GetRootProperty().GetSrcObjectCount();
     mProgressUnits = 0;
     IndexAnimations(root);
     IndexLibraries(root);
