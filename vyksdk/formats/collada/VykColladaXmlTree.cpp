@@ -25,9 +25,13 @@
 
 namespace vyk_collada_xml_tree_detail {
 
-constexpr size_t kAlignment = 16;
+// The records hold pointers and need no more: a record of 120 bytes takes
+// 120, not 128.
+constexpr size_t kAlignment = alignof(xmlNode);
+static_assert(alignof(xmlAttr) <= kAlignment && (kAlignment & (kAlignment - 1)) == 0);
 // A block starts with the link to the block made before it and its size.
-constexpr size_t kBlockHeader = kAlignment;
+constexpr size_t kBlockHeader = 2 * sizeof(size_t);
+static_assert(kBlockHeader % kAlignment == 0);
 // The size of the common block, below the size the C library serves with
 // fresh pages from the system; a longer text gets a block of its own.
 constexpr size_t kBlockSize = 64 * 1024;
