@@ -103,7 +103,7 @@ private:
     static VykColladaXmlTree* Of(void* context);
     // Stops the parse for good: the document is refused.
     void Refuse(void* context);
-    // size bytes (rounded up to 16) from the tree's blocks.
+    // size bytes (rounded up to the records' alignment, 8) from the tree's blocks.
     void* Allocate(size_t size);
     // A NUL-terminated copy.
     char* CopyText(const xmlChar* text, size_t length);
