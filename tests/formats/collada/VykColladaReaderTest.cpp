@@ -243,6 +243,45 @@ TEST_F(ColladaTest, ClipsBecomeTakesAndStacks)
     }
 }
 
+// The escapes, clash suffixes and namespaces a read undoes are undone on
+// every object of the scene: those it held before the read as well.
+TEST_F(ColladaTest, DecodesTheNamesOfTheObjectsHeldAndRead)
+{
+    struct Case
+    {
+        const char* name;
+        const char* nameSpace;
+        const char* decoded;
+    };
+    const Case held[] = {
+        {"heldVYKASC032node", "", "held node"},
+        {"Held_ncl1_2", "", "Held"},
+        {"plain", "ns", "plain"},
+        {"untouched", "", "untouched"},
+    };
+    std::vector<VykNode*> nodes;
+    for (const Case& c : held) {
+        nodes.push_back(VykNode::Create(static_cast<VykObject*>(mScene), c.name));
+        nodes.back()->SetNamespace(c.nameSpace);
+    }
+    const Case read[] = {
+        {"readVYKASC032node", "", "read node"},
+        {"Box_ncl1_3", "", "Box"},
+        {"Take(12)", "", "Take"},
+        {"kept", "", "kept"},
+    };
+    std::string body;
+    for (const Case& c : read)
+        body += std::string("<node name='") + c.name + "'/>";
+    ASSERT_TRUE(ImportText(Document("", body)));
+    for (size_t i = 0; i < std::size(held); ++i) {
+        EXPECT_STREQ(nodes[i]->GetName(), held[i].decoded) << held[i].name;
+        EXPECT_STREQ(nodes[i]->GetNamespace(), "") << held[i].name;
+    }
+    for (const Case& c : read)
+        EXPECT_NE(Node(c.decoded), nullptr) << c.name;
+}
+
 TEST_F(ColladaTest, LeavesTheCallersLocaleAsItWas)
 {
     VykDecimalCommaLocale comma;

@@ -262,6 +262,55 @@ TEST(ColladaXmlTree, ReleasedSubtreesLeaveTheRestAsItWasAndTheirMemory)
     }
 }
 
+// Whether the element or one below it is an array or an <instance_node>,
+// found by walking the subtree.
+bool WalkFindsArrayOrNodeInstance(xmlNodePtr element)
+{
+    const std::string name = reinterpret_cast<const char*>(element->name);
+    if (name == "instance_node" || (name.size() > 6 && name.compare(name.size() - 6, 6, "_array") == 0))
+        return true;
+    for (xmlNodePtr child = element->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && WalkFindsArrayOrNodeInstance(child))
+            return true;
+    }
+    return false;
+}
+
+void ExpectNotedAsWalkFinds(const VykColladaXmlTree& tree, xmlNodePtr element, const char* what)
+{
+    EXPECT_EQ(tree.HoldsArrayOrNodeInstance(element), WalkFindsArrayOrNodeInstance(element))
+        << what << ": " << element->name;
+    for (xmlNodePtr child = element->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE)
+            ExpectNotedAsWalkFinds(tree, child, what);
+    }
+}
+
+TEST(ColladaXmlTree, NotesArraysAndNodeInstancesAsAWalkFindsThem)
+{
+    const std::string longText(70000, '7');
+    const std::string cases[] = {
+        "<r/>",
+        "<float_array/>",
+        // Names that only look alike, and a prefix bound to no namespace.
+        "<r><_array/><instance_nodes/><instance_node_/><arrays/><p:x_array/></r>",
+        // A subtree with an array as its last element, then siblings without.
+        "<r><a><b><c><Name_array id='x'>a b</Name_array></c></b></a><d><e>1 2</e></d><f/></r>",
+        // Texts taken after start tags, ends written over, blanks passed over.
+        "<r>\n  <a>1 2 3</a>\n  <b><int_array>4 5</int_array></b>\n  <c><d>6</d>text</c>\n</r>",
+        // Records across blocks: texts long enough for blocks of their own.
+        "<r><a><t>" + longText + "</t><instance_node url='#n'/></a><b><t>" + longText + "</t></b>" +
+            "<c><t>" + longText + "</t><g><bool_array/></g></c><d/></r>",
+        // Attributes, comments, CDATA and references between the elements.
+        "<r k='v'><a k='&amp;'><!--c--><![CDATA[x]]><b/></a><s><instance_node/>&#38;</s><e k='1'/></r>",
+    };
+    for (const std::string& text : cases) {
+        VykColladaXmlTree tree;
+        ASSERT_TRUE(tree.Parse(text.data(), text.size(), "t.dae", 16)) << text.substr(0, 80);
+        ExpectNotedAsWalkFinds(tree, tree.GetRoot(), text.substr(0, 80).c_str());
+    }
+}
+
 TEST(ColladaXmlTree, RefusesWhatTheReaderMayNotRead)
 {
     auto nested = [](int depth, const char* innermost) {

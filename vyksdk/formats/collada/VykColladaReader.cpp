@@ -374,6 +374,10 @@ bool VykColladaReader::ReadDocument(VykScene* scene, xmlNodePtr root)
         settings->SetSystemUnit(mUnit);
         settings->SetAxisSystem(mAxisSystem);
     }
+    // The renamer reads the scene's objects through a view of the scene's
+    // root that lists them: made now, it takes each object as the object is
+    // connected (while at hand) instead of all of them, cold, after the read.
+    scene->GetRootProperty().GetSrcObjectCount();
     mProgressUnits = 0;
     IndexAnimations(root);
     IndexLibraries(root);
@@ -511,22 +515,8 @@ bool VykColladaReader::SceneNodesReleasable(xmlNodePtr root)
     // An <instance_node> may name a node of a visual scene, read or not yet
     // read, and arrays are found by id over the whole tree.
     for (xmlNodePtr library : Libraries(root, "library_visual_scenes")) {
-        for (xmlNodePtr at = library->children; at;) {
-            if (at->type == XML_ELEMENT_NODE) {
-                const char* name = reinterpret_cast<const char*>(at->name);
-                const size_t length = std::strlen(name);
-                if (std::strcmp(name, "instance_node") == 0 ||
-                    (length > 6 && std::strcmp(name + length - 6, "_array") == 0))
-                    return false;
-                if (at->children) {
-                    at = at->children;
-                    continue;
-                }
-            }
-            while (at && !at->next && at != library)
-                at = at->parent;
-            at = at && at != library ? at->next : nullptr;
-        }
+        if (mTree.HoldsArrayOrNodeInstance(library))
+            return false;
     }
     return true;
 }

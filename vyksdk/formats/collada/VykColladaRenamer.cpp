@@ -37,7 +37,15 @@ bool MayDecode(VykObject* object)
     const char* nameSpace = object->GetNamespace();
     if (nameSpace && *nameSpace)
         return true;
-    return name && (std::strchr(name, ')') || std::strstr(name, "VYK") || std::strstr(name, "_ncl"));
+    if (!name)
+        return false;
+    // One pass: names are short, and each search would start anew.
+    for (const char* p = name; *p; ++p) {
+        if (*p == ')' || (p[0] == 'V' && p[1] == 'Y' && p[2] == 'K') ||
+            (p[0] == '_' && p[1] == 'n' && p[2] == 'c' && p[3] == 'l'))
+            return true;
+    }
+    return false;
 }
 
 } // namespace vyk_collada_renamer_detail

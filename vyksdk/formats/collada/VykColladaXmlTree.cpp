@@ -25,9 +25,13 @@
 
 namespace vyk_collada_xml_tree_detail {
 
-constexpr size_t kAlignment = 16;
+// The records hold pointers and need no more: a record of 120 bytes takes
+// 120, not 128.
+constexpr size_t kAlignment = alignof(xmlNode);
+static_assert(alignof(xmlAttr) <= kAlignment && (kAlignment & (kAlignment - 1)) == 0);
 // A block starts with the link to the block made before it and its size.
-constexpr size_t kBlockHeader = kAlignment;
+constexpr size_t kBlockHeader = 2 * sizeof(size_t);
+static_assert(kBlockHeader % kAlignment == 0);
 // The size of the common block, below the size the C library serves with
 // fresh pages from the system; a longer text gets a block of its own.
 constexpr size_t kBlockSize = 64 * 1024;
@@ -82,6 +86,20 @@ const xmlChar* NodeName(xmlParserCtxtPtr parser, const xmlChar* localName, const
         return localName;
     const xmlChar* qualified = xmlDictQLookup(parser->dict, prefix, localName);
     return qualified ? qualified : localName;
+}
+
+// Whether the element name is an array's: "float_array", "Name_array", ...
+bool IsArrayName(const char* name, size_t length)
+{
+    return length > 6 && std::memcmp(name + length - 6, "_array", 6) == 0;
+}
+
+// Whether the element name is an array's or "instance_node".
+bool IsArrayOrNodeInstanceName(const xmlChar* name)
+{
+    const char* text = reinterpret_cast<const char*>(name);
+    const size_t length = std::strlen(text);
+    return IsArrayName(text, length) || (length == 13 && std::memcmp(text, "instance_node", 13) == 0);
 }
 
 // Whether the document declares entities in its internal or external subset.
@@ -312,6 +330,7 @@ void VykColladaXmlTree::Clear()
     }
     mBlocks.clear();
     mReleased.clear();
+    mArrayOrNodeInstanceMarks.clear();
     mArrays.reset();
     mCursor = nullptr;
     mLeft = 0;
@@ -411,8 +430,8 @@ xmlNodePtr VykColladaXmlTree::FindArray(xmlNodePtr node, const char* id)
         // Walked without recursion: documents may nest deeply.
         for (xmlNodePtr at = tree->mRoot; at;) {
             if (at->type == XML_ELEMENT_NODE) {
-                const size_t length = std::strlen(reinterpret_cast<const char*>(at->name));
-                if (length > 6 && std::strcmp(reinterpret_cast<const char*>(at->name) + length - 6, "_array") == 0) {
+                const char* name = reinterpret_cast<const char*>(at->name);
+                if (vyk_collada_xml_tree_detail::IsArrayName(name, std::strlen(name))) {
                     if (const char* value = VykColladaDom::PeekAttribute(at, "id"))
                         tree->mArrays->try_emplace(value, at);
                 }
@@ -428,6 +447,16 @@ xmlNodePtr VykColladaXmlTree::FindArray(xmlNodePtr node, const char* id)
     }
     const auto found = tree->mArrays->find(id);
     return found == tree->mArrays->end() ? nullptr : found->second;
+}
+
+bool VykColladaXmlTree::HoldsArrayOrNodeInstance(xmlNodePtr element) const
+{
+    // The subtree's records lie between the marks before and after it.
+    const auto start = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(element->psvi));
+    const auto end = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(element->_private));
+    const auto first =
+        std::lower_bound(mArrayOrNodeInstanceMarks.begin(), mArrayOrNodeInstanceMarks.end(), start);
+    return first != mArrayOrNodeInstanceMarks.end() && *first < end;
 }
 
 VykColladaXmlTree* VykColladaXmlTree::Of(void* context)
@@ -876,6 +905,8 @@ void VykColladaXmlTree::StartElement(void* context, const xmlChar* name, const x
         element->psvi = reinterpret_cast<void*>(static_cast<uintptr_t>(start));
         if (!tree->mRoot)
             tree->mRoot = element;
+        if (vyk_collada_xml_tree_detail::IsArrayOrNodeInstanceName(element->name))
+            tree->mArrayOrNodeInstanceMarks.push_back(start);
         tree->AddAttributes(parser, element, attributeCount, attributes);
         // The open element, which libxml2 reads to decide on blank text; its
         // parent is open again when it ends (libxml2's own stack of open

@@ -77,6 +77,10 @@ public:
     // id in the tree that holds node; null when there is none, or when node
     // is not in a tree of this class.
     static xmlNodePtr FindArray(xmlNodePtr node, const char* id);
+    // Whether the element (of this tree, not released) or an element below
+    // it is an array element or an <instance_node>: the parse notes those,
+    // so that no walk over the subtree is needed.
+    bool HoldsArrayOrNodeInstance(xmlNodePtr element) const;
     // The attribute's value in a tree of this class or in one libxml2 built;
     // null when it is not one text.
     static const char* AttributeValue(xmlAttrPtr attribute);
@@ -99,7 +103,7 @@ private:
     static VykColladaXmlTree* Of(void* context);
     // Stops the parse for good: the document is refused.
     void Refuse(void* context);
-    // size bytes (rounded up to 16) from the tree's blocks.
+    // size bytes (rounded up to the records' alignment, 8) from the tree's blocks.
     void* Allocate(size_t size);
     // A NUL-terminated copy.
     char* CopyText(const xmlChar* text, size_t length);
@@ -187,6 +191,9 @@ private:
         uint64_t to;
     };
     std::vector<Run> mReleased;
+    // The marks before the records of the array elements and <instance_node>
+    // elements, in document order (so ascending).
+    std::vector<uint64_t> mArrayOrNodeInstanceMarks;
     char* mCursor = nullptr;
     size_t mLeft = 0;
     // While parsing: the depth of the open element (-1 before the root), the
