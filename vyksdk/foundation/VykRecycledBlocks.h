@@ -40,6 +40,9 @@ public:
             if (FreeBlock* block = kept->mFree[size - 1]) {
                 kept->mFree[size - 1] = block->next;
                 kept->mKeptBytes -= size;
+                // The blocks given back lie all over the heap: the next one
+                // of this size is fetched while the caller fills this one.
+                __builtin_prefetch(block->next, 1);
                 return block;
             }
         }

@@ -33,6 +33,13 @@ public:
     void Release();
     int GetRefCount() const { return mRefCount; }
 
+    // Marks a definition that the same property of many objects holds (see
+    // VykSharedPropertyDefinition): an edit through one of them changes a
+    // copy of its own (VykPropertyPage::FindDefinitionToEdit). Copies made of
+    // it are not shared.
+    void MarkShared() { mShared = true; }
+    bool IsShared() const { return mShared; }
+
     // The base type: the data-type page root's (followed down the chain of
     // data types) when there is a data-type page, else the own code.
     int GetType() const;
@@ -108,6 +115,7 @@ private:
     ~VykPropertyInfo();
 
     int32_t mRefCount = 0;
+    bool mShared = false;
     VykPooledName mName;
     VykPooledName mLabel;
     int32_t mBaseType = 0;

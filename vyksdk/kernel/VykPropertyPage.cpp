@@ -1286,8 +1286,20 @@ VykPropertyInfo* VykPropertyPage::FindDefinitionToEdit(int id)
 {
     VykPropertyPage* supplier = nullptr;
     VykPropertyInfo* definition = FindDefinition(id, &supplier);
-    if (!mCopiesDefinitionsOnWrite || !definition || supplier == this)
+    if (!definition)
         return definition;
+    if (!mCopiesDefinitionsOnWrite || supplier == this) {
+        if (!definition->IsShared() || definition->GetRefCount() < 2)
+            return definition;
+        // The supplier's entry takes a copy of its own; the others keep the shared one.
+        VykPageEntry* entry = supplier->FindLocal(id);
+        VykPropertyInfo* own = VykPropertyInfo::CreateFullCopy(*definition);
+        own->AddRef();
+        entry->definition = own;
+        definition->Release();
+        ++supplier->mWriteStamp;
+        return own;
+    }
     VykPageEntry* local = MakeLocal(id);
     if (!local)
         return definition;

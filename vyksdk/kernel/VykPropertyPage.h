@@ -161,7 +161,10 @@ public:
     bool CopiesDefinitionsOnWrite() const { return mCopiesDefinitionsOnWrite; }
     // The definition of id a caller is about to change: FindDefinition, or
     // with copy-on-write this page's own, made first from the inherited one
-    // (VykPropertyInfo::CreateFullCopy). Null when no page of the chain holds one.
+    // (VykPropertyInfo::CreateFullCopy). A definition other properties share
+    // (VykPropertyInfo::IsShared) is replaced by a full copy of it on the page
+    // that supplies it, so the edit stays with this property. Null when no
+    // page of the chain holds one.
     VykPropertyInfo* FindDefinitionToEdit(int id);
     // A local value for id: the page's own, or a clone of the inherited one;
     // null when no page of the chain supplies a value.

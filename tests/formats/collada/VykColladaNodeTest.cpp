@@ -306,4 +306,28 @@ TEST_F(ColladaTest, NodesLeavingTheTreeOnceReadChangeNothingInTheScene)
     EXPECT_EQ(dumps[0], dumps[1]);
 }
 
+// The id properties of the objects a read makes are each the object's own:
+// editing one's definition leaves the others as read.
+TEST_F(ColladaTest, EditingOneIdPropertyLeavesTheOthers)
+{
+    ASSERT_TRUE(ImportText(Document("", "<node id='a' type='JOINT'/><node id='b'/><node id='c'/>")));
+    VykNode* a = Node("a");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(a->GetSkeleton(), nullptr);
+    VykProperty edited = a->FindProperty("COLLADA_ID");
+    ASSERT_TRUE(edited.SetLabel("Edited"));
+    ASSERT_TRUE(edited.SetUserTag(3));
+    EXPECT_EQ(edited.GetLabel(false), VykString("Edited"));
+    const VykProperty others[] = {a->GetSkeleton()->FindProperty("COLLADA_ID"), Node("b")->FindProperty("COLLADA_ID"),
+                                  Node("c")->FindProperty("COLLADA_ID")};
+    const char* const ids[] = {"a", "b", "c"};
+    for (size_t i = 0; i < std::size(others); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(others[i].GetString().Buffer(), ids[i]);
+        EXPECT_EQ(others[i].GetLabel(false), VykString(""));
+        EXPECT_EQ(others[i].GetUserTag(), 0);
+    }
+    EXPECT_STREQ(edited.GetString().Buffer(), "a");
+}
+
 } // namespace vyk_collada_node_test

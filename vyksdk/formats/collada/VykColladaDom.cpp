@@ -6,6 +6,7 @@
 #include "vyksdk/kernel/VykDataType.h"
 #include "vyksdk/kernel/VykObject.h"
 #include "vyksdk/kernel/VykProperty.h"
+#include "vyksdk/kernel/VykSharedPropertyDefinition.h"
 
 #include <cstring>
 #include <string_view>
@@ -220,15 +221,18 @@ VykSystemUnit VykColladaDom::ReadUnit(xmlNodePtr unit)
     return VykSystemUnit(meter * 100.0, 1.0);
 }
 
-void VykColladaDom::SetObjectNameAndId(VykObject* object, const char* name, const char* id, bool madeNow)
+void VykColladaDom::SetObjectNameAndId(VykObject* object, const char* name, const char* id, bool madeNow,
+                                       const VykSharedPropertyDefinition* idDefinition)
 {
     if (!object)
         return;
     object->SetName(name && *name ? name : (id ? id : ""));
     if (!id || !*id)
         return;
-    VykProperty property = VykProperty::CreateOnObject(
-        object, VykGetStandardDataType(VykStandardDataType::KString), "COLLADA_ID", "", !madeNow);
+    VykProperty property = madeNow && idDefinition
+                               ? idDefinition->CreateOnObject(object)
+                               : VykProperty::CreateOnObject(object, VykGetStandardDataType(VykStandardDataType::KString),
+                                                             kIdProperty, "", !madeNow);
     property.Set(id, false);
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 class VykObject;
+class VykSharedPropertyDefinition;
 
 // Source id -> "source" element.
 using VykColladaSourceIndex = std::unordered_map<std::string, xmlNodePtr>;
@@ -75,6 +76,9 @@ struct VykColladaClassifiedChild
 class VykColladaDom
 {
 public:
+    // The string property that keeps an object's id.
+    static constexpr const char* kIdProperty = "COLLADA_ID";
+
     // The first element child named name after the child after (from the
     // first child when after is null).
     static xmlNodePtr FindChild(xmlNodePtr parent, const char* name, xmlNodePtr after = nullptr);
@@ -108,8 +112,10 @@ public:
     static VykSystemUnit ReadUnit(xmlNodePtr unit);
     // Names the object (the name, or the id when the name is empty) and keeps
     // a non-empty id in its string property "COLLADA_ID". An object the
-    // reader has just made (madeNow) has no such property to look for.
-    static void SetObjectNameAndId(VykObject* object, const char* name, const char* id, bool madeNow = false);
+    // reader has just made (madeNow) has no such property to look for; its
+    // property takes idDefinition, when given, instead of a definition of its own.
+    static void SetObjectNameAndId(VykObject* object, const char* name, const char* id, bool madeNow = false,
+                                   const VykSharedPropertyDefinition* idDefinition = nullptr);
     static bool IsTransformStackMappable(xmlNodePtr node);
     // The same test on the node's element children, classified already; on
     // true, each transform element's slot is written into its entry.

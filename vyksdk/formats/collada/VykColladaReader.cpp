@@ -25,6 +25,7 @@
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/scene/document/VykTakeInfo.h"
 #include "vyksdk/kernel/VykColor.h"
+#include "vyksdk/kernel/VykDataType.h"
 #include "vyksdk/kernel/VykManager.h"
 
 #include <algorithm>
@@ -343,7 +344,11 @@ bool VykColladaReader::Read(VykDocument* document)
         // A refused document takes away what it built and the settings it set.
         VykReadRollback rollback(scene);
         const bool hadLayer = mDefaultLayer != nullptr;
-        if (!ReadDocument(scene, mRoot) && !mCancelled) {
+        mIdDefinition.emplace(VykGetStandardDataType(VykStandardDataType::KString), VykColladaDom::kIdProperty);
+        const bool read = ReadDocument(scene, mRoot);
+        // The nodes hold the definition from here on, on the thread that read them.
+        mIdDefinition.reset();
+        if (!read && !mCancelled) {
             if (mOwnStatus.GetCode() == 0)
                 Fail("Unable to parse xml/dae file");
             ReportError("Unable to parse xml/dae file\n");

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "vyksdk/kernel/VykAxisSystem.h"
+#include "vyksdk/kernel/VykSharedPropertyDefinition.h"
 #include "vyksdk/kernel/VykSystemUnit.h"
 #include "vyksdk/io/VykFileReader.h"
 #include "vyksdk/formats/collada/VykColladaDom.h"
@@ -308,6 +309,9 @@ private:
     VykColladaSourceIndex mSourceIndex;
     std::vector<Clip> mClips;
     std::map<std::string, xmlNodePtr> mPendingSkins;
+    // The definition the "COLLADA_ID" properties of the nodes made share
+    // while a document is read.
+    std::optional<VykSharedPropertyDefinition> mIdDefinition;
     // The nodes read under each id and sid.
     VykColladaNodeNames mNodesById;
     VykColladaNodeNames mNodesBySid;

@@ -608,11 +608,12 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
         current->Destroy();
         --mNodeCount;
     }
-    VykColladaDom::SetObjectNameAndId(node, name, id, true);
+    const VykSharedPropertyDefinition* idDefinition = mIdDefinition ? &*mIdDefinition : nullptr;
+    VykColladaDom::SetObjectNameAndId(node, name, id, true, idDefinition);
     if (!nodeHasAttribute) {
         if (attributes.type && std::strcmp(attributes.type, "JOINT") == 0) {
             VykSkeleton* skeleton = VykSkeleton::Create(static_cast<VykObject*>(mScene), "");
-            VykColladaDom::SetObjectNameAndId(skeleton, name, id, true);
+            VykColladaDom::SetObjectNameAndId(skeleton, name, id, true, idDefinition);
             skeleton->SetSkeletonType(VykSkeleton::eLimbNode);
             node->SetNodeAttribute(skeleton);
         } else if (node->GetChildCount() == 0) {
