@@ -277,7 +277,7 @@ VykObject* VykObject::Allocate(VykManager* manager, const char* name, VykObject*
         GiveBackBlock(manager, block);
         throw;
     }
-    return FinishAllocate(object, source, block, kBaseConnectNotify | kBaseDefineProperties);
+    return FinishAllocate(object, source, block, kBaseConnectNotify | kBaseDefineProperties | kConnectChangesOnly);
 }
 
 VykObjectBlockPool::Block VykObject::TakeBlock(VykManager* manager, size_t size, const VykClassId& classId)

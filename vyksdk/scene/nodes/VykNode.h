@@ -60,8 +60,10 @@ class VykNode : public VykObject
     VykStringList GetTypeFlags() const override;
     bool PropertyNotify(VykPropertyNotifyType type, VykProperty& property) override;
     // A new or lost parent or scene drops the scene evaluator's states of
-    // the node's subtree.
+    // the node's subtree. Requests and the notices before a change are
+    // accepted unheard.
     bool ConnectNotify(const VykConnectEvent& event) override;
+    using ConnectNotifyHearsOnlyChanges = VykNode;
 
     // ---- Hierarchy
     VykNode* GetParent();
