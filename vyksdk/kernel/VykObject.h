@@ -80,6 +80,9 @@ public:
         // The ConnectNotify in force accepts every request and does nothing
         // before a change (see HearsOnlyConnectChanges).
         kConnectChangesOnly = 0x4,
+        // The PropertyNotify in force accepts every read or write request
+        // and does nothing for it (see HearsOnlyPropertyWrites).
+        kPropertyWritesOnly = 0x8,
     };
     // Construct(source) on an object freshly constructed at the start of the
     // block (its root page goes in the block's page room when it has one),
@@ -136,6 +139,12 @@ public:
     // for a request vetoes it. The base sends VykObjectPropertyChanged to its
     // listeners after a write and always returns true.
     virtual bool PropertyNotify(VykPropertyNotifyType type, VykProperty& property);
+    // Whether the object's PropertyNotify is known to accept every request
+    // and to do nothing for it (the base's, or that of a class naming itself
+    // in PropertyNotifyHearsOnlyWrites): reads and writes then tell it only
+    // of the writes made.
+    bool HearsOnlyPropertyWrites() const { return (mBaseSlots & kPropertyWritesOnly) != 0; }
+    using PropertyNotifyHearsOnlyWrites = VykObject;
 
     // ---- Flags and identity
     void SetObjectFlags(uint32_t bits, bool value);

@@ -62,7 +62,8 @@ public:                                                                         
 // accessible: each slot whose member the class reaches is VykObject's own;
 // ConnectNotify hears only changes when the class reaches the one of the
 // class named in ConnectNotifyHearsOnlyChanges (an override below that
-// class reaches another).
+// class reaches another); PropertyNotify alike with
+// PropertyNotifyHearsOnlyWrites.
 #define VYK_OBJECT_BASE_SLOTS(Class)                                                                         \
     static_cast<uint8_t>(                                                                                    \
         (std::is_same_v<decltype(&Class::ConnectNotify), decltype(&VykObject::ConnectNotify)>                \
@@ -74,6 +75,10 @@ public:                                                                         
         (std::is_same_v<decltype(&Class::ConnectNotify),                                                     \
                         decltype(&Class::ConnectNotifyHearsOnlyChanges::ConnectNotify)>                      \
              ? VykObject::kConnectChangesOnly                                                                \
+             : 0) |                                                                                          \
+        (std::is_same_v<decltype(&Class::PropertyNotify),                                                    \
+                        decltype(&Class::PropertyNotifyHearsOnlyWrites::PropertyNotify)>                     \
+             ? VykObject::kPropertyWritesOnly                                                                \
              : 0))
 
 #define VYK_OBJECT_IMPLEMENT(Class)                                                                          \

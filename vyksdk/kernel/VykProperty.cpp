@@ -350,6 +350,9 @@ bool VykProperty::Notify(VykPropertyNotifyType type) const
     VykObject* owner = GetOwner();
     if (!owner || !owner->GetObjectFlags(eVykObjectConstructed))
         return true;
+    // An owner hearing only writes accepts every request unasked.
+    if (type != VykPropertyNotifyType::Set && owner->HearsOnlyPropertyWrites())
+        return true;
     VykProperty self(*this);
     return owner->PropertyNotify(type, self);
 }
