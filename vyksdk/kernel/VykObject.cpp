@@ -277,7 +277,8 @@ VykObject* VykObject::Allocate(VykManager* manager, const char* name, VykObject*
         GiveBackBlock(manager, block);
         throw;
     }
-    return FinishAllocate(object, source, block, kBaseConnectNotify | kBaseDefineProperties);
+    return FinishAllocate(object, source, block, kBaseConnectNotify | kBaseDefineProperties | kConnectChangesOnly |
+                                                       kPropertyWritesOnly);
 }
 
 VykObjectBlockPool::Block VykObject::TakeBlock(VykManager* manager, size_t size, const VykClassId& classId)

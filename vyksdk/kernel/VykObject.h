@@ -77,6 +77,12 @@ public:
     enum BaseSlot : uint8_t {
         kBaseConnectNotify = 0x1,
         kBaseDefineProperties = 0x2,
+        // The ConnectNotify in force accepts every request and does nothing
+        // before a change (see HearsOnlyConnectChanges).
+        kConnectChangesOnly = 0x4,
+        // The PropertyNotify in force accepts every read or write request
+        // and does nothing for it (see HearsOnlyPropertyWrites).
+        kPropertyWritesOnly = 0x8,
     };
     // Construct(source) on an object freshly constructed at the start of the
     // block (its root page goes in the block's page room when it has one),
@@ -121,10 +127,24 @@ public:
     // to its root being connected, so connections need not tell it the other
     // phases.
     bool KeepsBaseConnectNotify() const { return (mBaseSlots & kBaseConnectNotify) != 0; }
+    // Whether the object's ConnectNotify is known to accept every request
+    // and to do nothing before a change (the base's, or that of a class
+    // naming itself in ConnectNotifyHearsOnlyChanges): a connection then
+    // tells it only of the change made.
+    bool HearsOnlyConnectChanges() const { return (mBaseSlots & kConnectChangesOnly) != 0; }
+    // The class whose ConnectNotify hears only changes; a class overriding
+    // ConnectNotify that way names itself here (VYK_OBJECT_BASE_SLOTS).
+    using ConnectNotifyHearsOnlyChanges = VykObject;
     // Told before reads and writes and after writes of its properties; false
     // for a request vetoes it. The base sends VykObjectPropertyChanged to its
     // listeners after a write and always returns true.
     virtual bool PropertyNotify(VykPropertyNotifyType type, VykProperty& property);
+    // Whether the object's PropertyNotify is known to accept every request
+    // and to do nothing for it (the base's, or that of a class naming itself
+    // in PropertyNotifyHearsOnlyWrites): reads and writes then tell it only
+    // of the writes made.
+    bool HearsOnlyPropertyWrites() const { return (mBaseSlots & kPropertyWritesOnly) != 0; }
+    using PropertyNotifyHearsOnlyWrites = VykObject;
 
     // ---- Flags and identity
     void SetObjectFlags(uint32_t bits, bool value);

@@ -59,7 +59,11 @@ public:                                                                         
     VykClassId Class::GetClassId() const { return ClassId; }
 
 // The VykObject::BaseSlot bits of the class, read where its members are
-// accessible: each slot whose member the class reaches is VykObject's own.
+// accessible: each slot whose member the class reaches is VykObject's own;
+// ConnectNotify hears only changes when the class reaches the one of the
+// class named in ConnectNotifyHearsOnlyChanges (an override below that
+// class reaches another); PropertyNotify alike with
+// PropertyNotifyHearsOnlyWrites.
 #define VYK_OBJECT_BASE_SLOTS(Class)                                                                         \
     static_cast<uint8_t>(                                                                                    \
         (std::is_same_v<decltype(&Class::ConnectNotify), decltype(&VykObject::ConnectNotify)>                \
@@ -67,6 +71,14 @@ public:                                                                         
              : 0) |                                                                                          \
         (std::is_same_v<decltype(&Class::DefineProperties), decltype(&VykObject::DefineProperties)>          \
              ? VykObject::kBaseDefineProperties                                                              \
+             : 0) |                                                                                          \
+        (std::is_same_v<decltype(&Class::ConnectNotify),                                                     \
+                        decltype(&Class::ConnectNotifyHearsOnlyChanges::ConnectNotify)>                      \
+             ? VykObject::kConnectChangesOnly                                                                \
+             : 0) |                                                                                          \
+        (std::is_same_v<decltype(&Class::PropertyNotify),                                                    \
+                        decltype(&Class::PropertyNotifyHearsOnlyWrites::PropertyNotify)>                     \
+             ? VykObject::kPropertyWritesOnly                                                                \
              : 0))
 
 #define VYK_OBJECT_IMPLEMENT(Class)                                                                          \

@@ -350,6 +350,9 @@ bool VykProperty::Notify(VykPropertyNotifyType type) const
     VykObject* owner = GetOwner();
     if (!owner || !owner->GetObjectFlags(eVykObjectConstructed))
         return true;
+    // An owner hearing only writes accepts every request unasked.
+    if (type != VykPropertyNotifyType::Set && owner->HearsOnlyPropertyWrites())
+        return true;
     VykProperty self(*this);
     return owner->PropertyNotify(type, self);
 }
@@ -566,29 +569,30 @@ bool VykProperty::ConnectWithNotify(const VykProperty& source, const VykProperty
     VykProperty src(source);
     VykProperty dst(destination);
     VykConnectEvent event{VykConnectPhase::ConnectRequest, direction, &src, &dst};
-    // An owner keeping the base ConnectNotify accepts the request and hears
-    // nothing before the connection is made.
-    const bool sourceTold = !sourceOwner->KeepsBaseConnectNotify();
-    const bool destinationTold = !destinationOwner->KeepsBaseConnectNotify();
-    if ((sourceTold && !sourceOwner->ConnectNotify(event)) ||
-        (destinationTold && !destinationOwner->ConnectNotify(event)))
+    // An owner whose ConnectNotify hears only changes accepts the request
+    // and hears nothing before the connection is made.
+    const bool sourceAsked = !sourceOwner->HearsOnlyConnectChanges();
+    const bool destinationAsked = !destinationOwner->HearsOnlyConnectChanges();
+    if ((sourceAsked && !sourceOwner->ConnectNotify(event)) ||
+        (destinationAsked && !destinationOwner->ConnectNotify(event)))
         return false;
     event.phase = VykConnectPhase::BeforeConnect;
-    if (sourceTold)
+    if (sourceAsked)
         sourceOwner->ConnectNotify(event);
-    if (destinationTold)
+    if (destinationAsked)
         destinationOwner->ConnectNotify(event);
     const bool connected = destination.mHandle.ConnectSrc(source.mHandle,
                                                           VykNormaliseConnectionType(type));
+    // An owner keeping the base ConnectNotify is told without a virtual call.
     event.phase = VykConnectPhase::Connected;
-    if (sourceTold)
-        sourceOwner->ConnectNotify(event);
-    else
+    if (sourceOwner->KeepsBaseConnectNotify())
         sourceOwner->VykObject::ConnectNotify(event);
-    if (destinationTold)
-        destinationOwner->ConnectNotify(event);
     else
+        sourceOwner->ConnectNotify(event);
+    if (destinationOwner->KeepsBaseConnectNotify())
         destinationOwner->VykObject::ConnectNotify(event);
+    else
+        destinationOwner->ConnectNotify(event);
     return connected;
 }
 

@@ -138,6 +138,88 @@ protected:
 
 VYK_OBJECT_IMPLEMENT(QuietListener)
 
+// A listener whose ConnectNotify says it hears only the changes made, and
+// one derived from it that overrides ConnectNotify again without saying so.
+class ChangesListener : public Listener
+{
+    VYK_OBJECT_DECLARE(ChangesListener, Listener)
+
+    bool ConnectNotify(const VykConnectEvent& event) override { return Listener::ConnectNotify(event); }
+    using ConnectNotifyHearsOnlyChanges = ChangesListener;
+
+protected:
+    ChangesListener(VykManager* manager, const char* name) : Listener(manager, name) {}
+};
+
+VYK_OBJECT_IMPLEMENT(ChangesListener)
+
+class EagerListener : public ChangesListener
+{
+    VYK_OBJECT_DECLARE(EagerListener, ChangesListener)
+
+    bool ConnectNotify(const VykConnectEvent& event) override { return ChangesListener::ConnectNotify(event); }
+
+protected:
+    EagerListener(VykManager* manager, const char* name) : ChangesListener(manager, name) {}
+};
+
+VYK_OBJECT_IMPLEMENT(EagerListener)
+
+// Things noting the read and write notices they hear: one saying nothing,
+// one saying it hears only writes, and one derived from that one that
+// overrides PropertyNotify again without saying so.
+class RequestListener : public Thing
+{
+    VYK_OBJECT_DECLARE(RequestListener, Thing)
+
+    bool PropertyNotify(VykPropertyNotifyType type, VykProperty& property) override
+    {
+        Notices().push_back(static_cast<int>(type));
+        return Thing::PropertyNotify(type, property);
+    }
+    static std::vector<int>& Notices()
+    {
+        static std::vector<int> notices;
+        return notices;
+    }
+
+protected:
+    RequestListener(VykManager* manager, const char* name) : Thing(manager, name) {}
+};
+
+VYK_OBJECT_IMPLEMENT(RequestListener)
+
+class WriteListener : public RequestListener
+{
+    VYK_OBJECT_DECLARE(WriteListener, RequestListener)
+
+    bool PropertyNotify(VykPropertyNotifyType type, VykProperty& property) override
+    {
+        return RequestListener::PropertyNotify(type, property);
+    }
+    using PropertyNotifyHearsOnlyWrites = WriteListener;
+
+protected:
+    WriteListener(VykManager* manager, const char* name) : RequestListener(manager, name) {}
+};
+
+VYK_OBJECT_IMPLEMENT(WriteListener)
+
+class EagerWriteListener : public WriteListener
+{
+    VYK_OBJECT_DECLARE(EagerWriteListener, WriteListener)
+
+    bool PropertyNotify(VykPropertyNotifyType type, VykProperty& property) override
+    {
+        return WriteListener::PropertyNotify(type, property);
+    }
+
+protected:
+    EagerWriteListener(VykManager* manager, const char* name) : WriteListener(manager, name) {}
+};
+
+VYK_OBJECT_IMPLEMENT(EagerWriteListener)
+
 class PlainThing : public Thing
 {
     VYK_OBJECT_DECLARE(PlainThing, Thing)
@@ -165,6 +247,11 @@ struct AcceptNamed : VykImplementationPredicate {
 
 } // namespace vyk_object_test
 
+using vyk_object_test::ChangesListener;
+using vyk_object_test::EagerListener;
+using vyk_object_test::EagerWriteListener;
+using vyk_object_test::RequestListener;
+using vyk_object_test::WriteListener;
 using vyk_object_test::Listener;
 using vyk_object_test::PlainThing;
 using vyk_object_test::QuietListener;
@@ -784,6 +871,106 @@ TEST_F(VykObjectTest, ClassesTakeTheirParentsNotificationsAndDefinitions)
     mManager->UnregisterRuntimeClass(PlainThing::ClassId);
     mManager->UnregisterRuntimeClass(QuietListener::ClassId);
     mManager->UnregisterRuntimeClass(Listener::ClassId);
+}
+
+TEST_F(VykObjectTest, AConnectionSkipsTheNoticesBeforeItOnlyForClassesSayingTheyHearOnlyChanges)
+{
+    Listener::ClassId = mManager->RegisterRuntimeClass("VykObjectTestListener", VykObject::ClassId,
+                                                       Listener::Allocate);
+    ChangesListener::ClassId = mManager->RegisterRuntimeClass("VykObjectTestChangesListener", Listener::ClassId,
+                                                              ChangesListener::Allocate);
+    EagerListener::ClassId = mManager->RegisterRuntimeClass("VykObjectTestEagerListener",
+                                                            ChangesListener::ClassId, EagerListener::Allocate);
+    VykDocument* document = VykDocument::Create(mManager, "document");
+    struct Case {
+        const VykClassId* classId;
+        std::vector<int> connecting;
+    };
+    const Case cases[] = {
+        {&Listener::ClassId, {0, 1, 2}},
+        {&ChangesListener::ClassId, {2}},
+        {&EagerListener::ClassId, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classId->GetName());
+        Listener::Phases().clear();
+        VykObject* member = Make(*c.classId, "member", document);
+        ASSERT_NE(member, nullptr);
+        EXPECT_EQ(Listener::Phases(), c.connecting);
+        EXPECT_EQ(member->GetDocument(), document);
+        // A disconnection tells every phase.
+        Listener::Phases().clear();
+        EXPECT_TRUE(document->GetRootProperty().DisconnectSrcObject(member));
+        EXPECT_EQ(Listener::Phases(), (std::vector<int>{3, 4, 5}));
+        member->Destroy();
+    }
+    document->Destroy();
+    mManager->UnregisterRuntimeClass(EagerListener::ClassId);
+    mManager->UnregisterRuntimeClass(ChangesListener::ClassId);
+    mManager->UnregisterRuntimeClass(Listener::ClassId);
+
+    // The SDK's own classes: those whose ConnectNotify refuses requests or
+    // acts before a change hear every phase.
+    VykScene* scene = VykScene::Create(mManager, "scene");
+    struct Built {
+        VykObject* object;
+        bool changesOnly;
+    };
+    const Built built[] = {
+        {VykNode::Create(scene, "node"), true},
+        {VykMesh::Create(scene, "mesh"), true},
+        {VykNull::Create(scene, "null"), true},
+        {VykLibrary::Create(scene, "library"), false},
+        {scene, false},
+        {VykConstraintAim::Create(scene, "aim"), true},
+    };
+    for (const Built& b : built) {
+        SCOPED_TRACE(b.object->GetClassId().GetName());
+        EXPECT_EQ(b.object->HearsOnlyConnectChanges(), b.changesOnly);
+    }
+    scene->Destroy();
+}
+
+TEST_F(VykObjectTest, ReadsAndWritesSkipTheRequestsOnlyForClassesSayingTheyHearOnlyWrites)
+{
+    RequestListener::ClassId = mManager->RegisterRuntimeClass("VykObjectTestRequestListener", Thing::ClassId,
+                                                              RequestListener::Allocate);
+    WriteListener::ClassId = mManager->RegisterRuntimeClass("VykObjectTestWriteListener",
+                                                            RequestListener::ClassId, WriteListener::Allocate);
+    EagerWriteListener::ClassId = mManager->RegisterRuntimeClass(
+        "VykObjectTestEagerWriteListener", WriteListener::ClassId, EagerWriteListener::Allocate);
+    struct Case {
+        const VykClassId* classId;
+        std::vector<int> writing;
+        std::vector<int> reading;
+    };
+    const Case cases[] = {
+        {&RequestListener::ClassId, {0, 1}, {2}},
+        {&WriteListener::ClassId, {1}, {}},
+        {&EagerWriteListener::ClassId, {0, 1}, {2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.classId->GetName());
+        VykObject* object = Make(*c.classId, "listening");
+        ASSERT_NE(object, nullptr);
+        VykProperty size = object->FindProperty("Size");
+        RequestListener::Notices().clear();
+        EXPECT_TRUE(size.Set(2.5));
+        EXPECT_EQ(RequestListener::Notices(), c.writing);
+        RequestListener::Notices().clear();
+        EXPECT_EQ(size.GetDouble(), 2.5);
+        EXPECT_EQ(RequestListener::Notices(), c.reading);
+        object->Destroy();
+    }
+    mManager->UnregisterRuntimeClass(EagerWriteListener::ClassId);
+    mManager->UnregisterRuntimeClass(WriteListener::ClassId);
+    mManager->UnregisterRuntimeClass(RequestListener::ClassId);
+
+    // A node hears only writes, as does a scene, which keeps the base.
+    VykScene* scene = VykScene::Create(mManager, "scene");
+    EXPECT_TRUE(VykNode::Create(scene, "node")->HearsOnlyPropertyWrites());
+    EXPECT_TRUE(scene->HearsOnlyPropertyWrites());
+    scene->Destroy();
 }
 
 TEST_F(VykObjectTest, RootDocumentIsTheOutermostAndSurvivesALoop)

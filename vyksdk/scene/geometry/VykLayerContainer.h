@@ -23,7 +23,9 @@ class VykLayerContainer : public VykNodeAttribute
     // container already belongs to another document.
     void SetDocument(VykDocument* document) override;
     // On being attached to a node, rebinds every material element to it.
+    // Requests and the notices before a change are accepted unheard.
     bool ConnectNotify(const VykConnectEvent& event) override;
+    using ConnectNotifyHearsOnlyChanges = VykLayerContainer;
 
     // Layer numbers that AddTexture and AddMaterial create layers up to stay
     // below this: they come from files, and each layer costs memory.

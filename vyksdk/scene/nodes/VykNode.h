@@ -58,10 +58,14 @@ class VykNode : public VykObject
     const char* GetTypeName() const override;
     // The default attribute's type flags, the single flag "Null" without one.
     VykStringList GetTypeFlags() const override;
+    // A write drops the node's evaluated state; requests are accepted unheard.
     bool PropertyNotify(VykPropertyNotifyType type, VykProperty& property) override;
+    using PropertyNotifyHearsOnlyWrites = VykNode;
     // A new or lost parent or scene drops the scene evaluator's states of
-    // the node's subtree.
+    // the node's subtree. Requests and the notices before a change are
+    // accepted unheard.
     bool ConnectNotify(const VykConnectEvent& event) override;
+    using ConnectNotifyHearsOnlyChanges = VykNode;
 
     // ---- Hierarchy
     VykNode* GetParent();
