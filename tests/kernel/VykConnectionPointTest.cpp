@@ -1407,8 +1407,9 @@ TEST_F(ConnectionPointTest, APointGoingWithItsViewsLeavesItsPeersAsSingleDisconn
             // Each peer keeps a connection of its own before and after the hub's.
             ASSERT_TRUE(survivor->ConnectSrc(peers.back().Get(), 1));
         }
-        if (c.heard >= 0)
+        if (c.heard >= 0) {
             ASSERT_TRUE(peers[c.heard]->SetParent(&listener));
+        }
         VykConnectionHolder* hub = VykConnectionHolder::Create(vyk_connection_point_test::OwnerlessPage(), 0);
         VykConnectionPoint* h = hub->GetPoint();
         for (int i = 0; i < c.peers; ++i) {
