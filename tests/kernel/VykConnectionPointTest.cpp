@@ -1381,16 +1381,19 @@ TEST_F(ConnectionPointTest, APointGoingWithItsViewsLeavesItsPeersAsSingleDisconn
         int peers;
         bool hubViews;
         bool peerViews;
-        bool heardPeer;
+        int heard; // the peer heard by its parent, -1 for none
         bool release; // else DisconnectAll
     };
     const Case cases[] = {
-        {"short lists, views at the hub", 5, true, false, false, true},
-        {"short lists, views at both ends", 5, true, true, false, false},
-        {"long lists, no views", 40, false, false, false, true},
-        {"long lists, views at both ends", 40, true, true, false, false},
-        {"long lists, a peer heard by its parent", 40, true, false, true, true},
-        {"short lists, a peer heard by its parent", 5, true, true, true, false},
+        {"short lists, views at the hub", 5, true, false, -1, true},
+        {"short lists, views at both ends", 5, true, true, -1, false},
+        {"long lists, no views", 40, false, false, -1, true},
+        {"long lists, views at both ends", 40, true, true, -1, false},
+        {"long lists, a peer heard by its parent", 40, true, false, 1, true},
+        {"short lists, a peer heard by its parent", 5, true, true, 1, false},
+        // The peers met before the heard one, last first, go quietly.
+        {"long lists, the last peer heard by its parent", 40, true, true, 39, false},
+        {"long lists, no views, a middle peer heard by its parent", 40, false, false, 21, true},
     };
     const VykCriteria properties = VykCriteria::IsProperty();
     for (const Case& c : cases) {
@@ -1404,8 +1407,9 @@ TEST_F(ConnectionPointTest, APointGoingWithItsViewsLeavesItsPeersAsSingleDisconn
             // Each peer keeps a connection of its own before and after the hub's.
             ASSERT_TRUE(survivor->ConnectSrc(peers.back().Get(), 1));
         }
-        if (c.heardPeer)
-            ASSERT_TRUE(peers[1]->SetParent(&listener));
+        if (c.heard >= 0) {
+            ASSERT_TRUE(peers[c.heard]->SetParent(&listener));
+        }
         VykConnectionHolder* hub = VykConnectionHolder::Create(vyk_connection_point_test::OwnerlessPage(), 0);
         VykConnectionPoint* h = hub->GetPoint();
         for (int i = 0; i < c.peers; ++i) {
@@ -1448,14 +1452,15 @@ TEST_F(ConnectionPointTest, APointGoingWithItsViewsLeavesItsPeersAsSingleDisconn
         }
         EXPECT_EQ(survivor->GetSrcCount(), c.peers);
         EXPECT_EQ(survivor->GetDstCount(), c.peers);
-        if (c.heardPeer) {
+        if (c.heard >= 0) {
             // Its entry as the hub's destination went, then as its source,
             // each told before and after.
+            const VykConnectionPoint* peer = peers[c.heard].Get();
             const std::vector<Seen> heard = {
-                {peers[1].Get(), VykConnectionPoint::kBeforeRemoveDestination, 1},
-                {peers[1].Get(), VykConnectionPoint::kRemovedDestination, 1},
-                {peers[1].Get(), VykConnectionPoint::kBeforeRemoveSource, 0},
-                {peers[1].Get(), VykConnectionPoint::kRemovedSource, 0},
+                {peer, VykConnectionPoint::kBeforeRemoveDestination, 1},
+                {peer, VykConnectionPoint::kRemovedDestination, 1},
+                {peer, VykConnectionPoint::kBeforeRemoveSource, 0},
+                {peer, VykConnectionPoint::kRemovedSource, 0},
             };
             std::vector<Seen> events;
             for (const Seen& seen : log) {
@@ -1463,7 +1468,7 @@ TEST_F(ConnectionPointTest, APointGoingWithItsViewsLeavesItsPeersAsSingleDisconn
                     events.push_back(seen);
             }
             EXPECT_EQ(events, heard);
-            peers[1]->SetParent(nullptr);
+            peers[c.heard]->SetParent(nullptr);
         } else {
             EXPECT_TRUE(log.empty());
         }

@@ -752,43 +752,53 @@ bool VykConnectionPoint::QuietEnd(const VykConnectionPoint* point)
 
 bool VykConnectionPoint::DisconnectQuietlyChecked()
 {
-    const VykConnectionEntries& sources = mConnections.mSources;
-    const VykConnectionEntries& destinations = mConnections.mDestinations;
-    const int srcCount = sources.GetCount();
-    const int dstCount = destinations.GetCount();
     if (!QuietEnd(this))
         return false;
-    {
-        VykConnectionEntries::Cursor entry(sources);
-        for (int i = 0; i < srcCount; ++i, entry.Next()) {
-            if (!QuietEnd((*entry).mPoint))
-                return false;
-        }
-    }
-    {
-        VykConnectionEntries::Cursor entry(destinations);
-        for (int i = 0; i < dstCount; ++i, entry.Next()) {
-            if (!QuietEnd((*entry).mPoint))
-                return false;
-        }
-    }
-    // No notice reaches anyone: every peer loses its entry as the removal
-    // one connection at a time would take it (its views with it), last
-    // first, and this point's lists go at once.
+    // Each peer is tested where it is met, last first, and loses its entry
+    // at once, as the removal one connection at a time would take it (its
+    // views with it): a peer is read once, which counts when thousands of
+    // them go. A peer that would hear of it stops the walk; the entries not
+    // yet taken are then left to DisconnectEverything, whose notices the
+    // ones taken already would have reached no one either.
     VykGraphStamp::Advance();
-    for (int i = srcCount - 1; i >= 0; --i) {
-        const VykConnectionEntry entry = sources[i];
-        if (entry.mType & kOneSidedType)
-            continue;
-        const int a = vyk_connection_point_detail::EntryOf(entry.mPoint->List(false), this, entry.mType);
-        if (a >= 0)
-            RemoveConnection(entry.mPoint, a, this, -1);
-    }
-    for (int i = dstCount - 1; i >= 0; --i) {
-        const VykConnectionEntry entry = destinations[i];
-        const int b = vyk_connection_point_detail::EntryOf(entry.mPoint->List(true), this, entry.mType);
-        if (b >= 0)
-            RemoveConnection(this, -1, entry.mPoint, b);
+    auto leaveQuietPeers = [this](bool sources) {
+        VykConnectionEntries& list = List(sources);
+        int left = list.GetCount();
+        for (; left > 0; --left) {
+            const VykConnectionEntry entry = list[left - 1];
+            if (!QuietEnd(entry.mPoint))
+                break;
+            if (sources && (entry.mType & kOneSidedType))
+                continue;
+            const int at = vyk_connection_point_detail::EntryOf(entry.mPoint->List(!sources), this, entry.mType);
+            if (at < 0)
+                continue;
+            if (sources)
+                RemoveConnection(entry.mPoint, at, this, -1);
+            else
+                RemoveConnection(this, -1, entry.mPoint, at);
+        }
+        return left;
+    };
+    const int srcLeft = leaveQuietPeers(true);
+    const int dstLeft = srcLeft > 0 ? GetDstCount() : leaveQuietPeers(false);
+    if (srcLeft > 0 || dstLeft > 0) {
+        // The entries taken leave this point's lists and views as they
+        // would have left them one by one.
+        auto dropTail = [this](bool sources, int left) {
+            VykConnectionEntries& list = List(sources);
+            for (int i = list.GetCount() - 1; i >= left; --i) {
+                ChosenList views;
+                if (mChildren.GetCount() > 0)
+                    CollectRemove(sources, i, views);
+                for (const Chosen& c : views)
+                    c.mPoint->List(sources).RemoveAt(c.mIndex);
+                list.RemoveAt(i);
+            }
+        };
+        dropTail(true, srcLeft);
+        dropTail(false, dstLeft);
+        return false;
     }
     mConnections.mSources.Clear();
     mConnections.mDestinations.Clear();

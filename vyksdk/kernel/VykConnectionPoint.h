@@ -562,7 +562,9 @@ private:
     // this point's lists and views are dropped whole instead of entry by
     // entry. False, with nothing done, for any other point, and for a point
     // without views whose short lists lose their entries one at a time as
-    // cheaply as the tests would cost.
+    // cheaply as the tests would cost. False too when a peer would hear of
+    // it: the quiet peers met before it, last first, have lost their entries
+    // then, and the rest is left to DisconnectEverything.
     bool DisconnectGoingQuietly()
     {
         if (mChildren.GetCount() == 0 &&

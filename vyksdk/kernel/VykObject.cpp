@@ -529,7 +529,9 @@ void VykObject::Destruct(bool recursive)
         if (own && own->holder && own->holder->GetPoint()->GetSrcCount() > 0) {
             int i = 0;
             while (i < root.GetSrcCount()) {
-                VykObject* source = root.GetSrc(i).GetRootOwner();
+                // The holder of the source's root names its object: the
+                // source's page is not read.
+                VykObject* source = VykPropertyHandle::RootOwnerOf(root.GetConnectionPoint()->GetSrc(i));
                 if (source && source != this && !source->mDestroying &&
                     VykManager::ShouldDestroySource(this, source, recursive))
                     source->Destroy(recursive);

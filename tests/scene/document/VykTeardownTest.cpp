@@ -279,3 +279,60 @@ TEST(Teardown, ClearDestroysEachMemberOnceWhateverItsEntries)
     EXPECT_EQ(other->GetRootProperty().GetSrcCount(), otherEntries - 1);
     manager->Destroy();
 }
+
+// A member whose root point is heard (through a parent point) is told that it
+// left the scene when every member is flagged, the members before it have
+// left and the ones after it are still listed, wherever it stands.
+TEST(Teardown, AHeardMemberSeesTheMembersBeforeItGoneAndTheOnesAfterItListed)
+{
+    // Records once, at the first notice that the heard point left the scene.
+    class Watching : public VykConnectionPoint
+    {
+    public:
+        bool OnEvent(int32_t code, VykConnectionPoint* point, int index, VykConnectionPoint* counterpart,
+                     int32_t type, VykConnectionPoint* replacement) override
+        {
+            if (code == kRemovedDestination && counterpart == scene && !seen) {
+                seen = true;
+                for (const VykObject* member : members) {
+                    const VykConnectionPoint* memberPoint = member->GetRootProperty().GetHandle().GetConnectionPoint();
+                    const auto& list = memberPoint->GetConnections().mDestinations;
+                    listed.push_back(list.Find(scene) >= 0);
+                    flagged.push_back(member->IsDyingWithScene());
+                }
+            }
+            return VykConnectionPoint::OnEvent(code, point, index, counterpart, type, replacement);
+        }
+
+        const VykConnectionPoint* scene = nullptr;
+        std::vector<const VykObject*> members;
+        bool seen = false;
+        std::vector<bool> listed;
+        std::vector<bool> flagged;
+    };
+    for (const int heard : {0, 2, 4}) {
+        SCOPED_TRACE(heard);
+        VykManager* manager = VykManager::Create();
+        VykScene* scene = VykScene::Create(manager, "Scene");
+        Watching watching;
+        watching.scene = scene->GetRootProperty().GetHandle().GetConnectionPoint();
+        for (int i = 0; i < 5; ++i)
+            watching.members.push_back(VykObject::Create(scene, ("m" + std::to_string(i)).c_str()));
+        // The handle gives its point read-only; the test gives it a parent.
+        VykConnectionPoint* heardPoint = const_cast<VykConnectionPoint*>(
+            watching.members[heard]->GetRootProperty().GetHandle().GetConnectionPoint());
+        ASSERT_TRUE(heardPoint->SetParent(&watching));
+        const int objects = manager->GetObjectCount();
+
+        scene->Clear();
+
+        ASSERT_TRUE(watching.seen);
+        std::vector<bool> listed;
+        for (int i = 0; i < 5; ++i)
+            listed.push_back(i > heard);
+        EXPECT_EQ(watching.listed, listed);
+        EXPECT_EQ(watching.flagged, std::vector<bool>(5, true));
+        EXPECT_EQ(manager->GetObjectCount(), objects - 5);
+        manager->Destroy();
+    }
+}

@@ -321,7 +321,8 @@ bool NodeTakesIds(VykNode* node, const VykPropertyPage* nodePage, const int32_t*
     // A page without entries holds none at the ids.
     const bool empty = nodePage->GetEntryCount() == 0;
     for (int i = 0; i < kNodeSetUpCount; ++i) {
-        const VykPropertyHandle& handle = properties[kNodeSetUpProperties[i]].GetHandle();
+        // A copy: the property the row gives is a temporary.
+        const VykPropertyHandle handle = properties[kNodeSetUpProperties[i]].GetHandle();
         if (handle.GetPage() != nodePage || handle.GetId() != nodeIds[i] || (!empty && nodePage->FindLocal(nodeIds[i])))
             return false;
     }
@@ -607,7 +608,8 @@ bool NodeHoldsSetUp(VykNode* node, const ProducerSetUp& noted)
         return false;
     const VykNodeProperties& properties = node->GetNodeProperties();
     for (int i = 0; i < kNodeValuesSetUp; ++i) {
-        const VykPropertyHandle& handle = properties[kNodeSetUpProperties[i]].GetHandle();
+        // A copy: the property the row gives is a temporary.
+        const VykPropertyHandle handle = properties[kNodeSetUpProperties[i]].GetHandle();
         if (handle.GetPage() != page || handle.GetId() != noted.node.ids[i])
             return false;
         const VykPageEntry* entry = page->FindLocal(handle.GetId());
