@@ -189,6 +189,31 @@ TEST(AffineMatrix, DecomposesWhatSetTRSComposed)
     }
 }
 
+TEST(AffineMatrix, DecomposesScalesAtTheEndsOfTheDoubleRange)
+{
+    using namespace vyk_affine_matrix_test;
+    // Products of such scales leave the double range; the decomposition must not.
+    struct Case {
+        VykVector4 r;
+        VykVector4 s;
+    };
+    const Case cases[] = {
+        {{10, 20, 30, 0}, {1e200, 2e200, 3e200, 0}},
+        {{-170, 45, 120, 0}, {-1e200, -2e200, -3e200, 0}},
+        {{10, 20, 30, 0}, {1e-110, 2e-110, 3e-110, 0}},
+        {{30, 40, 50, 0}, {-1e-110, -2e-110, -3e-110, 0}},
+    };
+    for (const Case& c : cases) {
+        const VykAffineMatrix m({1, 2, 3, 0}, c.r, c.s);
+        const std::string what = "R " + Triple(c.r) + " S " + std::to_string(c.s[0]);
+        EXPECT_EQ(m.IsRightHanded(), c.s[0] > 0) << what;
+        const VykVector4 s = m.GetS();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(s[i] / c.s[i], 1.0, 1e-12) << what << " S component " << i;
+        ExpectNear(m.GetR(), c.r, what + " R");
+    }
+}
+
 TEST(AffineMatrix, GimbalCaseFoldsTheFirstAndLastAngles)
 {
     using namespace vyk_affine_matrix_test;

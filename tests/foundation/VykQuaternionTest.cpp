@@ -129,6 +129,9 @@ TEST(Quaternion, NormalizeAndInverseZeroTinyQuaternions)
         {{0, 0, 0.6, 0.8}, {0, 0, 0.6, 0.8}, {0, 0, -0.6, 0.8}},
         {{1e-17, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
         {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        // Squares beyond the double range: the length still holds.
+        {{0, 3e200, 0, 4e200}, {0, 0.6, 0, 0.8}, {0, -1.2e-201, 0, 1.6e-201}},
+        {{-1e300, 0, 0, 0}, {-1, 0, 0, 0}, {1e-300, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         VykQuaternion n = c.q;
@@ -137,6 +140,9 @@ TEST(Quaternion, NormalizeAndInverseZeroTinyQuaternions)
         VykQuaternion i = c.q;
         i.Inverse();
         ExpectNear(i, c.inverse, "inverse", 1e-15);
+        // Relative to the size of the quaternion, whatever that size is.
+        if (c.normalized.Length() > 0.0)
+            ExpectNear(c.q * i, {0, 0, 0, 1}, "q * inverse");
         VykQuaternion conjugate = c.q;
         conjugate.Conjugate();
         ExpectNear(conjugate, {-c.q[0], -c.q[1], -c.q[2], c.q[3]}, "conjugate", 0.0);

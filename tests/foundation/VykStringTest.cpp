@@ -252,6 +252,10 @@ TEST(VykStringAppend, AppendsAndConcatenates)
         {"float + string", [&] { return 1.5f + ab; }, "1.500000ab"},
         {"string + double", [&] { return ab + -1.0; }, "ab-1.000000"},
         {"double + string", [&] { return -1.0 + ab; }, "-1.000000ab"},
+        {"Concat of bytes", [] { return VykString::Concat("abc", 2, "xyz", 1); }, "abx"},
+        {"Concat null first part", [] { return VykString::Concat(nullptr, 3, "ab", 2); }, "ab"},
+        {"Concat null second part", [] { return VykString::Concat("ab", 2, nullptr, 5); }, "ab"},
+        {"Concat both null", [] { return VykString::Concat(nullptr, 4, nullptr, 4); }, ""},
     };
     for (const Case& c : cases)
         EXPECT_STREQ(c.make(), c.expected) << c.name;

@@ -406,6 +406,9 @@ TEST(TimeCodes, FramedTimeSnapsToTheNearestFrameStart)
         {-f / 2 - 1, 0, -f},
         {-f - f / 2 - 1, -f, -2 * f}, // negative times round to the nearest start too
         {VykTime::kInfinite, (VykTime::kInfinite / f) * f, (VykTime::kInfinite / f) * f},
+        // The frame start below these lies outside the tick range: the one above is taken.
+        {VykTime::kMinusInfinite, (VykTime::kMinusInfinite / f) * f, (VykTime::kMinusInfinite / f) * f},
+        {INT64_MIN, (INT64_MIN / f) * f, (INT64_MIN / f) * f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ticks);

@@ -105,6 +105,36 @@ TEST(Vector4, GeometryUsesXYZAndLeavesWAlone)
     ExpectSame(zero, {0, 0, 0, 5}, "normalised zero vector");
 }
 
+TEST(Vector4, LengthAndNormalizeHoldAtTheEndsOfTheDoubleRange)
+{
+    using vyk_vector_test::kNaN;
+    // Components whose squares leave the double range still have their length.
+    struct Case {
+        VykVector4 v;
+        double length;
+        VykVector4 unit;
+    };
+    const Case cases[] = {
+        {{3e200, 4e200, 0, 7}, 5e200, {0.6, 0.8, 0, 7}},
+        {{0, -1e300, 0, 7}, 1e300, {0, -1, 0, 7}},
+        {{3e-170, 0, 4e-170, 7}, 5e-170, {0.6, 0, 0.8, 7}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DOUBLE_EQ(c.v.Length(), c.length) << c.v[0];
+        VykVector4 n = c.v;
+        EXPECT_DOUBLE_EQ(n.Normalize(), c.length) << c.v[0];
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(n[i], c.unit[i], 1e-15) << c.v[0] << " component " << i;
+    }
+    EXPECT_TRUE(std::isnan(VykVector4(kNaN, 1e300, 0, 1).Length()));
+
+    VykVector2 v2(-3e200, 4e200);
+    EXPECT_DOUBLE_EQ(v2.Normalize(), 5e200);
+    EXPECT_NEAR(v2.X(), -0.6, 1e-15);
+    EXPECT_NEAR(v2.Y(), 0.8, 1e-15);
+    EXPECT_DOUBLE_EQ(VykVector2(3e-170, 4e-170).Length(), 5e-170);
+}
+
 TEST(Vector4, EqualityToleratesOneMillionthOnXYZOnly)
 {
     using vyk_vector_test::kNaN;

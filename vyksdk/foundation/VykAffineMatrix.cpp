@@ -1,5 +1,7 @@
 #include "vyksdk/foundation/VykAffineMatrix.h"
 
+#include "vyksdk/foundation/VykComponentLength.h"
+
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -8,6 +10,8 @@ namespace vyk_affine_matrix_detail {
 
 constexpr double kEpsilon = 2.220446049250313e-16;        // 2^-52
 constexpr double kOrderedGimbalLimit = 3.552713678800501e-15; // 2^-48
+// Below this a triple product of rows near unit size is rounding noise.
+constexpr double kUnitProductNoise = 1e-12;
 
 // Relaxed atomic: a plain load on the platforms we build for, and no data race
 // when one thread sets the tolerance while others read it.
@@ -35,7 +39,7 @@ const EulerOrderInfo& OrderInfo(int order)
 
 double RowLength(const VykDouble4& row)
 {
-    return std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
+    return VykComponentLength({row[0], row[1], row[2]});
 }
 
 // The rotation rows of Euler XYZ angles in degrees (X applied first).
@@ -503,7 +507,24 @@ double VykAffineMatrix::Determinant() const
 bool VykAffineMatrix::IsRightHanded() const
 {
     const VykVector4 row0 = mRows[0];
-    return row0.CrossProduct(mRows[1]).DotProduct(mRows[2]) >= 0.0;
+    const double product = row0.CrossProduct(mRows[1]).DotProduct(mRows[2]);
+    if (std::isfinite(product) && product != 0.0)
+        return product > 0.0;
+    // Rows of huge or tiny scale overflow or vanish in the product. Its sign
+    // does not change when a row is divided by a positive factor, so the rows
+    // are taken again near unit size; a flat matrix stays right-handed.
+    VykVector4 rows[3];
+    for (int r = 0; r < 3; ++r) {
+        rows[r] = mRows[r];
+        const double largest = std::fmax(std::fabs(rows[r][0]), std::fmax(std::fabs(rows[r][1]), std::fabs(rows[r][2])));
+        if (largest > 0.0 && std::isfinite(largest))
+            rows[r] = rows[r] * (1.0 / largest);
+    }
+    const double scaled = rows[0].CrossProduct(rows[1]).DotProduct(rows[2]);
+    // NaN in the rows: not right-handed, as the plain product says.
+    if (std::isnan(scaled))
+        return false;
+    return scaled >= -vyk_affine_matrix_detail::kUnitProductNoise;
 }
 
 void VykAffineMatrix::ScaleRows(const VykVector4& s)

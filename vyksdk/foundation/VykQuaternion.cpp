@@ -1,7 +1,7 @@
 #include "vyksdk/foundation/VykQuaternion.h"
 
 #include "vyksdk/foundation/VykAffineMatrix.h"
-
+#include "vyksdk/foundation/VykComponentLength.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -39,7 +39,7 @@ VykQuaternion VykQuaternion::operator/(const VykQuaternion& p) const
 
 double VykQuaternion::Length() const
 {
-    return std::sqrt(DotProduct(*this));
+    return VykComponentLength({X(), Y(), Z(), W()});
 }
 
 void VykQuaternion::Normalize()
@@ -60,8 +60,14 @@ void VykQuaternion::Inverse()
         Set(0.0, 0.0, 0.0, 0.0);
         return;
     }
-    if (norm != 1.0)
+    if (std::isinf(norm)) {
+        // The squared norm overflows: divide by the length twice instead.
+        const double length = Length();
+        *this *= 1.0 / length;
+        *this *= 1.0 / length;
+    } else if (norm != 1.0) {
         *this *= 1.0 / norm;
+    }
     Conjugate();
 }
 

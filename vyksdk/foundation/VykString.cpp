@@ -552,6 +552,11 @@ VykString VykString::GetToken(int index, const char* separators) const
 
 VykString VykString::Concat(const char* a, size_t aLength, const char* b, size_t bLength)
 {
+    // A null part has no bytes, whatever length comes with it.
+    if (!a)
+        aLength = 0;
+    if (!b)
+        bLength = 0;
     VykString result;
     char* out = result.NewBuffer(vyk_string_detail::CheckedAdd(aLength, bLength));
     if (aLength)

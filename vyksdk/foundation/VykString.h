@@ -143,7 +143,7 @@ public:
     VykString GetToken(int index, const char* separators) const;
 
     // The first aLength bytes of a followed by the first bLength bytes of b, in
-    // one buffer of the exact size.
+    // one buffer of the exact size. A null part counts as empty.
     static VykString Concat(const char* a, size_t aLength, const char* b, size_t bLength);
 
 private:

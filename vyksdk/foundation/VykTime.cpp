@@ -511,7 +511,8 @@ VykTime VykTime::GetFramedTime(bool round) const
     // The frame starts on either side of the time, also for negative times.
     const vyk_time_detail::Wide start = vyk_time_detail::FloorDiv(mTicks, frame) * frame;
     const vyk_time_detail::Wide next = start + frame;
-    const bool later = (vyk_time_detail::Wide(mTicks) - start) * 2 >= frame && next <= INT64_MAX;
+    // Of two starts only one may lie in the tick range: that one is taken.
+    const bool later = start < INT64_MIN || ((vyk_time_detail::Wide(mTicks) - start) * 2 >= frame && next <= INT64_MAX);
     return VykTime(static_cast<int64_t>(later ? next : start));
 }
 

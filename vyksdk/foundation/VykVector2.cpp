@@ -1,5 +1,7 @@
 #include "vyksdk/foundation/VykVector2.h"
 
+#include "vyksdk/foundation/VykComponentLength.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -11,7 +13,7 @@ constexpr double kZeros[2] = {0.0, 0.0};
 
 double VykVector2::Length() const
 {
-    return std::sqrt(LengthSquared());
+    return VykComponentLength({X(), Y()});
 }
 
 double VykVector2::Distance(const VykVector2& u) const

@@ -1,6 +1,7 @@
 #include "vyksdk/foundation/VykVector4.h"
 
 #include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykComponentLength.h"
 #include "vyksdk/foundation/VykQuaternion.h"
 
 #include <cmath>
@@ -26,7 +27,7 @@ bool WithinXYZ(const VykVector4& a, const VykVector4& b, double tolerance)
 
 double VykVector4::Length() const
 {
-    return std::sqrt(LengthSquared());
+    return VykComponentLength({X(), Y(), Z()});
 }
 
 double VykVector4::Distance(const VykVector4& u) const
