@@ -242,6 +242,12 @@ TEST_F(VykAnimEvalStateTest, APropertyAtAReusedHandleDoesNotInheritACachedCurveN
         second = VykNode::Create(mManager, "second");
     }
     const VykProperty fresh = second->GetNodeProperties()[VykNodeProperty::LclTranslation];
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer keeps freed object blocks out of use for a while,
+    // so the new page may not land at the old address the case needs.
+    if (!(fresh.GetHandle() == animated.GetHandle()))
+        GTEST_SKIP() << "the new node's page was not placed where the destroyed one's was";
+#endif
     ASSERT_TRUE(fresh.GetHandle() == animated.GetHandle());
     EXPECT_EQ(nullptr, state.GetCurveNode(fresh, layer));
     EXPECT_EQ(0, state.GetCurveNodeCacheCount());
