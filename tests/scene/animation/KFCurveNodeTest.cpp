@@ -144,6 +144,39 @@ TEST(KFCurveNode, ChildrenLookupsSortedInsertAndNonOwningNodes)
     KFCurveNode::Destroy(kept);
 }
 
+TEST(KFCurveNode, AChildAlreadyThereOrALoopIsRefused)
+{
+    for (bool nonOwning : {false, true}) {
+        KFCurveNode* root = Leaf("Root");
+        KFCurveNode* middle = Leaf("Middle");
+        KFCurveNode* leaf = Leaf("Leaf");
+        root->Add(middle);
+        middle->Add(leaf);
+        if (nonOwning)
+            middle->SetFlags(middle->GetFlags() | KFCurveNode::kFlagNonOwning);
+        struct Case {
+            KFCurveNode* parent;
+            KFCurveNode* child;
+        };
+        // The node itself, a child a second time, a parent (owning only: a
+        // non-owning node knows no parents) and null.
+        std::vector<Case> cases = {{middle, middle}, {middle, leaf}, {root, middle}, {root, nullptr}};
+        if (!nonOwning)
+            cases.push_back({leaf, root});
+        for (const Case& c : cases) {
+            const int before = c.parent->GetCount();
+            EXPECT_EQ(c.parent->Add(c.child), -1) << c.parent->GetName() << nonOwning;
+            EXPECT_EQ(c.parent->AddSorted(c.child), -1) << c.parent->GetName() << nonOwning;
+            EXPECT_EQ(c.parent->GetCount(), before);
+        }
+        EXPECT_FALSE(leaf->IsChild(root, true));
+        EXPECT_EQ(leaf->GetCount(), 0);
+        if (nonOwning)
+            KFCurveNode::Destroy(leaf);
+        KFCurveNode::Destroy(root); // every node deleted once
+    }
+}
+
 TEST(KFCurveNode, FindRecursiveSubstitutesTheLclTypesForExactTRS)
 {
     KFCurveNode root("Root", "Root", nullptr, 0, 0);
