@@ -177,6 +177,28 @@ TEST(KFCurveNode, AChildAlreadyThereOrALoopIsRefused)
     }
 }
 
+TEST(KFCurveNode, NoNodeIsItsOwnTimeWarpOrFollowsItselfInItsLayers)
+{
+    KFCurveNode* base = KFCurveNode::Create("V", KFCurveNodeDataType::Find("Number"), 0, 0);
+    base->SetCurve(KFCurve::Create(), true);
+    base->GetCurve()->SetDefaultValue(2.0f);
+    KFCurveNode* layer = base->CreateLayer(1, true);
+    ASSERT_NE(layer, nullptr);
+    const int32_t references = base->GetReferenceCount();
+    base->SetTimeWarp(base);
+    EXPECT_EQ(base->GetTimeWarp(), nullptr);
+    EXPECT_EQ(base->GetReferenceCount(), references);
+    // The node itself, or a chain leading back to it, is no next layer.
+    base->SetNextLayer(base, false);
+    layer->SetNextLayer(base, false);
+    EXPECT_EQ(base->GetNextLayer(), layer);
+    EXPECT_EQ(layer->GetNextLayer(), nullptr);
+    double value = 0.0;
+    base->Evaluate(&value, 0);
+    EXPECT_EQ(value, 2.0);
+    KFCurveNode::Destroy(base);
+}
+
 TEST(KFCurveNode, FindRecursiveSubstitutesTheLclTypesForExactTRS)
 {
     KFCurveNode root("Root", "Root", nullptr, 0, 0);

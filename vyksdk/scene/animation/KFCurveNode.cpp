@@ -411,7 +411,8 @@ bool KFCurveNode::HasLeafCurves() const
 
 void KFCurveNode::SetTimeWarp(KFCurveNode* warp)
 {
-    if (warp == mTimeWarp)
+    // A node warping itself would hold a count on itself and be freed twice.
+    if (warp == mTimeWarp || warp == this)
         return;
     KFCurveNode* old = mTimeWarp;
     mTimeWarp = warp;
@@ -452,6 +453,11 @@ void KFCurveNode::SetRotationOrder(int32_t order)
 
 void KFCurveNode::SetNextLayer(KFCurveNode* node, bool destroyOld)
 {
+    // A chain that comes back to this node would be walked without end.
+    for (const KFCurveNode* next = node; next; next = next->mNextLayer) {
+        if (next == this)
+            return;
+    }
     KFCurveNode* old = mNextLayer;
     mNextLayer = node;
     if (destroyOld && old != node)
