@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -391,6 +392,31 @@ TEST_F(KFCurveNodeMerge, TangentAndRefinePassesMendTheSparseCurve)
         EXPECT_EQ(Times(sparse->GetCurve()), c.times);
         KFCurveNode::Destroy(sparse);
         KFCurveNode::Destroy(dense);
+    }
+}
+
+TEST_F(KFCurveNodeMerge, RefineAddsNoKeyWhereTheDifferenceIsNaN)
+{
+    struct Case
+    {
+        double tolerance;
+        float bump;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {{std::numeric_limits<double>::quiet_NaN(), 10.0f}, {1.0, nan}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tolerance << " " << c.bump);
+        KFCurve* sparse = KFCurve::Create();
+        KFCurve* dense = KFCurve::Create();
+        Key(sparse, 0.0, 0.0f);
+        Key(sparse, 4.0, 0.0f);
+        Key(dense, 0.0, 0.0f);
+        Key(dense, 2.0, c.bump);
+        Key(dense, 4.0, 0.0f);
+        KFCurveRefineKeys(Seconds(0), Seconds(4), sparse, dense, c.tolerance, 4, false, VykTime(kSecond / 30), 1.0);
+        EXPECT_EQ(Times(sparse), (std::vector<double>{0, 4}));
+        KFCurve::Destroy(sparse);
+        KFCurve::Destroy(dense);
     }
 }
 

@@ -144,6 +144,61 @@ TEST(KFCurveNode, ChildrenLookupsSortedInsertAndNonOwningNodes)
     KFCurveNode::Destroy(kept);
 }
 
+TEST(KFCurveNode, AChildAlreadyThereOrALoopIsRefused)
+{
+    for (bool nonOwning : {false, true}) {
+        KFCurveNode* root = Leaf("Root");
+        KFCurveNode* middle = Leaf("Middle");
+        KFCurveNode* leaf = Leaf("Leaf");
+        root->Add(middle);
+        middle->Add(leaf);
+        if (nonOwning)
+            middle->SetFlags(middle->GetFlags() | KFCurveNode::kFlagNonOwning);
+        struct Case {
+            KFCurveNode* parent;
+            KFCurveNode* child;
+        };
+        // The node itself, a child a second time, a parent (owning only: a
+        // non-owning node knows no parents) and null.
+        std::vector<Case> cases = {{middle, middle}, {middle, leaf}, {root, middle}, {root, nullptr}};
+        if (!nonOwning)
+            cases.push_back({leaf, root});
+        for (const Case& c : cases) {
+            const int before = c.parent->GetCount();
+            EXPECT_EQ(c.parent->Add(c.child), -1) << c.parent->GetName() << nonOwning;
+            EXPECT_EQ(c.parent->AddSorted(c.child), -1) << c.parent->GetName() << nonOwning;
+            EXPECT_EQ(c.parent->GetCount(), before);
+        }
+        EXPECT_FALSE(leaf->IsChild(root, true));
+        EXPECT_EQ(leaf->GetCount(), 0);
+        if (nonOwning)
+            KFCurveNode::Destroy(leaf);
+        KFCurveNode::Destroy(root); // every node deleted once
+    }
+}
+
+TEST(KFCurveNode, NoNodeIsItsOwnTimeWarpOrFollowsItselfInItsLayers)
+{
+    KFCurveNode* base = KFCurveNode::Create("V", KFCurveNodeDataType::Find("Number"), 0, 0);
+    base->SetCurve(KFCurve::Create(), true);
+    base->GetCurve()->SetDefaultValue(2.0f);
+    KFCurveNode* layer = base->CreateLayer(1, true);
+    ASSERT_NE(layer, nullptr);
+    const int32_t references = base->GetReferenceCount();
+    base->SetTimeWarp(base);
+    EXPECT_EQ(base->GetTimeWarp(), nullptr);
+    EXPECT_EQ(base->GetReferenceCount(), references);
+    // The node itself, or a chain leading back to it, is no next layer.
+    base->SetNextLayer(base, false);
+    layer->SetNextLayer(base, false);
+    EXPECT_EQ(base->GetNextLayer(), layer);
+    EXPECT_EQ(layer->GetNextLayer(), nullptr);
+    double value = 0.0;
+    base->Evaluate(&value, 0);
+    EXPECT_EQ(value, 2.0);
+    KFCurveNode::Destroy(base);
+}
+
 TEST(KFCurveNode, FindRecursiveSubstitutesTheLclTypesForExactTRS)
 {
     KFCurveNode root("Root", "Root", nullptr, 0, 0);

@@ -915,6 +915,26 @@ TEST_F(KFCurveTest, WeightsAreClampedAndAdjustTheSlope)
     EXPECT_NEAR(mCurve->GetRightVelocity(0), -32768 / 9999.0f, 1e-6);
 }
 
+TEST_F(KFCurveTest, WeightsAndVelocitiesAtIndexesOutsideTheKeysChangeNothing)
+{
+    AddKeys({{0.0, 0.0f}, {1.0, 10.0f}}, 0x408);
+    const int32_t counter = mCurve->GetChangeCounter();
+    // Left sides exist for 1 <= i <= count, right sides for i < count - 1.
+    for (int i : {INT32_MIN, INT32_MIN + 1, -1, 3, INT32_MAX}) {
+        mCurve->SetLeftWeight(i, 0.5f, true);
+        mCurve->SetRightWeight(i, 0.5f);
+        mCurve->SetLeftVelocity(i, 1.0f);
+        mCurve->SetRightVelocity(i, 1.0f);
+        mCurve->SetLeftWeighted(i, true);
+        mCurve->SetRightVelocityOn(i, true);
+        EXPECT_NEAR(mCurve->GetLeftWeight(i), 1.0f / 3.0f, 1e-7) << i;
+        EXPECT_EQ(mCurve->GetRightVelocity(i), 0.0f) << i;
+        EXPECT_FALSE(mCurve->IsLeftWeighted(i) || mCurve->IsRightVelocity(i)) << i;
+    }
+    EXPECT_EQ(mCurve->GetChangeCounter(), counter);
+    EXPECT_EQ(mCurve->GetKeyFlags(0), 0x408);
+}
+
 TEST_F(KFCurveTest, DerivativesAtATimeMatchTheSegment)
 {
     AddKeys({{0.0, 0.0f}, {1.0, 10.0f}, {2.0, 0.0f}}, 0x408);

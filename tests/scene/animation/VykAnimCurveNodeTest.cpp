@@ -188,6 +188,25 @@ TEST_F(VykAnimCurveNodeTest, ConnectingFirstPutsTheCurveBeforeTheOthersInOrder)
     EXPECT_EQ(3, node->GetCurveCount(1));
 }
 
+TEST_F(VykAnimCurveNodeTest, ACurveConnectedAgainIsOnItsChannelOnce)
+{
+    // Appended again it stays where it is; put first it moves to the front.
+    for (bool first : {false, true}) {
+        SCOPED_TRACE(first);
+        VykAnimCurveNode* node = TranslationNode(0.0, 0.0, 0.0);
+        VykAnimCurve* a = Curve(1.0f);
+        VykAnimCurve* b = Curve(2.0f);
+        EXPECT_TRUE(node->ConnectCurveToChannel(a, 0));
+        EXPECT_TRUE(node->ConnectCurveToChannel(b, 0));
+        EXPECT_TRUE(node->ConnectCurveToChannel(b, 0, first));
+        ASSERT_EQ(2, node->GetCurveCount(0));
+        EXPECT_EQ(first ? b : a, node->GetCurve(0, 0));
+        EXPECT_TRUE(node->DisconnectCurveFromChannel(b, 0));
+        EXPECT_EQ(1, node->GetCurveCount(0));
+        EXPECT_EQ(a, node->GetCurve(0, 0));
+    }
+}
+
 TEST_F(VykAnimCurveNodeTest, CreatedCurvesTakeTheChannelValueAsDefault)
 {
     VykAnimCurveNode* node = TranslationNode(1.0, 2.5, 3.0);

@@ -155,9 +155,22 @@ void KFCurveNode::Clear()
     mLayerRoot = this;
 }
 
+bool KFCurveNode::AcceptsChild(const KFCurveNode* child, bool listed) const
+{
+    if (!child || listed)
+        return false;
+    for (const KFCurveNode* up = this; up; up = up->mParent) {
+        if (up == child)
+            return false;
+    }
+    return true;
+}
+
 int KFCurveNode::Add(KFCurveNode* child)
 {
-    if (!child)
+    // An owned child names its parent: only one naming this node may be here.
+    const bool listed = child && (mFlags & kFlagNonOwning || child->mParent == this) && FindChild(child) >= 0;
+    if (!AcceptsChild(child, listed))
         return -1;
     if (!(mFlags & kFlagNonOwning))
         child->mParent = this;
@@ -230,7 +243,7 @@ int KFCurveNode::Find(const char* name) const
 
 int KFCurveNode::AddSorted(KFCurveNode* child)
 {
-    if (!child)
+    if (!AcceptsChild(child, child && FindChild(child) >= 0))
         return -1;
     int at = 0;
     while (at < GetCount() && VykCompareNoCase(mChildren[at]->GetName(), child->GetName()) < 0)
@@ -398,7 +411,8 @@ bool KFCurveNode::HasLeafCurves() const
 
 void KFCurveNode::SetTimeWarp(KFCurveNode* warp)
 {
-    if (warp == mTimeWarp)
+    // A node warping itself would hold a count on itself and be freed twice.
+    if (warp == mTimeWarp || warp == this)
         return;
     KFCurveNode* old = mTimeWarp;
     mTimeWarp = warp;
@@ -439,6 +453,11 @@ void KFCurveNode::SetRotationOrder(int32_t order)
 
 void KFCurveNode::SetNextLayer(KFCurveNode* node, bool destroyOld)
 {
+    // A chain that comes back to this node would be walked without end.
+    for (const KFCurveNode* next = node; next; next = next->mNextLayer) {
+        if (next == this)
+            return;
+    }
     KFCurveNode* old = mNextLayer;
     mNextLayer = node;
     if (destroyOld && old != node)

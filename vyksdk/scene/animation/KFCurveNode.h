@@ -424,6 +424,9 @@ public:
                     double tangentTolerance, bool withSiblings);
 
 private:
+    // Whether child may join the list: not null, not this node or one of its
+    // parents (a loop), and not already a child (it would be deleted twice).
+    bool AcceptsChild(const KFCurveNode* child, bool listed) const;
     // Warp nodes whose evaluation is under way; a warp met again is not followed.
     struct WarpPath
     {

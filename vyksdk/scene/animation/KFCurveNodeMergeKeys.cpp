@@ -107,14 +107,17 @@ void KFCurveRefineKeys(VykTime t0, VykTime t1, KFCurve* curve, KFCurve* dense, d
     using kf_curve_node_merge_keys_detail::kShortest;
     if (!(t0.Get() < t1.Get()) || !curve || !dense || divisions < 2)
         return;
-    const int64_t d = (t1.Get() - t0.Get()) / divisions;
+    // The span may exceed int64 (times of both signs); a part of it does not.
+    const int64_t d = int64_t((__int128(t1.Get()) - t0.Get()) / divisions);
     if (d <= kShortest)
         return;
     int64_t previous = t0.Get();
     for (int k = 1; k < divisions; ++k) {
         const VykTime tk(t0.Get() + k * d);
         const float target = dense->Evaluate(tk);
-        if (std::fabs(double(curve->Evaluate(tk)) - target) <= tolerance) {
+        // Only a difference above the tolerance adds a key: a NaN value or
+        // tolerance is no difference, else every point would add one.
+        if (!(std::fabs(double(curve->Evaluate(tk)) - target) > tolerance)) {
             previous = tk.Get();
             continue;
         }

@@ -549,9 +549,11 @@ bool KFCurve::HasSideFlag(int i, bool left, int32_t bit) const
 int KFCurve::SideKey(int i, bool left, bool refuseTcb) const
 {
     using namespace kfcurve_tangent_detail;
-    const int key = left ? i - 1 : i;
-    if (key < 0 || (left ? i > mKeyCount : i >= mKeyCount - 1))
+    // The left side of key i (1 <= i <= count) lives in key i-1; i is checked
+    // before i-1 is formed, which would wrap for the smallest int.
+    if (left ? i < 1 || i > mKeyCount : i < 0 || i >= mKeyCount - 1)
         return -1;
+    const int key = left ? i - 1 : i;
     const int32_t flags = KeyAt(key).attr->flags;
     return IsCubic(flags) && !(refuseTcb && IsTcb(flags)) ? key : -1;
 }

@@ -200,8 +200,10 @@ bool ConnectToChannel(VykProperty channel, VykAnimCurve* curve, bool first)
 {
     if (!curve || !channel.IsValid())
         return false;
+    // A curve already on the channel stays there once: a second link would
+    // count it twice and outlive one disconnection.
     if (!first)
-        return channel.ConnectSrcObject(curve);
+        return channel.IsConnectedSrcObject(curve) || channel.ConnectSrcObject(curve);
     VykArray<VykObject*> previous;
     while (VykObject* old = CurveSource(channel, 0)) {
         previous.Add(old);
