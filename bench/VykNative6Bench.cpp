@@ -2,7 +2,8 @@
 // run: 10,000 nodes in chains of 100, each with a null, camera or light
 // attribute and five user properties; and 10,000 nodes each with a mesh of
 // 1,000 control points (normals and UVs by polygon vertex), a material and a
-// file texture, with the scene's size and each read's peak memory. Reported:
+// file texture, with the scene's size and each read's peak memory and page
+// faults. Reported:
 // the four times and their processor seconds, the ratios of VYK 6 to VYK 7, both file sizes and whether
 // each read succeeded. VYK_BENCH_NODES sets the node count (10,000 by default).
 #include "bench/VykBenchNativeFiles.h"
@@ -21,10 +22,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <string>
 
 namespace vyk_native6_bench {
@@ -97,6 +100,14 @@ namespace vyk_native6_mesh_bench {
 constexpr int kColumns = 40;
 constexpr int kRows = 25;
 
+// Minor page faults of the process so far.
+long VykMinorFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // One node per mesh of 1,000 control points (a 40 x 25 grid of quads) with
 // normals and UVs by polygon vertex, a Phong material and a file texture on
 // its diffuse colour.
@@ -164,22 +175,37 @@ void Native6MeshSceneAgainstNative7(benchmark::State& state)
         six.write = VykBenchTimedExport(manager, scene, path6, vyk_native6_bench::kVyk6Binary, &six.writeCpu);
         scene->Destroy();
         // Each read starts from a trimmed heap, so its growth is its own.
+        // The reads run in the order 7, 6, 6, 7 and each figure is the mean
+        // of its two reads (the peak the larger one), so that neither format
+        // gains from going first or second.
         long long peaks[2] = {0, 0};
         int meshes[2] = {0, 0};
         VykBenchNativeRun* runs[2] = {&seven, &six};
-        for (int i = 0; i < 2; ++i) {
+        bool first[2] = {true, true};
+        double faults[2] = {0.0, 0.0};
+        for (const int i : {0, 1, 1, 0}) {
             malloc_trim(0);
             const long long resident = VykBenchStatusBytes("VmRSS:");
             VykBenchResetPeak();
-            runs[i]->read =
-                VykBenchTimedImport(manager, runs[i]->path, &runs[i]->readOk, &meshes[i], &runs[i]->readCpu);
-            peaks[i] = VykBenchStatusBytes("VmHWM:") - resident;
+            bool readOk = false;
+            double cpu = 0.0;
+            const long faultsBefore = VykMinorFaults();
+            runs[i]->read += VykBenchTimedImport(manager, runs[i]->path, &readOk, &meshes[i], &cpu) / 2;
+            runs[i]->readCpu += cpu / 2;
+            // Each read must succeed.
+            runs[i]->readOk = (first[i] || runs[i]->readOk) && readOk;
+            first[i] = false;
+            peaks[i] = std::max(peaks[i], VykBenchStatusBytes("VmHWM:") - resident);
+            faults[i] += (VykMinorFaults() - faultsBefore) / 2.0;
         }
         VykBenchCountAgainst7(state, "6", six, seven);
         state.counters["scene_MB"] = sceneBytes / 1e6;
         state.counters["read7_peak_MB"] = peaks[0] / 1e6;
         state.counters["read6_peak_MB"] = peaks[1] / 1e6;
         state.counters["read6_peak_over_scene"] = sceneBytes > 0 ? static_cast<double>(peaks[1]) / sceneBytes : 0.0;
+        // Pages first touched: what a read's scratch memory costs beyond the scene.
+        state.counters["read7_page_faults"] = faults[0];
+        state.counters["read6_page_faults"] = faults[1];
         state.counters["meshes_read7"] = meshes[0];
         state.counters["meshes_read6"] = meshes[1];
         manager->Destroy();

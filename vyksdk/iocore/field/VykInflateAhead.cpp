@@ -14,7 +14,9 @@
 namespace vyk_inflate_ahead_detail {
 
 // Blocks whose arrays may be inflated while the reader works on earlier ones.
-constexpr size_t kWindow = 32;
+// Each one held ahead keeps a scratch slot whose pages are first touched
+// (faulted in) once: half of this ahead still covers the workers.
+constexpr size_t kWindow = 16;
 // Smaller blocks hold too little to gain from the work; larger ones are not
 // read twice.
 constexpr int64_t kSmallestBlock = 2048;
