@@ -175,28 +175,33 @@ void Native6MeshSceneAgainstNative7(benchmark::State& state)
         six.write = VykBenchTimedExport(manager, scene, path6, vyk_native6_bench::kVyk6Binary, &six.writeCpu);
         scene->Destroy();
         // Each read starts from a trimmed heap, so its growth is its own.
-        // The reads run in the order 7, 6, 6, 7 and each figure is the mean
-        // of its two reads (the peak the larger one), so that neither format
-        // gains from going first or second.
+        // The reads run three times in the order 7, 6, 6, 7, so that neither
+        // format gains from going first or second; each time is the least of
+        // its format's six reads (other work on a shared machine only ever
+        // adds to a read), the peak the largest, the page faults the mean.
+        constexpr int kRounds = 3;
         long long peaks[2] = {0, 0};
         int meshes[2] = {0, 0};
         VykBenchNativeRun* runs[2] = {&seven, &six};
         bool first[2] = {true, true};
         double faults[2] = {0.0, 0.0};
-        for (const int i : {0, 1, 1, 0}) {
-            malloc_trim(0);
-            const long long resident = VykBenchStatusBytes("VmRSS:");
-            VykBenchResetPeak();
-            bool readOk = false;
-            double cpu = 0.0;
-            const long faultsBefore = VykMinorFaults();
-            runs[i]->read += VykBenchTimedImport(manager, runs[i]->path, &readOk, &meshes[i], &cpu) / 2;
-            runs[i]->readCpu += cpu / 2;
-            // Each read must succeed.
-            runs[i]->readOk = (first[i] || runs[i]->readOk) && readOk;
-            first[i] = false;
-            peaks[i] = std::max(peaks[i], VykBenchStatusBytes("VmHWM:") - resident);
-            faults[i] += (VykMinorFaults() - faultsBefore) / 2.0;
+        for (int round = 0; round < kRounds; ++round) {
+            for (const int i : {0, 1, 1, 0}) {
+                malloc_trim(0);
+                const long long resident = VykBenchStatusBytes("VmRSS:");
+                VykBenchResetPeak();
+                bool readOk = false;
+                double cpu = 0.0;
+                const long faultsBefore = VykMinorFaults();
+                const double wall = VykBenchTimedImport(manager, runs[i]->path, &readOk, &meshes[i], &cpu);
+                runs[i]->read = first[i] ? wall : std::min(runs[i]->read, wall);
+                runs[i]->readCpu = first[i] ? cpu : std::min(runs[i]->readCpu, cpu);
+                // Each read must succeed.
+                runs[i]->readOk = (first[i] || runs[i]->readOk) && readOk;
+                first[i] = false;
+                peaks[i] = std::max(peaks[i], VykBenchStatusBytes("VmHWM:") - resident);
+                faults[i] += (VykMinorFaults() - faultsBefore) / (2.0 * kRounds);
+            }
         }
         VykBenchCountAgainst7(state, "6", six, seven);
         state.counters["scene_MB"] = sceneBytes / 1e6;

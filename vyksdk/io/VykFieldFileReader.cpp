@@ -4,6 +4,7 @@
 #include "vyksdk/io/VykImporter.h"
 #include "vyksdk/io/VykNativeFileOpen.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/iocore/field/VykFieldScratchBlocks.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
 #include "vyksdk/scene/document/VykScene.h"
@@ -132,6 +133,8 @@ bool VykFieldFileReader::Read(VykDocument* document)
     {
         // Numbers are parsed in the C locale on this thread only.
         VykPlatformCLocaleScope cLocale;
+        // The records' arrays reuse the blocks of the records read before.
+        VykFieldScratchBlocks scratch;
         read = ReadDocument(document, nullptr);
     }
     if (scene)

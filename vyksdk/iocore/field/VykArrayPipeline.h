@@ -1,6 +1,5 @@
 // A bounded pool of worker threads that runs the items of an ordered list
-// ahead of the one thread that consumes them (a writer compressing arrays,
-// a reader inflating them). Workers start items in list order, but only
+// ahead of the one thread that consumes them (a writer compressing arrays). Workers start items in list order, but only
 // below a limit the consumer moves forward, so that the results held at any
 // time stay bounded. The consumer takes items with Take: an item no worker
 // has started yet is run there and then on the consumer's thread, so the

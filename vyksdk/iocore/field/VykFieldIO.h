@@ -358,10 +358,6 @@ public:
     // for the rest of the file (see EndReadBlock).
     void ReportCorruptValue();
     bool HasCorruptValue() const;
-    // The nested block of instance of the current list's field name in a
-    // binary file: the offset of its first record and the end of the record
-    // that holds it. False when there is none.
-    bool GetFieldBlockRange(const char* name, int32_t instance, int64_t* offset, int64_t* limit);
     // The records of the current field's nested block in a binary file, as
     // bytes held in memory, for reading without BeginReadBlock: false when
     // they are not at hand (the level was read through the file) or the

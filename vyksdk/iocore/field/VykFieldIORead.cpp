@@ -148,18 +148,6 @@ bool VykFieldIO::HasCorruptValue() const
     return mCore->corruptValue;
 }
 
-bool VykFieldIO::GetFieldBlockRange(const char* name, int32_t instance, int64_t* offset, int64_t* limit)
-{
-    VykFieldList* list = mCore->currentFields;
-    VykFieldGroup* group = list && list->IsBinary() ? list->FindGroup(name) : nullptr;
-    VykFieldInstance* found = group ? group->GetInstance(instance) : nullptr;
-    if (!found || found->GetBlockOffset() == 0)
-        return false;
-    *offset = found->GetBlockOffset();
-    *limit = found->GetValues()->GetBlockLimit();
-    return true;
-}
-
 bool VykFieldIO::GetHeldFieldBlock(VykBinaryBlockView* view)
 {
     VykFieldList* list = mCore->currentFields;

@@ -3,11 +3,10 @@
 #include "vyksdk/iocore/field/VykBinaryRecord.h"
 #include "vyksdk/iocore/field/VykCompression.h"
 #include "vyksdk/iocore/field/VykFieldIOCore.h"
-#include "vyksdk/iocore/field/VykInflateAhead.h"
+#include "vyksdk/iocore/field/VykFieldScratchBlocks.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykBase64.h"
 #include "vyksdk/foundation/VykNumberText.h"
-#include "vyksdk/foundation/platform/VykPlatformMemory.h"
 
 #include <algorithm>
 #include <bit>
@@ -276,7 +275,7 @@ VykFieldValues::~VykFieldValues()
         VykFree(mData);
     if (UsesOffsetTable())
         VykFree(mOffsets.table);
-    VykFree(mScratch);
+    VykFieldScratchBlocks::Give(mScratch, mScratchCapacity);
 }
 
 void VykFieldValues::AddToken(const char* text, bool array)
@@ -335,12 +334,11 @@ const uint8_t* VykFieldValues::GetPayload(int32_t index, int64_t* available) con
 
 void* VykFieldValues::ReplaceScratch(size_t size)
 {
-    VykFree(mScratch);
+    VykFieldScratchBlocks::Give(mScratch, mScratchCapacity);
     mScratch = nullptr;
+    mScratchCapacity = 0;
     mStringScratchSize = 0;
-    mScratch = VykMalloc(size > 0 ? size : 1);
-    // A large array is written once into fresh pages: fewer, larger pages fault faster.
-    VykPlatformAdviseLargeBlock(mScratch, size);
+    mScratch = VykFieldScratchBlocks::Take(size > 0 ? size : 1, &mScratchCapacity);
     return mScratch;
 }
 
@@ -604,18 +602,13 @@ uint8_t* VykFieldInstance::DecodeBinaryArray(int32_t index, bool bigEndian, uint
     if (encoding == 1) {
         if (length == 0 || bytes > static_cast<uint64_t>(length) * vyk_field_list_detail::kMaxInflateRatio)
             return nullptr;
-        // Inflated on a worker ahead of the reading, or here.
-        out = VykInflateAhead::Take(data, length, bytes);
-        if (!out) {
-            out = static_cast<uint8_t*>(mValues.ReplaceScratch(static_cast<size_t>(bytes)));
-            uint64_t produced = 0;
-            VykCompressor compressor;
-            const int32_t consumed =
-                compressor.InflateInto(out, bytes, data, static_cast<int32_t>(length), &produced);
-            // The stream must take exactly its bytes and fill exactly the array.
-            if (consumed != static_cast<int32_t>(length) || produced != bytes)
-                return nullptr;
-        }
+        out = static_cast<uint8_t*>(mValues.ReplaceScratch(static_cast<size_t>(bytes)));
+        uint64_t produced = 0;
+        VykCompressor compressor;
+        const int32_t consumed = compressor.InflateInto(out, bytes, data, static_cast<int32_t>(length), &produced);
+        // The stream must take exactly its bytes and fill exactly the array.
+        if (consumed != static_cast<int32_t>(length) || produced != bytes)
+            return nullptr;
     } else {
         if (bytes != length)
             return nullptr;

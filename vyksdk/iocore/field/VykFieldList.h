@@ -124,6 +124,7 @@ private:
     int64_t mBlockOffset = 0;
     int64_t mBlockLimit = 0;
     void* mScratch = nullptr;
+    size_t mScratchCapacity = 0;
     // Bytes of mScratch that StringScratch may reuse; 0 for any other block.
     size_t mStringScratchSize = 0;
     char mShortString[32];

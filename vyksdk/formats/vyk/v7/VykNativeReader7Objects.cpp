@@ -8,7 +8,6 @@
 #include "vyksdk/formats/vyk/v7/VykNativeReader7.h"
 #include "vyksdk/formats/vyk/common/VykClassLookup.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
-#include "vyksdk/iocore/field/VykInflateAhead.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/scene/geometry/VykCache.h"
@@ -540,18 +539,6 @@ bool VykNativeReader7Impl::ReadObjects(VykDocument* document, std::vector<VykStr
         return true;
     }
     SortObjectTypes(typeNames);
-    // The compressed arrays of the records' blocks are inflated on worker
-    // threads ahead of the reading, in the order the records are read.
-    std::vector<VykInflateAhead::Block> blocks;
-    for (const VykString& recordName : typeNames) {
-        const int32_t records = io.GetFieldInstanceCount(recordName.Buffer());
-        for (int32_t r = 0; r < records; ++r) {
-            VykInflateAhead::Block block{0, 0};
-            if (io.GetFieldBlockRange(recordName.Buffer(), r, &block.offset, &block.limit))
-                blocks.push_back(block);
-        }
-    }
-    VykInflateAhead ahead(io, blocks);
     for (const VykString& recordName : typeNames) {
         if (aborted)
             break;
@@ -559,9 +546,6 @@ bool VykNativeReader7Impl::ReadObjects(VykDocument* document, std::vector<VykStr
         for (int32_t r = 0; r < records && !aborted; ++r) {
             if (!io.BeginReadFieldInstance(recordName.Buffer(), r))
                 continue;
-            VykInflateAhead::Block block{0, 0};
-            if (io.GetFieldBlockRange(recordName.Buffer(), r, &block.offset, &block.limit))
-                ahead.Enter(block.offset);
             const int32_t codeBefore = status ? status->GetCode() : 0;
             const VykString messageBefore = status ? VykString(status->GetErrorString()) : VykString();
             const int64_t id = io.GetRemainingValueCount() > 0 ? io.ReadInt64() : 0;
