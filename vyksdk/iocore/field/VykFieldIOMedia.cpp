@@ -368,17 +368,18 @@ bool VykFieldIO::WriteFieldValuesTo(FILE* file)
     return written && values > 0 && lastSize > 0;
 }
 
-bool VykFieldIO::FinishExtraction(FILE* out, const VykString& target, VykString& fileName, VykString& relativeName,
-                                  bool* extracted)
+bool VykFieldIO::FinishExtraction(FILE* out, VykWriteUnit& unit, const VykString& target, VykString& fileName,
+                                  VykString& relativeName, bool* extracted)
 {
     if (out) {
-        RecordName(mCore->embeddedNames, fileName.Buffer(), 1);
-        RecordName(mCore->embeddedNames, target.Buffer(), 1);
-        // A file not written whole is discarded by the caller's write unit.
-        if (!WriteFieldValuesTo(out)) {
+        // A file not written whole, or one that cannot take its name, is
+        // discarded by the unit; the names stay unknown.
+        if (!unit.Finish(WriteFieldValuesTo(out))) {
             SetFlag(extracted, false);
             return false;
         }
+        RecordName(mCore->embeddedNames, fileName.Buffer(), 1);
+        RecordName(mCore->embeddedNames, target.Buffer(), 1);
     }
     fileName = target;
     relativeName = GetRelativeFilePath(target.Buffer());
@@ -472,7 +473,7 @@ bool VykFieldIO::ExtractEmbeddedFile(VykString& fileName, VykString& relativeNam
     }
     if (out || (state == 0 && VykFileUtils::Exist(target.Buffer())) ||
         (state != 0 && (VykFileUtils::Exist(target.Buffer()) || IsFile(fileName.Buffer()))))
-        return unit.Finish(FinishExtraction(out, target, fileName, relativeName, extracted));
+        return FinishExtraction(out, unit, target, fileName, relativeName, extracted);
     if (state != 0) {
         // Extracted earlier, and its files are gone since.
         VykString temporary = VykPathUtils::GetTempFolder();
@@ -494,7 +495,7 @@ bool VykFieldIO::ExtractEmbeddedFile(VykString& fileName, VykString& relativeNam
         MakeUniqueTargetPath(temporary.Buffer(), name.Buffer(), fallback, true);
     out = VykFileUtils::OpenFile(fallback.Buffer(), "wb");
     if (out || VykFileUtils::Exist(fallback.Buffer()))
-        return unit.Finish(FinishExtraction(out, fallback, fileName, relativeName, extracted));
+        return FinishExtraction(out, unit, fallback, fileName, relativeName, extracted);
     if (IsFile(fileName.Buffer())) {
         relativeName = GetRelativeFilePath(fileName.Buffer());
         return true;
