@@ -614,6 +614,8 @@ TEST_F(FieldIOMedia, EmbedsOnlyWhatNamesAReadableFile)
         {"a path through ..", PathOf("dir/../image.png"), "", true},
         {"a missing file with a folder as fallback", PathOf("missing.png"), PathOf("dir"), false},
         {"a missing file with a readable fallback", PathOf("missing.png"), image, true},
+        {"a missing file with a fallback relative to the file", PathOf("missing.png"), "dir/../image.png", true},
+        {"a missing file with a relative fallback that is a folder", PathOf("missing.png"), "dir", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -601,6 +601,9 @@ private:
     bool MakeProjectMediaFolder(const VykString& projectFolder, VykString& out);
     bool UseMediaFolder(const VykString& path, VykString& out);
     bool MakeDefaultMediaFolder(VykString& out);
+    // Opens the fallback source of an embedded file: the path as it is, then
+    // a relative one against the file's folder; null when neither is a file.
+    FILE* OpenFallbackSource(const VykString& fallbackPath);
     // Writes every raw value of the current field instance into file and
     // closes it; false when there was no value, the last one was empty or a
     // write failed.

@@ -264,8 +264,8 @@ bool VykFieldIO::WriteEmbeddedFile(const VykString& path, const VykString& fallb
         if (VykPathUtils::FolderExists(path.Buffer()))
             return false;
         source = VykFileUtils::OpenFile(path.Buffer(), "rb");
-        if (!source && !fallbackPath.IsEmpty() && !VykPathUtils::FolderExists(fallbackPath.Buffer()))
-            source = VykFileUtils::OpenFile(fallbackPath.Buffer(), "rb");
+        if (!source)
+            source = OpenFallbackSource(fallbackPath);
         if (!source)
             return false;
         if (std::fseek(source, 0, SEEK_END) != 0 || (size = std::ftell(source)) < 0 ||
@@ -329,6 +329,19 @@ bool VykFieldIO::WriteEmbeddedFile(const VykString& path, const VykString& fallb
         return false;
     RecordName(mCore->embeddedNames, path.Buffer(), answer == eVykEmbeddedFileHandled ? 2 : 1);
     return true;
+}
+
+FILE* VykFieldIO::OpenFallbackSource(const VykString& fallbackPath)
+{
+    const auto open = [](const char* candidate) -> FILE* {
+        return IsFile(candidate) ? VykFileUtils::OpenFile(candidate, "rb") : nullptr;
+    };
+    FILE* source = open(fallbackPath.Buffer());
+    // A relative name is relative to the file being written, as the writers
+    // take it when they look for the media; the current folder comes first.
+    if (!source && !fallbackPath.IsEmpty() && VykPathUtils::IsRelative(fallbackPath.Buffer()))
+        source = open(GetFullFilePath(fallbackPath.Buffer()));
+    return source;
 }
 
 void VykFieldIO::MakeUniqueTargetPath(const char* baseFolder, const char* name, VykString& target, bool create)
