@@ -5,11 +5,13 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/kernel/VykManager.h"
 
+#include "tests/support/VykFinishesWithin.h"
 #include "tests/support/VykTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -688,4 +690,26 @@ TEST_F(FieldIOMedia, AFileThatCannotTakeItsNameIsNotReportedExtracted)
     }
     for (const std::string& file : ListFiles(mTemp.Path()))
         EXPECT_EQ(file, "scene.vyk");
+}
+
+TEST_F(FieldIOMedia, ATemplateNameOfManyPartsTakesTimeInProportionToItsLength)
+{
+    // A name read from a file: 20000 parts, far deeper than a folder can be.
+    std::string name;
+    std::string expected = PathOf("scene.vym/templates");
+    for (int i = 0; i < 20000; ++i) {
+        name += "ab.";
+        expected += "/ab";
+    }
+    name += "z";
+    VykStatus status;
+    VykFieldIO io(true, &status);
+    io.SetVersion7Mode(true);
+    ASSERT_TRUE(io.CreateFile(PathOf("scene.vyk").c_str(), nullptr, true, false));
+    VykString folder;
+    VykFinishesWithin(std::chrono::seconds(60), "a templates folder of 20000 parts",
+                      [&] { folder = io.GetTemplatesFolder(name.c_str(), true); });
+    EXPECT_EQ(std::string(folder.Buffer()), expected);
+    EXPECT_TRUE(fs::is_directory(PathOf("scene.vym/templates/ab/ab")));
+    io.Close();
 }

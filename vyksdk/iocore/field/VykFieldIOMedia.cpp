@@ -202,8 +202,15 @@ VykString VykFieldIO::GetTemplatesFolder(const char* name, bool create)
         folder = folder.Left(static_cast<int>(folder.GetLen()) - 1);
     folder = VykPathUtils::Bind(folder.Buffer(), "templates", true);
     VykPathUtils::Create(folder.Buffer());
-    for (const char* part = text; const char* dot = std::strchr(part, '.'); part = dot + 1) {
-        folder = VykPathUtils::Bind(folder.Buffer(), VykString(part, static_cast<size_t>(dot - part)).Buffer(), true);
+    // The parts are plain names, so they are joined as they are and the
+    // folders made in one go: a name of many parts costs time in proportion
+    // to its length.
+    const char* lastDot = std::strrchr(text, '.');
+    if (lastDot) {
+        VykString parts(text, static_cast<size_t>(lastDot - text));
+        parts.ReplaceChar('.', '/');
+        folder += '/';
+        folder += parts;
         VykPathUtils::Create(folder.Buffer());
     }
     return folder;
