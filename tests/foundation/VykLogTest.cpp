@@ -324,8 +324,9 @@ TEST(LogMessage, RefusesAValueItCannotHoldInsteadOfStoringItEmpty)
             void* block = nullptr;
             int size = -1;
             EXPECT_EQ(m->GetAttributeBytes("v", block, size), c.stored);
-            if (c.stored)
+            if (c.stored) {
                 EXPECT_EQ(size, c.size);
+            }
             VykFree(block);
             // A refused value leaves the name free for the next one.
             m->SetAttribute("v", "next");
