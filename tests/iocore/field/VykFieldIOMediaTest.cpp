@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -600,6 +602,7 @@ TEST_F(FieldIOMedia, EmbedsOnlyWhatNamesAReadableFile)
 {
     const std::string image = MakeFile("image.png", "bytes");
     fs::create_directory(PathOf("dir"));
+    ASSERT_EQ(mkfifo(PathOf("pipe").c_str(), 0600), 0);
     struct Case {
         const char* label;
         std::string path;
@@ -613,6 +616,9 @@ TEST_F(FieldIOMedia, EmbedsOnlyWhatNamesAReadableFile)
         {"a path too long for the system", PathOf(std::string(5000, 'x') + ".png"), "", false},
         {"a name too long for the system", PathOf("dir/" + std::string(300, 'y') + ".png"), "", false},
         {"a missing relative path", "relative/none.png", "", false},
+        {"a pipe", PathOf("pipe"), "", false},
+        {"a device", "/dev/zero", "", false},
+        {"a missing file with a pipe as fallback", PathOf("missing.png"), PathOf("pipe"), false},
         {"a path through ..", PathOf("dir/../image.png"), "", true},
         {"a missing file with a folder as fallback", PathOf("missing.png"), PathOf("dir"), false},
         {"a missing file with a readable fallback", PathOf("missing.png"), image, true},

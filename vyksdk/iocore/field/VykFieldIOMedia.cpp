@@ -11,6 +11,7 @@
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykWriteUnit.h"
+#include "vyksdk/foundation/platform/VykPlatformFile.h"
 
 #include <zlib.h>
 
@@ -270,7 +271,8 @@ bool VykFieldIO::WriteEmbeddedFile(const VykString& path, const VykString& fallb
     } else {
         if (VykPathUtils::FolderExists(path.Buffer()))
             return false;
-        source = VykFileUtils::OpenFile(path.Buffer(), "rb");
+        // Only a regular file has bytes to embed: a device or a pipe is refused.
+        source = VykPlatformOpenRegularFile(path.Buffer(), nullptr);
         if (!source)
             source = OpenFallbackSource(fallbackPath);
         if (!source)
@@ -341,7 +343,7 @@ bool VykFieldIO::WriteEmbeddedFile(const VykString& path, const VykString& fallb
 FILE* VykFieldIO::OpenFallbackSource(const VykString& fallbackPath)
 {
     const auto open = [](const char* candidate) -> FILE* {
-        return IsFile(candidate) ? VykFileUtils::OpenFile(candidate, "rb") : nullptr;
+        return IsFile(candidate) ? VykPlatformOpenRegularFile(candidate, nullptr) : nullptr;
     };
     FILE* source = open(fallbackPath.Buffer());
     // A relative name is relative to the file being written, as the writers
