@@ -145,3 +145,15 @@ TEST(FolderIterator, SearchOfTheRootListsTheRoot)
     } while (it.Next());
     EXPECT_EQ(sawTmp, std::filesystem::is_directory("/tmp"));
 }
+
+TEST_F(FolderIteratorTest, AnEmptyFolderNameOpensNothing)
+{
+    // Not the root, which "" would become with the pattern added; a search
+    // left open is closed all the same.
+    VykFolderIterator it;
+    ASSERT_TRUE(it.Open(mRoot.c_str()));
+    EXPECT_FALSE(it.Open(""));
+    EXPECT_FALSE(it.IsValid());
+    EXPECT_TRUE(it.GetName().IsEmpty());
+    EXPECT_FALSE(it.Next());
+}

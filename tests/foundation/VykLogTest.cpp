@@ -6,7 +6,11 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 
+#include "tests/support/VykAddressSpaceLimit.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/mman.h>
 
 #include <cstdio>
 #include <cstring>
@@ -285,6 +289,53 @@ TEST(LogMessage, KeepsRawBytesWithEmbeddedNuls)
     VykString text;
     EXPECT_TRUE(m->GetAttribute("blob", text));
     EXPECT_EQ(text, "a");
+}
+
+TEST(LogMessage, RefusesAValueItCannotHoldInsteadOfStoringItEmpty)
+{
+    // Readable address space above the largest value whose encoding fits a
+    // text; its pages are never touched, so it costs no memory.
+    const size_t hugeSize = 1700000000;
+    void* huge = mmap(nullptr, hugeSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (huge == MAP_FAILED)
+        GTEST_SKIP() << "no room to map " << hugeSize << " bytes of address space";
+    struct Case
+    {
+        const char* what;
+        const void* data;
+        int size;
+        bool stored;
+    };
+    const char four[] = "abc";
+    const Case cases[] = {
+        {"too large to encode", huge, static_cast<int>(hugeSize), false},
+        {"negative size", four, -1, false},
+        {"null data with a size", nullptr, 4, false},
+        {"empty value", nullptr, 0, true},
+        {"four bytes", four, 4, true},
+    };
+    {
+        // The refusal allocates nothing of the value's size.
+        VykAddressSpaceCap cap;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            MessageOwner m(VykMessage::Create("Custom"));
+            m->SetAttributeBytes("v", c.data, c.size);
+            void* block = nullptr;
+            int size = -1;
+            EXPECT_EQ(m->GetAttributeBytes("v", block, size), c.stored);
+            if (c.stored) {
+                EXPECT_EQ(size, c.size);
+            }
+            VykFree(block);
+            // A refused value leaves the name free for the next one.
+            m->SetAttribute("v", "next");
+            VykString text;
+            EXPECT_TRUE(m->GetAttribute("v", text));
+            EXPECT_EQ(text == "next", !c.stored);
+        }
+    }
+    munmap(huge, hugeSize);
 }
 
 TEST(LogMessage, IsOfItsKindAndOfEveryPieceOfIt)

@@ -71,7 +71,8 @@ VykFolderIterator::~VykFolderIterator()
 bool VykFolderIterator::Open(const char* path)
 {
     Close();
-    if (!path)
+    // An empty name names no folder; with the pattern added it would be the root.
+    if (!path || !*path)
         return false;
     VykString text(path);
     if (text.Find('*') < 0)

@@ -19,7 +19,8 @@ public:
     // ("plugins/*.so") when path holds a '*'. In a pattern '*' matches any run
     // of characters and '?' any one; "*.*" matches every name. The path is
     // normalised first. Returns whether a first entry was found; it is then
-    // the current entry. A search still open is closed first.
+    // the current entry; false for a null or empty path. A search still open
+    // is closed first.
     bool Open(const char* path);
     // Moves to the next matching entry; false when there is none (the current
     // entry then stays).

@@ -76,14 +76,23 @@ VykMessage* VykMessage::SetAttribute(const char* name, const char* text)
 {
     if (!text)
         text = "";
-    return SetAttributeBytes(name, text, static_cast<int>(std::strlen(text) + 1));
+    // A text whose size with its NUL passes an int cannot be held.
+    const size_t size = std::strlen(text) + 1;
+    if (size > static_cast<size_t>(INT_MAX))
+        return this;
+    return SetAttributeBytes(name, text, static_cast<int>(size));
 }
 
 VykMessage* VykMessage::SetAttributeBytes(const char* name, const void* data, int size)
 {
-    if (!name || mAttributes.Find(VykString(name)))
+    if (!name || size < 0 || (size > 0 && !data) || mAttributes.Find(VykString(name)))
         return this;
-    mAttributes.Insert(VykString(name), EncodeValue(data, size));
+    VykString encoded;
+    // An encoding that does not fit a text is refused, not stored empty: the
+    // value would read back as an empty one.
+    if (size > 0 && VykBase64Encode(data, size, encoded) <= 0)
+        return this;
+    mAttributes.Insert(VykString(name), encoded);
     return this;
 }
 

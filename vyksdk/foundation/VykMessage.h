@@ -32,6 +32,9 @@ public:
 
     // Stores the value unless the name is present already (the first value
     // stays). Returns this message so that calls chain. A null text stores "".
+    // A value that cannot be held is not stored, so the name stays absent: a
+    // negative size, null data with a positive size, or a value above about
+    // 1.6 GB, whose encoding would not fit a text.
     VykMessage* SetAttribute(const char* name, const char* text);
     VykMessage* SetAttributeBytes(const char* name, const void* data, int size);
 

@@ -5,11 +5,15 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/kernel/VykManager.h"
 
+#include "tests/support/VykFinishesWithin.h"
 #include "tests/support/VykTestTempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -591,5 +595,127 @@ TEST_F(FieldIOMedia, AFileExtractedEarlierAndGoneSinceNamesTheTemporaryFolder)
     EXPECT_EQ(again.fileName, PathOf("tmp/image.png"));
     EXPECT_EQ(again.relativeName, "scene.vym/image.png");
     EXPECT_FALSE(fs::exists(PathOf("tmp/image.png")));
+    io.Close();
+}
+
+TEST_F(FieldIOMedia, EmbedsOnlyWhatNamesAReadableFile)
+{
+    const std::string image = MakeFile("image.png", "bytes");
+    fs::create_directory(PathOf("dir"));
+    ASSERT_EQ(mkfifo(PathOf("pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* label;
+        std::string path;
+        std::string fallback;
+        bool result;
+    };
+    const Case cases[] = {
+        {"empty", "", "", false},
+        {"a folder", PathOf("dir"), "", false},
+        {"a folder with its separator", PathOf("dir/"), "", false},
+        {"a path too long for the system", PathOf(std::string(5000, 'x') + ".png"), "", false},
+        {"a name too long for the system", PathOf("dir/" + std::string(300, 'y') + ".png"), "", false},
+        {"a missing relative path", "relative/none.png", "", false},
+        {"a pipe", PathOf("pipe"), "", false},
+        {"a device", "/dev/zero", "", false},
+        {"a missing file with a pipe as fallback", PathOf("missing.png"), PathOf("pipe"), false},
+        {"a path through ..", PathOf("dir/../image.png"), "", true},
+        {"a missing file with a folder as fallback", PathOf("missing.png"), PathOf("dir"), false},
+        {"a missing file with a readable fallback", PathOf("missing.png"), image, true},
+        {"a missing file with a fallback relative to the file", PathOf("missing.png"), "dir/../image.png", true},
+        {"a missing file with a relative fallback that is a folder", PathOf("missing.png"), "dir", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VykStatus status;
+        VykFieldIO io(true, &status);
+        io.SetVersion7Mode(true);
+        ASSERT_TRUE(io.CreateFile(PathOf("s.vyk").c_str(), nullptr, true, false));
+        io.BeginWriteField("Content");
+        EXPECT_EQ(io.WriteEmbeddedFile(c.path.c_str(), c.fallback.c_str(), VykClassId()), c.result);
+        io.EndWriteField();
+        EXPECT_EQ(status.GetCode(), 0) << status.GetErrorString();
+        io.Close();
+    }
+}
+
+TEST_F(FieldIOMedia, AnEmptyContentLeavesItsNameToALaterContentOfTheName)
+{
+    // Two clips of one file whose first embedding failed: the first
+    // "Content" is empty, the second holds the bytes.
+    const std::string image = MakeFile("image.png", "bytes");
+    const std::string scene = PathOf("scene.vyk");
+    {
+        VykStatus status;
+        VykFieldIO io(true, &status);
+        io.SetVersion7Mode(true);
+        ASSERT_TRUE(io.CreateFile(scene.c_str(), nullptr, true, false));
+        io.BeginWriteField("Content");
+        io.EndWriteField();
+        io.BeginWriteField("Content");
+        EXPECT_TRUE(io.WriteEmbeddedFile(image.c_str(), "", VykClassId()));
+        io.EndWriteField();
+        io.Close();
+    }
+    fs::remove(image);
+    VykStatus status;
+    VykFieldIO io(true, &status);
+    io.SetVersion7Mode(true);
+    ASSERT_TRUE(io.OpenFile(scene.c_str()));
+    const Extraction empty = Extract(io, 0, image);
+    EXPECT_FALSE(empty.result);
+    EXPECT_FALSE(empty.extracted);
+    const Extraction full = Extract(io, 1, image);
+    EXPECT_TRUE(full.result);
+    EXPECT_TRUE(full.extracted);
+    EXPECT_EQ(full.fileName, PathOf("scene.vym/image.png"));
+    EXPECT_EQ(ReadAll(PathOf("scene.vym/image.png")), "bytes");
+}
+
+TEST_F(FieldIOMedia, AFileThatCannotTakeItsNameIsNotReportedExtracted)
+{
+    const std::string image = MakeFile("image.png", "bytes");
+    const std::string scene = PathOf("scene.vyk");
+    WriteScene(scene, true, {image});
+    fs::remove(image);
+    for (const std::string& name : {std::string(300, 'z'), std::string(100000, 'w') + ".png"}) {
+        SCOPED_TRACE(name.size());
+        VykStatus status;
+        VykFieldIO io(true, &status);
+        io.SetVersion7Mode(true);
+        ASSERT_TRUE(io.OpenFile(scene.c_str()));
+        const Extraction e = Extract(io, 0, name);
+        EXPECT_FALSE(e.result);
+        EXPECT_FALSE(e.extracted);
+        EXPECT_EQ(e.fileName, name);
+        // Under a name that fits, the same content is extracted afterwards.
+        const Extraction next = Extract(io, 0, "image.png");
+        EXPECT_TRUE(next.extracted);
+        EXPECT_EQ(ReadAll(PathOf("scene.vym/image.png")), "bytes");
+        fs::remove_all(PathOf("scene.vym"));
+    }
+    for (const std::string& file : ListFiles(mTemp.Path()))
+        EXPECT_EQ(file, "scene.vyk");
+}
+
+TEST_F(FieldIOMedia, ATemplateNameOfManyPartsTakesTimeInProportionToItsLength)
+{
+    // A name read from a file: 20000 parts, far deeper than a folder can be.
+    std::string name;
+    std::string expected = PathOf("scene.vym/templates");
+    for (int i = 0; i < 20000; ++i) {
+        name += "ab.";
+        expected += "/ab";
+    }
+    name += "z";
+    VykStatus status;
+    VykFieldIO io(true, &status);
+    io.SetVersion7Mode(true);
+    ASSERT_TRUE(io.CreateFile(PathOf("scene.vyk").c_str(), nullptr, true, false));
+    VykString folder;
+    VykFinishesWithin(std::chrono::seconds(60), "a templates folder of 20000 parts",
+                      [&] { folder = io.GetTemplatesFolder(name.c_str(), true); });
+    EXPECT_EQ(std::string(folder.Buffer()), expected);
+    EXPECT_TRUE(fs::is_directory(PathOf("scene.vym/templates/ab/ab")));
     io.Close();
 }

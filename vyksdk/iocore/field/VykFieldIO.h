@@ -29,6 +29,7 @@ class VykFieldWriteValues;
 class VykFile;
 class VykIOStream;
 class VykWriterOrigin;
+class VykWriteUnit;
 class VykXRefResolver;
 template <typename T>
 struct VykFieldArray;
@@ -596,13 +597,18 @@ private:
     bool MakeProjectMediaFolder(const VykString& projectFolder, VykString& out);
     bool UseMediaFolder(const VykString& path, VykString& out);
     bool MakeDefaultMediaFolder(VykString& out);
+    // Opens the fallback source of an embedded file: the path as it is, then
+    // a relative one against the file's folder; null when neither is a file.
+    FILE* OpenFallbackSource(const VykString& fallbackPath);
     // Writes every raw value of the current field instance into file and
     // closes it; false when there was no value, the last one was empty or a
     // write failed.
     bool WriteFieldValuesTo(FILE* file);
-    // Step 6 of an extraction: writes the opened target, then names it.
-    bool FinishExtraction(FILE* out, const VykString& target, VykString& fileName, VykString& relativeName,
-                          bool* extracted);
+    // Step 6 of an extraction: writes the opened target (a file of unit),
+    // then names it. The names are recorded only once the file is in place,
+    // so a later content of the same name is extracted after a failure.
+    bool FinishExtraction(FILE* out, VykWriteUnit& unit, const VykString& target, VykString& fileName,
+                          VykString& relativeName, bool* extracted);
     // Reset: forgets the file, the paths, the sections and the field state.
     void Reset();
     // Forgets the field lists, the open section and the writer's record state.

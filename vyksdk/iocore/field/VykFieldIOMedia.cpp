@@ -11,6 +11,7 @@
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykWriteUnit.h"
+#include "vyksdk/foundation/platform/VykPlatformFile.h"
 
 #include <zlib.h>
 
@@ -202,8 +203,15 @@ VykString VykFieldIO::GetTemplatesFolder(const char* name, bool create)
         folder = folder.Left(static_cast<int>(folder.GetLen()) - 1);
     folder = VykPathUtils::Bind(folder.Buffer(), "templates", true);
     VykPathUtils::Create(folder.Buffer());
-    for (const char* part = text; const char* dot = std::strchr(part, '.'); part = dot + 1) {
-        folder = VykPathUtils::Bind(folder.Buffer(), VykString(part, static_cast<size_t>(dot - part)).Buffer(), true);
+    // The parts are plain names, so they are joined as they are and the
+    // folders made in one go: a name of many parts costs time in proportion
+    // to its length.
+    const char* lastDot = std::strrchr(text, '.');
+    if (lastDot) {
+        VykString parts(text, static_cast<size_t>(lastDot - text));
+        parts.ReplaceChar('.', '/');
+        folder += '/';
+        folder += parts;
         VykPathUtils::Create(folder.Buffer());
     }
     return folder;
@@ -263,9 +271,10 @@ bool VykFieldIO::WriteEmbeddedFile(const VykString& path, const VykString& fallb
     } else {
         if (VykPathUtils::FolderExists(path.Buffer()))
             return false;
-        source = VykFileUtils::OpenFile(path.Buffer(), "rb");
-        if (!source && !fallbackPath.IsEmpty() && !VykPathUtils::FolderExists(fallbackPath.Buffer()))
-            source = VykFileUtils::OpenFile(fallbackPath.Buffer(), "rb");
+        // Only a regular file has bytes to embed: a device or a pipe is refused.
+        source = VykPlatformOpenRegularFile(path.Buffer(), nullptr);
+        if (!source)
+            source = OpenFallbackSource(fallbackPath);
         if (!source)
             return false;
         if (std::fseek(source, 0, SEEK_END) != 0 || (size = std::ftell(source)) < 0 ||
@@ -331,6 +340,19 @@ bool VykFieldIO::WriteEmbeddedFile(const VykString& path, const VykString& fallb
     return true;
 }
 
+FILE* VykFieldIO::OpenFallbackSource(const VykString& fallbackPath)
+{
+    const auto open = [](const char* candidate) -> FILE* {
+        return IsFile(candidate) ? VykPlatformOpenRegularFile(candidate, nullptr) : nullptr;
+    };
+    FILE* source = open(fallbackPath.Buffer());
+    // A relative name is relative to the file being written, as the writers
+    // take it when they look for the media; the current folder comes first.
+    if (!source && !fallbackPath.IsEmpty() && VykPathUtils::IsRelative(fallbackPath.Buffer()))
+        source = open(GetFullFilePath(fallbackPath.Buffer()));
+    return source;
+}
+
 void VykFieldIO::MakeUniqueTargetPath(const char* baseFolder, const char* name, VykString& target, bool create)
 {
     const VykString base(baseFolder ? baseFolder : "");
@@ -368,17 +390,18 @@ bool VykFieldIO::WriteFieldValuesTo(FILE* file)
     return written && values > 0 && lastSize > 0;
 }
 
-bool VykFieldIO::FinishExtraction(FILE* out, const VykString& target, VykString& fileName, VykString& relativeName,
-                                  bool* extracted)
+bool VykFieldIO::FinishExtraction(FILE* out, VykWriteUnit& unit, const VykString& target, VykString& fileName,
+                                  VykString& relativeName, bool* extracted)
 {
     if (out) {
-        RecordName(mCore->embeddedNames, fileName.Buffer(), 1);
-        RecordName(mCore->embeddedNames, target.Buffer(), 1);
-        // A file not written whole is discarded by the caller's write unit.
-        if (!WriteFieldValuesTo(out)) {
+        // A file not written whole, or one that cannot take its name, is
+        // discarded by the unit; the names stay unknown.
+        if (!unit.Finish(WriteFieldValuesTo(out))) {
             SetFlag(extracted, false);
             return false;
         }
+        RecordName(mCore->embeddedNames, fileName.Buffer(), 1);
+        RecordName(mCore->embeddedNames, target.Buffer(), 1);
     }
     fileName = target;
     relativeName = GetRelativeFilePath(target.Buffer());
@@ -472,7 +495,7 @@ bool VykFieldIO::ExtractEmbeddedFile(VykString& fileName, VykString& relativeNam
     }
     if (out || (state == 0 && VykFileUtils::Exist(target.Buffer())) ||
         (state != 0 && (VykFileUtils::Exist(target.Buffer()) || IsFile(fileName.Buffer()))))
-        return unit.Finish(FinishExtraction(out, target, fileName, relativeName, extracted));
+        return FinishExtraction(out, unit, target, fileName, relativeName, extracted);
     if (state != 0) {
         // Extracted earlier, and its files are gone since.
         VykString temporary = VykPathUtils::GetTempFolder();
@@ -494,7 +517,7 @@ bool VykFieldIO::ExtractEmbeddedFile(VykString& fileName, VykString& relativeNam
         MakeUniqueTargetPath(temporary.Buffer(), name.Buffer(), fallback, true);
     out = VykFileUtils::OpenFile(fallback.Buffer(), "wb");
     if (out || VykFileUtils::Exist(fallback.Buffer()))
-        return unit.Finish(FinishExtraction(out, fallback, fileName, relativeName, extracted));
+        return FinishExtraction(out, unit, fallback, fileName, relativeName, extracted);
     if (IsFile(fileName.Buffer())) {
         relativeName = GetRelativeFilePath(fileName.Buffer());
         return true;
