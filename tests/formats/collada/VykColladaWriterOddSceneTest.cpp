@@ -2,6 +2,7 @@
 // export writes a document the reader reads back, with the nodes' names.
 #include "VykColladaWriterTestSupport.h"
 
+#include "vyksdk/formats/collada/VykColladaDom.h"
 #include "vyksdk/scene/nodes/VykNodeProperties.h"
 
 #include <functional>
@@ -67,6 +68,34 @@ TEST_F(ColladaWriterTest, OddScenesAreWrittenSoThatTheyReadBack)
             names.push_back(mScene->GetRootNode()->GetChild(i)->GetName());
         EXPECT_EQ(names, c.names);
     }
+}
+
+// A node's target is named by the target's id: two nodes of one name, a
+// name that is no id, no name, or an id kept from a document read before,
+// still lead to the node targeted.
+TEST_F(ColladaWriterTest, NodeTargetsReadBackAsTheNodesTargeted)
+{
+    const struct
+    {
+        const char* name;
+        const char* id;
+    } kTargets[] = {{"twin", ""}, {"twin", ""}, {"look at me", ""}, {"", ""}, {"Box", "Box-node"}};
+    for (const auto& target : kTargets) {
+        VykNode* node = AddNode(target.name);
+        if (*target.id)
+            VykColladaDom::SetObjectNameAndId(node, target.name, target.id);
+    }
+    const int count = mScene->GetRootNode()->GetChildCount();
+    for (int i = 0; i < count; ++i)
+        AddNode(("viewer" + std::to_string(i)).c_str())->SetTarget(mScene->GetRootNode()->GetChild(i));
+    const std::string path = Export("targets.dae");
+    mScene->Destroy();
+    mScene = VykScene::Create(mManager, "read");
+    ASSERT_TRUE(ImportFile(path)) << mStatus.GetErrorString();
+    VykNode* root = mScene->GetRootNode();
+    ASSERT_EQ(root->GetChildCount(), 2 * count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(root->GetChild(count + i)->GetTarget(), root->GetChild(i)) << i;
 }
 
 } // namespace vyk_collada_writer_odd_scene_test
