@@ -10,9 +10,9 @@
 
 namespace vyk_xml_attribute_bound_detail {
 
-// How the encoding's characters lie in the bytes: the bytes of one unit, the
-// byte of a unit that holds an ASCII mark (the others are 0), and the codes
-// of '<' and '='.
+// How the encoding's characters lie in the bytes: the bytes of one unit (0
+// for an encoding not read here), the byte of a unit that holds an ASCII
+// mark (the others are 0), and the codes of '<' and '='.
 struct Units
 {
     size_t size;
@@ -39,7 +39,7 @@ Units UnitsOf(const char* bytes, size_t size)
     case XML_CHAR_ENCODING_UCS4_3412:
         return {4, 1, '<', '='};
     case XML_CHAR_ENCODING_EBCDIC:
-        return {1, 0, 0x4C, 0x7E};
+        return {0, 0, 0, 0};
     default:
         return {1, 0, '<', '='};
     }
@@ -89,6 +89,11 @@ bool KeepsAsciiMarks(const std::string& encoding)
     return false;
 }
 
+bool IsBlank(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 // The code of the unit at bytes when it is an ASCII-range mark, else 0.
 unsigned char MarkOf(const unsigned char* unit, const Units& units)
 {
@@ -107,11 +112,13 @@ int64_t VykXmlMostAttributesInATag(const char* bytes, size_t size)
     if (!bytes)
         return 0;
     const Units units = UnitsOf(bytes, size);
+    if (units.size == 0)
+        return std::numeric_limits<int64_t>::max();
     const auto* at = reinterpret_cast<const unsigned char*>(bytes);
     int64_t most = 0;
     int64_t count = 0;
     if (units.size == 1) {
-        if (units.open == '<' && !KeepsAsciiMarks(DeclaredEncoding(bytes, size)))
+        if (!KeepsAsciiMarks(DeclaredEncoding(bytes, size)))
             return std::numeric_limits<int64_t>::max();
         // The marks are found with memchr, which passes over long texts (of
         // numbers, say) many bytes at a time: each byte is looked at once
@@ -125,7 +132,13 @@ int64_t VykXmlMostAttributesInATag(const char* bytes, size_t size)
         const unsigned char* equals = find(at, units.equals);
         while (open < end || equals < end) {
             if (equals < open) {
-                ++count;
+                // An attribute's '=' is followed by its quoted value: a run
+                // of '=' in a text or comment does not count.
+                const unsigned char* next = equals + 1;
+                while (next < end && IsBlank(*next))
+                    ++next;
+                if (next < end && (*next == '"' || *next == '\''))
+                    ++count;
                 equals = find(equals + 1, units.equals);
             } else {
                 most = std::max(most, count);
@@ -135,13 +148,17 @@ int64_t VykXmlMostAttributesInATag(const char* bytes, size_t size)
         }
         return std::max(most, count);
     }
+    bool afterEquals = false;
     for (size_t i = 0; i + units.size <= size; i += units.size) {
         const unsigned char mark = MarkOf(at + i, units);
+        if (afterEquals && IsBlank(mark))
+            continue;
+        if (afterEquals && (mark == '"' || mark == '\''))
+            ++count;
+        afterEquals = mark == units.equals;
         if (mark == units.open) {
             most = std::max(most, count);
             count = 0;
-        } else if (mark == units.equals) {
-            ++count;
         }
     }
     return std::max(most, count);

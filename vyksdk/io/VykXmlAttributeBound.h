@@ -13,13 +13,13 @@
 #include <unordered_map>
 
 // An upper bound of the attributes any one start tag of the document holds,
-// read from its bytes before they are parsed: the most '=' found between two
-// '<' (a start tag holds no '<', and each of its attributes one '=' outside
-// its value). The bytes are read in the units of the encoding their start
+// read from its bytes before they are parsed: the most '=' followed by a
+// quote (blanks between) found between two '<' (a start tag holds no '<', and
+// each of its attributes one such '=' outside its value). The bytes are read in the units of the encoding their start
 // shows (8-bit encodings, UTF-16, UCS-4), so that no character of another
-// code passes for a '<'. A document declared in an 8-bit encoding that may
-// hide those marks in other characters (UTF-7, the ISO-2022 family, any not
-// known here) gives the largest count.
+// code passes for a '<'. A document in an encoding that may hide those
+// marks in other characters (UTF-7, the ISO-2022 family, EBCDIC, any 8-bit
+// one not known here) gives the largest count.
 int64_t VykXmlMostAttributesInATag(const char* bytes, size_t size);
 
 // The attributes a document's DTD declares, counted per element as the
