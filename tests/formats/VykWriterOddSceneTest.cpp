@@ -117,11 +117,12 @@ TEST_F(VykWriterOddSceneTest, ALongChainOfNodesIsWrittenWithoutRecursion)
 {
     AddLinkChain(5000);
     const std::string before = vyk_scene_dump::DumpScene(mScene, "");
+    // COLLADA refuses a chain nested deeper than its reader reads.
     for (const char* extension : {"dae", "3ds", "obj", "dxf"}) {
         bool written = false;
         auto call = [&] { written = Export(extension); };
         ASSERT_TRUE(RunOnSmallStack(call)) << extension;
-        EXPECT_TRUE(written) << extension;
+        EXPECT_EQ(written, std::string(extension) != "dae") << extension << ": " << mMessage;
         EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), before) << extension;
     }
 }
@@ -134,8 +135,8 @@ TEST_F(VykWriterOddSceneTest, ALongChainWithAMeshAtItsBottomIsWrittenAndReadBack
     parent->SetNodeAttribute(mesh);
     const std::string before = vyk_scene_dump::DumpScene(mScene, "");
     // The folder, the extension, the writer's description (its extension's
-    // writer when empty) and whether the file reads back: the XML reader
-    // refuses a document nested deeper than its limit.
+    // writer when empty) and whether the file is written and reads back:
+    // the COLLADA writer refuses a document nested deeper than its reader reads.
     const struct
     {
         const char* folder;
@@ -158,7 +159,7 @@ TEST_F(VykWriterOddSceneTest, ALongChainWithAMeshAtItsBottomIsWrittenAndReadBack
         bool written = false;
         auto write = [&] { written = ExportAs(writer.folder, writer.extension, format); };
         ASSERT_TRUE(RunOnSmallStack(write));
-        EXPECT_TRUE(written) << mMessage;
+        EXPECT_EQ(written, writer.reads) << mMessage;
         EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), before);
         if (!written)
             continue;
@@ -170,15 +171,70 @@ TEST_F(VykWriterOddSceneTest, ALongSkeletonChainIsWrittenWithoutRecursion)
 {
     AddJointChain(3000);
     const std::string before = vyk_scene_dump::DumpScene(mScene, "");
+    // BVH refuses a chain nested deeper than its reader reads.
     for (const char* extension : {"bvh", "htr", "trc", "aoa", "mcd"}) {
         bool written = false;
         auto call = [&] { written = Export(extension); };
         ASSERT_TRUE(RunOnSmallStack(call)) << extension;
-        EXPECT_TRUE(written) << extension;
+        EXPECT_EQ(written, std::string(extension) != "bvh") << extension << ": " << mMessage;
         EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), before) << extension;
     }
-    // Deeper than the motion reader reads: refused.
-    ExpectReadBack("bvh", "bvh", false);
+}
+
+TEST_F(VykWriterOddSceneTest, WritersRefuseAHierarchyDeeperThanTheirReadersRead)
+{
+    // The longest chain each writer writes and its reader reads back (a
+    // COLLADA node sits 3 levels below the document's root and holds its
+    // extra's text 4 levels below itself; a BVH leaf is an End Site one
+    // level below the deepest joint); one link more is refused with the
+    // message, and the file written before stays as it was.
+    const struct
+    {
+        const char* extension;
+        bool joints;
+        int longest;
+        const char* message;
+    } kCases[] = {
+        {"dae", false, 506,
+         "Hierarchy too deep: the document would nest elements more than 512 levels deep, deeper than COLLADA files "
+         "are read"},
+        {"bvh", true, 1002, "Hierarchy deeper than 1000 levels below the root node"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.extension);
+        for (int count : {c.longest, c.longest + 1}) {
+            mScene->Destroy();
+            mScene = VykScene::Create(mManager, "odd");
+            if (c.joints)
+                AddJointChain(count);
+            else
+                AddLinkChain(count);
+            const std::string before = vyk_scene_dump::DumpScene(mScene, "");
+            const std::string previous = count > c.longest ? ReadOutput(c.extension) : std::string();
+            bool written = false;
+            auto call = [&] { written = Export(c.extension); };
+            ASSERT_TRUE(RunOnSmallStack(call));
+            EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), before);
+            if (count == c.longest) {
+                EXPECT_TRUE(written) << mMessage;
+                ExpectReadBack(c.extension, c.extension, true);
+                continue;
+            }
+            EXPECT_FALSE(written);
+            EXPECT_EQ(mMessage, c.message);
+            EXPECT_FALSE(previous.empty());
+            EXPECT_EQ(ReadOutput(c.extension), previous);
+        }
+    }
+}
+
+TEST_F(VykWriterOddSceneTest, TheBvhIndentStopsGrowingInADeepChain)
+{
+    AddJointChain(1002);
+    bool written = false;
+    auto call = [&] { written = Export("bvh"); };
+    ASSERT_TRUE(RunOnSmallStack(call));
+    ASSERT_TRUE(written) << mMessage;
     // The indent of a joint stops growing at some depth: the longest line of
     // the hierarchy stays short whatever the depth.
     size_t longest = 0;
@@ -188,7 +244,7 @@ TEST_F(VykWriterOddSceneTest, ALongSkeletonChainIsWrittenWithoutRecursion)
     for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start))
         longest = std::max(longest, end - start);
     EXPECT_LT(longest, 1000u);
-    EXPECT_NE(text.find("JOINT Joint2998\n"), std::string::npos);
+    EXPECT_NE(text.find("JOINT Joint1000\n"), std::string::npos);
 }
 
 TEST_F(VykWriterOddSceneTest, AcclaimFilesRefuseAHierarchyDeeperThanTheyAreRead)

@@ -386,6 +386,85 @@ TEST_F(VykIOSettingsPresetTest, PresetsAreSavedThroughTheFileLayer)
     EXPECT_TRUE(mSettings->ReadXMLFile(PathOf("presets/mine.xml").c_str()));
 }
 
+// An element of count attributes: dt, v and enumItem_0, enumItem_1, ...
+std::string MergeModeWith(int count)
+{
+    std::string element = R"(<MergeMode dt="Enum" v="1")";
+    for (int i = 0; i + 2 < count; ++i)
+        element += " enumItem_" + std::to_string(i) + "=\"I" + std::to_string(i) + "\"";
+    return element + "/>";
+}
+
+std::string Preset(const std::string& element, const std::string& doctype = "")
+{
+    return doctype + "<IOSRoot><Import><IncludeGrp>" + element + "</IncludeGrp></Import></IOSRoot>";
+}
+
+// The bytes of ASCII text in UTF-16 with its byte order mark, little end first.
+std::string Utf16(const std::string& text)
+{
+    std::string bytes = "\xFF\xFE";
+    for (char c : text) {
+        bytes += c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+// libxml2 parses one element in time quadratic in its attributes: a preset
+// that may hold more on one element than a preset holds is refused before
+// the parse, quietly and leaving the tree as it was.
+TEST_F(VykIOSettingsPresetTest, APresetWithMoreAttributesOnOneElementThanAPresetHoldsIsRefused)
+{
+    const int most = static_cast<int>(VykIOSettings::kMaxXmlAttributes);
+    std::string defaults = "<!DOCTYPE IOSRoot [<!ATTLIST MergeMode";
+    for (int i = 0; i <= most; ++i)
+        defaults += " d" + std::to_string(i) + " CDATA 'x'";
+    defaults += ">]>";
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        bool read;
+    } kCases[] = {
+        {"as many as a preset holds", Preset(MergeModeWith(most)), true},
+        {"one more", Preset(MergeModeWith(most + 1)), false},
+        {"64000 on one element", Preset(MergeModeWith(64000)), false},
+        {"64000 in UTF-16", Utf16(Preset(MergeModeWith(64000))), false},
+        {"a DTD declaring more for one element", Preset("<MergeMode/>", defaults), false},
+        {"in an encoding that may hide a tag", "<?xml version='1.0' encoding='UTF-7'?>" + Preset("<MergeMode/>"),
+         false},
+    };
+    for (const auto& c : kCases) {
+        const std::string path = MakeFile("many.xml", c.bytes);
+        VykIOSettings* settings = VykIOSettings::Create(mManager, "IOSRoot");
+        const auto before = Snapshot(*settings, false);
+        EXPECT_EQ(settings->ReadXMLFile(path.c_str()), c.read) << c.what;
+        if (!c.read)
+            EXPECT_EQ(Snapshot(*settings, false), before) << c.what;
+        else
+            EXPECT_STREQ(settings->FindProperty("Import|IncludeGrp|MergeMode").GetEnumValue(3), "I0") << c.what;
+        settings->Destroy();
+    }
+}
+
+TEST_F(VykIOSettingsPresetTest, ANodeWithMoreAttributesThanAPresetHoldsIsNotSaved)
+{
+    // The enumeration's element holds seven attributes besides its items.
+    const std::string path = PathOf("items.xml");
+    VykProperty merge = mSettings->FindProperty("Import|IncludeGrp|MergeMode");
+    const int most = static_cast<int>(VykIOSettings::kMaxXmlAttributes);
+    while (merge.GetEnumCount() + 7 < most)
+        merge.AddEnumValue(("Item" + std::to_string(merge.GetEnumCount())).c_str());
+    ASSERT_TRUE(mSettings->WriteXMLFile(path.c_str()));
+    VykIOSettings* fresh = VykIOSettings::Create(mManager, "IOSRoot");
+    ASSERT_TRUE(fresh->ReadXMLFile(path.c_str()));
+    EXPECT_EQ(fresh->FindProperty("Import|IncludeGrp|MergeMode").GetEnumCount(), merge.GetEnumCount());
+    merge.AddEnumValue("OneMore");
+    EXPECT_FALSE(mSettings->WriteXMLFile(PathOf("more.xml").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("more.xml")));
+}
+
 TEST(VykIOSettingsXmlHelperTest, HelpersRefuseBlankNamesAndCompareNamesExactly)
 {
     xmlDoc* document = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));

@@ -39,10 +39,18 @@ class VykIOSettings : public VykObject
 {
     VYK_OBJECT_DECLARE(VykIOSettings, VykObject)
 
+    // The most attributes one element of a preset holds (its node's flags,
+    // label, type and value, and one per enum item): a node with more is not
+    // saved, and a file that may hold more on one element, or declare more
+    // for one, is not read (libxml2 parses an element in time quadratic in
+    // them).
+    static constexpr int64_t kMaxXmlAttributes = 1024;
+
     // Presets: an XML file with one element per saved node (VykIOSettingsXml.cpp).
     // True when the file was parsed and has a root element, also when nothing matched.
     virtual bool ReadXMLFile(const char* path);
-    // True when the whole tree was saved.
+    // True when the whole tree was saved; false, writing nothing, when a node
+    // would take more than kMaxXmlAttributes attributes.
     virtual bool WriteXMLFile(const char* path);
     // The subtree of the node at optionPath; false when the path names no node.
     bool WriteXMLFile(const char* path, const char* optionPath);

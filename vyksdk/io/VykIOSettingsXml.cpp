@@ -6,8 +6,12 @@
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykNumberText.h"
 #include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykTextEncoding.h"
 #include "vyksdk/foundation/VykXml.h"
 #include "vyksdk/io/VykClashTable.h"
+#include "vyksdk/io/VykXmlAttributeBound.h"
+
+#include <libxml/SAX2.h>
 
 #include <algorithm>
 #include <charconv>
@@ -304,6 +308,21 @@ void ReadValue(xmlNode* element, VykProperty& node, ValueKind kind, const char* 
     }
 }
 
+// Whether the element or one below it holds more than most attributes.
+bool HoldsMoreAttributes(const xmlNode* element, int64_t most)
+{
+    int64_t count = 0;
+    for (const xmlAttr* attribute = element->properties; attribute; attribute = attribute->next)
+        ++count;
+    if (count > most)
+        return true;
+    for (const xmlNode* child = element->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && HoldsMoreAttributes(child, most))
+            return true;
+    }
+    return false;
+}
+
 bool SaveDocument(VykManager* manager, const VykProperty& start, const char* path)
 {
     if (!start.IsValid() || !path)
@@ -312,9 +331,51 @@ bool SaveDocument(VykManager* manager, const VykProperty& start, const char* pat
     if (!document)
         return false;
     VykIOSettings::WriteXmlNode(manager, start, nullptr, document);
-    const bool saved = VykXmlSaveDocument(document, path);
+    // A file its reader refuses is not written.
+    const xmlNode* root = xmlDocGetRootElement(document);
+    const bool saved = !(root && HoldsMoreAttributes(root, VykIOSettings::kMaxXmlAttributes)) &&
+                       VykXmlSaveDocument(document, path);
     xmlFreeDoc(document);
     return saved;
+}
+
+// Counts the attributes the preset's DTD declares per element; past the
+// bound the parse stops.
+void AttributeDecl(void* context, const xmlChar* element, const xmlChar* name, int type, int def,
+                   const xmlChar* defaultValue, xmlEnumerationPtr values)
+{
+    xmlSAX2AttributeDecl(context, element, name, type, def, defaultValue, values);
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    if (!static_cast<VykXmlDeclaredAttributes*>(parser->_private)->Add(element))
+        xmlStopParser(parser);
+}
+
+// The preset's document, or null when it cannot be read or may hold more
+// attributes on one element than a preset holds.
+xmlDoc* ReadPreset(const char* path)
+{
+    char* bytes = nullptr;
+    int64_t size = 0;
+    if (!VykFileUtils::ReadRegularFile(path, kVykXmlMaxFileSize, &bytes, &size))
+        return nullptr;
+    const VykAutoFree<char> holder(bytes);
+    if (VykXmlMostAttributesInATag(bytes, static_cast<size_t>(size)) > VykIOSettings::kMaxXmlAttributes)
+        return nullptr;
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (!context)
+        return nullptr;
+    VykXmlDeclaredAttributes declared(VykIOSettings::kMaxXmlAttributes);
+    context->_private = &declared;
+    context->sax->attributeDecl = &AttributeDecl;
+    // The file layer ends the bytes with a NUL.
+    xmlDoc* document = VykXmlParseBytesInPlace(bytes, static_cast<size_t>(size), path,
+                                               XML_PARSE_NOERROR | XML_PARSE_NOWARNING, nullptr, context);
+    xmlFreeParserCtxt(context);
+    if (document && declared.Exceeded()) {
+        xmlFreeDoc(document);
+        return nullptr;
+    }
+    return document;
 }
 
 VykString DocumentsPath(const char* folderText, const char* fileName)
@@ -410,7 +471,7 @@ bool VykIOSettings::ReadXMLFile(const char* path)
     if (!path || !VykFileUtils::Exist(path) || VykPathUtils::FolderExists(path))
         return false;
     // A preset that cannot be read is refused quietly: no message is printed.
-    xmlDoc* document = VykXmlReadDocumentFile(path, XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDoc* document = vyk_io_settings_xml_detail::ReadPreset(path);
     xmlNode* root = document ? xmlDocGetRootElement(document) : nullptr;
     if (!root) {
         VykXmlFreeDocument(document);

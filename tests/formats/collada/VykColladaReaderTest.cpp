@@ -65,6 +65,55 @@ TEST_F(ColladaTest, RefusesWhatCannotBeOpenedOrParsed)
     EXPECT_STREQ(nothing.GetStatus()->GetErrorString(), "Invalid document handle");
 }
 
+// libxml2 parses one element in time quadratic in its attributes: a document
+// that may hold more on one element than the reader reads is refused before
+// the parse, with its message.
+TEST_F(ColladaTest, RefusesMoreAttributesOnOneElementThanItReads)
+{
+    const int most = static_cast<int>(VykColladaXmlTree::kMaxAttributes);
+    // The root with version and count - 1 attributes more.
+    auto root = [](int count, const std::string& doctype = "") {
+        std::string text = doctype + "<COLLADA version='1.4.1'";
+        for (int i = 1; i < count; ++i)
+            text += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+        return text + "/>";
+    };
+    auto utf16 = [](const std::string& text) {
+        std::string bytes = "\xFF\xFE";
+        for (char c : text) {
+            bytes += c;
+            bytes += '\0';
+        }
+        return bytes;
+    };
+    std::string defaults = "<!DOCTYPE COLLADA [<!ATTLIST COLLADA";
+    for (int i = 0; i <= most; ++i)
+        defaults += " d" + std::to_string(i) + " CDATA 'x'";
+    defaults += ">]>";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        bool opened;
+    } kCases[] = {
+        {"as many as it reads", root(most), true},
+        {"one more", root(most + 1), false},
+        {"64000 on one element", root(64000), false},
+        {"64000 in UTF-16", utf16(root(64000)), false},
+        {"a DTD declaring more for one element", root(1, defaults), false},
+    };
+    const std::string message = "The document may hold more than " + std::to_string(most) +
+                                " attributes on one element, more than the COLLADA reader reads";
+    for (const auto& c : kCases) {
+        VykColladaReader reader(mManager, 0);
+        EXPECT_EQ(reader.FileOpen(mFolder.WriteFile("many.dae", c.text).c_str()), c.opened) << c.what;
+        if (c.opened)
+            continue;
+        EXPECT_EQ(reader.GetStatus()->GetErrorString(), message) << c.what;
+        EXPECT_TRUE(HasDetail("ERROR: " + message)) << c.what;
+    }
+}
+
 TEST_F(ColladaTest, WarnsAboutVersionsAndTheSceneElement)
 {
     struct Case

@@ -61,7 +61,11 @@ TEST_F(BlendShape, ADestroyedTargetLeavesTheOthersTheirFullWeights)
     VykShape* first = Target(10.0);
     Target(20.0);
     VykShape* twice = Target(30.0);
-    mChannel->AddTargetShape(twice, 40.0);
+    // Listed a second time with a weight of its own, as a file's connection
+    // records may list it (AddTargetShape refuses a second add).
+    ASSERT_TRUE(mChannel->GetRootProperty().ConnectSrcObject(twice));
+    ASSERT_TRUE(mChannel->SetFullWeightCount(4));
+    mChannel->GetTargetShapeFullWeights()[3] = 40.0;
     first->Destroy();
     EXPECT_EQ(mChannel->GetTargetShapeCount(), 3);
     EXPECT_EQ(Weights(mChannel), (std::vector<double>{20.0, 30.0, 40.0}));
@@ -69,6 +73,37 @@ TEST_F(BlendShape, ADestroyedTargetLeavesTheOthersTheirFullWeights)
     twice->Destroy();
     EXPECT_EQ(mChannel->GetTargetShapeCount(), 1);
     EXPECT_EQ(Weights(mChannel), (std::vector<double>{20.0}));
+}
+
+TEST_F(BlendShape, ASecondAddOfATargetIsRefusedAndChangesNothing)
+{
+    // The shape added again, and the target it is among: the first, the
+    // last, or the only one.
+    const struct
+    {
+        const char* what;
+        int targets;
+        int again;
+    } kCases[] = {{"only", 1, 0}, {"first of three", 3, 0}, {"last of three", 3, 2}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(mManager, "c");
+        std::vector<VykShape*> shapes;
+        std::vector<double> weights;
+        for (int i = 0; i < c.targets; ++i) {
+            weights.push_back(10.0 * (i + 1));
+            shapes.push_back(Target(weights.back(), channel));
+        }
+        EXPECT_FALSE(channel->AddTargetShape(shapes[c.again], 99.0));
+        EXPECT_EQ(channel->GetTargetShapeCount(), c.targets);
+        EXPECT_EQ(Weights(channel), weights);
+        EXPECT_EQ(channel->GetTargetShapeIndex(shapes[c.again]), c.again);
+        // Removed once, it is gone with its one weight.
+        EXPECT_EQ(channel->RemoveTargetShape(shapes[c.again]), shapes[c.again]);
+        weights.erase(weights.begin() + c.again);
+        EXPECT_EQ(channel->GetTargetShapeIndex(shapes[c.again]), -1);
+        EXPECT_EQ(Weights(channel), weights);
+    }
 }
 
 TEST_F(BlendShape, FullWeightCountIsExactWithoutTargets)

@@ -198,6 +198,27 @@ xmlNodePtr VykColladaElementWriter::AddTechnique(xmlNodePtr parent, const char* 
     return technique;
 }
 
+bool VykColladaElementWriter::NestedDeeperThan(xmlNodePtr root, int limit)
+{
+    // Walked without recursion: the tree may nest deeply.
+    int depth = 0;
+    for (xmlNodePtr at = root; at;) {
+        if (depth > limit)
+            return true;
+        if (at->children) {
+            at = at->children;
+            ++depth;
+            continue;
+        }
+        while (at && at != root && !at->next) {
+            at = at->parent;
+            --depth;
+        }
+        at = at && at != root ? at->next : nullptr;
+    }
+    return false;
+}
+
 void VykColladaElementWriter::SetIntAttribute(xmlNodePtr element, const char* name, int64_t value)
 {
     std::string text;

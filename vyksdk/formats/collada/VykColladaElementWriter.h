@@ -56,6 +56,9 @@ public:
     // A "technique" child with the profile.
     static xmlNodePtr AddTechnique(xmlNodePtr parent, const char* profile);
     static void SetIntAttribute(xmlNodePtr element, const char* name, int64_t value);
+    // Whether some node below root (an element or a text; root is level 0)
+    // lies more than limit levels deep, as a reader counts the nesting.
+    static bool NestedDeeperThan(xmlNodePtr root, int limit);
 
     // ---- Arrays: "float_array", "Name_array", "int_array", "bool_array",
     // "IDREF_array" by type, else "array" with the type; then "id" and "count".

@@ -174,6 +174,15 @@ bool VykColladaReader::FileOpen(const char* fileName)
         Fail(kVykImportCancelledText);
         return false;
     }
+    if (!mRoot && mTree.HadTooManyAttributes()) {
+        FreeDocument();
+        const std::string message = "The document may hold more than " +
+                                    std::to_string(VykColladaXmlTree::kMaxAttributes) +
+                                    " attributes on one element, more than the COLLADA reader reads";
+        Fail(message.c_str());
+        ReportError(VykString(message.c_str()));
+        return false;
+    }
     if (!mRoot) {
         FreeDocument();
         Fail("Unable to parse xml/dae file");

@@ -62,7 +62,8 @@ class VykColladaReader : public VykFileReader
 public:
     // The most nodes one import makes, instances included.
     static constexpr int64_t kMaxNodes = 1000000;
-    // The deepest element nesting a document may have.
+    // The deepest nesting below the root element a document may have
+    // (elements, texts, comments); the writer writes no deeper.
     static constexpr int kMaxDepth = 512;
     // The largest file read: the most bytes the XML parser takes from memory.
     static constexpr int64_t kMaxFileSize = INT_MAX;

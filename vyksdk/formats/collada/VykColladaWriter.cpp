@@ -10,6 +10,7 @@
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/formats/collada/VykColladaDom.h"
 #include "vyksdk/formats/collada/VykColladaElementWriter.h"
+#include "vyksdk/formats/collada/VykColladaReader.h"
 #include "vyksdk/formats/collada/VykColladaRenamer.h"
 #include "vyksdk/formats/collada/VykColladaWriterMatrixTimes.h"
 #include "vyksdk/foundation/VykPathUtils.h"
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <string>
 
 namespace vyk_collada_writer_detail {
 
@@ -360,8 +362,24 @@ bool VykColladaWriter::Write(VykDocument* document)
             if (library)
                 previous = xmlAddNextSibling(previous, library);
         }
-        xml = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
-        mSuccess = xml != nullptr;
+        // A document nested deeper than the reader reads is not written:
+        // the user would get a file the SDK cannot read back.
+        if (W::NestedDeeperThan(root, VykColladaReader::kMaxDepth)) {
+            PostError("Hierarchy too deep: the document would nest elements more than " +
+                      std::to_string(VykColladaReader::kMaxDepth) + " levels deep, deeper than COLLADA files are read");
+            mSuccess = false;
+        } else {
+            xml = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+            mSuccess = xml != nullptr;
+        }
+    }
+    // Libraries that were not linked are freed; the others go with the tree.
+    for (xmlNodePtr* slot : {&mLibraryImages, &mLibraryMaterials, &mLibraryEffects, &mLibraryGeometries,
+                             &mLibraryControllers, &mLibraryAnimations, &mLibraryLights, &mLibraryCameras,
+                             &mLibraryVisualScenes}) {
+        if (*slot && !(*slot)->parent)
+            xmlFreeNode(*slot);
+        *slot = nullptr;
     }
     if (xml) {
         xmlDocSetRootElement(xml, root);
@@ -369,14 +387,6 @@ bool VykColladaWriter::Write(VykDocument* document)
         xmlFreeDoc(xml);
     } else {
         xmlFreeNode(root);
-    }
-    // Libraries that were not linked are freed; the others went with the tree.
-    for (xmlNodePtr* slot : {&mLibraryImages, &mLibraryMaterials, &mLibraryEffects, &mLibraryGeometries,
-                             &mLibraryControllers, &mLibraryAnimations, &mLibraryLights, &mLibraryCameras,
-                             &mLibraryVisualScenes}) {
-        if (*slot && !xml)
-            xmlFreeNode(*slot);
-        *slot = nullptr;
     }
     PostprocessScene(scene);
     mScene = nullptr;

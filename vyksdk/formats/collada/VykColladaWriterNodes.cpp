@@ -162,8 +162,11 @@ xmlNodePtr VykColladaWriter::ExportNode(xmlNodePtr parent, VykNode* node)
             W::SetAttribute(W::AddChild(W::AddTechnique(extra, "FCOLLADA"), "visibility",
                                         W::FormatDouble(visibility.IsValid() ? visibility.GetDouble() : 1.0)),
                             "sid", "visibility");
-            if (VykNode* target = current.node->GetTarget())
-                W::AddChild(W::AddTechnique(extra, "VYK"), "target", std::string("#") + target->GetName());
+            // The reader finds the target by its id, which differs from its
+            // name for a node without one or with an id kept from a document.
+            const auto target = mObjectIds.find(current.node->GetTarget());
+            if (target != mObjectIds.end())
+                W::AddChild(W::AddTechnique(extra, "VYK"), "target", "#" + target->second);
         }
         open.pop_back();
     }

@@ -3,6 +3,7 @@
 #include "vyksdk/formats/collada/VykColladaDom.h"
 
 #include "vyksdk/io/VykWorkProgress.h"
+#include "vyksdk/io/VykXmlAttributeBound.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykXml.h"
 #include "vyksdk/foundation/platform/VykPlatformCpu.h"
@@ -374,10 +375,17 @@ bool VykColladaXmlTree::ParseOwned(char* bytes, size_t size, const char* url, in
     using namespace vyk_collada_xml_tree_detail;
     Clear();
     mCancelled = false;
+    mTooManyAttributes = false;
     if (!bytes)
         return false;
     mBytes = bytes;
     mSize = size;
+    // Counted in the bytes before libxml2 parses a start tag.
+    mTooManyAttributes = VykXmlMostAttributesInATag(bytes, size) > kMaxAttributes;
+    if (mTooManyAttributes) {
+        Clear();
+        return false;
+    }
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (!context)
         return false;
@@ -393,13 +401,16 @@ bool VykColladaXmlTree::ParseOwned(char* bytes, size_t size, const char* url, in
     sax->reference = &Reference;
     sax->entityDecl = &EntityDecl;
     sax->unparsedEntityDecl = &UnparsedEntityDecl;
+    sax->attributeDecl = &AttributeDecl;
     context->_private = this;
+    mDeclared = std::make_unique<VykXmlDeclaredAttributes>(kMaxAttributes);
     mDepth = -1;
     mMaxDepth = maxDepth;
     mRefused = false;
     mProgress = progress;
     mDocument = VykXmlParseBytesInPlace(bytes, size, url, kParseOptions, nullptr, context);
     mProgress = nullptr;
+    mDeclared.reset();
     xmlFreeParserCtxt(context);
     // Only a document cut short leaves a text open here.
     try {
@@ -1062,4 +1073,17 @@ void VykColladaXmlTree::UnparsedEntityDecl(void* context, const xmlChar* name, c
     xmlSAX2UnparsedEntityDecl(context, name, publicId, systemId, notationName);
     if (vyk_collada_xml_tree_detail::DeclaresEntities(static_cast<xmlParserCtxtPtr>(context)->myDoc))
         Of(context)->Refuse(context);
+}
+
+void VykColladaXmlTree::AttributeDecl(void* context, const xmlChar* element, const xmlChar* name, int type, int def,
+                                      const xmlChar* defaultValue, xmlEnumerationPtr values)
+{
+    // libxml2 gives an element the defaults its DTD declares, in time
+    // quadratic in their number: past the bound the document is refused.
+    xmlSAX2AttributeDecl(context, element, name, type, def, defaultValue, values);
+    VykColladaXmlTree* tree = Of(context);
+    if (tree->mDeclared && !tree->mDeclared->Add(element)) {
+        tree->mTooManyAttributes = true;
+        tree->Refuse(context);
+    }
 }

@@ -23,6 +23,8 @@
 // nodes point to.
 #pragma once
 
+#include "vyksdk/io/VykXmlAttributeBound.h"
+
 #include <libxml/tree.h>
 
 #include <cstddef>
@@ -42,11 +44,17 @@ public:
     VykColladaXmlTree(const VykColladaXmlTree&) = delete;
     VykColladaXmlTree& operator=(const VykColladaXmlTree&) = delete;
 
+    // The most attributes one element may hold, or its DTD declare for it:
+    // far above what any element of the format needs (libxml2 takes time
+    // quadratic in them before the tree sees the element).
+    static constexpr int64_t kMaxAttributes = 256;
+
     // Replaces the tree with the one of size bytes (url names them in
     // libxml2's messages, which are not reported). False, with no tree, when
-    // they are not a well-formed document, declare entities, or hold a node
-    // nested more than maxDepth levels below the root element. The tree works
-    // on a copy of the bytes.
+    // they are not a well-formed document, declare entities, hold a node
+    // nested more than maxDepth levels below the root element, or may hold
+    // more than kMaxAttributes attributes on one element (told apart by
+    // HadTooManyAttributes). The tree works on a copy of the bytes.
     bool Parse(const char* bytes, size_t size, const char* url, int maxDepth);
     // Parse over a VykMalloc block of size bytes followed by a NUL (as the
     // file layer's ReadRegularFile gives), which the tree takes over whatever
@@ -57,6 +65,8 @@ public:
     bool ParseOwned(char* bytes, size_t size, const char* url, int maxDepth, VykWorkProgress* progress = nullptr);
     // Whether the last parse stopped on a cancel.
     bool WasCancelled() const { return mCancelled; }
+    // Whether the last parse was refused for the attributes of one element.
+    bool HadTooManyAttributes() const { return mTooManyAttributes; }
     // The root element; null without a tree.
     xmlNodePtr GetRoot() const { return mRoot; }
     // Takes the element (not the root) and its subtree out of the tree, and
@@ -99,6 +109,8 @@ private:
                            const xmlChar* systemId, xmlChar* content);
     static void UnparsedEntityDecl(void* context, const xmlChar* name, const xmlChar* publicId,
                                    const xmlChar* systemId, const xmlChar* notationName);
+    static void AttributeDecl(void* context, const xmlChar* element, const xmlChar* name, int type, int def,
+                              const xmlChar* defaultValue, xmlEnumerationPtr values);
 
     static VykColladaXmlTree* Of(void* context);
     // Stops the parse for good: the document is refused.
@@ -203,6 +215,9 @@ private:
     int mMaxDepth = 0;
     bool mRefused = false;
     bool mCancelled = false;
+    bool mTooManyAttributes = false;
+    // The attributes the document's DTD declares per element, while parsing.
+    std::unique_ptr<VykXmlDeclaredAttributes> mDeclared;
     VykWorkProgress* mProgress = nullptr;
     xmlNodePtr mText = nullptr;
     const xmlChar* mTextInBytes = nullptr;

@@ -19,8 +19,6 @@
 
 #include <cmath>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace vyk_acclaim_writers_detail {
 
@@ -40,22 +38,6 @@ void AcclaimMarkUnbounded(VykAsfBone* bone)
     bone->unboundedLimits = vyk_node_subtree::DiffersFromZero(bone->postRotation);
     for (int i = 0; i < bone->children.GetCount(); ++i)
         AcclaimMarkUnbounded(bone->children[i]);
-}
-
-// Whether some node lies more than limit levels below root; counted on a
-// list rather than the call stack.
-bool AcclaimDeeperThan(VykNode* root, int32_t limit)
-{
-    std::vector<std::pair<VykNode*, int32_t>> pending{{root, 0}};
-    while (!pending.empty()) {
-        const auto [node, depth] = pending.back();
-        pending.pop_back();
-        if (depth > limit)
-            return true;
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            pending.emplace_back(node->GetChild(i), depth + 1);
-    }
-    return false;
 }
 
 // Hands the skeleton to the export record as owned; one held before is released.
@@ -174,7 +156,7 @@ VykNode* VykAcclaimWriter::CheckDocumentAndFindRoot(VykDocument* document)
         return Fail(1, "Scene must have a single root node"), nullptr;
     // The skeleton and motion are built and written level by level, as the
     // reader reads them: no deeper than the files are read.
-    if (vyk_acclaim_writers_detail::AcclaimDeeperThan(root, VykAsfBone::kMaxDepth)) {
+    if (vyk_node_subtree::DeeperThan(root, VykAsfBone::kMaxDepth)) {
         const std::string message =
             "Hierarchy deeper than " + std::to_string(VykAsfBone::kMaxDepth) + " levels below the root node";
         return Fail(1, message.c_str()), nullptr;

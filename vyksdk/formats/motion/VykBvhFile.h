@@ -60,7 +60,8 @@ struct VykBvhJoint
 class VykBvhFile : public VykMotionFile
 {
 public:
-    // Deeper JOINT nesting fails the read rather than the stack.
+    // Deeper JOINT nesting fails the read rather than the stack; the writer
+    // refuses it.
     static constexpr int32_t kMaxDepth = 1000;
 
     VykBvhFile();

@@ -13,10 +13,12 @@
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/nodes/VykLimitsHelper.h"
 #include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeSubtree.h"
 #include "vyksdk/scene/nodes/VykSkeleton.h"
 #include "vyksdk/scene/document/VykScene.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -215,6 +217,14 @@ bool VykBvhWriter::Write(VykDocument* document)
     // The skeleton is converted for the writing and given back after it.
     VykLentTransforms lent(mRoot);
     mRoot->ResetPivotSetAndConvertAnimation(30.0, false, true, true);
+    // The reader refuses a joint nested deeper than it reads (an End Site
+    // may lie one level below): such a file is not written.
+    if (vyk_node_subtree::DeeperThan(mRoot, VykBvhFile::kMaxDepth, [](VykNode* node) { return !IsEndSite(node); })) {
+        mRoot = nullptr;
+        const std::string message =
+            "Hierarchy deeper than " + std::to_string(VykBvhFile::kMaxDepth) + " levels below the root node";
+        return fail(message.c_str());
+    }
     WriteHierarchy(mRoot, scale);
 
     VykTime time = frames.start;

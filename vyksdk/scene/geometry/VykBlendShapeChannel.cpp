@@ -115,7 +115,9 @@ VykBlendShape* VykBlendShapeChannel::GetBlendShapeDeformer() const
 
 bool VykBlendShapeChannel::AddTargetShape(VykShape* shape, double fullWeight)
 {
-    if (!shape)
+    // A shape already among the targets is refused: listed twice it would
+    // carry two full weights, and a removal would take only one of them.
+    if (!shape || GetTargetShapeIndex(shape) >= 0)
         return false;
     if (mFullWeights.Add(fullWeight) < 0)
         return false;

@@ -25,7 +25,8 @@ class VykBlendShapeChannel : public VykSubDeformer
     bool SetBlendShapeDeformer(VykBlendShape* blendShape);
     VykBlendShape* GetBlendShapeDeformer() const;
 
-    // The full weight is appended first; false (shape not connected) when that fails.
+    // The full weight is appended first; false (shape not connected) when that
+    // fails, and false, changing nothing, for a shape already a target.
     bool AddTargetShape(VykShape* shape, double fullWeight = 100.0);
     // Drops the shape's full weight and disconnects it; null when it is no target.
     VykShape* RemoveTargetShape(VykShape* shape);

@@ -1,4 +1,5 @@
-// Walks over a node's subtree without recursion, and the tolerance the pivot
+// Walks over a node's subtree without recursion, the depth measure the
+// writers check against their readers' limits, and the tolerance the pivot
 // operations compare vectors with.
 #pragma once
 
@@ -6,6 +7,8 @@
 #include "vyksdk/scene/nodes/VykNode.h"
 
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vyk_node_subtree {
@@ -30,6 +33,29 @@ void ForEach(VykNode* root, Visit visit)
         for (int i = node->GetChildCount(); i-- > 0;)
             stack.push_back(node->GetChild(i));
     }
+}
+
+// Whether some node of the subtree for which counts(node) holds lies more
+// than limit levels below root (root is level 0); counted on a list rather
+// than the call stack.
+template <typename Counts>
+bool DeeperThan(VykNode* root, int32_t limit, Counts counts)
+{
+    std::vector<std::pair<VykNode*, int32_t>> pending{{root, 0}};
+    while (!pending.empty()) {
+        const auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (depth > limit && counts(node))
+            return true;
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            pending.emplace_back(node->GetChild(i), depth + 1);
+    }
+    return false;
+}
+
+inline bool DeeperThan(VykNode* root, int32_t limit)
+{
+    return DeeperThan(root, limit, [](VykNode*) { return true; });
 }
 
 } // namespace vyk_node_subtree
