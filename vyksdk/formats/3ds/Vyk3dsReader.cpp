@@ -38,6 +38,16 @@ constexpr const char* kTakeName = "Take 001";
 // Frames of the take when nothing is keyed: 5 seconds at 30 frames per second.
 constexpr int kDefaultTakeFrames = 150;
 
+// An input that cannot be opened is refused at the open, with the status the
+// other readers give, and leaves no toolkit error behind for a later read.
+bool RefuseOpen(VykStatus* status)
+{
+    ResetErrors3ds();
+    if (status)
+        status->SetCodeMessage(VykStatus::UnknownError, "File not opened");
+    return false;
+}
+
 } // namespace vyk_3ds_reader_detail
 
 Vyk3dsReader::Vyk3dsReader(VykManager* manager, int readerId, VykStatus* status)
@@ -66,16 +76,16 @@ bool Vyk3dsReader::FileOpen(const char* fileName)
     mFileName = fileName;
     // The toolkit reads the file from memory: its chunk walk seeks before
     // nearly every read. The file is registered like one the toolkit opened.
+    // A missing file, a folder or a file too large for 3DS offsets is refused.
     Vyk3dsMemoryFile* stream = new Vyk3dsMemoryFile();
     if (!stream->Load(fileName)) {
         delete stream;
-        RaiseError3ds(kTk3dsErrOpeningFile);
-        return true;
+        return vyk_3ds_reader_detail::RefuseOpen(mStatus);
     }
     mFile = InitFile3ds();
     if (!mFile) {
         delete stream;
-        return true;
+        return vyk_3ds_reader_detail::RefuseOpen(mStatus);
     }
     mFile->stream = stream;
     mFile->memory = stream;
@@ -88,6 +98,7 @@ bool Vyk3dsReader::FileOpen(const char* fileName)
         Free3ds(mFile->name);
         Free3ds(mFile);
         mFile = nullptr;
+        return vyk_3ds_reader_detail::RefuseOpen(mStatus);
     }
     return true;
 }

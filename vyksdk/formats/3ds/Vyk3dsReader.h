@@ -90,8 +90,9 @@ public:
     ~Vyk3dsReader() override;
 
     using VykFileReader::FileOpen;
-    // Keeps the name and opens the file through the toolkit; an open failure
-    // shows in Read as the toolkit's error. False only for a null name.
+    // Keeps the name and opens the file through the toolkit. A file that
+    // cannot be opened (missing, a folder, too large) gives false with code 1
+    // "File not opened"; a null name gives false with the toolkit's error.
     bool FileOpen(const char* fileName) override;
     // Closes the reader's own toolkit file; true.
     bool FileClose() override;
