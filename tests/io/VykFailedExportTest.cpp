@@ -189,7 +189,8 @@ TEST_F(VykFailedExportTest, EveryWriterReportsAFailedOrCancelledExportAndKeepsTh
             Prepare(extension, folder);
             const std::string target = folder + "/" + name;
             fs::create_directory(target);
-            const std::string kept = mFolder.WriteFile("w" + std::to_string(format) + "/folder/" + name + "/kept.dat", kPrevious);
+            const std::string kept =
+                mFolder.WriteFile("w" + std::to_string(format) + "/folder/" + name + "/kept.dat", kPrevious);
             const std::set<std::string> listed = VykFolderNames(folder);
             ExpectRefused(Export(format, target), "", what + " onto a folder");
             EXPECT_TRUE(fs::is_directory(target)) << what;
