@@ -89,13 +89,14 @@ bool Vyk3dsReader::FileOpen(const char* fileName)
     }
     mFile->stream = stream;
     mFile->memory = stream;
-    mFile->name = DupString3ds(fileName);
+    // Registered without its path: its bytes are in memory already, and a
+    // writer of the same path (the toolkit finds open files by name) would
+    // otherwise move the caller's file aside, to be deleted with this one.
     mFile->mode = 1;
     AddFile3ds(mFile);
     if (mFile->index == kTk3dsNoFile) {
         // A full file table: the record was not registered.
         delete mFile->stream;
-        Free3ds(mFile->name);
         Free3ds(mFile);
         mFile = nullptr;
         return vyk_3ds_reader_detail::RefuseOpen(mStatus);
