@@ -1,7 +1,6 @@
-// A 3DS file that an importer holds open (initialised, not yet imported) and
-// that an exporter writes over. The importer holds the file's bytes from its
-// open: the caller's file is only ever replaced by a complete export, a
-// failed one keeps it, and the import reads the file as it was opened.
+// A 3DS file that an importer holds open: it reads it on any thread, as often
+// as it imports, and as it was opened; an exporter that writes over it only
+// ever replaces the caller's file with a complete export.
 #include "tests/formats/3ds/Vyk3dsReaderTestScene.h"
 #include "tests/support/VykFileSizeLimit.h"
 #include "tests/support/VykFolderListing.h"
@@ -67,6 +66,26 @@ TEST_F(Vyk3dsImportTest, AFileHeldByAnImporterIsReplacedOnlyByACompleteExport)
         EXPECT_EQ(VykTestTempFolder::ReadFile(path) == original, !c.completes) << c.what;
         read->Destroy();
     }
+}
+
+// The file is read where the import runs, also on a worker thread, and each
+// import of the same importer reads it whole.
+TEST_F(Vyk3dsImportTest, AnOpenedFileIsReadOnAnyThreadAndByEveryImport)
+{
+    ASSERT_TRUE(Import(k3dsData + "test1.3ds")) << mStatus.GetErrorString();
+    const SceneFigures expected = Figures(mScene);
+    VykImporter* importer = VykImporter::Create(mManager, "importer");
+    ASSERT_TRUE(importer->Initialize((k3dsData + "test1.3ds").c_str(), -1, mSettings));
+    for (const bool nonBlocking : {true, false, true}) {
+        VykScene* read = VykScene::Create(mManager, "read");
+        bool result = importer->Import(read, nonBlocking);
+        while (nonBlocking && importer->IsImporting(result)) {
+        }
+        EXPECT_TRUE(result) << nonBlocking << ": " << importer->GetStatus().GetErrorString();
+        EXPECT_EQ(Figures(read), expected) << nonBlocking;
+        read->Destroy();
+    }
+    importer->Destroy();
 }
 
 } // namespace vyk_3ds_reader_test
