@@ -246,6 +246,46 @@ TEST_F(Exporter, ACancelledExportFailsEvenWhenTheWriterFinishes)
     }
 }
 
+// Each run reports its own outcome: an export that succeeds after a failed
+// one, without a new Initialize, shows no error of the earlier one.
+TEST_F(Exporter, ASuccessAfterAFailureShowsNoEarlierError)
+{
+    enum class Run { Blocking, NonBlocking, CreateOutput };
+    struct Case {
+        const char* what;
+        bool createFails;  // else the write fails
+        Run run;
+    };
+    const Case cases[] = {
+        {"an export after a failed write", false, Run::Blocking},
+        {"an export after a failed creation", true, Run::Blocking},
+        {"a non-blocking export after a failed write", false, Run::NonBlocking},
+        {"an output creation after a failed one", true, Run::CreateOutput},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(mExporter->Initialize(Path("a.tst").c_str()));
+        mScript.createOk = !c.createFails;
+        mScript.writeOk = c.createFails;
+        EXPECT_FALSE(c.run == Run::CreateOutput ? mExporter->CreateOutput() : mExporter->Export(mScene)) << c.what;
+        ASSERT_NE(mExporter->GetStatus().GetCode(), 0) << c.what;
+
+        mScript.createOk = true;
+        mScript.writeOk = true;
+        bool result = false;
+        if (c.run == Run::NonBlocking) {
+            ASSERT_TRUE(mExporter->Export(mScene, true)) << c.what;
+            while (mExporter->IsExporting(result)) {
+            }
+        } else {
+            result = c.run == Run::CreateOutput ? mExporter->CreateOutput() : mExporter->Export(mScene);
+        }
+        EXPECT_TRUE(result) << c.what;
+        EXPECT_EQ(mExporter->GetStatus().GetCode(), 0) << c.what;
+        EXPECT_STREQ(mExporter->GetStatus().GetErrorString(), "") << c.what;
+        mExporter->Reset();
+    }
+}
+
 TEST_F(Exporter, GetExportOptionsNeedsAWriter)
 {
     mExporter->Initialize(Path("a.tst").c_str(), 999);

@@ -1,6 +1,7 @@
 // An export that fails or is cancelled says so and loses nothing: for every
 // writer, a full device behind a symbolic link, a file-size limit, a folder
-// that does not exist and a cancel half way each make the export return false
+// that does not exist, a target that is a folder, a file name of 4,000
+// characters and a cancel half way each make the export return false
 // with a code and a message that names the cause; the file it was to replace
 // keeps its bytes, no temporary file is left, the link and the device survive
 // and the scene is unchanged.
@@ -178,6 +179,32 @@ TEST_F(VykFailedExportTest, EveryWriterReportsAFailedOrCancelledExportAndKeepsTh
             // The writer's own message may tell the cause; it is never empty.
             ExpectRefused(Export(format, blocker + "/" + name), "", what + " into a file");
             EXPECT_EQ(VykTestTempFolder::ReadFile(blocker), kPrevious) << what;
+            EXPECT_EQ(VykFolderNames(folder), listed) << what;
+        }
+
+        {
+            // A target that is a folder is refused; the folder and what it
+            // holds stay.
+            const std::string folder = base + "/folder";
+            Prepare(extension, folder);
+            const std::string target = folder + "/" + name;
+            fs::create_directory(target);
+            const std::string kept =
+                mFolder.WriteFile("w" + std::to_string(format) + "/folder/" + name + "/kept.dat", kPrevious);
+            const std::set<std::string> listed = VykFolderNames(folder);
+            ExpectRefused(Export(format, target), "", what + " onto a folder");
+            EXPECT_TRUE(fs::is_directory(target)) << what;
+            EXPECT_EQ(VykTestTempFolder::ReadFile(kept), kPrevious) << what;
+            EXPECT_EQ(VykFolderNames(folder), listed) << what;
+        }
+
+        {
+            // A file name longer than any the system takes is refused.
+            const std::string folder = base + "/long";
+            Prepare(extension, folder);
+            const std::set<std::string> listed = VykFolderNames(folder);
+            ExpectRefused(Export(format, folder + "/" + std::string(4000, 'n') + "." + extension), "",
+                          what + " to a name of 4,000 characters");
             EXPECT_EQ(VykFolderNames(folder), listed) << what;
         }
 

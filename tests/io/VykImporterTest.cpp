@@ -530,3 +530,47 @@ TEST_F(ImporterThread, AWorkerThatMustOpenTheReaderNeverWaitsForItself)
     mImporter->Destroy();  // joins the running worker
     mImporter = nullptr;
 }
+
+// Each run reports its own outcome: a run that succeeds after a failed one
+// shows no error of the earlier run.
+TEST_F(Importer, ASuccessAfterAFailureShowsNoEarlierError)
+{
+    struct Case {
+        const char* what;
+        bool openFails;  // else the read fails
+        bool initializeAgain;
+        bool nonBlocking;
+    };
+    const Case cases[] = {
+        {"Initialize after a failed Initialize", true, true, false},
+        {"an Import that opens after a failed Initialize", true, false, false},
+        {"an Import after a failed Import", false, false, false},
+        {"a non-blocking Import after a failed Import", false, false, true},
+    };
+    for (const Case& c : cases) {
+        mScript.openOk = !c.openFails;
+        mScript.readOk = c.openFails;
+        const bool opened = mImporter->Initialize("a.tst");
+        EXPECT_EQ(opened, !c.openFails) << c.what;
+        if (opened) {
+            EXPECT_FALSE(mImporter->Import(mScene)) << c.what;
+        }
+        ASSERT_NE(mImporter->GetStatus().GetCode(), 0) << c.what;
+
+        mScript.openOk = true;
+        mScript.readOk = true;
+        if (c.initializeAgain) {
+            EXPECT_TRUE(mImporter->Initialize("a.tst")) << c.what;
+        } else if (c.nonBlocking) {
+            ASSERT_TRUE(mImporter->Import(mScene, true)) << c.what;
+            bool result = false;
+            while (mImporter->IsImporting(result)) {
+            }
+            EXPECT_TRUE(result) << c.what;
+        } else {
+            EXPECT_TRUE(mImporter->Import(mScene)) << c.what;
+        }
+        EXPECT_EQ(mImporter->GetStatus().GetCode(), 0) << c.what;
+        EXPECT_STREQ(mImporter->GetStatus().GetErrorString(), "") << c.what;
+    }
+}

@@ -282,6 +282,54 @@ TEST_F(PluginModuleInManager, WithoutAnExtensionAFolderLoadsThePlatformsLibrarie
     EXPECT_TRUE(mManager->UnloadPlugins());
 }
 
+// A second Initialize without Terminate neither loads nor registers again;
+// after Terminate, Initialize loads the libraries anew. Both kinds of set.
+TEST_F(PluginModuleInManager, ASecondInitializeChangesNothingUntilTerminate)
+{
+    VykTestTempFolder folder("vykplugins");
+    ASSERT_TRUE(folder.IsValid());
+    plst::CopyLibrary(folder, "a.so");
+    const std::string copy = folder.PathOf("a.so");
+    struct Case {
+        const char* what;
+        const char* library;  // the file whose counters the set moves
+        bool folderSet;
+    };
+    const Case cases[] = {{"a folder set", copy.c_str(), true}, {"a library set", VYK_TEST_FORMAT_PLUGIN, false}};
+    for (const Case& c : cases) {
+        // Held loaded, so that its counters outlive the set's unloading.
+        void* keep = VykDynamicLibrary::Load(c.library);
+        ASSERT_NE(keep, nullptr) << c.what;
+        const std::vector<int> start = plst::CountsOf(keep);
+        VykPluginLibrarySet* set = c.folderSet ? VykPluginLibrarySet::CreateFolderSet(folder.Path().c_str(), "so")
+                                               : VykPluginLibrarySet::CreateLibrarySet(c.library);
+        VykPluginData data;
+        data.manager = mManager;
+        EXPECT_EQ(set->Initialize(data), eVykPluginsSomeFailed) << c.what;
+        EXPECT_EQ(set->Initialize(data), eVykPluginsSomeFailed) << c.what;
+        EXPECT_EQ(set->GetPluginCount(), 1) << c.what;
+        EXPECT_EQ(plst::CountObjectsNamed(mManager, "PluginSettings"), 1) << c.what;
+        std::vector<int> counts = plst::CountsOf(keep);
+        EXPECT_EQ(counts[0] - start[0], 1) << c.what << ": registrations";
+        EXPECT_EQ(counts[2] - start[2], 2) << c.what << ": initialisations, one per plug-in";
+
+        set->Terminate();
+        counts = plst::CountsOf(keep);
+        EXPECT_EQ(counts[1] - start[1], 1) << c.what << ": unregistrations";
+        EXPECT_EQ(counts[3] - start[3], 1) << c.what << ": terminations";
+        EXPECT_EQ(set->GetPluginCount(), 0) << c.what;
+
+        EXPECT_EQ(set->Initialize(data), eVykPluginsSomeFailed) << c.what;
+        EXPECT_EQ(set->GetPluginCount(), 1) << c.what;
+        EXPECT_EQ(plst::CountsOf(keep)[0] - start[0], 2) << c.what << ": registrations";
+        delete set;
+        counts = plst::CountsOf(keep);
+        EXPECT_EQ(counts[1] - start[1], 2) << c.what << ": unregistrations";
+        EXPECT_EQ(plst::CountObjectsNamed(mManager, "PluginSettings"), 0) << c.what;
+        VykDynamicLibrary::Free(keep);
+    }
+}
+
 TEST(PluginModuleSlots, KeepTheOrderPluginLibrariesAreBuiltAgainst)
 {
     // A pointer to a virtual member holds 1 + the byte offset of its slot.

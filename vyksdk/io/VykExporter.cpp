@@ -109,6 +109,9 @@ bool VykExporter::Export(VykDocument* document, bool nonBlocking)
 {
     if (IsBusy())
         return false;
+    // Each run reports its own outcome, never an earlier run's error; the
+    // record is cleared before a worker starts, which then alone writes it.
+    mStatus.Clear();
     mProgress.Start();
     if (!nonBlocking)
         return RunCore(document);
@@ -171,7 +174,10 @@ bool VykExporter::PrepareOutput()
 
 bool VykExporter::CreateOutput()
 {
-    return !IsBusy() && PrepareOutput();
+    if (IsBusy())
+        return false;
+    mStatus.Clear();
+    return PrepareOutput();
 }
 
 bool VykExporter::RunCore(VykDocument* document)

@@ -32,6 +32,7 @@ class VykExporter : public VykIOBase
     // replace their targets only when the whole export has succeeded: a
     // failed or cancelled export ("Export cancelled") leaves the previous
     // files as they were, and a write that fails names the file and the cause.
+    // The status starts cleared: it tells this export's outcome only.
     // While a worker of this exporter is busy, a further export is refused
     // (false) and leaves the worker's run and status alone.
     bool Export(VykDocument* document, bool nonBlocking = false);
@@ -44,6 +45,7 @@ class VykExporter : public VykIOBase
     bool GetExportOptions();
     // The writer, the export version and the output, without writing; the
     // writer keeps the output until the next release, which discards it.
+    // The status starts cleared, as for an export.
     bool CreateOutput();
     // Releases the writer and any finished worker; settings, file name and
     // callbacks stay.

@@ -1,5 +1,6 @@
 #include "vyksdk/io/VykFieldFileReader.h"
 
+#include "vyksdk/io/VykForeignDocument.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"
 #include "vyksdk/io/VykNativeFileOpen.h"
@@ -124,6 +125,9 @@ bool VykFieldFileReader::Read(VykDocument* document)
             mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
         return false;
     }
+    // The read makes its objects in the reader's manager.
+    if (VykRefuseForeignDocument(document, mManager, mStatus))
+        return false;
     VykScene* scene = document->GetClassId().Is(VykScene::ClassId) && !PluginNoticesByCaller()
                           ? static_cast<VykScene*>(document)
                           : nullptr;

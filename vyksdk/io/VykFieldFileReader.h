@@ -36,7 +36,8 @@ public:
     void SetProbeOpen(bool probe) { mProbeOpen = probe; }
     // Reads the document through ReadDocument, between the plug-ins' read
     // events of a scene and with numbers parsed in the C locale on this
-    // thread; "Invalid document handle" for none.
+    // thread; "Invalid document handle" for none. A document of another
+    // manager than the reader's is refused (code 1).
     bool Read(VykDocument* document) override;
     // The format's read of a document from fieldIO (the open file when null).
     // False with code 1 by default.

@@ -237,9 +237,12 @@ bool VykImporter::Import(VykDocument* document, bool nonBlocking)
 {
     if (IsBusy())
         return false;
+    // Each run reports its own outcome, never an earlier run's error. A
+    // worker's status is cleared before it starts: the caller never writes
+    // the record while the worker may.
+    mStatus.Clear();
     if (!nonBlocking)
         return RunCore(document);
-    mStatus.Clear();
     if (!StartWorker(document)) {
         mStatus.SetCode(VykStatus::UnknownError);
         return false;

@@ -37,9 +37,10 @@ class VykImporter : public VykIOBase
     bool Initialize(VykFile* file, int formatIndex = 0, VykIOSettings* settings = nullptr);
 
     // Reads into the document, or starts a worker that does (true when it
-    // started; poll with IsImporting). While a worker of this importer is
-    // busy, a further import is refused (false) and leaves the worker's run
-    // and status alone.
+    // started; poll with IsImporting). The status starts cleared: it tells
+    // this import's outcome only. While a worker of this importer is busy, a
+    // further import is refused (false) and leaves the worker's run and
+    // status alone.
     bool Import(VykDocument* document, bool nonBlocking = false);
     // True while a worker is busy; then false once with result set to its
     // answer, and false with result untouched afterwards.

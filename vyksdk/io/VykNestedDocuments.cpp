@@ -2,6 +2,7 @@
 // in an open field file (character poses): the format registry's nested
 // document format does the reading and writing.
 #include "vyksdk/io/VykExporter.h"
+#include "vyksdk/io/VykForeignDocument.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykImporter.h"
 #include "vyksdk/io/VykNestedDocumentFormat.h"
@@ -48,6 +49,8 @@ bool VykImporter::ImportFromOpenFile(VykDocument* document, VykFieldIO* fieldIO)
         mStatus.SetCode(VykStatus::UnknownError);
         return false;
     }
+    if (VykRefuseForeignDocument(document, GetManager(), &mStatus))
+        return false;
     // Read into a staging scene too: a refused nested document leaves the
     // caller's scene as it was.
     VykStagedRead staged(document);

@@ -42,6 +42,10 @@ VykPluginLibrarySet::~VykPluginLibrarySet()
 
 int VykPluginLibrarySet::Initialize(const VykPluginData& data)
 {
+    // Loaded already: loading again would register the libraries' plug-ins
+    // a second time. The set stays as it is until Terminate.
+    if (mLoaded)
+        return mStatus;
     mStatus = eVykPluginsNone;
     mData = data;
     if (!mData.emitter)

@@ -45,6 +45,8 @@ public:
     // Loads the libraries (their registration entry points register plug-ins
     // with data.container, this set when null), initialises every registered
     // plug-in and unregisters those that failed. Returns and keeps the status.
+    // A set already initialised and not terminated since changes nothing and
+    // returns its status.
     int Initialize(const VykPluginData& data);
     // Terminates every plug-in, calls each library's unregistration entry
     // point, frees the libraries and sets the status to 1.

@@ -136,10 +136,11 @@ TEST_F(Vyk3dsImportTest, UnreadableFilesEndWithCodeOne)
         const std::string path = folder.PathOf(std::string(c.what) + ".3ds");
         if (c.exists)
             std::ofstream(path, std::ios::binary) << c.bytes;
-        // The reader straight, so that the importer's own checks do not answer first.
+        // The reader straight, so that the importer's own checks do not answer
+        // first. A missing file is refused at the open already.
         Vyk3dsReader reader(mManager, 0, &mStatus);
         reader.SetSettings(mSettings);
-        EXPECT_TRUE(reader.FileOpen(path.c_str())) << c.what;
+        EXPECT_EQ(reader.FileOpen(path.c_str()), c.exists) << c.what;
         EXPECT_FALSE(reader.Read(mScene)) << c.what;
         EXPECT_NE(mStatus.GetCode(), 0) << c.what;
         EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0) << c.what;

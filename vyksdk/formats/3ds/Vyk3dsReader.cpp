@@ -38,6 +38,16 @@ constexpr const char* kTakeName = "Take 001";
 // Frames of the take when nothing is keyed: 5 seconds at 30 frames per second.
 constexpr int kDefaultTakeFrames = 150;
 
+// An input that cannot be opened is refused at the open, with the status the
+// other readers give, and leaves no toolkit error behind for a later read.
+bool RefuseOpen(VykStatus* status)
+{
+    ResetErrors3ds();
+    if (status)
+        status->SetCodeMessage(VykStatus::UnknownError, "File not opened");
+    return false;
+}
+
 } // namespace vyk_3ds_reader_detail
 
 Vyk3dsReader::Vyk3dsReader(VykManager* manager, int readerId, VykStatus* status)
@@ -49,6 +59,7 @@ Vyk3dsReader::Vyk3dsReader(VykManager* manager, int readerId, VykStatus* status)
 Vyk3dsReader::~Vyk3dsReader()
 {
     CloseOwnFile();
+    delete mOpened;
     ReleaseRecords();
     if (GetStatusSink3ds() == mStatus)
         SetStatusSink3ds(nullptr);
@@ -64,30 +75,15 @@ bool Vyk3dsReader::FileOpen(const char* fileName)
     // Errors left by earlier toolkit work on this thread are not this file's.
     ResetErrors3ds();
     mFileName = fileName;
-    // The toolkit reads the file from memory: its chunk walk seeks before
-    // nearly every read. The file is registered like one the toolkit opened.
-    Vyk3dsMemoryFile* stream = new Vyk3dsMemoryFile();
-    if (!stream->Load(fileName)) {
-        delete stream;
-        RaiseError3ds(kTk3dsErrOpeningFile);
-        return true;
-    }
-    mFile = InitFile3ds();
-    if (!mFile) {
-        delete stream;
-        return true;
-    }
-    mFile->stream = stream;
-    mFile->memory = stream;
-    mFile->name = DupString3ds(fileName);
-    mFile->mode = 1;
-    AddFile3ds(mFile);
-    if (mFile->index == kTk3dsNoFile) {
-        // A full file table: the record was not registered.
-        delete mFile->stream;
-        Free3ds(mFile->name);
-        Free3ds(mFile);
-        mFile = nullptr;
+    // The file is read whole now: each Read walks these bytes, as the file
+    // was when opened. A missing file, a folder or a file too large for 3DS
+    // offsets is refused.
+    delete mOpened;
+    mOpened = new Vyk3dsMemoryFile();
+    if (!mOpened->Load(fileName)) {
+        delete mOpened;
+        mOpened = nullptr;
+        return vyk_3ds_reader_detail::RefuseOpen(mStatus);
     }
     return true;
 }
@@ -95,7 +91,42 @@ bool Vyk3dsReader::FileOpen(const char* fileName)
 bool Vyk3dsReader::FileClose()
 {
     CloseOwnFile();
+    delete mOpened;
+    mOpened = nullptr;
     return true;
+}
+
+void Vyk3dsReader::OpenOwnFile()
+{
+    CloseOwnFile();
+    // The toolkit's file table belongs to the thread that uses it: the file is
+    // registered on the thread of this read, from a copy of the opened bytes
+    // (the toolkit deletes the stream with the file). The toolkit reads it in
+    // memory, its chunk walk seeking before nearly every read. It is
+    // registered without its path: a writer of the same path (the toolkit
+    // finds open files by name) would otherwise move the caller's file aside,
+    // to be deleted with this one. Without a file, the load reports the
+    // toolkit's error.
+    Vyk3dsMemoryFile* stream = new Vyk3dsMemoryFile();
+    if (!mOpened || !stream->LoadCopy(*mOpened)) {
+        delete stream;
+        return;
+    }
+    mFile = InitFile3ds();
+    if (!mFile) {
+        delete stream;
+        return;
+    }
+    mFile->stream = stream;
+    mFile->memory = stream;
+    mFile->mode = 1;
+    AddFile3ds(mFile);
+    if (mFile->index == kTk3dsNoFile) {
+        // A full file table: the record was not registered.
+        delete mFile->stream;
+        Free3ds(mFile);
+        mFile = nullptr;
+    }
 }
 
 void Vyk3dsReader::CloseOwnFile()
@@ -177,6 +208,7 @@ bool Vyk3dsReader::Read(VykDocument* document)
 
     // The records are collected once; everything the toolkit holds is
     // released and the reader's own file closed on every path.
+    OpenOwnFile();
     bool built = CollectRecords();
     if (built) {
         FindMotionMeshes();

@@ -36,6 +36,7 @@ struct Tk3dsCamera;
 struct Tk3dsCameraMotion;
 struct Tk3dsDatabase;
 struct Tk3dsFile;
+class Vyk3dsMemoryFile;
 struct Tk3dsKeyHeader;
 struct Tk3dsLight;
 struct Tk3dsMaterial;
@@ -90,10 +91,12 @@ public:
     ~Vyk3dsReader() override;
 
     using VykFileReader::FileOpen;
-    // Keeps the name and opens the file through the toolkit; an open failure
-    // shows in Read as the toolkit's error. False only for a null name.
+    // Keeps the name and reads the whole file, which every Read then walks,
+    // on the thread it runs on. A file that cannot be opened (missing, a
+    // folder, too large) gives false with code 1 "File not opened"; a null
+    // name gives false with the toolkit's error.
     bool FileOpen(const char* fileName) override;
-    // Closes the reader's own toolkit file; true.
+    // Drops the file's bytes; true.
     bool FileClose() override;
     bool IsFileOpen() override { return true; }
     bool GetReadOptions(bool) override { return true; }
@@ -197,6 +200,8 @@ private:
     void DropRootDummy();
     void ReleaseRecords();
     void FindMotionMeshes();
+    // Registers the opened file with the toolkit on this thread (mFile).
+    void OpenOwnFile();
     void CloseOwnFile();
 
     bool ImportMaterials();
@@ -242,6 +247,9 @@ private:
                      void (*convert)(const Vyk3dsReader&, const float*, double*), bool rotation);
 
     Vyk3dsImportOptions mOptions;
+    // The file's bytes as FileOpen read them, owned; null when none opened.
+    Vyk3dsMemoryFile* mOpened = nullptr;
+    // The toolkit's record of the file during one Read.
     Tk3dsFile* mFile = nullptr;
     Tk3dsDatabase* mDatabase = nullptr;
     Tk3dsMeshSettings* mMeshSettings = nullptr;

@@ -8,6 +8,7 @@
 #include "vyksdk/formats/motion/VykMarkerOptionPaths.h"
 #include "vyksdk/formats/motion/VykMotionOptionPaths.h"
 #include "vyksdk/formats/motion/VykMotionPlugins.h"
+#include "vyksdk/foundation/VykFileUtils.h"
 
 namespace vyk_c3d_plugins_detail {
 
@@ -15,9 +16,13 @@ const char* const kExtensions[] = {"c3d", nullptr};
 const char* const kDescriptions[] = {"Vicon C3D (*.c3d)", nullptr};
 
 // A C3D file that knows the plug-in's settings, opened in mode; null when
-// it cannot be opened.
+// it cannot be opened. A folder opens for reading on some systems and then
+// fails at the first read: it is refused here.
 VykMarkerFile* C3dOpenFile(const char* fileName, const char* mode, VykIOSettings* settings)
 {
+    VykFileStatus status;
+    if (fileName && VykFileUtils::Stat(fileName, &status) && (status.mode & kVykFileTypeMask) == kVykFileTypeFolder)
+        return nullptr;
     VykC3dFile* file = new VykC3dFile;
     file->SetSettings(settings);
     if (file->Open(fileName, mode))

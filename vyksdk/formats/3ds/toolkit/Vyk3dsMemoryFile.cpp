@@ -23,6 +23,23 @@ bool Vyk3dsMemoryFile::Load(const char* path)
     return true;
 }
 
+bool Vyk3dsMemoryFile::LoadCopy(const Vyk3dsMemoryFile& source)
+{
+    Close();
+    if (!source.mIsOpen)
+        return false;
+    // One byte more, so that an empty file has a block too.
+    mBytes = static_cast<char*>(VykMalloc(static_cast<size_t>(source.mSize) + 1));
+    if (!mBytes)
+        return false;
+    std::memcpy(mBytes, source.mBytes, static_cast<size_t>(source.mSize));
+    mSize = source.mSize;
+    mPath = source.mPath;
+    mMode = kModeRead;
+    mIsOpen = true;
+    return true;
+}
+
 bool Vyk3dsMemoryFile::Close()
 {
     VykFree(mBytes);

@@ -16,6 +16,9 @@ public:
 
     // Reads the whole regular file; false (and not open) when it cannot.
     bool Load(const char* path);
+    // A copy of another's bytes, open at their start; false (and not open)
+    // when the other is not open or the copy cannot be made.
+    bool LoadCopy(const Vyk3dsMemoryFile& source);
 
     bool Close() override;
     bool Seek(int64_t offset, int origin) override;
