@@ -395,6 +395,36 @@ TEST_F(KFCurveNodeMerge, TangentAndRefinePassesMendTheSparseCurve)
     }
 }
 
+TEST_F(KFCurveNodeMerge, TangentFixNearTheEndsOfTheTimeRangeSamplesTheEnd)
+{
+    // Two keys ten ticks apart at an end of the time range, a dense curve
+    // rising by 10 between them: a step of one second past the end samples
+    // the dense curve at the end itself, a slope of 10 per second.
+    struct Case
+    {
+        int64_t first;
+        int index; // the key whose slope looks past the end
+    };
+    const Case cases[] = {
+        {INT64_MAX - 10, 0}, // t + step beyond the last time
+        {-INT64_MAX, 1},     // t - step below the first time
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        KFCurve* sparse = KFCurve::Create();
+        KFCurve* dense = KFCurve::Create();
+        for (int k = 0; k < 2; ++k) {
+            sparse->SetKeyFields(k, VykTime(c.first + 10 * k), 10.0f * float(k), eVykKeyCubic, 0x100);
+            dense->SetKeyFields(k, VykTime(c.first + 10 * k), 10.0f * float(k), eVykKeyLinear, 0);
+        }
+        KFCurveFixKeyTangents(c.index, sparse, dense, VykTime(kSecond), 0.0);
+        EXPECT_EQ(sparse->GetKeyFlags(c.index) & 0x7f00, 0xc00);
+        EXPECT_FLOAT_EQ(c.index == 0 ? sparse->GetRightDerivative(0) : sparse->GetLeftDerivative(1), 10.0f);
+        KFCurve::Destroy(sparse);
+        KFCurve::Destroy(dense);
+    }
+}
+
 TEST_F(KFCurveNodeMerge, RefineAddsNoKeyWhereTheDifferenceIsNaN)
 {
     struct Case
@@ -544,6 +574,39 @@ TEST_F(KFCurveNodeMerge, StepCurvesMergeIntoConstantKeys)
         for (size_t i = 0; i < times.size(); ++i)
             EXPECT_NEAR(times[i], c.times[i], 1e-9);
         EXPECT_EQ(modes, c.modes);
+        KFCurveNode::Destroy(destination);
+        KFCurveNode::Destroy(node);
+    }
+}
+
+TEST_F(KFCurveNodeMerge, StepMergeReachesTheEndsOfTheTimeRange)
+{
+    // Constant keys at the ends of the time range merge over the whole of
+    // it, whatever start is given, and the walk ends after the last key.
+    struct Case
+    {
+        int64_t start;
+        std::vector<int64_t> times;
+    };
+    const std::vector<int64_t> times = {-INT64_MAX, 0, INT64_MAX - 1};
+    const Case cases[] = {
+        {INT64_MIN, times}, // below minus infinity: from minus infinity on
+        {-INT64_MAX, times},
+        {1, {INT64_MAX - 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        KFCurveNode* node = KFCurveNode::CreateForDataType(KFCurveNodeDataType::Find("Number"), "Number");
+        node->CreateLeafCurves();
+        for (size_t k = 0; k < times.size(); ++k)
+            node->GetCurve()->SetKeyFields(int(k), VykTime(times[k]), float(k), eVykKeyConstant, 0);
+        KFCurveNode* destination = KFCurveNode::CreateForDataType(KFCurveNodeDataType::Find("Number"), "Number");
+        destination->CreateLeafCurves();
+        destination->MergeConstantKeys(node, VykTime(c.start), VykTime(INT64_MAX));
+        std::vector<int64_t> merged;
+        for (int i = 0; i < destination->GetCurve()->GetKeyCount(); ++i)
+            merged.push_back(destination->GetCurve()->GetKeyTime(i).Get());
+        EXPECT_EQ(merged, c.times);
         KFCurveNode::Destroy(destination);
         KFCurveNode::Destroy(node);
     }

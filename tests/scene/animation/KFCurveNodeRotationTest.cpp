@@ -97,6 +97,39 @@ TEST_F(KFCurveNodeRotation, EveryQuaternionModeTakesTheShortWayRound)
     KFCurveNode::Destroy(channels);
 }
 
+TEST_F(KFCurveNodeRotation, KeysAtTheEndsOfTheTimeRangeInterpolateLikeAnyOthers)
+{
+    // Two keys as far apart as times go, 0 and 90 degrees about X: halfway
+    // every quaternion mode gives the middle rotation, and the mirrored
+    // neighbours stay at the ends of the time range.
+    const int64_t times[2] = {-INT64_MAX, INT64_MAX};
+    const double middle[3] = {45, 0, 0};
+    for (uint16_t mode = 1; mode <= 4; ++mode) {
+        SCOPED_TRACE(mode);
+        KFCurveNode* node = KFCurveNode::CreateForDataType(KFCurveNodeDataType::Find("Lcl Rotation"), "R");
+        node->CreateLeafCurves();
+        for (int k = 0; k < 2; ++k) {
+            for (int i = 0; i < 3; ++i) {
+                KFCurveKeyRecord key;
+                key.SetValue(i == 0 ? 90.0f * float(k) : 0.0f);
+                key.SetFlags(0x2108);
+                node->Get(i)->GetCurve()->AddKey(VykTime(times[k]), key);
+            }
+        }
+        node->SetQuaternionInterpolation(mode);
+        double values[3];
+        node->Evaluate(values, VykTime(0));
+        ExpectSameRotation(values, middle, 1e-6);
+        VykQuaternion p[4];
+        ASSERT_TRUE(node->GetRotationBezierPoints(VykTime(0), p[0], p[1], p[2], p[3]));
+        for (const VykQuaternion& point : p) {
+            for (int j = 0; j < 4; ++j)
+                EXPECT_TRUE(std::isfinite(point[j])) << j;
+        }
+        KFCurveNode::Destroy(node);
+    }
+}
+
 TEST_F(KFCurveNodeRotation, HoldModeKeepsTheRotationOfAConstantKey)
 {
     const RotationKey keys[] = {{0.0, {10, 20, 30}}, {1.0, {50, 60, 70}}};

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace kfcurve_utilities_test {
@@ -78,6 +80,101 @@ TEST_F(KFCurveUtilities, FixedPeriodResamplingAddsTheLastKeyOnlyOffThePeriod)
         }
     }
     EXPECT_EQ(KFCurveSampleCount(VykTime(0), VykTime(INT64_MAX), VykTime(1), false), -1); // more than a curve holds
+}
+
+TEST_F(KFCurveUtilities, SamplingRefusesMoreKeysThanItGivesBeforeAllocating)
+{
+    // One tick over a second asks for 141 million keys, gigabytes of key
+    // slots: every sampling operation refuses it and leaves its destination
+    // as it was.
+    constexpr int64_t kMax = KFCurve::kMaxSampleCount;
+    EXPECT_EQ(KFCurveSampleCount(VykTime(0), VykTime(kMax - 1), VykTime(1), false), kMax);
+    EXPECT_EQ(KFCurveSampleCount(VykTime(0), VykTime(kMax), VykTime(1), false), -1);
+    EXPECT_EQ(KFCurveSampleCount(VykTime(0), VykTime(kMax - 1), VykTime(1), true), kMax);
+    EXPECT_EQ(KFCurveSampleCount(VykTime(0), VykTime(2 * kMax - 1), VykTime(2), true), -1);
+
+    struct Case
+    {
+        const char* operation;
+        std::function<void(KFCurve& source, KFCurve& destination)> sample;
+    };
+    const VykTime tick(1);
+    const Case cases[] = {
+        {"fixed period",
+         [&](KFCurve& source, KFCurve& destination) {
+             KFCurveResample(source, destination, Seconds(0), Seconds(1), tick, eVykKeyLinear, 0, true);
+         }},
+        {"kind keeping",
+         [&](KFCurve& source, KFCurve& destination) {
+             source.ResampleKeepingKinds(destination, Seconds(0), Seconds(1), tick, false);
+         }},
+        {"in place", [&](KFCurve&, KFCurve& destination) {
+             KFCurveResampleInPlace(destination, tick, Seconds(0), Seconds(8), false);
+         }},
+        {"conversion", [&](KFCurve& source, KFCurve& destination) {
+             KFCurveConvertInterpolation(source, destination, eVykKeyCubic, 0x100, tick);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.operation);
+        Curve source, destination;
+        Key(source.curve, 0.0, 0.0f, eVykKeyLinear);
+        Key(source.curve, 1.0, 10.0f, eVykKeyLinear);
+        Key(destination.curve, 7.0, 1.0f, eVykKeyLinear);
+        c.sample(*source, *destination);
+        // The conversion copies the source first, then samples nothing.
+        const bool copied = std::string(c.operation) == "conversion";
+        const std::vector<double> expected = copied ? std::vector<double>{0, 1} : std::vector<double>{7};
+        EXPECT_EQ(KeyTimes(destination.curve), expected);
+        EXPECT_EQ(destination->GetKeyFlags(0), eVykKeyLinear);
+    }
+}
+
+TEST_F(KFCurveUtilities, LeadTimesAndSpansAtTheEndsOfTheTimeRange)
+{
+    // Keys at the times, valued 1, 2, ...
+    auto keyed = [](Curve& curve, std::initializer_list<int64_t> times) {
+        int k = 0;
+        for (int64_t t : times) {
+            curve->SetKeyFields(k, VykTime(t), float(k + 1));
+            ++k;
+        }
+    };
+    Curve ends, early, late;
+    keyed(ends, {-INT64_MAX + 1, INT64_MAX - 1});
+    keyed(early, {-INT64_MAX + 1, -INT64_MAX + 2});
+    keyed(late, {INT64_MAX - 2, INT64_MAX - 1});
+    // Gaps wider than the time range saturate at infinity.
+    struct LeadCase
+    {
+        const KFCurve* curve;
+        int64_t time;
+        int64_t leadIn, leadOut;
+    };
+    const LeadCase leads[] = {
+        {ends.curve, -INT64_MAX, 1, 0},
+        {ends.curve, INT64_MAX, 0, 1},
+        {ends.curve, 0, 0, 0},
+        {late.curve, -INT64_MAX, INT64_MAX, 0},
+        {early.curve, INT64_MAX, 0, INT64_MAX},
+    };
+    for (const LeadCase& c : leads) {
+        SCOPED_TRACE(c.time);
+        EXPECT_EQ(KFCurveGetLeadIn(*c.curve, VykTime(c.time)).Get(), c.leadIn);
+        EXPECT_EQ(KFCurveGetLeadOut(*c.curve, VykTime(c.time)).Get(), c.leadOut);
+    }
+
+    // An aligned start whose next multiple of the period lies past the last
+    // time leaves no span: the curve keeps its keys.
+    const VykTime period(int64_t(1) << 62);
+    VykTime start(INT64_MAX - 5), stop(INT64_MAX - 1), first;
+    EXPECT_FALSE(KFCurveResampleSpan(*late, period, start, stop, true, first));
+    KFCurveResampleInPlace(*late, period, VykTime(INT64_MAX - 5), VykTime(INT64_MAX - 1), true);
+    ASSERT_EQ(late->GetKeyCount(), 2);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(late->GetKeyTime(k).Get(), INT64_MAX - 2 + k);
+        EXPECT_EQ(late->GetKeyValue(k), float(k + 1));
+    }
 }
 
 TEST_F(KFCurveUtilities, KindKeepingResamplingTakesTheKindOfTheKeyBefore)

@@ -452,8 +452,11 @@ public:
     // addLastKey), each key of the kind of this curve's key at or before it.
     void ResampleKeepingKinds(KFCurve& destination, VykTime start, VykTime stop, VykTime period,
                               bool addLastKey);
-    // The most keys a sampling operation gives one curve.
-    static constexpr int64_t kMaxSampleCount = INT32_MAX - kKeysPerTableStep;
+    // The most keys a sampling operation (resampling, conversion, layer
+    // merge) gives one curve: over three days at 60 frames a second, some
+    // 400 MB of key slots. A short period over a long span asks for more and
+    // is refused before anything is allocated.
+    static constexpr int64_t kMaxSampleCount = int64_t(1) << 24;
 
     // ---- Tangent helpers ----
     // Slopes of the segments ending (L) and starting (R) at key index.

@@ -506,7 +506,7 @@ void KFCurve::GetKeyIntervalStats(VykTime& average, VykTime& minimum, VykTime& m
 int32_t KFCurve::GetSamplingInfo(VykTime& firstTime, VykTime& period) const
 {
     firstTime = mKeyCount > 0 ? KeyAt(0).time : 0;
-    period = mKeyCount > 1 ? KeyAt(1).time - KeyAt(0).time : 0;
+    period = mKeyCount > 1 ? VykTime(KeyAt(1).time) - VykTime(KeyAt(0).time) : VykTime(0);
     for (int i = 0; i < mKeyCount; ++i) {
         const int32_t flags = KeyAt(i).attr->flags;
         if (i > 0 && (flags & 0xe & ~(KeyAt(i - 1).attr->flags & 0xe)))

@@ -389,7 +389,7 @@ public:
     // merged layers over the span, else 0x2 removes the listed layers. With a
     // reference, the samples are what the target layer must hold for the
     // layered node to give the reference's values. A period below one tick
-    // or more samples than a curve holds does nothing.
+    // or more than KFCurve::kMaxSampleCount samples does nothing.
     void MergeLayersAndTimeWarp(const VykArray<int32_t>* layerIds, int32_t targetLayerId, int32_t flags,
                                 VykTime start, VykTime stop, VykTime period, KFCurveNode* destination,
                                 KFCurveNode* reference, bool useTimeWarp,

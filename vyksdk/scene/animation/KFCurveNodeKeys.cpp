@@ -369,7 +369,7 @@ void KFCurveNode::Replace(KFCurveNode* source, VykTime start, VykTime stop, bool
     if (mLayerType == 4) {
         if (HasComponentCurves(this, 4) && source->GetCount() == GetCount()) {
             double at[2][4];
-            const VykTime ends[2] = {VykTime(start.Get() + timeOffset.Get()), VykTime(stop.Get() + timeOffset.Get())};
+            const VykTime ends[2] = {start + timeOffset, stop + timeOffset};
             double norms[2];
             for (int e = 0; e < 2; ++e) {
                 for (int i = 0; i < 4; ++i)
@@ -404,7 +404,7 @@ void KFCurveNode::ReplaceQuaternion(KFCurveNode* source, VykTime start, VykTime 
 void KFCurveNode::ReplaceEuler(KFCurveNode* source, VykTime start, VykTime stop, bool useExactSpan,
                                bool keyStartEnd, VykTime timeOffset)
 {
-    const VykTime s(start.Get() + timeOffset.Get()), e(stop.Get() + timeOffset.Get());
+    const VykTime s = start + timeOffset, e = stop + timeOffset;
     double destinationStart[3], destinationEnd[3], sourceStart[3], sourceEnd[3];
     EvaluateCurves(destinationStart, s);
     EvaluateCurves(destinationEnd, e);

@@ -282,7 +282,12 @@ void KFCurveNode::MergeSamples(KFCurveNode* result, KFCurveNode* sparse, const V
         int64_t out;
         return t == INT64_MAX || __builtin_add_overflow(t, d, &out) ? INT64_MAX : out;
     };
-    int64_t u = start.Get() - step, x = start.Get(), w = offset(x, -step), y = offset(x, step), p = start.Get();
+    // The sample before the first lies below the time range for a start at
+    // its lower end.
+    int64_t u = 0;
+    if (__builtin_sub_overflow(start.Get(), step, &u))
+        u = INT64_MIN;
+    int64_t x = start.Get(), w = offset(x, -step), y = offset(x, step), p = start.Get();
     for (;;) {
         int64_t t = p;
         if (sparse) {

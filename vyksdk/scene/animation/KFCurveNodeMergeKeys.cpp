@@ -74,12 +74,14 @@ void KFCurveFixKeyTangents(int index, KFCurve* curve, KFCurve* dense, VykTime st
     const double seconds = step.GetSecondDouble();
     double left = 0.0, right = 0.0;
     bool differ = false;
+    // Keys at the ends of the time range sample the dense curve at the end
+    // itself (the time arithmetic saturates).
     if (index > 0) {
-        left = (v - dense->Evaluate(VykTime(t.Get() - step.Get()))) / seconds;
+        left = (v - dense->Evaluate(t - step)) / seconds;
         differ = std::fabs(left - curve->GetLeftDerivative(index)) > tolerance;
     }
     if (index + 1 < curve->GetKeyCount()) {
-        right = (dense->Evaluate(VykTime(t.Get() + step.Get())) - v) / seconds;
+        right = (dense->Evaluate(t + step) - v) / seconds;
         differ = differ || std::fabs(right - curve->GetRightDerivative(index)) > tolerance;
     }
     if (!differ)
@@ -211,8 +213,10 @@ void KFCurveNode::MergeConstantKeys(KFCurveNode* source, VykTime start, VykTime 
         source->WriteNeutral(out, size);
         source->EvaluateLayers(out, time, nullptr, 0);
     };
-    VykTime c = source->GetNextKeyTime(VykTime(start.Get() - 1), nullptr, true);
-    if (c.Get() == start.Get() - 1)
+    // The tick before start; a start below minus infinity counts as it.
+    const VykTime before(std::max(start.Get(), -INT64_MAX) - 1);
+    VykTime c = source->GetNextKeyTime(before, nullptr, true);
+    if (c == before)
         return;
     while (c.Get() <= stop.Get()) {
         combined(v.Data(), c);
@@ -230,7 +234,7 @@ void KFCurveNode::MergeConstantKeys(KFCurveNode* source, VykTime start, VykTime 
                 anyStandard = true;
         }
         const bool split = anyNext && (!every || anyStandard);
-        const VykTime after(c.Get() + gap);
+        const VykTime after = c + VykTime(gap);
         if (split)
             combined(w.Data(), after);
         for (int ch = 0; ch < channels; ++ch) {

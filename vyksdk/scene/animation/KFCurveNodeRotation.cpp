@@ -20,7 +20,16 @@ VykAffineMatrix EulerMatrix(int order, double x, double y, double z)
     return m;
 }
 
-double Seconds(int64_t from, int64_t to) { return VykTime(to - from).GetSecondDouble(); }
+// Key times may lie at both ends of the time range: spans between them are
+// worked out wider than the times, and made-up times saturate.
+double Seconds(int64_t from, int64_t to) { return double(__int128(to) - from) / double(VykTime::kTicksPerSecond); }
+
+// The time a third of the way from one key time to another.
+int64_t AThirdOfTheWay(int64_t from, int64_t to) { return from + int64_t((__int128(to) - from) / 3); }
+
+// The time as far beyond the key time at as other lies before it: the time of
+// a mirrored key where the segment has no neighbour.
+int64_t Mirrored(int64_t at, int64_t other) { return (VykTime(at) - (VykTime(other) - VykTime(at))).Get(); }
 
 // The hemisphere rule: each point joins the side of the one before it.
 void SameHemisphere(VykQuaternion* points, int count)
@@ -52,6 +61,17 @@ struct KFCurveNode::RotationSegment
     VykAffineMatrix reference;
     VykAffineMatrix referenceInverse;
     VykQuaternion q[4];
+
+    // The times of the keys around l and h; where there is none, the
+    // segment mirrored at its end.
+    void ReadNeighbourTimes(const KFCurve& x)
+    {
+        using kf_curve_node_rotation_detail::Mirrored;
+        hasPrevious = l >= 1;
+        hasNext = h + 1 < x.GetKeyCount();
+        tp = hasPrevious ? x.GetKeyTime(l - 1).Get() : Mirrored(tl, th);
+        tn = hasNext ? x.GetKeyTime(h + 1).Get() : Mirrored(th, tl);
+    }
 };
 
 VykQuaternion KFCurveNode::QuaternionSlerp(const VykQuaternion& a, const VykQuaternion& b, double t)
@@ -111,10 +131,7 @@ bool KFCurveNode::ReadRotationSegment(VykTime time, int* lastIndex, RotationSegm
         return false;
     segment.tl = x.GetKeyTime(segment.l).Get();
     segment.th = x.GetKeyTime(segment.h).Get();
-    segment.hasPrevious = segment.l >= 1;
-    segment.hasNext = segment.h + 1 < x.GetKeyCount();
-    segment.tp = segment.hasPrevious ? x.GetKeyTime(segment.l - 1).Get() : segment.tl - (segment.th - segment.tl);
-    segment.tn = segment.hasNext ? x.GetKeyTime(segment.h + 1).Get() : segment.th + (segment.th - segment.tl);
+    segment.ReadNeighbourTimes(x);
     return true;
 }
 
@@ -210,7 +227,7 @@ bool KFCurveNode::GetTangentControlPoints(RotationSegment& segment, VykQuaternio
         const double tension = x.GetKeyDataWord(l, 0), continuity = x.GetKeyDataWord(l, 1);
         const double bias = x.GetKeyDataWord(l, 2);
         const VykQuaternion second = v * ((1.0 - continuity) * (1.0 - bias));
-        const VykQuaternion first = tl - tp > 0 ? u * ((1.0 + continuity) * (1.0 + bias)) : second;
+        const VykQuaternion first = tl > tp ? u * ((1.0 + continuity) * (1.0 + bias)) : second;
         points[1] = q[1] + (first + second) * ((1.0 - tension) / 2.0) * third;
     } else if (out & eVykKeyTangentAuto) {
         const int yk = segment.floors[1] >= 1 ? KeyAt(y, segment.floors[1], tl) : -1;
@@ -225,7 +242,7 @@ bool KFCurveNode::GetTangentControlPoints(RotationSegment& segment, VykQuaternio
     } else {
         const int yk = KeyAt(y, segment.floors[1], tl);
         const int zk = KeyAt(z, segment.floors[2], tl);
-        const VykTime at(tl + (th - tl) / 3);
+        const VykTime at(AThirdOfTheWay(tl, th));
         points[1] = direct(x.GetRightBezierValue(l), yk >= 0 ? y.GetRightBezierValue(yk) : y.Evaluate(at),
                            zk >= 0 ? z.GetRightBezierValue(zk) : z.Evaluate(at));
     }
@@ -236,7 +253,7 @@ bool KFCurveNode::GetTangentControlPoints(RotationSegment& segment, VykQuaternio
         const double tension = x.GetKeyDataWord(h, 0), continuity = x.GetKeyDataWord(h, 1);
         const double bias = x.GetKeyDataWord(h, 2);
         const VykQuaternion first = v * ((1.0 - continuity) * (1.0 + bias));
-        const VykQuaternion second = tn - th > 0 ? w * ((1.0 + continuity) * (1.0 - bias)) : first;
+        const VykQuaternion second = tn > th ? w * ((1.0 + continuity) * (1.0 - bias)) : first;
         points[2] = q[2] - (first + second) * ((1.0 - tension) / 2.0) * third;
     } else if (in & eVykKeyTangentAuto) {
         const int yk = segment.ceilings[1] < y.GetKeyCount() - 1 ? KeyAt(y, segment.ceilings[1], th) : -1;
@@ -251,7 +268,7 @@ bool KFCurveNode::GetTangentControlPoints(RotationSegment& segment, VykQuaternio
     } else {
         const int yk = KeyAt(y, segment.ceilings[1], th);
         const int zk = KeyAt(z, segment.ceilings[2], th);
-        const VykTime at(th - (th - tl) / 3);
+        const VykTime at(AThirdOfTheWay(th, tl));
         points[2] = direct(x.GetLeftBezierValue(h), yk >= 0 ? y.GetLeftBezierValue(yk) : y.Evaluate(at),
                            zk >= 0 ? z.GetLeftBezierValue(zk) : z.Evaluate(at));
     }
@@ -366,10 +383,7 @@ bool KFCurveNode::GetRotationBezierPoints(VykTime time, VykQuaternion& p0, VykQu
     }
     segment.tl = x.GetKeyTime(segment.l).Get();
     segment.th = x.GetKeyTime(segment.h).Get();
-    segment.hasPrevious = segment.l >= 1;
-    segment.hasNext = segment.h + 1 < x.GetKeyCount();
-    segment.tp = segment.hasPrevious ? x.GetKeyTime(segment.l - 1).Get() : segment.tl - (segment.th - segment.tl);
-    segment.tn = segment.hasNext ? x.GetKeyTime(segment.h + 1).Get() : segment.th + (segment.th - segment.tl);
+    segment.ReadNeighbourTimes(x);
     GetRelativeKeyRotations(segment, true);
 
     VykQuaternion p[4];

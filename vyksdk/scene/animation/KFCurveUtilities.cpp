@@ -82,6 +82,13 @@ bool Survey(int& bits, const KFCurve& curve, VykStatus* status, int32_t mask, bo
     return true;
 }
 
+// Sample i of a span: at or before its stop, though i * period alone may
+// exceed the time range (a span from below 0 to above it).
+VykTime SampleTime(VykTime start, int64_t i, VykTime period)
+{
+    return VykTime(int64_t(__int128(start.Get()) + __int128(i) * period.Get()));
+}
+
 } // namespace kfcurve_utilities_detail
 
 // ---- Key setters ----
@@ -277,7 +284,7 @@ void KFCurveResample(KFCurve& source, KFCurve& destination, VykTime start, VykTi
     destination.BeginModify();
     int hint = 0;
     for (int64_t i = 0; i < regular; ++i) {
-        const VykTime t(start.Get() + i * period.Get());
+        const VykTime t = SampleTime(start, i, period);
         destination.AddKey(t, GeneratedKey(source.Evaluate(t, &hint), interpolation, tangentMode));
     }
     if (total > regular)
@@ -298,7 +305,7 @@ void KFCurve::ResampleKeepingKinds(KFCurve& destination, VykTime start, VykTime 
     destination.ReserveKeys(int(total));
     destination.BeginModify();
     for (int64_t i = 0; i < total; ++i) {
-        const VykTime t = i < regular ? VykTime(start.Get() + i * period.Get()) : stop;
+        const VykTime t = i < regular ? SampleTime(start, i, period) : stop;
         int32_t interpolation = 0, tangentMode = 0;
         KindAt(*this, t, interpolation, tangentMode);
         destination.SetKeyFields(int(i), t, Evaluate(t), interpolation, tangentMode, 0.0f, 0.0f, 0, 1.0f / 3.0f,
@@ -321,11 +328,14 @@ bool KFCurveResampleSpan(const KFCurve& curve, VykTime period, VykTime& start, V
         start = count > 0 ? curve.GetKeyTime(0) : VykTime(0);
     if (stop.Get() == INT64_MAX)
         stop = count > 0 ? curve.GetKeyTime(count - 1) : start;
-    int64_t aligned = start.Get();
-    if (alignToPeriod && aligned % period.Get() != 0 && aligned / period.Get() > 0)
-        aligned = (aligned / period.Get() + 1) * period.Get();
-    first = VykTime(aligned);
-    return aligned < stop.Get();
+    // The next multiple may lie past the last time: then it is past stop too.
+    __int128 aligned = start.Get();
+    if (alignToPeriod && start.Get() % period.Get() != 0 && start.Get() / period.Get() > 0)
+        aligned = (__int128(start.Get() / period.Get()) + 1) * period.Get();
+    if (aligned >= stop.Get())
+        return false;
+    first = VykTime(int64_t(aligned));
+    return true;
 }
 
 void KFCurveResampleInPlace(KFCurve& curve, VykTime period, VykTime start, VykTime stop, bool alignToPeriod)
@@ -340,7 +350,7 @@ void KFCurveResampleInPlace(KFCurve& curve, VykTime period, VykTime start, VykTi
     temporary->ReserveKeys(int(samples));
     int hint = 0;
     for (int64_t i = 0; i < samples; ++i) {
-        const VykTime t(first.Get() + i * period.Get());
+        const VykTime t = kfcurve_utilities_detail::SampleTime(first, i, period);
         temporary->AppendKeyFast(t, curve.Evaluate(t, &hint));
     }
     curve.ReplaceRange(*temporary, start, stop, true, true, VykTime(0));
@@ -405,7 +415,8 @@ KFCurve& KFCurveConvertInterpolation(KFCurve& source, KFCurve& destination, int 
             for (int64_t u = t; u == t || u < next; u += step.Get()) {
                 destination.AddKey(VykTime(u),
                                    GeneratedKey(source.Evaluate(VykTime(u), &hint), interpolation, tangentMode));
-                if (next - u <= step.Get())
+                // Keys of both signs may lie further apart than a time goes.
+                if (__int128(next) - u <= step.Get())
                     break;
             }
             break;
@@ -493,7 +504,7 @@ VykTime KFCurveGetLeadIn(const KFCurve& curve, VykTime time)
 {
     if (curve.GetKeyCount() == 0 || time.Get() >= curve.GetKeyTime(0).Get())
         return VykTime(0);
-    return VykTime(curve.GetKeyTime(0).Get() - time.Get());
+    return curve.GetKeyTime(0) - time;
 }
 
 VykTime KFCurveGetLeadOut(const KFCurve& curve, VykTime time)
@@ -501,5 +512,5 @@ VykTime KFCurveGetLeadOut(const KFCurve& curve, VykTime time)
     const int count = curve.GetKeyCount();
     if (count == 0 || time.Get() <= curve.GetKeyTime(count - 1).Get())
         return VykTime(0);
-    return VykTime(time.Get() - curve.GetKeyTime(count - 1).Get());
+    return time - curve.GetKeyTime(count - 1);
 }

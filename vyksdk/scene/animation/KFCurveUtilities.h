@@ -41,8 +41,9 @@ KFCurveNode& KFCurveNodeSetInterpolation(int interpolation, int tangentMode, KFC
 KFCurve& KFCurveConvertInterpolation(KFCurve& source, KFCurve& destination, int interpolation, int tangentMode,
                                      VykTime step);
 // destination = source's values at start, start + period, ... up to stop (and at
-// stop with addLastKey) as keys of the given kind. Nothing for an empty span,
-// a period below one tick or more samples than a curve holds.
+// stop with addLastKey) as keys of the given kind. Nothing, the destination
+// left as it was, for an empty span, a period below one tick or more than
+// KFCurve::kMaxSampleCount samples.
 void KFCurveResample(KFCurve& source, KFCurve& destination, VykTime start, VykTime stop, VykTime period,
                      int interpolation, int tangentMode, bool addLastKey);
 // The span of an in-place resample: open ends (INT64_MIN + 1, INT64_MAX)
@@ -60,6 +61,6 @@ VykTime KFCurveGetLeadIn(const KFCurve& curve, VykTime time);
 VykTime KFCurveGetLeadOut(const KFCurve& curve, VykTime time);
 
 // Samples from start to stop every period (plus one at stop with addLastKey):
-// -1 for an empty span, a period below one tick or more samples than a curve
-// holds.
+// -1 for an empty span, a period below one tick or more samples than
+// KFCurve::kMaxSampleCount.
 int64_t KFCurveSampleCount(VykTime start, VykTime stop, VykTime period, bool addLastKey);

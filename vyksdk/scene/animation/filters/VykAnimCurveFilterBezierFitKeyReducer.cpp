@@ -46,7 +46,7 @@ bool VykAnimCurveFilterBezierFitKeyReducer::Apply(VykAnimCurve* curve, VykStatus
     }
     const VykTime first(std::max(start.Get(), curve->GetKeyTime(0).Get()));
     const VykTime last(std::min(stop.Get(), curve->GetKeyTime(curve->GetKeyCount() - 1).Get()));
-    if (!(VykTime(last.Get() - first.Get()).GetSecondDouble() > 0.0)) {
+    if (!((last - first).GetSecondDouble() > 0.0)) {
         Fail(status, "Invalid Time Span. No key were changed by filter");
         return false;
     }

@@ -310,9 +310,9 @@ bool VykAnimCurveFilterMatrixConverter::Convert(VykAnimCurve** curves, VykVector
     if (!GetInterval(curves, from, to, status))
         return false;
     const int64_t eps = int64_t(std::llround(0.025 * double(period)));
-    const int64_t edge = to.Get() - eps;
-    // Regular samples below stop - eps, then one more.
-    const __int128 span = __int128(edge) - from.Get();
+    // Regular samples below stop - eps, then one more (stop - eps may lie
+    // below the time range).
+    const __int128 span = __int128(to.Get()) - eps - from.Get();
     const __int128 regular = span > 0 ? (span + period - 1) / period : 0;
     if (regular + 1 > KFCurve::kMaxSampleCount) {
         Fail(status, "Bad period");

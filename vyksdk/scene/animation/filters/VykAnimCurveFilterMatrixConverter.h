@@ -76,8 +76,8 @@ public:
 
     // Converts the nine curves in place and the static values t, r, s.
     // Fails on a period below one tick ("Bad period"), an interval that is
-    // inverted or open on one side, or more samples than a curve holds; the
-    // curves are then unchanged.
+    // inverted or open on one side, or more than KFCurve::kMaxSampleCount
+    // samples; the curves are then unchanged.
     bool Convert(VykAnimCurve** curves, VykVector4& t, VykVector4& r, VykVector4& s, VykStatus* status);
     // The sampling span over the curves' keys inside the filter span, the
     // start aligned on the period when asked; false with the message when invalid.

@@ -45,11 +45,10 @@ bool VykAnimCurveFilterResample::Apply(VykAnimCurve* curve, VykStatus* status)
         Fail(status, "Bad interval");
         return false;
     }
-    // Refused before anything is allocated: more samples than a curve holds,
-    // or more than a resample gives (a tick over seconds would ask for
-    // hundreds of millions of keys, gigabytes of storage).
-    const int64_t sampleCount = KFCurveSampleCount(VykTime(from), VykTime(to), mPeriod, true);
-    if (sampleCount < 0 || sampleCount > kMaxResampleKeys) {
+    // Refused before anything is allocated: more samples than a resample
+    // gives (a tick over seconds would ask for hundreds of millions of keys,
+    // gigabytes of storage).
+    if (KFCurveSampleCount(VykTime(from), VykTime(to), mPeriod, true) < 0) {
         Fail(status, "Bad period");
         return false;
     }

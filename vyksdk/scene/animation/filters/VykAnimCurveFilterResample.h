@@ -2,6 +2,7 @@
 // samples at a fixed period, spliced between the keys outside it.
 #pragma once
 
+#include "vyksdk/scene/animation/KFCurve.h"
 #include "vyksdk/scene/animation/filters/VykAnimCurveFilter.h"
 
 class VykAnimCurveFilterResample : public VykAnimCurveFilter
@@ -13,9 +14,9 @@ public:
     VykAnimCurveFilterResample();
 
     const char* GetName() const override { return "FCurve Resample"; }
-    // The most samples one resample gives a curve: over three days at 60
-    // frames a second, some 400 MB of key slots.
-    static constexpr int64_t kMaxResampleKeys = int64_t(1) << 24;
+    // The most samples one resample gives a curve (that of every sampling
+    // operation on key curves).
+    static constexpr int64_t kMaxResampleKeys = KFCurve::kMaxSampleCount;
 
     // "Bad period" below one tick or for more samples than kMaxResampleKeys;
     // "Bad interval" for an empty span or a curve without keys under an open
