@@ -148,11 +148,13 @@ protected:
         const Outcome outcome = ImportInto(caller, path, callback);
         EXPECT_FALSE(outcome.read);
         EXPECT_NE(outcome.code, 0);
-        if (code != 0)
+        if (code != 0) {
             EXPECT_EQ(outcome.code, code);
+        }
         EXPECT_FALSE(outcome.message.empty());
-        if (message)
+        if (message) {
             EXPECT_NE(outcome.message.find(message), std::string::npos) << outcome.message;
+        }
         EXPECT_EQ(DumpScene(caller, ""), before);
         EXPECT_STREQ(caller->GetName(), "Caller");
         EXPECT_EQ(caller->GetDocumentInfo(), info);
@@ -280,8 +282,9 @@ TEST_F(RefusedImport, AParentCycleIsRefusedAndLeavesNoCycleBehind)
         // its own ancestor, and a search below every root ends.
         for (int i = 0; i < mManager->GetDocumentCount(); ++i) {
             auto* scene = dynamic_cast<VykScene*>(mManager->GetDocument(i));
-            if (scene && scene->GetRootNode())
+            if (scene && scene->GetRootNode()) {
                 EXPECT_EQ(scene->GetRootNode()->FindChild("Nowhere", true), nullptr) << c.what;
+            }
         }
     }
 }

@@ -516,9 +516,10 @@ TEST_F(RichSceneRoundTrip, EveryVersionBringsBackAllButWhatItsLayoutCannotHold)
                                         std::to_string(trip.format) + ".vyk");
         ASSERT_TRUE(Write(scene, trip, path));
         // Limits a layout drops are named as the file is written.
-        if (trip.version == 7)
+        if (trip.version == 7) {
             for (const char* property : {"\"uColor\"", "\"uVec3\"", "\"uFloat\""})
                 EXPECT_TRUE(Noticed({"limits", property, "\"hips\""})) << property;
+        }
         VykScene* read = VykScene::Create(mManager, "read");
         ASSERT_EQ(Import(read, path), 0);
         const std::string back = vyk_scene_dump::DumpScene(read, folder, options);
@@ -554,9 +555,10 @@ TEST_F(RichSceneRoundTrip, EveryVersionBringsBackAllButWhatItsLayoutCannotHold)
         static const char* const kListNames[] = {"kFormatLimits", "kPendingLosses", "kNewLosses"};
         for (size_t l = 0; l < lists.size(); ++l)
             for (size_t i = 0; i < lists[l]->size(); ++i)
-                if ((*lists[l])[i].version == trip.version)
+                if ((*lists[l])[i].version == trip.version) {
                     EXPECT_GT(uses[l][i], 0) << (*lists[l])[i].parts.front() << " comes back now: remove it from "
                                              << kListNames[l];
+                }
         read->Destroy();
         scene->Destroy();
     }

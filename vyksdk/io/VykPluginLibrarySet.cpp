@@ -162,6 +162,9 @@ VykPluginFolderSet::~VykPluginFolderSet()
 
 bool VykPluginFolderSet::LoadLibraries(VykPluginData& data)
 {
+    // An empty name names no folder (with the pattern added it would be the root).
+    if (mFolder.IsEmpty())
+        return false;
     bool any = false;
     VykFolderIterator entries;
     if (!entries.Open(mFolder + "/*.*"))

@@ -307,6 +307,23 @@ TEST_F(VykMotionFileTest, LinesEndWithCarriageReturnsAndHostileBytes)
     EXPECT_STREQ(word.Buffer(), "b\r");
 }
 
+// A line past the longest read ends the reading as a damaged file, without
+// holding the rest of the line.
+TEST_F(VykMotionFileTest, ALineLongerThanTheBoundEndsTheReading)
+{
+    std::string text = "first\n";
+    text += std::string(VykMotionFile::kMaxLineLength, 'L');
+    text += "\nlast\n";
+    VykMotionFile file("TRC", kBlankSet, "#", true, false);
+    ASSERT_TRUE(file.Open(Write(text).c_str(), "r"));
+    EXPECT_STREQ(file.GetLine(), "first");
+    EXPECT_FALSE(file.NextLine());
+    EXPECT_TRUE(file.IsEndOfFile());
+    EXPECT_TRUE(file.EndedEarly());
+    EXPECT_STREQ(file.GetLine(), "");
+    EXPECT_LE(file.GetBufferSize(), VykMotionFile::kMaxLineLength);
+}
+
 TEST_F(VykMotionFileTest, OpenRewindAndCloseTrackLinesAndEndOfFile)
 {
     VykMotionFile file("TRC", kBlankSet, "#", true, false);

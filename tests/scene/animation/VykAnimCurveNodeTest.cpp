@@ -445,8 +445,9 @@ TEST_F(VykAnimCurveNodeTest, ClearingTheSceneLetsGoOfCurvesAndNodesKeptElsewhere
             keeper = VykAnimCurveNode::CreateTypedCurveNode(target, other);
             ASSERT_TRUE(keeper->ConnectCurveToChannel(curves[1], 0));
         }
-        if (kept == Kept::SecondLinkOfTheCurve)
+        if (kept == Kept::SecondLinkOfTheCurve) {
             ASSERT_TRUE(target.ConnectSrcObject(curves[2]));
+        }
 
         mScene->Clear();
         mHolder = VykObject::Create(static_cast<VykObject*>(mScene), "holder");
@@ -455,8 +456,9 @@ TEST_F(VykAnimCurveNodeTest, ClearingTheSceneLetsGoOfCurvesAndNodesKeptElsewhere
             ASSERT_EQ(1, extra->GetRootProperty().GetDstCount());
             EXPECT_EQ(other->GetRootProperty(), extra->GetRootProperty().GetDst(0));
         }
-        if (keeper)
+        if (keeper) {
             EXPECT_EQ(0, keeper->GetChannel(0).GetSrcCount());
+        }
         EXPECT_EQ(0, target.GetSrcCount());
         other->Destroy();
     }

@@ -2,6 +2,7 @@
 
 #include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/io/VykForeignDocument.h"
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykImporter.h"
@@ -343,6 +344,9 @@ bool VykColladaReader::Read(VykDocument* document)
         Fail("Document not supported");
         return false;
     }
+    // The read makes its document information and baked curves in the reader's manager.
+    if (VykRefuseForeignDocument(document, mManager, mStatus))
+        return false;
     if (!mRoot) {
         Fail("File not opened");
         return false;

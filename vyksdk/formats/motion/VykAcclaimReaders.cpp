@@ -2,6 +2,7 @@
 
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/io/VykForeignDocument.h"
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"
@@ -143,6 +144,9 @@ bool VykAcclaimReader::CheckDocument(VykDocument* document)
         return Fail(1, "Invalid document handle");
     if (!document->GetClassId().Is(VykScene::ClassId))
         return Fail(1, "Document not supported");
+    // The read makes its nodes in the reader's manager.
+    if (VykRefuseForeignDocument(document, mManager, mStatus))
+        return false;
     if (!mFile)
         return Fail(1, vyk_acclaim_readers_detail::kNotOpened);
     return true;

@@ -1,5 +1,6 @@
 #include "vyksdk/formats/motion/VykBvhReader.h"
 
+#include "vyksdk/io/VykForeignDocument.h"
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
@@ -83,6 +84,9 @@ bool VykBvhReader::Read(VykDocument* document)
         return fail("Invalid document handle");
     if (!document->GetClassId().Is(VykScene::ClassId))
         return fail("Document not supported");
+    // The read makes its nodes in the reader's manager.
+    if (VykRefuseForeignDocument(document, mManager, mStatus))
+        return false;
     if (!mFile)
         return fail(kNotOpened);
     if (!mSettings)

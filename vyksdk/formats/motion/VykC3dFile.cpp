@@ -3,6 +3,7 @@
 #include "vyksdk/formats/motion/VykC3dParameter.h"
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykFileUtils.h"
+#include "vyksdk/foundation/platform/VykPlatformFile.h"
 
 #include <cmath>
 #include <cstdio>
@@ -60,7 +61,9 @@ bool VykC3dFile::Open(const char* fileName, const char* mode)
     Close();
     if (!fileName || !mode)
         return false;
-    file = VykFileUtils::OpenFile(fileName, mode);
+    // A read needs a regular file: a pipe or a device never ends.
+    const bool readOnly = mode[0] == 'r' && !std::strchr(mode, '+');
+    file = readOnly ? VykPlatformOpenRegularFile(fileName, nullptr) : VykFileUtils::OpenFile(fileName, mode);
     if (!file)
         return false;
     // The stream moves 512-byte blocks: a larger stdio buffer makes that one

@@ -1,5 +1,6 @@
 #include "vyksdk/formats/motion/VykHtrReader.h"
 
+#include "vyksdk/io/VykForeignDocument.h"
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
@@ -78,6 +79,9 @@ bool VykHtrReader::Read(VykDocument* document)
         return Fail("Invalid document handle");
     if (!document->GetClassId().Is(VykScene::ClassId))
         return Fail("Document not supported");
+    // The read makes its nodes in the reader's manager.
+    if (VykRefuseForeignDocument(document, mManager, mStatus))
+        return false;
     if (!mFile)
         return Fail(kHtrNotOpened);
     if (!mSettings)

@@ -4,6 +4,7 @@
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/io/VykForeignDocument.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykMotionFileSettings.h"
 #include "vyksdk/formats/motion/VykMarkerFile.h"
@@ -304,6 +305,9 @@ bool VykMotionReader::Read(VykDocument* document)
         return Fail("Invalid document handle");
     if (!document->GetClassId().Is(VykScene::ClassId))
         return Fail("Document not supported");
+    // The read makes its nodes in the reader's manager.
+    if (VykRefuseForeignDocument(document, mManager, mStatus))
+        return false;
     if (!mMarkerFile)
         return Fail(kNotOpened);
     if (!mOptionsRead && !GetReadOptions(true))

@@ -2,6 +2,7 @@
 
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykAscii.h"
+#include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykNumberText.h"
 
 #include <algorithm>
@@ -83,6 +84,17 @@ const char* ScanPlainDecimalChecked(const char* text, double& out)
     const double value = double(mantissa) / kPowers[fraction];
     out = (negative ? -1.0 : 1.0) * value;
     return q;
+}
+
+// Whether a file opened in mode can be read to its end: a read of an
+// existing file needs a regular file (a device, a pipe or a folder would give
+// endless or blocking reads).
+bool CanOpen(const char* path, int mode)
+{
+    if (mode != VykFile::kModeRead && mode != VykFile::kModeReadWrite)
+        return true;
+    VykFileStatus status;
+    return VykFileUtils::Stat(path, &status) && (status.mode & kVykFileTypeMask) == kVykFileTypeRegular;
 }
 
 // The foundation's open mode for a stdio mode text; 0 when unknown.
@@ -183,7 +195,8 @@ bool VykMotionFile::Open(const char* fileName, const char* mode)
     DropBlock();
     const int fileMode = vyk_motion_file_detail::ModeFromText(mode);
     mBlockReads = fileMode == VykFile::kModeRead;
-    if (!fileName || fileMode == 0 || !mFile.Open(fileName, fileMode, false)) {
+    if (!fileName || fileMode == 0 || !vyk_motion_file_detail::CanOpen(fileName, fileMode) ||
+        !mFile.Open(fileName, fileMode, false)) {
         mEndOfFile = true;
         EmptyLine();
         return false;
@@ -288,8 +301,11 @@ bool VykMotionFile::FillLine(int32_t offset)
         const bool full = end == mBufferSize - 1 && last != '\n' && last != '\r';
         // A line that fills the buffer continues at the old terminator, each
         // continuation reading with a fresh window of kInitialBufferSize bytes.
-        if (!full || mBufferSize > INT32_MAX - kBufferGrowth)
+        if (!full)
             return true;
+        // A line longer than any file of these formats holds ends the reading.
+        if (mBufferSize > kMaxLineLength - kBufferGrowth)
+            return false;
         mBufferSize += kBufferGrowth;
         mLine = static_cast<char*>(VykRealloc(mLine, static_cast<size_t>(mBufferSize)));
         offset = static_cast<int32_t>(end);

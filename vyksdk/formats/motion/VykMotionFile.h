@@ -28,6 +28,8 @@ public:
     // The line buffer's first size and the growth of each continuation.
     static constexpr int32_t kInitialBufferSize = 10240;
     static constexpr int32_t kBufferGrowth = 10239;
+    // The longest line read: a longer one ends the reading as a damaged file.
+    static constexpr int32_t kMaxLineLength = 64 * 1024 * 1024;
     // The longest word ReadWord returns in a VykString, and the longest diagnostic.
     static constexpr int32_t kMaxWordLength = 1023;
     static constexpr int32_t kMaxMessageLength = 1023;
@@ -42,7 +44,8 @@ public:
 
     // Opens in stdio mode "r" or "w" (a "+" or "a" mode is taken as given) and,
     // for reading, makes the first meaningful line current. False when the file
-    // cannot be opened.
+    // cannot be opened, and in a reading mode ("r", "r+") when it is not a
+    // regular file.
     bool Open(const char* fileName, const char* mode);
     // True only when a file was open and closed cleanly; always leaves the object closed.
     bool Close();
@@ -132,6 +135,8 @@ protected:
     void SetCursor(const char* cursor) { mCursor = const_cast<char*>(cursor); }
 
 private:
+    // The current line from the file; false at the end, or when the line
+    // would pass kMaxLineLength.
     bool FillLine(int32_t offset);
     // One line into buffer as VykFileUtils::ReadLine reads it (ends "\n",
     // "\r" or "\r\n", at most size - 1 bytes and a NUL), from the read

@@ -1,6 +1,7 @@
 #include "vyksdk/formats/zip/VykZipExtraction.h"
 
 #include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/platform/VykPlatformFile.h"
 
 #include <minizip/unzip.h>
 
@@ -138,6 +139,18 @@ bool ZipWriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
+// The archive opened as a regular file only, never waiting: a pipe or a
+// device would block the open or never end. The reads are the stdio ones.
+unzFile ZipOpenArchive(const char* archive)
+{
+    zlib_filefunc64_def functions{};
+    fill_fopen64_filefunc(&functions);
+    functions.zopen64_file = [](voidpf, const void* name, int) -> voidpf {
+        return name ? VykPlatformOpenRegularFile(static_cast<const char*>(name), nullptr) : nullptr;
+    };
+    return archive ? unzOpen2_64(archive, &functions) : nullptr;
+}
+
 } // namespace vyk_zip_extraction_detail
 
 bool VykZipEntryParts(const char* name, std::vector<std::string>& parts, bool& folderEntry)
@@ -194,7 +207,7 @@ bool VykZipExtraction::Extract(const char* archive, const Notice& notice)
         if (notice)
             notice(text);
     };
-    unzFile zip = archive ? unzOpen64(archive) : nullptr;
+    unzFile zip = ZipOpenArchive(archive);
     if (!zip) {
         error = "File not opened";
         return false;
