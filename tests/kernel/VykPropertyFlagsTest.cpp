@@ -41,9 +41,10 @@ TEST_F(PropertyInheritance, FlagOverridesAreStoredOnlyWhileTheyDiffer)
         ASSERT_TRUE(mCount.ModifyFlag(step.bits, step.on)) << step.what;
         EXPECT_EQ(Local() != nullptr, step.expectLocal) << step.what;
         EXPECT_EQ(mCount.GetFlags(), step.expectFlags) << step.what;
-        if (const VykPageEntry* local = Local())
+        if (const VykPageEntry* local = Local()) {
             EXPECT_EQ(local->flags.mask & ~(local->flags.value ^ mClassCount.GetFlags()), 0u)
                 << step.what << ": a bit equal to the class's is defined";
+        }
     }
     EXPECT_EQ(mClassCount.GetFlags(), 0x4u) << "the class page never changed";
 }

@@ -55,8 +55,9 @@ TEST_F(Vyk3dsImportTest, AFileHeldByAnImporterIsReplacedOnlyByACompleteExport)
         exporter->Destroy();
         EXPECT_EQ(exported, c.completes) << c.what;
         EXPECT_EQ(EntriesBesideTextures(folder.Path()), std::set<std::string>{"held.3ds"}) << c.what;
-        if (!c.completes)
+        if (!c.completes) {
             EXPECT_EQ(VykTestTempFolder::ReadFile(path), original) << c.what;
+        }
 
         VykScene* read = VykScene::Create(mManager, "read");
         EXPECT_TRUE(importer->Import(read)) << c.what << ": " << importer->GetStatus().GetErrorString();

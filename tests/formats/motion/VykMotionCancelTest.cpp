@@ -137,9 +137,10 @@ protected:
     {
         VykScene* scene = VykScene::Create(mManager, "scene");
         scene->GetRootNode()->AddChild(VykNode::Create(mManager, "earlier"));
-        if (extension == "amc")
+        if (extension == "amc") {
             EXPECT_TRUE(Import(mFolder.WriteFile("leg.asf", vyk_acclaim_test::kLegAsf), scene))
                 << mStatus.GetErrorString();
+        }
         return scene;
     }
 
