@@ -7,6 +7,7 @@
 #include "vyksdk/iocore/field/VykFieldScratchBlocks.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "tests/support/VykBlockWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -109,42 +110,18 @@ TEST(VykFieldScratchBlocks, KeepsNoMoreThanItsBoundsAllow)
         VykFieldScratchBlocks::Give(block, size);
 }
 
-namespace {
-
-int gMallocs = 0;
-int gFrees = 0;
-void* CountingMalloc(size_t size)
-{
-    ++gMallocs;
-    return VykGetDefaultMallocHandler()(size);
-}
-void CountingFree(void* block)
-{
-    if (block)
-        ++gFrees;
-    VykGetDefaultFreeHandler()(block);
-}
-
-} // namespace
-
 TEST(VykFieldScratchBlocks, HooksACallerInstallsSeeEveryBlockMadeAndFreed)
 {
-    const VykMallocHandler previousMalloc = VykGetMallocHandler();
-    const VykFreeHandler previousFree = VykGetFreeHandler();
-    VykSetMallocHandler(CountingMalloc);
-    VykSetFreeHandler(CountingFree);
-    gMallocs = 0;
-    gFrees = 0;
-    {
-        VykFieldScratchBlocks keeper;
-        size_t capacity = 0;
-        for (int i = 0; i < 3; ++i)
-            VykFieldScratchBlocks::Give(VykFieldScratchBlocks::Take(64 * 1024, &capacity), capacity);
+    VykBlockWatch watch;
+    VykFieldScratchBlocks keeper;
+    size_t capacity = 0;
+    for (int i = 0; i < 3; ++i) {
+        void* block = VykFieldScratchBlocks::Take(64 * 1024, &capacity);
+        EXPECT_EQ(watch.GetLiveCount(), 1u);
+        // Freed through the hooks at once, not kept.
+        VykFieldScratchBlocks::Give(block, capacity);
+        EXPECT_EQ(watch.GetLiveCount(), 0u);
     }
-    VykSetMallocHandler(previousMalloc);
-    VykSetFreeHandler(previousFree);
-    EXPECT_EQ(gMallocs, 3);
-    EXPECT_EQ(gFrees, 3);
 }
 
 // Records of compressed and raw arrays written to memory, read back with and
