@@ -117,7 +117,7 @@ TEST_F(VykCacheTest, MoreStatusTexts)
     VykStatus status;
     VykCache* cache = MakeCache(VykCache::eMC, "no/such/folder/x.xml");
     EXPECT_FALSE(cache->OpenFileForWrite(0, 24.0, "pts", 0, 3, nullptr, &status));
-    EXPECT_EQ("Cache file could not be created: " + PathOf("no/such/folder/") + "x",
+    EXPECT_EQ("File not created: " + PathOf("no/such/folder/") + "x.mc: No such file or directory",
               std::string(status.GetErrorString()));
     VykString relative;
     VykString absolute;
@@ -693,7 +693,7 @@ TEST_F(VykCacheTest, ClosingReportsADescriptionThatWasNotWritten)
     ASSERT_TRUE(writer->Write(0, VykTime(0), point, 1, &status)) << status.GetErrorString();
     EXPECT_FALSE(writer->CloseFile(&status));
     EXPECT_EQ(1, status.GetCode());
-    EXPECT_EQ("Cache file could not be written: " + PathOf("taken.xml"), std::string(status.GetErrorString()));
+    EXPECT_EQ("File not created: " + PathOf("taken.xml") + ": Is a directory", std::string(status.GetErrorString()));
     EXPECT_TRUE(std::filesystem::is_directory(PathOf("taken.xml")));
 }
 

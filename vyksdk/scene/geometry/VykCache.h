@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class VykAlembicArchive;
 class VykChannelCacheFile;
@@ -31,7 +32,8 @@ enum VykCacheDataType {
 
 // What an open cache holds: the open mode, the PC2 conversion buffer, the
 // write-begun flag, the handle of the current format and, while writing, the
-// files written, which replace their targets when the cache closes.
+// files written, which replace their targets when the cache closes, and the
+// first failure of that writing, after which nothing of it replaces anything.
 struct VykCacheOpenState {
     int32_t mode = 0; // 0 read, 1 write
     float* pc2Buffer = nullptr;
@@ -41,6 +43,7 @@ struct VykCacheOpenState {
     VykPC2File* pc2 = nullptr;
     VykAlembicArchive* alembic = nullptr;
     std::unique_ptr<VykPlatformWriteSet> files;
+    std::string failure;
 };
 
 class VykCache : public VykObject
@@ -155,6 +158,14 @@ private:
     bool ReadSample(int channel, VykTime time, T* values, unsigned int pointCount, VykStatus* status);
     bool ReserveReadBuffer(int elementSize, int components, int points, bool convert);
     void ReleaseHandles();
+    // "File not created: <file>: <cause>" or "File not written: ...": the
+    // failure the write set saw, else file with an input/output error.
+    std::string WriteFailureText(const std::string& file) const;
+    // Keeps the first failure of the cache being written (file when the
+    // write set saw none) and reports it; false.
+    bool FailWrite(VykStatus* status, const std::string& file);
+    // False (the first failure reported) once the cache being written failed.
+    bool WriteStillWhole(VykStatus* status) const;
     bool GrowPC2Buffer(size_t floats);
 
     VykCacheOpenState* mOpen = nullptr;
