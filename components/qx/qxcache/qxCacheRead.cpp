@@ -97,7 +97,10 @@ bool qxCache::ReadSample(int32_t index, int32_t time, int32_t count, void* buffe
     // A sample time whose data cannot be read (a frame missing or cut short,
     // or a count other than the file's) is not made up from its neighbours.
     qxCacheChannelStore* channel = GetChannel(index);
-    if (!channel || !EnsureSampleTimes(index) || channel->HasSampleTime(time))
+    if (!channel)
+        return false;
+    EnsureSampleTimes(index);
+    if (channel->HasSampleTime(time))
         return false;
     return ReadSampleInterpolated(index, time, count, buffer, found);
 }

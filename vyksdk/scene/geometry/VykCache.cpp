@@ -63,12 +63,7 @@ void VykCache::ReleaseHandles()
         // description is written as closing writes it, unless its writing
         // failed, when nothing of it replaces anything.
         const VykPlatformWriteSet::Scope scope(mOpen->files.get());
-        if (mOpen->channelCache && mOpen->mode == eWriteOnly) {
-            if (mOpen->failure.empty())
-                mOpen->channelCache->Close();
-            else
-                mOpen->channelCache->Abandon();
-        }
+        FinishChannelCache();
         delete mOpen->channelCache;
         delete mOpen->pc2;
     }
@@ -78,6 +73,16 @@ void VykCache::ReleaseHandles()
     std::free(mOpen->pc2Buffer);
     delete mOpen;
     mOpen = nullptr;
+}
+
+bool VykCache::FinishChannelCache()
+{
+    if (!mOpen->channelCache || mOpen->mode != eWriteOnly)
+        return true;
+    if (mOpen->failure.empty())
+        return mOpen->channelCache->Close();
+    mOpen->channelCache->Abandon();
+    return true;
 }
 
 std::string VykCache::WriteFailureText(const std::string& file) const
@@ -320,16 +325,9 @@ bool VykCache::CloseFile(VykStatus* status)
             break;
         case eMC:
             mOpen->writeBegun = false;
-            if (mOpen->channelCache && writing) {
-                // A cache whose writing failed gets no description: nothing
-                // of it replaces the earlier files.
-                if (!mOpen->failure.empty()) {
-                    mOpen->channelCache->Abandon();
-                } else {
-                    file = mOpen->channelCache->GetDescriptionFileName().Buffer();
-                    closed = mOpen->channelCache->Close();
-                }
-            }
+            if (mOpen->channelCache && writing)
+                file = mOpen->channelCache->GetDescriptionFileName().Buffer();
+            closed = FinishChannelCache();
             delete mOpen->channelCache;
             mOpen->channelCache = nullptr;
             break;
