@@ -101,8 +101,14 @@ public:
 
     // Reads count elements of the channel's type at time into buffer: the
     // exact sample, else an interpolated one. count receives the element
-    // count found, so a wrong-sized buffer tells the size it needs.
+    // count found, so a wrong-sized buffer tells the size it needs. A sample
+    // time whose data the files do not hold whole fails, and so does a blend
+    // that needs such a sample.
     bool ReadSample(int32_t index, int32_t time, int32_t count, void* buffer, int32_t& found);
+    // The data file (or frame file) of the last exact read that failed at a
+    // sample time of its channel for want of whole data (not for a count
+    // other than the file's); empty when none did since ReadSample began.
+    const qxString& GetFailedFile() const { return mFailedFile; }
     bool ReadSampleExact(int32_t index, int32_t time, int32_t count, void* buffer, int32_t& found);
     bool ReadSampleInterpolated(int32_t index, int32_t time, int32_t count, void* buffer, int32_t& found);
     bool GetSampleSizeAt(int32_t index, int32_t time, int32_t& count);
@@ -147,6 +153,9 @@ private:
     qxCache(const qxCache&) = delete;
     qxCache& operator=(const qxCache&) = delete;
 
+    // The exact read once the channel and time range are checked.
+    bool ReadSampleAt(qxCacheChannelStore* channel, int32_t index, int32_t time, int32_t count, void* buffer,
+                      int32_t& found);
     bool ReadFromFile(int32_t index, int32_t time, int32_t count, void* buffer, int32_t& found);
     bool ReadSizeFromFile(int32_t index, int32_t time, int32_t& count);
     bool HasChannelInFile(int32_t index, int32_t time);
@@ -156,12 +165,8 @@ private:
     // Enters the frame of time in the open reader (per-frame: its one group).
     bool EnterFrame(qxCacheFileIO* reader, int32_t time);
     bool ReadDataByType(qxCacheFileIO* reader, int32_t dataType, void* buffer, int32_t count);
-    bool ReadInterpolatedOnce(int32_t index, int32_t time, int32_t count, void* buffer, int32_t& found,
-                              bool& neighbourMissing);
-    bool ReadSampleLinear(int32_t index, int32_t time, int32_t previous, int32_t next, int32_t count, void* buffer,
-                          bool& neighbourMissing);
-    bool ReadSampleCubic(int32_t index, int32_t time, int32_t previous, int32_t next, int32_t count, void* buffer,
-                         bool& neighbourMissing);
+    bool ReadSampleLinear(int32_t index, int32_t time, int32_t previous, int32_t next, int32_t count, void* buffer);
+    bool ReadSampleCubic(int32_t index, int32_t time, int32_t previous, int32_t next, int32_t count, void* buffer);
     bool EnsureSampleTimesUnlocked(int32_t index, std::vector<int32_t>* frames, bool* scanned);
     // Learns every channel's times (the buffer mutex is held by the caller).
     void EnsureSampleTimesForWanted();
@@ -200,6 +205,7 @@ private:
     std::mutex mRequestMutex;
     std::mutex mBufferMutex;
     bool mVerbose = false;
+    qxString mFailedFile;
     // Workers started and not yet ended (a stopped one may still be ending).
     std::atomic<int32_t> mWorkers{0};
 };

@@ -9,9 +9,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace qx_cache_files_detail {
 
@@ -236,10 +238,18 @@ bool qxCache::EnsureSampleTimesUnlocked(int32_t index, std::vector<int32_t>* fra
     // Only a reader opens frame files: a writer would empty them.
     if (!mFileIO || mFileIO->mode != qxCacheFileIO::kRead)
         return false;
+    // A frame's file that is there and does not read (cut short, damaged)
+    // keeps its time, so that a read there fails instead of blending the
+    // frames around it.
     for (int32_t time : *frames) {
-        if (!mFileIO->Open(GetFrameFileName(time)))
+        const qxString name = GetFrameFileName(time);
+        if (!mFileIO->Open(name)) {
+            std::error_code error;
+            if (std::filesystem::is_regular_file(name.GetUtf8(), error))
+                channel->AddSampleTime(time);
             continue;
-        if (mFileIO->FindChannels() && mFileIO->FindChannelName(channel->name))
+        }
+        if (!mFileIO->FindChannels() || mFileIO->FindChannelName(channel->name))
             channel->AddSampleTime(time);
         mFileIO->Close();
     }

@@ -91,8 +91,17 @@ namespace cacheread = qx_cache_read_detail;
 
 bool qxCache::ReadSample(int32_t index, int32_t time, int32_t count, void* buffer, int32_t& found)
 {
+    mFailedFile = qxString();
     if (ReadSampleExact(index, time, count, buffer, found))
         return true;
+    // A sample time whose data cannot be read (a frame missing or cut short,
+    // or a count other than the file's) is not made up from its neighbours.
+    qxCacheChannelStore* channel = GetChannel(index);
+    if (!channel)
+        return false;
+    EnsureSampleTimes(index);
+    if (channel->HasSampleTime(time))
+        return false;
     return ReadSampleInterpolated(index, time, count, buffer, found);
 }
 
@@ -102,6 +111,17 @@ bool qxCache::ReadSampleExact(int32_t index, int32_t time, int32_t count, void* 
     qxCacheChannelStore* channel = GetChannel(index);
     if (!channel || time < channel->startTime || time > channel->endTime)
         return false;
+    if (ReadSampleAt(channel, index, time, count, buffer, found))
+        return true;
+    // A sample the channel's times promise: its file lacks it or holds it cut.
+    if ((found == 0 || found == count) && channel->HasSampleTime(time))
+        mFailedFile = mCacheType == qxCacheTypeOneFilePerFrame ? GetFrameFileName(time) : GetDataFileName();
+    return false;
+}
+
+bool qxCache::ReadSampleAt(qxCacheChannelStore* channel, int32_t index, int32_t time, int32_t count, void* buffer,
+                           int32_t& found)
+{
     if (mBufferedReads || IsReadAheadRunning()) {
         if (!channel->HasSampleTime(time))
             return false;
@@ -205,24 +225,9 @@ bool qxCache::ReadDataByType(qxCacheFileIO* reader, int32_t dataType, void* buff
     }
 }
 
+// A neighbour the channel's times promise and the files do not hold whole
+// fails the read: blending the samples around it would make up values.
 bool qxCache::ReadSampleInterpolated(int32_t index, int32_t time, int32_t count, void* buffer, int32_t& found)
-{
-    bool neighbourMissing = false;
-    if (ReadInterpolatedOnce(index, time, count, buffer, found, neighbourMissing))
-        return true;
-    qxCacheChannelStore* channel = GetChannel(index);
-    if (!neighbourMissing || !channel || channel->samplingType != qxCacheChannelStore::kRegular)
-        return false;
-    // The run promised a neighbour the files lack: learn the real times.
-    {
-        std::unique_lock<std::mutex> lock = LockTimesAgainstWorker();
-        channel->SetSamplingType(qxCacheChannelStore::kIrregular);
-    }
-    return ReadInterpolatedOnce(index, time, count, buffer, found, neighbourMissing);
-}
-
-bool qxCache::ReadInterpolatedOnce(int32_t index, int32_t time, int32_t count, void* buffer, int32_t& found,
-                                   bool& neighbourMissing)
 {
     qxCacheChannelStore* channel = GetChannel(index);
     if (!channel || channel->interpolation == qxCacheInterpolationNone)
@@ -245,17 +250,17 @@ bool qxCache::ReadInterpolatedOnce(int32_t index, int32_t time, int32_t count, v
         return ReadSampleExact(index, next, count, buffer, found);
     case qxCacheInterpolationLinear:
         found = count;
-        return ReadSampleLinear(index, time, previous, next, count, buffer, neighbourMissing);
+        return ReadSampleLinear(index, time, previous, next, count, buffer);
     case qxCacheInterpolationCubic:
         found = count;
-        return ReadSampleCubic(index, time, previous, next, count, buffer, neighbourMissing);
+        return ReadSampleCubic(index, time, previous, next, count, buffer);
     default:
         return false;
     }
 }
 
 bool qxCache::ReadSampleLinear(int32_t index, int32_t time, int32_t previous, int32_t next, int32_t count,
-                               void* buffer, bool& neighbourMissing)
+                               void* buffer)
 {
     qxCacheChannelStore* channel = GetChannel(index);
     if (!channel || count == 0 || !buffer)
@@ -267,10 +272,8 @@ bool qxCache::ReadSampleLinear(int32_t index, int32_t time, int32_t previous, in
         return false;
     int32_t found = 0;
     if (!ReadSampleExact(index, previous, count, a.get(), found) ||
-        !ReadSampleExact(index, next, count, b.get(), found)) {
-        neighbourMissing = true;
+        !ReadSampleExact(index, next, count, b.get(), found))
         return false;
-    }
     const double f = double(int64_t(time) - previous) / double(int64_t(next) - previous);
     const size_t n = size_t(count) * size_t(cacheread::Components(type));
     switch (type) {
@@ -284,7 +287,7 @@ bool qxCache::ReadSampleLinear(int32_t index, int32_t time, int32_t previous, in
 }
 
 bool qxCache::ReadSampleCubic(int32_t index, int32_t time, int32_t previous, int32_t next, int32_t count,
-                              void* buffer, bool& neighbourMissing)
+                              void* buffer)
 {
     qxCacheChannelStore* channel = GetChannel(index);
     if (!channel || count == 0 || !buffer)
@@ -298,17 +301,26 @@ bool qxCache::ReadSampleCubic(int32_t index, int32_t time, int32_t previous, int
     }
     int32_t found = 0;
     if (!ReadSampleExact(index, previous, count, p[1].get(), found) ||
-        !ReadSampleExact(index, next, count, p[2].get(), found)) {
-        neighbourMissing = true;
+        !ReadSampleExact(index, next, count, p[2].get(), found))
         return false;
-    }
     const size_t bytes = size_t(count) * size_t(qxCacheDataTypeElementSize(type));
+    // An outer point stands in for its inner one where the channel has no
+    // sample time or holds another element count there; a sample there that
+    // the files do not hold whole fails the read.
+    const auto outer = [&](bool exists, int32_t at, uint8_t* into, const uint8_t* inner) {
+        if (exists && ReadSampleExact(index, at, count, into, found))
+            return true;
+        if (exists && (found == 0 || found == count))
+            return false;
+        std::copy(inner, inner + bytes, into);
+        return true;
+    };
     int32_t before = 0;
-    if (!channel->GetPreviousSampleTime(previous, before) || !ReadSampleExact(index, before, count, p[0].get(), found))
-        std::copy(p[1].get(), p[1].get() + bytes, p[0].get());
     int32_t after = 0;
-    if (!channel->GetNextSampleTime(next, after) || !ReadSampleExact(index, after, count, p[3].get(), found))
-        std::copy(p[2].get(), p[2].get() + bytes, p[3].get());
+    const bool hasBefore = channel->GetPreviousSampleTime(previous, before);
+    const bool hasAfter = channel->GetNextSampleTime(next, after);
+    if (!outer(hasBefore, before, p[0].get(), p[1].get()) || !outer(hasAfter, after, p[3].get(), p[2].get()))
+        return false;
     const double f = double(int64_t(time) - previous) / double(int64_t(next) - previous);
     const size_t n = size_t(count) * size_t(cacheread::Components(type));
     switch (type) {

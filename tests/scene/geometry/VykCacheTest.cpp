@@ -117,7 +117,7 @@ TEST_F(VykCacheTest, MoreStatusTexts)
     VykStatus status;
     VykCache* cache = MakeCache(VykCache::eMC, "no/such/folder/x.xml");
     EXPECT_FALSE(cache->OpenFileForWrite(0, 24.0, "pts", 0, 3, nullptr, &status));
-    EXPECT_EQ("Cache file could not be created: " + PathOf("no/such/folder/") + "x",
+    EXPECT_EQ("File not created: " + PathOf("no/such/folder/") + "x.mc: No such file or directory",
               std::string(status.GetErrorString()));
     VykString relative;
     VykString absolute;
@@ -653,12 +653,15 @@ TEST_F(VykCacheTest, AFailedConversionKeepsTheFilesItWouldReplace)
     }
     WritePC2("short.pc2", 2, 3, 0.0, 1.0);
     std::filesystem::resize_file(PathOf("short.pc2"), std::filesystem::file_size(PathOf("short.pc2")) - 24);
+    WritePC2("conv.pc2", 2, 3, 0.0, 1.0);
+    std::filesystem::create_directory(PathOf("convFrame1.mc"));
 
     struct Case
     {
         const char* name;
         std::function<bool()> run;
         std::vector<std::string> kept;
+        std::string text = {}; // the failure's text, when it names a file
     };
     const Case cases[] = {
         {"MC to PC2, no such channel",
@@ -670,11 +673,18 @@ TEST_F(VykCacheTest, AFailedConversionKeepsTheFilesItWouldReplace)
         {"PC2 to MC, samples cut short",
          [&] { return MakeCache(VykCache::ePC2, "short.pc2")->ConvertFromPC2ToMC(0, 24.0, 0, &status); },
          {"short.xml", "short.mcc"}},
+        {"PC2 to MC, a frame's file taken by a folder",
+         [&] { return MakeCache(VykCache::ePC2, "conv.pc2")->ConvertFromPC2ToMC(1, 24.0, 0, &status); },
+         {"conv.xml", "convFrame0.mc", "convFrame2.mc"},
+         "File not created: " + PathOf("convFrame1.mc") + ": Is a directory"},
     };
     for (const Case& c : cases) {
         for (const std::string& file : c.kept)
             MakeFile(file, "the bytes of " + file);
+        status.Clear();
         EXPECT_FALSE(c.run()) << c.name;
+        if (!c.text.empty())
+            EXPECT_EQ(c.text, std::string(status.GetErrorString())) << c.name;
         for (const std::string& file : c.kept)
             EXPECT_EQ("the bytes of " + file, ReadAll(PathOf(file))) << c.name << ": " << file;
     }
@@ -693,7 +703,7 @@ TEST_F(VykCacheTest, ClosingReportsADescriptionThatWasNotWritten)
     ASSERT_TRUE(writer->Write(0, VykTime(0), point, 1, &status)) << status.GetErrorString();
     EXPECT_FALSE(writer->CloseFile(&status));
     EXPECT_EQ(1, status.GetCode());
-    EXPECT_EQ("Cache file could not be written: " + PathOf("taken.xml"), std::string(status.GetErrorString()));
+    EXPECT_EQ("File not created: " + PathOf("taken.xml") + ": Is a directory", std::string(status.GetErrorString()));
     EXPECT_TRUE(std::filesystem::is_directory(PathOf("taken.xml")));
 }
 

@@ -9,6 +9,7 @@
 #include "vyksdk/scene/geometry/VykPC2File.h"
 #include "vyksdk/kernel/VykDataType.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -59,19 +60,55 @@ void VykCache::ReleaseHandles()
         return;
     {
         // A multi-channel cache being written keeps what it wrote: its
-        // description is written as closing writes it.
+        // description is written as closing writes it, unless its writing
+        // failed, when nothing of it replaces anything.
         const VykPlatformWriteSet::Scope scope(mOpen->files.get());
-        if (mOpen->channelCache && mOpen->mode == eWriteOnly)
-            mOpen->channelCache->Close();
+        FinishChannelCache();
         delete mOpen->channelCache;
         delete mOpen->pc2;
     }
-    if (mOpen->files)
-        mOpen->files->Commit();
+    if (mOpen->files && (!mOpen->failure.empty() || !mOpen->files->Commit()))
+        mOpen->files->Abandon();
     delete mOpen->alembic;
     std::free(mOpen->pc2Buffer);
     delete mOpen;
     mOpen = nullptr;
+}
+
+bool VykCache::FinishChannelCache()
+{
+    if (!mOpen->channelCache || mOpen->mode != eWriteOnly)
+        return true;
+    if (mOpen->failure.empty())
+        return mOpen->channelCache->Close();
+    mOpen->channelCache->Abandon();
+    return true;
+}
+
+std::string VykCache::WriteFailureText(const std::string& file) const
+{
+    const VykPlatformWriteSet* set = mOpen->files.get();
+    if (set && set->HasFailed())
+        return files::FileErrorText("File not written:", set->GetFailedPath(), set->GetError());
+    if (set && set->GetOpenError() != 0)
+        return files::FileErrorText("File not created:", set->GetOpenFailedPath(), set->GetOpenError());
+    return files::WriteErrorText(file);
+}
+
+bool VykCache::FailWrite(VykStatus* status, const std::string& file)
+{
+    if (mOpen->failure.empty())
+        mOpen->failure = WriteFailureText(file);
+    files::FailFile(status, GetManager(), mOpen->failure);
+    return false;
+}
+
+bool VykCache::WriteStillWhole(VykStatus* status) const
+{
+    if (mOpen->failure.empty())
+        return true;
+    files::Fail(status, "%s", mOpen->failure.c_str());
+    return false;
 }
 
 void VykCache::Destruct(bool recursive)
@@ -191,12 +228,13 @@ bool VykCache::OpenFile(int mode, int fileFormat, double frameRate, const char* 
         if (mode == eWriteOnly) {
             if (!file->Open(absolute.c_str(), true) ||
                 !file->WriteHeader(int32_t(pointCount), int32_t(sampleCount), float(startFrame), 1.0f)) {
-                files::Fail(status, "Cache file could not be created: %s%s", folder.c_str(), base.c_str());
+                files::FailFile(status, GetManager(), WriteFailureText(absolute));
                 delete file;
                 mOpen->files.reset();
                 return false;
             }
         } else if (!file->Open(absolute.c_str(), false)) {
+            files::FailFile(status, GetManager(), files::ReadErrorText(absolute));
             delete file;
             return false;
         }
@@ -217,13 +255,14 @@ bool VykCache::OpenFile(int mode, int fileFormat, double frameRate, const char* 
                                 mcx ? "mcx" : "mcc", ticks) ||
                 !handle->AddChannel(channelName ? channelName : base.c_str(),
                                     interpretation ? interpretation : "Points", dataType, index)) {
-                files::Fail(status, "Cache file could not be created: %s%s", folder.c_str(), base.c_str());
+                files::FailFile(status, GetManager(), WriteFailureText(handle->GetDataFileNameAt(0).Buffer()));
                 delete handle;
                 mOpen->files.reset();
                 return false;
             }
         } else {
             if (!handle->OpenForRead(base.c_str(), folder.c_str())) {
+                files::FailFile(status, GetManager(), files::ReadErrorText(handle->GetFailedFile().Buffer()));
                 delete handle;
                 return false;
             }
@@ -271,52 +310,50 @@ bool VykCache::IsOpen(VykStatus* status) const
 bool VykCache::CloseFile(VykStatus* status)
 {
     files::Clear(status);
-    const VykPlatformWriteSet::Scope scope(mOpen->files.get());
-    // False when a cache being written could not finish its files (a
-    // multi-channel one's description above all, without which no reader
-    // opens it).
+    const bool writing = mOpen->mode == eWriteOnly;
+    // The file whose close failed when the write set saw no other failure.
+    std::string file = files::Slashes(CacheFileAbsolute.GetString().Buffer());
     bool closed = true;
-    switch (GetCacheFileFormat()) {
-    case ePC2:
-        if (mOpen->pc2 && !mOpen->pc2->Close() && mOpen->mode == eWriteOnly)
-            closed = false;
-        delete mOpen->pc2;
-        mOpen->pc2 = nullptr;
-        break;
-    case eMC:
-        mOpen->writeBegun = false;
-        if (mOpen->channelCache && mOpen->mode == eWriteOnly)
-            closed = mOpen->channelCache->Close();
-        delete mOpen->channelCache;
-        mOpen->channelCache = nullptr;
-        break;
-    case eAlembic:
-        mOpen->writeBegun = false;
-        delete mOpen->alembic;
-        mOpen->alembic = nullptr;
-        break;
-    default:
-        break;
+    {
+        const VykPlatformWriteSet::Scope scope(mOpen->files.get());
+        switch (GetCacheFileFormat()) {
+        case ePC2:
+            if (mOpen->pc2 && !mOpen->pc2->Close() && writing)
+                closed = false;
+            delete mOpen->pc2;
+            mOpen->pc2 = nullptr;
+            break;
+        case eMC:
+            mOpen->writeBegun = false;
+            if (mOpen->channelCache && writing)
+                file = mOpen->channelCache->GetDescriptionFileName().Buffer();
+            closed = FinishChannelCache();
+            delete mOpen->channelCache;
+            mOpen->channelCache = nullptr;
+            break;
+        case eAlembic:
+            mOpen->writeBegun = false;
+            delete mOpen->alembic;
+            mOpen->alembic = nullptr;
+            break;
+        default:
+            break;
+        }
     }
     files::Clear(status);
-    const std::unique_ptr<VykPlatformWriteSet> written = std::move(mOpen->files);
-    if (!closed) {
-        // Nothing of an unfinished cache replaces its targets.
-        if (written && status && written->HasFailed())
-            VykSetFileError(*status, VykStatus::UnknownError, "File not written:", written->GetFailedPath(),
-                            written->GetError());
-        else
-            files::Fail(status, "Cache file could not be written: %s",
-                        files::Slashes(CacheFileAbsolute.GetString().Buffer()).c_str());
-        if (written)
-            written->Abandon();
-        return false;
-    }
-    if (!written || written->Commit())
+    if (!mOpen->files)
         return true;
-    if (status)
-        VykSetFileError(*status, VykStatus::UnknownError, "File not written:", written->GetFailedPath(),
-                        written->GetError());
+    if ((!closed || mOpen->files->HasFailed()) && mOpen->failure.empty())
+        mOpen->failure = WriteFailureText(file);
+    const std::unique_ptr<VykPlatformWriteSet> written = std::move(mOpen->files);
+    std::string failure = std::move(mOpen->failure);
+    mOpen->failure.clear();
+    if (failure.empty() && written->Commit())
+        return true;
+    written->Abandon();
+    if (failure.empty())
+        failure = files::FileErrorText("File not written:", written->GetFailedPath(), written->GetError());
+    files::FailFile(status, GetManager(), failure);
     return false;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class VykAlembicArchive;
 class VykChannelCacheFile;
@@ -31,7 +32,8 @@ enum VykCacheDataType {
 
 // What an open cache holds: the open mode, the PC2 conversion buffer, the
 // write-begun flag, the handle of the current format and, while writing, the
-// files written, which replace their targets when the cache closes.
+// files written, which replace their targets when the cache closes, and the
+// first failure of that writing, after which nothing of it replaces anything.
 struct VykCacheOpenState {
     int32_t mode = 0; // 0 read, 1 write
     float* pc2Buffer = nullptr;
@@ -41,6 +43,7 @@ struct VykCacheOpenState {
     VykPC2File* pc2 = nullptr;
     VykAlembicArchive* alembic = nullptr;
     std::unique_ptr<VykPlatformWriteSet> files;
+    std::string failure;
 };
 
 class VykCache : public VykObject
@@ -75,8 +78,9 @@ public:
                           VykStatus* status = nullptr);
     bool IsOpen(VykStatus* status = nullptr) const;
     // Closes the file; a cache being written replaces the earlier files then.
-    // False ("File not written: <file>: <cause>") when a write failed: the
-    // earlier files are kept.
+    // False ("File not created: <file>: <cause>" or "File not written: ...")
+    // when a file of it could not be made or written, then or at any write
+    // before: the earlier files are all kept.
     bool CloseFile(VykStatus* status = nullptr);
 
     int GetChannelCount(VykStatus* status = nullptr) const;
@@ -107,7 +111,9 @@ public:
     unsigned int GetValueCount(VykStatus* status = nullptr) const;
     double GetStartFrame(VykStatus* status = nullptr) const;
 
-    // Samples (multi-channel, and float reads of Alembic caches).
+    // Samples (multi-channel, and float reads of Alembic caches). A sample
+    // whose data file lacks it or holds it cut fails with "File not read:
+    // <file>: <cause>", and so does a blend that needs such a sample.
     bool Read(int channel, VykTime time, double* values, unsigned int pointCount, VykStatus* status = nullptr);
     bool Read(int channel, VykTime time, float* values, unsigned int pointCount, VykStatus* status = nullptr);
     bool Read(int channel, VykTime time, int32_t* values, unsigned int pointCount, VykStatus* status = nullptr);
@@ -116,6 +122,8 @@ public:
     // Feeds deformers: the sample as floats in a buffer the cache owns (valid
     // until the next call); only the value count without a buffer place.
     bool Read(float** buffer, unsigned int& valueCount, VykTime time, unsigned int channel = 0);
+    // A frame whose file cannot be made or written fails with the file and
+    // the cause and ends the writing: every later write fails the same way.
     bool BeginWriteAt(VykTime time, VykStatus* status = nullptr);
     bool EndWriteAt(VykStatus* status = nullptr);
     bool Write(int channel, VykTime time, const double* values, unsigned int pointCount, VykStatus* status = nullptr);
@@ -155,6 +163,18 @@ private:
     bool ReadSample(int channel, VykTime time, T* values, unsigned int pointCount, VykStatus* status);
     bool ReserveReadBuffer(int elementSize, int components, int points, bool convert);
     void ReleaseHandles();
+    // Closes a multi-channel cache being written, writing its description
+    // unless its writing failed (nothing of it may then replace anything);
+    // false when the description was not written.
+    bool FinishChannelCache();
+    // "File not created: <file>: <cause>" or "File not written: ...": the
+    // failure the write set saw, else file with an input/output error.
+    std::string WriteFailureText(const std::string& file) const;
+    // Keeps the first failure of the cache being written (file when the
+    // write set saw none) and reports it; false.
+    bool FailWrite(VykStatus* status, const std::string& file);
+    // False (the first failure reported) once the cache being written failed.
+    bool WriteStillWhole(VykStatus* status) const;
     bool GrowPC2Buffer(size_t floats);
 
     VykCacheOpenState* mOpen = nullptr;

@@ -4,6 +4,7 @@
 
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykWriteUnit.h"
+#include "vyksdk/foundation/platform/VykPlatformWriteSet.h"
 #include "vyksdk/scene/geometry/VykCacheFiles.h"
 #include "vyksdk/scene/geometry/VykChannelCacheFile.h"
 #include "vyksdk/scene/geometry/VykPC2File.h"
@@ -51,9 +52,12 @@ bool PC2ToMC(const std::string& path, const std::string& directory, const std::s
         const float frame = float(i) * pc2.GetSampleRate() + pc2.GetStartFrame();
         const float ticks = frame * float(ticksPerFrame);
         const int32_t time = ticks >= 2147483647.0f ? 2147483647 : ticks <= -2147483648.0f ? INT32_MIN : int32_t(ticks);
-        cache.BeginWriteAt(time);
-        cache.Write(channel, time, doubles.data(), points);
+        // A frame not written (its file not created, above all) fails the
+        // conversion: its files then replace nothing.
+        const bool written = cache.BeginWriteAt(time) && cache.Write(channel, time, doubles.data(), points);
         cache.EndWriteAt();
+        if (!written)
+            return false;
     }
     return cache.Close();
 }
@@ -127,10 +131,17 @@ bool ConvertAsOneUnit(const std::function<bool()>& convert, const char* failure,
 {
     VykWriteUnit unit;
     const bool converted = convert();
+    // A file the conversion could not create names itself and its cause.
+    const VykPlatformWriteSet* set = VykPlatformWriteSet::Current();
+    const std::string notCreated = set && set->GetOpenError() != 0
+                                       ? files::FileErrorText("File not created:", set->GetOpenFailedPath(),
+                                                              set->GetOpenError())
+                                       : std::string();
     if (unit.Finish(converted))
         return true;
-    if (!(converted && status && unit.ReportFailure(*status, 1)))
-        files::Fail(status, "%s", failure);
+    if (converted && status && unit.ReportFailure(*status, 1))
+        return false;
+    files::Fail(status, "%s", notCreated.empty() ? failure : notCreated.c_str());
     return false;
 }
 

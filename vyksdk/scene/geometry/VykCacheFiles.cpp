@@ -2,9 +2,14 @@
 
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/VykWriteUnit.h"
+#include "vyksdk/iocore/base/VykIssueLog.h"
+#include "vyksdk/kernel/VykManager.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <filesystem>
+#include <system_error>
 
 namespace vyk_cache_files {
 
@@ -68,6 +73,40 @@ void FailCode(VykStatus* status, int code)
 {
     if (status)
         status->SetCode(code);
+}
+
+void FailFile(VykStatus* status, VykManager* manager, const std::string& text)
+{
+    Fail(status, "%s", text.c_str());
+    VykIssueLog* log = manager ? manager->GetUserNotification() : nullptr;
+    if (log)
+        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(text.c_str()), eVykIssueError);
+}
+
+std::string FileErrorText(const char* lead, const std::string& path, int error)
+{
+    VykStatus status;
+    VykSetFileError(status, VykStatus::UnknownError, lead, path.c_str(), error);
+    return status.GetErrorString();
+}
+
+std::string WriteErrorText(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return FileErrorText("File not created:", path, EISDIR);
+    const std::string folder = FolderOf(Slashes(path));
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error))
+        return FileErrorText("File not created:", path, ENOENT);
+    return FileErrorText("File not written:", path, EIO);
+}
+
+std::string ReadErrorText(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error) || error)
+        return FileErrorText("File not read:", path, error ? error.value() : ENOENT);
+    return "File not read: " + path + ": its data is damaged or cut short";
 }
 
 void Clear(VykStatus* status)

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class VykManager;
 class VykStatus;
 
 namespace vyk_cache_files {
@@ -26,6 +27,17 @@ std::string FromRelative(const std::string& relative);
 // Code 1 with a message; nothing without a status.
 void Fail(VykStatus* status, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void FailCode(VykStatus* status, int code);
+// Code 1 with text (a file's failure: "<lead> <file>: <cause>"), also posted
+// to the manager's issue log when it has one.
+void FailFile(VykStatus* status, VykManager* manager, const std::string& text);
+// "<lead> <path>: <the system's text of error>".
+std::string FileErrorText(const char* lead, const std::string& path, int error);
+// "File not created: <path>: <cause>" for a target that takes no file (a
+// folder, a missing folder), else "File not written: <path>: <cause>".
+std::string WriteErrorText(const std::string& path);
+// "File not read: <path>: <cause>", the cause being the system's text when
+// the file cannot be looked at (a missing one) and damage otherwise.
+std::string ReadErrorText(const std::string& path);
 void Clear(VykStatus* status);
 
 inline constexpr const char* kNotOpened = "Cache file not opened";

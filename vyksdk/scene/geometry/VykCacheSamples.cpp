@@ -74,8 +74,12 @@ bool VykCache::BeginWriteAt(VykTime time, VykStatus* status)
         files::FailCode(status, VykStatus::InvalidParameter);
         return false;
     }
+    if (!WriteStillWhole(status))
+        return false;
     mOpen->writeBegun = true;
-    return handle->BeginWriteAt(ticks);
+    if (!handle->BeginWriteAt(ticks) || mOpen->files->HasFailed())
+        return FailWrite(status, handle->GetDataFileNameAt(ticks).Buffer());
+    return true;
 }
 
 bool VykCache::EndWriteAt(VykStatus* status)
@@ -86,9 +90,13 @@ bool VykCache::EndWriteAt(VykStatus* status)
         return false;
     // Files of a cache of one file a frame open as frames are written.
     const VykPlatformWriteSet::Scope scope(mOpen->files.get());
-    const bool ended = handle->EndWriteAt();
+    handle->EndWriteAt();
     mOpen->writeBegun = false;
-    return ended;
+    if (!WriteStillWhole(status))
+        return false;
+    if (mOpen->files->HasFailed())
+        return FailWrite(status, handle->GetDataFileNameAt(0).Buffer());
+    return true;
 }
 
 template <class T>
@@ -138,14 +146,17 @@ bool VykCache::WriteSample(int channel, VykTime time, const T* values, unsigned 
             data = converted.data();
         }
     }
-    if (wrap)
-        handle->BeginWriteAt(ticks);
-    const bool written = handle->Write(channel, ticks, data, int32_t(pointCount));
+    if (!WriteStillWhole(status))
+        return false;
+    // A frame's file that is not created, or a sample not written whole,
+    // ends the cache's writing: none of its files replaces its target.
+    const bool begun = !wrap || handle->BeginWriteAt(ticks);
+    const bool written = begun && handle->Write(channel, ticks, data, int32_t(pointCount));
     if (wrap)
         handle->EndWriteAt();
-    if (!written)
-        files::FailCode(status, VykStatus::UnknownError);
-    return written;
+    if (!written || mOpen->files->HasFailed())
+        return FailWrite(status, handle->GetDataFileNameAt(ticks).Buffer());
+    return true;
 }
 
 bool VykCache::Write(int channel, VykTime time, const double* values, unsigned int pointCount, VykStatus* status)
@@ -215,9 +226,15 @@ bool VykCache::ReadSample(int channel, VykTime time, T* values, unsigned int poi
     }
     if (!convert)
         read = handle->Read(channel, ticks, int32_t(pointCount), values, found);
-    if (!read)
+    if (read)
+        return true;
+    // A data file that lacks the sample or holds it cut names itself; a
+    // count other than the file's answers the size without a text.
+    if (!handle->GetFailedFile().IsEmpty())
+        files::FailFile(status, GetManager(), files::ReadErrorText(handle->GetFailedFile().Buffer()));
+    else
         files::FailCode(status, VykStatus::UnknownError);
-    return read;
+    return false;
 }
 
 bool VykCache::Read(int channel, VykTime time, double* values, unsigned int pointCount, VykStatus* status)
@@ -256,9 +273,15 @@ bool VykCache::Read(unsigned int sampleIndex, double* values, unsigned int point
     }
     int32_t points = int32_t(pointCount);
     const size_t floats = size_t(pointCount) * 3;
-    if (pointCount > 0x7FFFFFFFu || sampleIndex > 0x7FFFFFFFu || points != mOpen->pc2->GetPointCount() ||
-        !GrowPC2Buffer(floats) || !mOpen->pc2->ReadSample(int32_t(sampleIndex), mOpen->pc2Buffer, points)) {
+    if (pointCount > 0x7FFFFFFFu || sampleIndex >= unsigned(mOpen->pc2->GetSampleCount()) ||
+        points != mOpen->pc2->GetPointCount() || !GrowPC2Buffer(floats)) {
         files::Fail(status, "Error reading sample data");
+        return false;
+    }
+    // A sample the header promises and the file does not hold whole.
+    if (!mOpen->pc2->ReadSample(int32_t(sampleIndex), mOpen->pc2Buffer, points)) {
+        files::FailFile(status, GetManager(),
+                        files::ReadErrorText(files::Slashes(CacheFileAbsolute.GetString().Buffer())));
         return false;
     }
     for (size_t i = 0; i < floats; ++i)
@@ -292,7 +315,12 @@ bool VykCache::Write(unsigned int sampleIndex, const double* values, VykStatus* 
     }
     for (size_t i = 0; i < floats; ++i)
         mOpen->pc2Buffer[i] = float(values[i]);
-    if (!mOpen->pc2->WriteSample(int32_t(sampleIndex), mOpen->pc2Buffer)) {
+    if (!WriteStillWhole(status))
+        return false;
+    const bool written = mOpen->pc2->WriteSample(int32_t(sampleIndex), mOpen->pc2Buffer);
+    if (mOpen->files && mOpen->files->HasFailed())
+        return FailWrite(status, files::Slashes(CacheFileAbsolute.GetString().Buffer()));
+    if (!written) {
         files::Fail(status, "Error writing sample data");
         return false;
     }

@@ -48,12 +48,20 @@ bool VykChannelCacheFile::Create(const char* directory, const char* baseName, in
 
 bool VykChannelCacheFile::OpenForRead(const char* baseName, const char* directory)
 {
-    if (!mCache->ReadDescription(mcfile::Text(baseName), mcfile::Text(directory)))
+    mFailedFile = VykString();
+    if (!mCache->ReadDescription(mcfile::Text(baseName), mcfile::Text(directory))) {
+        mFailedFile = mcfile::Narrow(mCache->GetDescriptionFileName());
         return false;
+    }
     mCache->SetFileIO(new qxCacheFileIffIO(qxCacheFileIO::kRead, mCache->GetFormat()));
-    if (mCache->GetCacheType() == qxCacheTypeOneFile)
-        return mCache->GetFileIO()->Open(mCache->GetDataFileName());
-    return mCache->GetCacheType() == qxCacheTypeOneFilePerFrame;
+    if (mCache->GetCacheType() == qxCacheTypeOneFile && !mCache->GetFileIO()->Open(mCache->GetDataFileName())) {
+        mFailedFile = mcfile::Narrow(mCache->GetDataFileName());
+        return false;
+    }
+    if (mCache->GetCacheType() == qxCacheTypeOneFile || mCache->GetCacheType() == qxCacheTypeOneFilePerFrame)
+        return true;
+    mFailedFile = mcfile::Narrow(mCache->GetDescriptionFileName());
+    return false;
 }
 
 bool VykChannelCacheFile::AddChannel(const char* name, const char* interpretation, int32_t dataType, int32_t& index)
@@ -69,10 +77,18 @@ bool VykChannelCacheFile::Close()
     return mCache->WriteDescription();
 }
 
+void VykChannelCacheFile::Abandon()
+{
+    qxCacheFileIO* io = mCache->GetFileIO();
+    if (io && io->mode != qxCacheFileIO::kRead && io->IsOpen())
+        io->Close();
+}
+
 bool VykChannelCacheFile::BeginWriteAt(int32_t time)
 {
     mCache->BeginFrame(time);
-    return true;
+    qxCacheFileIO* io = mCache->GetFileIO();
+    return mCache->GetCacheType() != qxCacheTypeOneFilePerFrame || (io && io->IsOpen());
 }
 
 bool VykChannelCacheFile::EndWriteAt()
@@ -88,7 +104,21 @@ bool VykChannelCacheFile::Write(int32_t channel, int32_t time, const void* data,
 
 bool VykChannelCacheFile::Read(int32_t channel, int32_t time, int32_t count, void* buffer, int32_t& found)
 {
-    return mCache->ReadSample(channel, time, count, buffer, found);
+    const bool read = mCache->ReadSample(channel, time, count, buffer, found);
+    mFailedFile = read ? VykString() : mcfile::Narrow(mCache->GetFailedFile());
+    return read;
+}
+
+VykString VykChannelCacheFile::GetDescriptionFileName() const
+{
+    return mcfile::Narrow(mCache->GetDescriptionFileName());
+}
+
+VykString VykChannelCacheFile::GetDataFileNameAt(int32_t time) const
+{
+    if (mCache->GetCacheType() == qxCacheTypeOneFilePerFrame)
+        return mcfile::Narrow(mCache->GetFrameFileName(time));
+    return mcfile::Narrow(mCache->GetDataFileName());
 }
 
 int32_t VykChannelCacheFile::GetChannelCount() const

@@ -27,10 +27,20 @@ public:
     bool AddChannel(const char* name, const char* interpretation, int32_t dataType, int32_t& index);
     // Writes the description.
     bool Close();
+    // Closes the files being written without writing the description.
+    void Abandon();
+    // False when a cache of one file a frame could not create the frame's file.
     bool BeginWriteAt(int32_t time);
     bool EndWriteAt();
     bool Write(int32_t channel, int32_t time, const void* data, int32_t count);
     bool Read(int32_t channel, int32_t time, int32_t count, void* buffer, int32_t& found);
+    // The file that holds the samples of a time: the data file, or the
+    // frame's own file.
+    VykString GetDataFileNameAt(int32_t time) const;
+    VykString GetDescriptionFileName() const;
+    // The data file of the last read (or open) that failed on its file, with
+    // the extension; empty when none did.
+    const VykString& GetFailedFile() const { return mFailedFile; }
 
     int32_t GetChannelCount() const;
     // -1 when absent.
@@ -74,4 +84,5 @@ public:
 
 private:
     qxCache* mCache;
+    VykString mFailedFile;
 };

@@ -287,12 +287,28 @@ TEST_F(qxCacheFileIffIOTest, TextBoolAndIntChunks)
 }
 
 // Hostile frame files: truncations, byte flips and oversized sizes never
-// crash and fail the reads they touch.
+// crash and fail the reads they touch. A frame file cut anywhere, or whose
+// header group's size runs past its end, never reads as whole.
 TEST_F(qxCacheFileIffIOTest, DamagedFramesFailCleanly)
 {
     for (const char* format : {"mcc", "mcx"}) {
         WriteFrame(format, "good.dat");
         const std::string good = VykTestTempFolder::ReadFile(PathOf("good.dat"));
+        const auto readsWhole = [&](const std::string& bytes) {
+            MakeFile("cut.dat", bytes);
+            qxCacheFileIffIO io(qxCacheFileIO::kRead, qxString(format));
+            double point[3] = {};
+            return io.Open(Name("cut.dat")) && io.FindChannels() && io.FindChannelName(qxString(u"pts")) &&
+                   io.ReadSize() == 1 && io.ReadDoubleVectorArray(point, 1);
+        };
+        ASSERT_TRUE(readsWhole(good)) << format;
+        // A 64-bit frame group ends in 4 fill bytes, which hold no data.
+        const size_t dataEnd = good.size() - (std::string(format) == "mcx" ? 4 : 0);
+        for (size_t cut = 0; cut < dataEnd; ++cut)
+            EXPECT_FALSE(readsWhole(good.substr(0, cut))) << format << " cut at " << cut;
+        std::string longer = good;
+        longer[std::string(format) == "mcc" ? 5 : 13] = char(0x7F); // the header group's size
+        EXPECT_FALSE(readsWhole(longer)) << format;
         std::vector<std::string> damaged;
         for (size_t cut = 0; cut < good.size(); cut += 5)
             damaged.push_back(good.substr(0, cut));

@@ -292,23 +292,38 @@ TEST_F(qxCacheTest, InterpolationModes)
     EXPECT_FLOAT_EQ(float(Value(2, 375, 0)), fl[0]);
 }
 
-// A described run whose files lack a frame: the interpolated read makes the
-// channel irregular, rescans and blends the neighbours that exist.
-TEST_F(qxCacheTest, MissingNeighbourTurnsTheRunIrregular)
+// A described run whose files lack a frame: the frame and every blend that
+// needs it are refused, with the frame's file named; the frames around it and
+// blends between them read as before, and the run stays regular.
+TEST_F(qxCacheTest, AMissingFrameIsNeverMadeUpFromItsNeighbours)
 {
     ASSERT_TRUE(
         qx_cache_test::WriteCache(Dir(), "gap", Layout{2, "mcc"}, {0, 250, 500, 750}, {qxCacheDoubleArray}, 1));
     std::filesystem::remove(Dir() + "/gapFrame1.mc");
-    CacheRef cache{qx_cache_test::OpenCache(Dir(), "gap")};
-    ASSERT_NE(nullptr, cache.cache);
-    ASSERT_TRUE(cache->IsChannelRegular(0));
-    double d = 0;
-    int32_t found = 0;
-    ASSERT_TRUE(cache->ReadSample(0, 100, 1, &d, found));
-    EXPECT_FALSE(cache->IsChannelRegular(0));
-    EXPECT_EQ(3, cache->GetSampleCount(0));
-    EXPECT_DOUBLE_EQ(0.8 * qx_cache_test::Value(0, 0, 0) + 0.2 * qx_cache_test::Value(0, 500, 0), d);
-    EXPECT_EQ(4, cache->GetFileCount());
+    for (bool buffered : {false, true}) {
+        CacheRef cache{qx_cache_test::OpenCache(Dir(), "gap")};
+        ASSERT_NE(nullptr, cache.cache);
+        cache->SetBufferedReads(buffered);
+        for (int32_t time : {250, 100, 400}) {
+            double d = -1;
+            int32_t found = 0;
+            EXPECT_FALSE(cache->ReadSample(0, time, 1, &d, found)) << time;
+            EXPECT_EQ(-1, d) << time;
+            EXPECT_EQ(Text(Dir() + "/gapFrame1.mc"), cache->GetFailedFile()) << time;
+        }
+        double d = 0;
+        int32_t found = 0;
+        ASSERT_TRUE(cache->ReadSample(0, 500, 1, &d, found));
+        EXPECT_DOUBLE_EQ(qx_cache_test::Value(0, 500, 0), d);
+        EXPECT_EQ(qxString(), cache->GetFailedFile());
+        ASSERT_TRUE(cache->ReadSample(0, 600, 1, &d, found));
+        EXPECT_DOUBLE_EQ(0.6 * qx_cache_test::Value(0, 500, 0) + 0.4 * qx_cache_test::Value(0, 750, 0), d);
+        EXPECT_TRUE(cache->IsChannelRegular(0));
+        // A cubic blend there also needs the frame before 500.
+        cache->SetInterpolation(0, qxCacheInterpolationCubic);
+        EXPECT_FALSE(cache->ReadSample(0, 600, 1, &d, found));
+        EXPECT_EQ(Text(Dir() + "/gapFrame1.mc"), cache->GetFailedFile());
+    }
 }
 
 // A description whose regular channel has no rate: its times come from the
