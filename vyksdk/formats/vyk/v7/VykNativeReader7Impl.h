@@ -319,7 +319,9 @@ public:
     // The "Embedding" section; names leading outside the media folder get
     // code 1 and are skipped.
     bool ReadEmbedding();
-    void ReadEmbeddedFile(const VykString& target);
+    // The "Content" of one "File" into name (which may hold sub-folders) in
+    // the media folder.
+    void ReadEmbeddedFile(const VykString& folder, const VykString& name);
     void ReadConsumers(const VykString& fileName);
     bool ReadContainer(VykContainer* container);
     // The "Content" instance into the folder of the dotted template name.
