@@ -317,6 +317,49 @@ TEST_F(NativeVyk7Media, TheEmbeddingSectionStaysInsideTheMediaFolder)
     }
 }
 
+TEST_F(NativeVyk7Media, TheEmbeddingSectionRefusesALinkPlantedWhereItsFileGoes)
+{
+    WriteMediaFile(PathOf("victim/a.txt"), "victim bytes");
+    CraftedFile crafted;
+    crafted.after = [](VykFieldIO& io) {
+        io.BeginWriteField("Embedding");
+        io.BeginWriteBlock();
+        io.BeginWriteField("File");
+        io.BeginWriteBlock();
+        io.WriteStringField("Filename", "sub/f.bin");
+        io.BeginWriteField("Content");
+        io.WriteInt(4);
+        io.BeginWriteBlock();
+        io.BeginWriteField("BinaryData");
+        io.WriteRaw("evil", 4);
+        io.EndWriteField();
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+        io.EndWriteBlockAndField();
+    };
+    const std::string folder = PathOf("doc");
+    fs::create_directories(folder + "/crafted.vym/sub");
+    crafted.Write(folder + "/crafted.vyk");
+    fs::create_symlink(PathOf("victim/a.txt"), folder + "/crafted.vym/sub/f.bin");
+    VykIssueLog* log = VykIssueLog::Create(mManager, "", "");
+    ASSERT_NE(log, nullptr);
+    VykScene* read = VykScene::Create(mManager, "read");
+    std::string message;
+    // The section's own rule: a target that cannot be written stops it with code 1.
+    EXPECT_EQ(ImportInto(read, folder + "/crafted.vyk", &message), 1);
+    EXPECT_EQ(message, "Error decoding binary data chunk. Cannot write data.");
+    EXPECT_EQ(MediaBytes(PathOf("victim/a.txt")), "victim bytes");
+    EXPECT_EQ(FilesBelow(PathOf("victim")), std::vector<std::string>{"a.txt"});
+    const VykIssueEntry* entry = log->GetEntry(VykIssueLog::eReadingOrWriting);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_GE(entry->GetDetailCount(), 1);
+    const std::string detail = entry->GetDetail(entry->GetDetailCount() - 1)->Buffer();
+    EXPECT_NE(detail.find("sub/f.bin"), std::string::npos) << detail;
+    EXPECT_NE(detail.find("symbolic link"), std::string::npos) << detail;
+    read->Destroy();
+    VykIssueLog::Destroy(mManager);
+}
+
 TEST_F(NativeVyk7Media, ConsumersOfAnEmbeddedFileNameItInTheirUrlLists)
 {
     CraftedFile crafted;

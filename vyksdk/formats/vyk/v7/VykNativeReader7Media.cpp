@@ -147,6 +147,11 @@ void ReportUnplaced(VykNativeReader7Impl& impl, const VykString& stored, const V
 
 } // namespace vyk_native_reader7_media_detail
 
+void VykNativeReader7Impl::ReportRefusedExtraction(const VykString& stored)
+{
+    vyk_native_reader7_media_detail::ReportRefused(*this, stored);
+}
+
 bool VykNativeReader7Impl::ExtractMediaContent(VykString& absolute, VykString& relative, const VykClassId& classId)
 {
     using namespace vyk_native_reader7_media_detail;
