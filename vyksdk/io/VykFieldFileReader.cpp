@@ -57,7 +57,7 @@ bool VykFieldFileReader::OpenFrom(Source source, const char* name, VykFile* file
     if (takeResolution)
         mRenderResolution.Reset();
     if (!mFieldIO)
-        mFieldIO = VykNewNativeFieldIO(false, mStatus, mSettings, "Import|AdvOptGrp|Cache|CacheSize");
+        mFieldIO = VykNewNativeFieldIO(false, mStatus, mSettings, "Import|AdvOptGrp|Cache|CacheSize", mManager);
     VykHeaderInfo local;
     VykHeaderInfo* header = source == Source::Name && mImporter ? mImporter->GetHeaderInfo() : &local;
     constexpr bool kCheckCrc = false;

@@ -4,16 +4,20 @@
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/iocore/field/VykHeaderInfo.h"
 #include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/kernel/VykManager.h"
 
 VykString VykNativeFilePath(const char* name)
 {
     return VykPathUtils::Bind(VykPathUtils::GetCurrentFolder().Buffer(), name, true);
 }
 
-VykFieldIO* VykNewNativeFieldIO(bool wide, VykStatus* status, const VykIOSettings* settings, const char* cacheOption)
+VykFieldIO* VykNewNativeFieldIO(bool wide, VykStatus* status, const VykIOSettings* settings, const char* cacheOption,
+                                VykManager* manager)
 {
     auto* io = new VykFieldIO(wide, status);
     io->SetCacheSize(settings ? settings->GetInt(cacheOption, 8) : 8);
+    if (manager)
+        io->SetTemporaryFolders(&manager->GetTemporaryFolders());
     return io;
 }
 

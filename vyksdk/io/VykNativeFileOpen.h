@@ -11,6 +11,7 @@ class VykFieldIO;
 class VykHeaderInfo;
 class VykIOSettings;
 class VykIOStream;
+class VykManager;
 class VykStatus;
 class VykWriterOrigin;
 
@@ -20,7 +21,10 @@ VykString VykNativeFilePath(const char* name);
 
 // A new field IO with 64-bit (wide) or 32-bit record offsets reporting into
 // status, whose cache size is the option at cacheOption (8 without settings).
-VykFieldIO* VykNewNativeFieldIO(bool wide, VykStatus* status, const VykIOSettings* settings, const char* cacheOption);
+// A reader gives its manager, which then keeps the private folder of media
+// that have no other place (they outlive the reader, not the manager).
+VykFieldIO* VykNewNativeFieldIO(bool wide, VykStatus* status, const VykIOSettings* settings, const char* cacheOption,
+                                VykManager* manager = nullptr);
 
 // Creates the file at name, or over stream when name is null, in the frame of
 // the VYK 5 and 6 writers: fileType 0 ASCII, 1 binary, 2 encrypted; header (a

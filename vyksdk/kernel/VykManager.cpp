@@ -4,6 +4,7 @@
 #include "vyksdk/foundation/VykLocalization.h"
 #include "vyksdk/foundation/VykLogSink.h"
 #include "vyksdk/foundation/VykMap.h"
+#include "vyksdk/foundation/VykTemporaryFolders.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykVersion.h"
 #include "vyksdk/kernel/VykClassCatalogue.h"
@@ -171,6 +172,8 @@ struct VykManagerRecord
 
     // First member: destroyed last, after everything that may still hold objects.
     VykObjectBlockPool objectBlocks;
+    // Destroyed with the record, after every object that may name a file in them.
+    VykTemporaryFolders temporaryFolders;
     vyk_manager_detail::FileTypeMap fileTypes;
     // Set while CreateObject registers its new object.
     bool creating = false;
@@ -324,6 +327,8 @@ void VykManager::GetFileVersion(int& major, int& minor, int& revision)
 // ---- Objects
 
 VykObjectBlockPool& VykManager::GetObjectBlockPool() { return mRecord->objectBlocks; }
+
+VykTemporaryFolders& VykManager::GetTemporaryFolders() { return mRecord->temporaryFolders; }
 
 VykObject* VykManager::CreateObject(const VykClassId& classId, const char* name, VykObject* container,
                                     VykObject* source, bool quietLink)

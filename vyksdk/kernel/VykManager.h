@@ -57,6 +57,7 @@ struct VykManagerServices;
 class VykSdkServices;
 
 class VykScene;
+class VykTemporaryFolders;
 
 class VykManager
 {
@@ -135,6 +136,10 @@ public:
     int GetDeferralDepth() const { return mDeferralDepth; }
     // Where this manager's objects get their blocks (VykObjectBlockPool.h).
     VykObjectBlockPool& GetObjectBlockPool();
+    // The folders this manager's imports made (extracted archives, embedded
+    // media with nowhere else to go): removed, with all they hold, once the
+    // manager's objects are gone.
+    VykTemporaryFolders& GetTemporaryFolders();
 
     int GetDocumentCount() const { return mDocuments.GetCount(); }
     // Null for an index outside 0..count-1, and for a document destroyed

@@ -1,5 +1,6 @@
 // The zip reader: archives built here with minizip's zip API, hostile names,
 // planted links and bombs, and a real archive against unzip.
+#include "tests/support/VykProgressRecorder.h"
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/io/VykFormatOptions.h"
 #include "vyksdk/io/VykFormatRegistry.h"
@@ -370,6 +371,65 @@ TEST_F(VykZipTest, WithoutAFolderEachOpenExtractsIntoANewPrivateFolder)
         EXPECT_TRUE(fs::exists(folder + "/model.obj"));
         fs::remove_all(folder);
     }
+}
+
+// The SDK's temporary folder set to folder for a scope.
+struct TempFolderOverride
+{
+    explicit TempFolderOverride(const std::string& folder) { ok = VykPathUtils::SetTempFolder(folder.c_str()); }
+    ~TempFolderOverride() { VykPathUtils::SetTempFolder(nullptr); }
+    bool ok = false;
+};
+
+// The names in folder itself.
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST_F(VykZipTest, ExtractionFoldersGoWithTheManagerOrAtOnceWhenTheImportFails)
+{
+    const std::string temporary = mSandbox.PathOf("tmp");
+    fs::create_directories(temporary);
+    const TempFolderOverride scope(temporary + "/");
+    ASSERT_TRUE(scope.ok);
+    std::string many;
+    for (int i = 0; i < 3000; ++i)
+        many += "v " + std::to_string(i) + " 0 0\nv " + std::to_string(i) + " 1 0\nv " + std::to_string(i) +
+                " 0 1\nf -3 -2 -1\n";
+    const std::string good = Archive({{"model.obj", many}}, "good.zip");
+
+    // Opens that fail and an import cancelled half way leave no folder.
+    EXPECT_FALSE(Import(Archive({{"readme.txt", "text"}}, "text.zip"), false));
+    EXPECT_TRUE(Names(temporary).empty());
+    Entry damaged{"model.obj", kObj};
+    damaged.wrongCrc = true;
+    EXPECT_FALSE(Import(Archive({damaged}, "damaged.zip"), false));
+    EXPECT_TRUE(Names(temporary).empty());
+    {
+        VykProgressRecorder recorder;
+        recorder.cancelAt = 2;
+        VykImporter* importer = VykImporter::Create(mManager, "importer");
+        importer->SetProgressCallback(&VykProgressRecorder::Report, &recorder);
+        EXPECT_FALSE(importer->Initialize(good.c_str(), -1, mSettings) && importer->Import(mScene));
+        importer->Destroy();
+        EXPECT_GE(recorder.percents.size(), 2u);
+        EXPECT_TRUE(Names(temporary).empty());
+    }
+
+    // The folder of an import stays while the manager lives (the scene names
+    // files in it) and goes with the manager.
+    ASSERT_TRUE(Import(good, false)) << mStatus.GetErrorString();
+    const std::vector<std::string> kept = Names(temporary);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].rfind("vykzip-", 0), 0u) << kept[0];
+    VykIssueLog::Destroy(mManager);
+    mManager->Destroy();
+    mManager = VykManager::Create();
+    EXPECT_TRUE(Names(temporary).empty());
 }
 
 // A COLLADA document of one triangle under a node of the given name.

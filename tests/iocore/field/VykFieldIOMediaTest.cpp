@@ -3,6 +3,7 @@
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykTemporaryFolders.h"
 #include "vyksdk/kernel/VykManager.h"
 
 #include "tests/support/VykFinishesWithin.h"
@@ -121,6 +122,19 @@ protected:
         e.fileName = fileName.Buffer();
         e.relativeName = relative.Buffer();
         return e;
+    }
+
+    // A folder made for the media alone: in the temporary folder, named
+    // "vykmedia-" and random characters, for its owner only.
+    void ExpectPrivateFolder(const std::string& folder)
+    {
+        EXPECT_EQ(fs::path(folder).parent_path(), fs::path(PathOf("tmp")));
+        const std::string name = fs::path(folder).filename().string();
+        EXPECT_EQ(name.rfind("vykmedia-", 0), 0u) << name;
+        EXPECT_EQ(name.size(), std::string("vykmedia-XXXXXX").size()) << name;
+        struct stat info {};
+        ASSERT_EQ(stat(folder.c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
     }
 
     VykManager* mManager = nullptr;
@@ -254,7 +268,7 @@ TEST_F(FieldIOMedia, CallbackAnswersOnBothSides)
     EXPECT_EQ(mAnswers.reads, 1);
 }
 
-TEST_F(FieldIOMedia, AFileOpenedFromMemoryExtractsIntoTheTemporaryFolder)
+TEST_F(FieldIOMedia, AFileOpenedFromMemoryExtractsIntoAPrivateFolder)
 {
     const std::string image = MakeFile("image.png", "bytes");
     VykStatus status;
@@ -268,14 +282,20 @@ TEST_F(FieldIOMedia, AFileOpenedFromMemoryExtractsIntoTheTemporaryFolder)
     int64_t size = 0;
     writer.Close(&block, &size);
 
-    VykFieldIO io(true, &status);
-    io.SetVersion7Mode(true);
-    ASSERT_TRUE(io.OpenMemory(block, static_cast<uint64_t>(size)));
-    const Extraction e = Extract(io, 0, image);
-    EXPECT_TRUE(e.extracted);
-    EXPECT_EQ(e.fileName, PathOf("tmp/image.png"));
-    EXPECT_EQ(ReadAll(PathOf("tmp/image.png")), "bytes");
-    io.Close();
+    std::string folder;
+    {
+        VykFieldIO io(true, &status);
+        io.SetVersion7Mode(true);
+        ASSERT_TRUE(io.OpenMemory(block, static_cast<uint64_t>(size)));
+        const Extraction e = Extract(io, 0, image);
+        EXPECT_TRUE(e.extracted);
+        folder = fs::path(e.fileName).parent_path().string();
+        ExpectPrivateFolder(folder);
+        EXPECT_EQ(ReadAll(e.fileName), "bytes");
+        io.Close();
+    }
+    // Without a list of the caller's, the folder goes with the field IO.
+    EXPECT_FALSE(fs::exists(folder));
     VykFree(block);
 }
 
@@ -473,19 +493,21 @@ TEST_F(FieldIOMedia, ProjectMediaFolderFallsBackStepByStep)
          "scene.vym/"},
         {"beside the file blocked: temporary project", nullptr, "temporary", {"scene.vym"}, false, true,
          "temporary/<hash>/scene.vym/"},
-        {"temporary project blocked: temporary folder", "embedded", "temporary",
-         {"embedded", "scene.vym", "temporary"}, false, true, "tmp/scene.vym/"},
-        {"every step blocked", nullptr, "temporary", {"scene.vym", "temporary", "tmp/scene.vym"}, false, false,
-         nullptr},
+        {"temporary project blocked: a private folder", "embedded", "temporary",
+         {"embedded", "scene.vym", "temporary"}, false, true, "<private>scene.vym/"},
+        {"every step blocked", nullptr, "temporary", {"scene.vym", "temporary", "tmp"}, false, false, nullptr},
         {"from memory: the temporary project itself", nullptr, "temporary", {}, true, true, "temporary/"},
         {"from memory without projects", nullptr, nullptr, {}, true, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        for (const char* folder : {"embedded", "temporary", "scene.vym", "tmp/scene.vym"})
+        for (const char* folder : {"embedded", "temporary", "scene.vym", "tmp"})
             fs::remove_all(PathOf(folder));
-        for (const std::string& file : c.blocked)
+        fs::create_directory(PathOf("tmp"));
+        for (const std::string& file : c.blocked) {
+            fs::remove_all(PathOf(file));
             MakeFile(file, "in the way");
+        }
         VykXRefResolver resolver;
         if (c.embeddedProject)
             resolver.AddProject("EmbeddedFileProject", PathOf(c.embeddedProject).c_str());
@@ -506,6 +528,10 @@ TEST_F(FieldIOMedia, ProjectMediaFolderFallsBackStepByStep)
             const size_t at = expected.find("<hash>");
             if (at != std::string::npos)
                 expected.replace(at, 6, VykPathHashName(VykString(io.GetFullPath()).Lower().Buffer()).Buffer());
+            if (std::string(c.expected).rfind("<private>", 0) == 0) {
+                expected = io.GetPrivateFolder().Buffer() + std::string(c.expected + 9);
+                ExpectPrivateFolder(fs::path(expected).parent_path().parent_path().string());
+            }
             EXPECT_EQ(std::string(out.Buffer()), expected);
             EXPECT_TRUE(fs::is_directory(expected));
             // The folder found is kept for the rest of the file.
@@ -536,7 +562,7 @@ TEST_F(FieldIOMedia, ExtractionFallsBackToTheTemporaryFolderThenToExistingFiles)
         std::string fileName;
     };
     const Case cases[] = {
-        {"into the temporary folder", true, "image.png", "", true, true, PathOf("tmp/image.png")},
+        {"into a private folder", true, "image.png", "", true, true, "<private>image.png"},
         {"an existing file under the name", false, image.c_str(), "", true, false, image},
         {"an existing file under the relative name", false, "gone/image.png", localRelative, true, false, local},
         {"nowhere to go", false, "gone/image.png", "", false, false, "gone/image.png"},
@@ -562,9 +588,14 @@ TEST_F(FieldIOMedia, ExtractionFallsBackToTheTemporaryFolderThenToExistingFiles)
         EXPECT_EQ(io.ExtractEmbeddedFile(fileName, relative, nullptr, &extracted, VykClassId()), c.result);
         io.EndReadField();
         EXPECT_EQ(extracted, c.extracted);
-        EXPECT_EQ(std::string(fileName.Buffer()), c.fileName);
+        std::string expected = c.fileName;
+        if (expected.rfind("<private>", 0) == 0) {
+            expected = io.GetPrivateFolder().Buffer() + expected.substr(9);
+            ExpectPrivateFolder(fs::path(expected).parent_path().string());
+        }
+        EXPECT_EQ(std::string(fileName.Buffer()), expected);
         if (c.extracted) {
-            EXPECT_EQ(ReadAll(c.fileName), "bytes");
+            EXPECT_EQ(ReadAll(expected), "bytes");
         }
         // The side folder that could not be made is reported with code 1.
         EXPECT_EQ(status.GetCode(), VykStatus::UnknownError);
@@ -718,4 +749,96 @@ TEST_F(FieldIOMedia, ATemplateNameOfManyPartsTakesTimeInProportionToItsLength)
     EXPECT_EQ(std::string(folder.Buffer()), expected);
     EXPECT_TRUE(fs::is_directory(PathOf("scene.vym/templates/ab/ab")));
     io.Close();
+}
+
+TEST_F(FieldIOMedia, LinksPlantedBesideTheDocumentAreRefusedAndWriteNothingElsewhere)
+{
+    const std::string image = MakeFile("image.png", "author's bytes");
+    const std::string scene = PathOf("scene.vyk");
+    WriteScene(scene, true, {image});
+    fs::remove(image);
+    fs::create_directory(PathOf("victim"));
+    const std::string victim = MakeFile("victim/a.txt", "victim bytes");
+    struct Case {
+        const char* label;
+        const char* link;       // below the test folder, pointing at the victim folder or file
+        bool toFile;
+        bool withResolver;
+        const char* templateName;  // extract as that template, or null for the media folder
+    };
+    const Case cases[] = {
+        {"the media file", "scene.vym/image.png", true, false, nullptr},
+        {"the media file, through a resolver", "scene.vym/image.png", true, true, nullptr},
+        {"the media folder", "scene.vym", false, false, nullptr},
+        {"the media folder, through a resolver", "scene.vym", false, true, nullptr},
+        {"the templates folder", "scene.vym/templates", false, false, "x.y.z"},
+        {"a folder of a template name", "scene.vym/templates/x", false, false, "x.y.z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(PathOf("scene.vym"));
+        fs::create_directories(fs::path(PathOf(c.link)).parent_path());
+        fs::create_symlink(c.toFile ? victim : PathOf("victim"), PathOf(c.link));
+        VykXRefResolver resolver;
+        VykStatus status;
+        VykFieldIO io(true, &status);
+        io.SetVersion7Mode(true);
+        ASSERT_TRUE(io.OpenFile(scene.c_str()));
+        if (c.withResolver)
+            io.SetXRefResolver(&resolver);
+        const std::string folder = c.templateName ? io.GetTemplatesFolder(c.templateName, true).Buffer() : "";
+        const Extraction e = Extract(io, 0, c.templateName ? "z.template" : image, folder.c_str());
+        EXPECT_FALSE(e.result);
+        EXPECT_FALSE(e.extracted);
+        const std::string refusal = io.GetExtractionRefusal().Buffer();
+        EXPECT_NE(refusal.find("symbolic link"), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find(c.templateName ? "z.template" : "image.png"), std::string::npos) << refusal;
+        EXPECT_EQ(ReadAll(victim), "victim bytes");
+        EXPECT_EQ(ListFiles(PathOf("victim")), std::vector<std::string>{"a.txt"});
+        EXPECT_TRUE(ListFiles(PathOf("tmp")).empty()) << "nothing goes elsewhere in the file's place";
+        io.Close();
+    }
+}
+
+TEST_F(FieldIOMedia, TheFallbackMediaFolderIsPrivateAndGoesWithItsList)
+{
+    const std::string image = MakeFile("image.png", "author's bytes");
+    const std::string scene = PathOf("scene.vyk");
+    WriteScene(scene, true, {image});
+    // The folder beside the file cannot be made, and another user has made
+    // the folder a shared temporary name would give, with a link in it.
+    MakeFile("scene.vym", "in the way");
+    fs::create_directory(PathOf("victim"));
+    const std::string victim = MakeFile("victim/a.txt", "victim bytes");
+    fs::create_directory(PathOf("tmp/scene.vym"));
+    fs::create_symlink(victim, PathOf("tmp/scene.vym/image.png"));
+
+    std::vector<std::string> folders;
+    {
+        VykTemporaryFolders kept;
+        VykXRefResolver resolver;
+        for (int i = 0; i < 2; ++i) {
+            VykStatus status;
+            VykFieldIO io(true, &status);
+            io.SetVersion7Mode(true);
+            io.SetTemporaryFolders(&kept);
+            ASSERT_TRUE(io.OpenFile(scene.c_str()));
+            io.SetXRefResolver(&resolver);
+            const Extraction e = Extract(io, 0, image);
+            EXPECT_TRUE(e.extracted);
+            EXPECT_EQ(ReadAll(e.fileName), "author's bytes");
+            const fs::path media = fs::path(e.fileName).parent_path();
+            EXPECT_EQ(media.filename(), "scene.vym");
+            folders.push_back(media.parent_path().string());
+            ExpectPrivateFolder(folders.back());
+            io.Close();
+        }
+        EXPECT_NE(folders[0], folders[1]);
+        // The list keeps the folders past the field IO.
+        for (const std::string& folder : folders)
+            EXPECT_TRUE(fs::exists(folder));
+    }
+    for (const std::string& folder : folders)
+        EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(ReadAll(victim), "victim bytes");
 }

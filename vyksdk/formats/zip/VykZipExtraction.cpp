@@ -1,17 +1,18 @@
 #include "vyksdk/formats/zip/VykZipExtraction.h"
 
+#include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykContainedFile.h"
 #include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
+#include "vyksdk/foundation/platform/VykPlatformDirectory.h"
 #include "vyksdk/foundation/platform/VykPlatformFile.h"
+#include "vyksdk/foundation/platform/VykPlatformFolderHandle.h"
 
 #include <minizip/unzip.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vyk_zip_extraction_detail {
 
@@ -26,22 +27,16 @@ struct ZipFd
     ~ZipFd()
     {
         if (fd >= 0)
-            close(fd);
+            VykPlatformCloseDescriptor(fd);
     }
     ZipFd(const ZipFd&) = delete;
     ZipFd& operator=(const ZipFd&) = delete;
-    void Reset(int value)
-    {
-        if (fd >= 0)
-            close(fd);
-        fd = value;
-    }
     // Closes now: false when the close fails (data of a write may be lost).
     bool Close()
     {
         const int closing = fd;
         fd = -1;
-        return closing < 0 || close(closing) == 0;
+        return closing < 0 || VykPlatformCloseDescriptor(closing);
     }
 };
 
@@ -53,30 +48,22 @@ struct ZipCreated
     void Remove() const
     {
         for (const std::string& file : files)
-            unlink(file.c_str());
+            VykPlatformDeleteFile(file.c_str());
         for (auto it = folders.rbegin(); it != folders.rend(); ++it)
-            rmdir(it->c_str());
+            VykPlatformRemoveFolder(it->c_str());
     }
 };
 
-// The folder of the first count parts below root, opened without following
-// links and created where missing; -1 when a part is a link or not a folder.
-int ZipOpenFolder(int root, const std::string& rootPath, const std::vector<std::string>& parts, size_t count,
-                  ZipCreated& created)
+// Opens into folder the folder of the first count parts below root, made
+// where missing; false when a part is a link or not a folder.
+bool ZipOpenFolder(const VykPlatformFolderHandle& root, const std::string& rootPath,
+                   const std::vector<std::string>& parts, size_t count, ZipCreated& created,
+                   VykPlatformFolderHandle& folder)
 {
-    int fd = dup(root);
-    std::string path = rootPath;
-    for (size_t i = 0; i < count && fd >= 0; ++i) {
-        path += "/" + parts[i];
-        int next = openat(fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0 && errno == ENOENT && mkdirat(fd, parts[i].c_str(), 0755) == 0) {
-            created.folders.push_back(path);
-            next = openat(fd, parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        }
-        close(fd);
-        fd = next;
-    }
-    return fd;
+    return VykOpenContainedFolder(root, parts, count, true, folder, [&](size_t made) {
+        created.folders.push_back(
+            VykZipJoin(rootPath, std::vector<std::string>(parts.begin(), parts.begin() + static_cast<long>(made))));
+    });
 }
 
 // An entry's file, written under a temporary name in its folder and moved
@@ -91,35 +78,29 @@ struct ZipPending
 // A new temporary file in the folder for the entry numbered serial, named
 // name; -1 when name exists as anything but a regular file (a link or a
 // folder is left alone) or no file can be created.
-int ZipCreateFile(int folder, const std::string& name, uint64_t serial, std::string& temporary)
+int ZipCreateFile(const VykPlatformFolderHandle& folder, const std::string& name, uint64_t serial,
+                  std::string& temporary)
 {
-    struct stat st;
-    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode))
+    const VykPlatformFolderHandle::EntryKind kind = folder.GetKind(name.c_str());
+    if (kind != VykPlatformFolderHandle::EntryKind::Missing && kind != VykPlatformFolderHandle::EntryKind::File)
         return -1;
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    const std::string stem = ".vykzip-" + std::to_string(getpid()) + "-" + std::to_string(serial) + "-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = stem + std::to_string(attempt);
-        const int fd = openat(folder, temporary.c_str(), flags, 0644);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
+    return folder.CreateNewFile((".vykzip-" + std::to_string(serial) + "-").c_str(), temporary);
 }
 
 // Moves every pending file over its name, in archive order (a later entry
 // of the same name wins). A file that cannot take its name (a later entry
 // made it a folder) is removed: the entries returned were not written.
-std::vector<ZipPending> ZipReplaceTargets(int root, const std::string& rootPath,
+std::vector<ZipPending> ZipReplaceTargets(const VykPlatformFolderHandle& root, const std::string& rootPath,
                                           const std::vector<ZipPending>& pending, ZipCreated& created)
 {
     std::vector<ZipPending> failed;
     for (const ZipPending& entry : pending) {
-        ZipFd dir(ZipOpenFolder(root, rootPath, entry.parts, entry.parts.size() - 1, created));
-        if (dir.fd >= 0 && renameat(dir.fd, entry.temporary.c_str(), dir.fd, entry.parts.back().c_str()) == 0)
+        VykPlatformFolderHandle dir;
+        const bool opened = ZipOpenFolder(root, rootPath, entry.parts, entry.parts.size() - 1, created, dir);
+        if (opened && dir.RenameEntry(entry.temporary.c_str(), entry.parts.back().c_str()))
             continue;
-        if (dir.fd >= 0)
-            unlinkat(dir.fd, entry.temporary.c_str(), 0);
+        if (opened)
+            dir.RemoveFile(entry.temporary.c_str());
         failed.push_back(entry);
     }
     return failed;
@@ -128,9 +109,7 @@ std::vector<ZipPending> ZipReplaceTargets(int root, const std::string& rootPath,
 bool ZipWriteAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const int64_t n = VykPlatformWriteDescriptor(fd, data, static_cast<int64_t>(size));
         if (n <= 0)
             return false;
         data += n;
@@ -215,23 +194,21 @@ bool VykZipExtraction::Extract(const char* archive, const Notice& notice)
     ZipCreated created;
     bool madeFolder = false;
     if (folder.empty()) {
-        std::string pattern = VykPathUtils::GetTempFolder().Buffer();
-        while (pattern.size() > 1 && pattern.back() == '/')
-            pattern.pop_back();
-        pattern += "/vykzip-XXXXXX";
-        if (!mkdtemp(pattern.data())) {
+        char* made = VykPlatformMakePrivateFolder(VykPathUtils::GetTempFolder().Buffer(), "vykzip-");
+        if (!made) {
             unzClose(zip);
             error = "File not opened";
             return false;
         }
-        folder = pattern;
+        folder = made;
+        VykFree(made);
         madeFolder = true;
     } else if (!VykPathUtils::FolderExists(folder.c_str())) {
         VykPathUtils::Create(folder.c_str());
     }
-    ZipFd root(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    VykPlatformFolderHandle root;
 
-    bool ok = root.fd >= 0;
+    bool ok = root.Open(folder.c_str());
     unz_global_info64 global{};
     if (ok && unzGetGlobalInfo64(zip, &global) != UNZ_OK)
         ok = false;
@@ -263,18 +240,18 @@ bool VykZipExtraction::Extract(const char* archive, const Notice& notice)
         if (!VykZipEntryParts(name, parts, folderEntry)) {
             say(std::string("Archive entry outside the extraction folder skipped: ") + name);
         } else if (folderEntry || parts.empty()) {
-            const int fd = ZipOpenFolder(root.fd, folder, parts, parts.size(), created);
-            if (fd < 0)
+            VykPlatformFolderHandle made;
+            if (!ZipOpenFolder(root, folder, parts, parts.size(), created, made))
                 say(std::string("Archive folder not created: ") + name);
-            else
-                close(fd);
         } else if (info.flag & 1) {
             say(std::string("Encrypted archive entry not supported: ") + name);
             ok = false;
         } else {
-            ZipFd dir(ZipOpenFolder(root.fd, folder, parts, parts.size() - 1, created));
+            VykPlatformFolderHandle dir;
             std::string temporary;
-            ZipFd out(dir.fd >= 0 ? ZipCreateFile(dir.fd, parts.back(), entries, temporary) : -1);
+            ZipFd out(ZipOpenFolder(root, folder, parts, parts.size() - 1, created, dir)
+                          ? ZipCreateFile(dir, parts.back(), entries, temporary)
+                          : -1);
             if (out.fd < 0) {
                 say(std::string("Archive entry not written: ") + name);
             } else {
@@ -331,7 +308,7 @@ bool VykZipExtraction::Extract(const char* archive, const Notice& notice)
         ok = false;
     unzClose(zip);
     if (ok) {
-        for (const ZipPending& entry : ZipReplaceTargets(root.fd, folder, pending, created)) {
+        for (const ZipPending& entry : ZipReplaceTargets(root, folder, pending, created)) {
             const std::string path = VykZipJoin(folder, entry.parts);
             say("Archive entry not written: " + path.substr(folder.size() + 1));
             files.erase(std::remove(files.begin(), files.end(), path), files.end());
@@ -340,7 +317,7 @@ bool VykZipExtraction::Extract(const char* archive, const Notice& notice)
     if (!ok) {
         created.Remove();
         if (madeFolder)
-            rmdir(folder.c_str());
+            VykPlatformRemoveTree(folder.c_str());
         files.clear();
         if (error.empty())
             error = "File is corrupted (or invalid)";

@@ -112,14 +112,54 @@ std::vector<std::string> VykZipReader::Candidates()
     return {root};
 }
 
+VykTemporaryFolders& VykZipReader::Folders()
+{
+    return mManager ? mManager->GetTemporaryFolders() : mOwnFolders;
+}
+
+void VykZipReader::RemoveMadeFolder()
+{
+    if (!mMadeFolder.empty())
+        Folders().Remove(mMadeFolder.c_str());
+    mMadeFolder.clear();
+    mFolderImported = false;
+}
+
+void VykZipReader::ReleaseMadeFolder()
+{
+    if (!mFolderImported)
+        RemoveMadeFolder();
+    mMadeFolder.clear();
+    mFolderImported = false;
+}
+
 bool VykZipReader::FileOpen(const char* fileName)
 {
     using namespace vyk_zip_reader_detail;
     if (!fileName)
         return false;
+    ReleaseMadeFolder();
     mExtraction = std::make_unique<VykZipExtraction>();
     mExtraction->folder = mConfiguredFolder.Buffer();
     mChosenFile = "";
+    if (mConfiguredFolder.IsEmpty()) {
+        mMadeFolder = Folders().Make("vykzip-").Buffer();
+        if (mMadeFolder.empty()) {
+            if (mStatus)
+                mStatus->SetCodeMessage(1, "File not opened");
+            return false;
+        }
+        mExtraction->folder = mMadeFolder;
+    }
+    const bool opened = OpenExtracted(fileName);
+    if (!opened)
+        RemoveMadeFolder();
+    return opened;
+}
+
+bool VykZipReader::OpenExtracted(const char* fileName)
+{
+    using namespace vyk_zip_reader_detail;
     if (!mExtraction->Extract(fileName, [this](const std::string& text) { Notice(text); })) {
         if (mStatus)
             mStatus->SetCodeMessage(1, "%s", mExtraction->error.c_str());
@@ -151,6 +191,7 @@ bool VykZipReader::FileClose()
     mExtraction.reset();
     mChosenFile = "";
     mConfiguredFolder = "";
+    ReleaseMadeFolder();
     return true;
 }
 
@@ -174,8 +215,10 @@ bool VykZipReader::Read(VykDocument* document)
     }
     const int index = ReaderFor(mChosenFile.Buffer());
     ZipImporter reader(mManager, mExtraction->folder);
-    if (!reader.importer || index < 0)
+    if (!reader.importer || index < 0) {
+        RemoveMadeFolder();
         return false;
+    }
     VykIOSettings* settings = mManager ? mManager->GetIOSettings() : nullptr;
     const bool initialized = reader.importer->Initialize(mChosenFile.Buffer(), index, settings);
     MemberProgress member{&mProgress};
@@ -185,6 +228,9 @@ bool VykZipReader::Read(VykDocument* document)
     const bool read = initialized && reader.importer->Import(document);
     if (!read && mStatus)
         *mStatus = reader.importer->GetStatus();
+    if (!read)
+        RemoveMadeFolder();
+    mFolderImported = read;
     return read;
 }
 

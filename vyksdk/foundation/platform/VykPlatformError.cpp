@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 static_assert(kVykErrorNotFound == ENOENT && kVykErrorAccess == EACCES && kVykErrorExists == EEXIST
-                  && kVykErrorNotADirectory == ENOTDIR && kVykErrorInvalid == EINVAL && kVykErrorNotEmpty == ENOTEMPTY,
+                  && kVykErrorNotADirectory == ENOTDIR && kVykErrorInvalid == EINVAL && kVykErrorNotEmpty == ENOTEMPTY
+                  && kVykErrorLink == ELOOP && kVykErrorIsAFolder == EISDIR,
               "error numbers of this system");
 
 int VykPlatformLastError()

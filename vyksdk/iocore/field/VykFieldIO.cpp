@@ -106,6 +106,8 @@ void VykFieldIO::Reset()
     core.openedPath.Clear();
     core.scratchPath.Clear();
     core.mediaFolder.Clear();
+    core.mediaRoot.Clear();
+    core.privateFolder.Clear();
     core.sectionStarts.Clear();
     core.sectionVersions.Clear();
     core.embeddedNames.Clear();
@@ -115,6 +117,7 @@ void VykFieldIO::Reset()
     core.section0Cached = false;
     core.extractCalled = false;
     core.extractionUnplaced = false;
+    core.extractionRefusal.Clear();
     core.corruptValue = false;
 }
 

@@ -22,6 +22,7 @@
 class VykBinaryBlockView;
 class VykBinaryRecordRun;
 class VykChainedFile;
+class VykContainedFile;
 class VykEmbeddedFileCallback;
 class VykFieldInstance;
 class VykFieldList;
@@ -29,7 +30,7 @@ class VykFieldWriteValues;
 class VykFile;
 class VykIOStream;
 class VykWriterOrigin;
-class VykWriteUnit;
+class VykTemporaryFolders;
 class VykXRefResolver;
 template <typename T>
 struct VykFieldArray;
@@ -155,10 +156,10 @@ public:
     // such call.
 
     // The full path with its extension replaced and "/" appended; an existing
-    // folder is returned as it is, a missing one only with create (made with
-    // its parents; when that fails, code 1 "Unable to create directory %s" and
-    // the path is still returned). Empty without create, or for a file
-    // without a path.
+    // folder is returned as it is, a missing one only with create (made in
+    // the file's folder, never through a symbolic link of that name; when
+    // that fails, code 1 "Unable to create directory %s" and the path is
+    // still returned). Empty without create, or for a file without a path.
     VykString GetSideFolder(bool create, const char* extension);
     VykString GetProjectFolder(bool create) { return GetSideFolder(create, ".vyd"); }
     // The media folder ("/"-terminated), made with create when not known yet:
@@ -167,15 +168,22 @@ public:
     VykString GetMediaFolder(bool create, const char* preferredFolder = nullptr);
     // Finds or makes a media folder: the one already known, preferredFolder,
     // the "EmbeddedFileProject" project, the ".vym" folder beside the file,
-    // the "TemporaryFileProject" project, the temporary folder; the first that
-    // can be made becomes the media folder.
+    // the "TemporaryFileProject" project, a ".vym" folder in the private
+    // folder (GetPrivateFolder); the first that can be made becomes the media
+    // folder. A step whose folder is a symbolic link still ends the search:
+    // its files are then refused, never written through the link.
     bool GetProjectMediaFolder(VykXRefResolver* resolver, VykString& out, const char* preferredFolder);
     // The folder of a template name inside the media folder: templates/a/b for
     // "a.b.c", made as it goes. Empty when there is no media folder, or when
     // a dotted part is not a plain name (empty, "." or "..", or holding a
     // separator): nothing is made then.
     VykString GetTemplatesFolder(const char* name, bool create);
-    void SetExtractionFolder(const char* path) { mCore->mediaFolder = path ? path : ""; }
+    // A folder the caller chose for the media, used as it is.
+    void SetExtractionFolder(const char* path)
+    {
+        mCore->mediaFolder = path ? path : "";
+        mCore->mediaRoot = mCore->mediaFolder;
+    }
     const char* GetExtractionFolder() const { return mCore->mediaFolder.Buffer(); }
     // path relative to the file's folder.
     const char* GetRelativeFilePath(const char* path);
@@ -193,18 +201,39 @@ public:
     bool WriteEmbeddedFile(const VykString& path, const VykString& fallbackPath, const VykClassId& classId);
     // Extracts the raw values of the current field (the "Content" of a media
     // object) into a file named after fileName: in folder when given, else
-    // the media folder, else (a file without a path) the temporary folder. A
+    // the media folder, else (a file without a path) the private folder. A
     // second file of the same name goes into "1/", "2/" and so on. fileName
     // and relativeName receive where the bytes are; extracted (may be null)
     // whether this call wrote them. The callback may take the bytes instead.
     // Only the plain file-name part of fileName is used: a name that is empty,
-    // "." or ".." writes nothing and fails.
+    // "." or ".." writes nothing and fails. The file is written under a fresh
+    // name and then takes its own; no symbolic link below the folder's root
+    // (GetContainedRoot) is followed: a link in the way refuses the file
+    // (false, GetExtractionRefusal says why) and nothing is written elsewhere.
     virtual bool ExtractEmbeddedFile(VykString& fileName, VykString& relativeName, const char* folder,
                                      bool* extracted, const VykClassId& classId);
     // Whether the last ExtractEmbeddedFile could not write its file into its
     // base folder (the folder given, else the media folder): the bytes went
     // loose into the temporary folder, or nowhere.
     bool WasExtractionUnplaced() const { return mCore->extractionUnplaced; }
+    // Why the last ExtractEmbeddedFile refused its file ("<path>: <cause>");
+    // empty when it did not.
+    const VykString& GetExtractionRefusal() const { return mCore->extractionRefusal; }
+    // Splits a folder into the folder the caller chose or the SDK made for
+    // the media (the media root when folder lies in it, else folder itself)
+    // and the rest, below which nothing is reached over a symbolic link.
+    void GetContainedRoot(const VykString& folder, VykString& root, VykString& relative) const;
+    // Opens a fresh file for name (which may hold sub-folders) in folder, as
+    // ExtractEmbeddedFile writes its files; false, with the reason in
+    // GetExtractionRefusal for a link in the way.
+    bool OpenContainedFile(const VykString& folder, const VykString& name, VykContainedFile& file);
+    // The list that keeps the private folder (for a reader, the manager's,
+    // so that extracted media outlive the reader); null: the field IO's own,
+    // removed when the field IO is destroyed.
+    void SetTemporaryFolders(VykTemporaryFolders* folders) { mCore->temporaryFolders = folders; }
+    // The private folder ("/"-terminated): new, owner-only, never a name
+    // known beforehand; made on first need. Empty when it cannot be made.
+    VykString GetPrivateFolder();
     // target = baseFolder + name, or baseFolder + "N/" + name with the first
     // N from 1 on whose path is not among the embedded names (that folder
     // made with create).
@@ -597,17 +626,21 @@ private:
     bool MakeProjectMediaFolder(const VykString& projectFolder, VykString& out);
     bool UseMediaFolder(const VykString& path, VykString& out);
     bool MakeDefaultMediaFolder(VykString& out);
+    // Makes the folder relative below root and takes it as the media folder
+    // (root as its root). A symbolic link in the way still makes it the media
+    // folder, so that its files are refused rather than put elsewhere.
+    bool TakeMediaFolder(const VykString& root, const VykString& relative, VykString& out);
     // Opens the fallback source of an embedded file: the path as it is, then
     // a relative one against the file's folder; null when neither is a file.
     FILE* OpenFallbackSource(const VykString& fallbackPath);
-    // Writes every raw value of the current field instance into file and
-    // closes it; false when there was no value, the last one was empty or a
-    // write failed.
-    bool WriteFieldValuesTo(FILE* file);
-    // Step 6 of an extraction: writes the opened target (a file of unit),
-    // then names it. The names are recorded only once the file is in place,
-    // so a later content of the same name is extracted after a failure.
-    bool FinishExtraction(FILE* out, VykWriteUnit& unit, const VykString& target, VykString& fileName,
+    // Writes every raw value of the current field instance into file;
+    // false when there was no value, the last one was empty or a write failed.
+    bool WriteFieldValuesTo(VykContainedFile& file);
+    // Step 6 of an extraction: writes the opened target (out; null when the
+    // target exists and was not opened), then names it. The names are
+    // recorded only once the file is in place, so a later content of the same
+    // name is extracted after a failure.
+    bool FinishExtraction(VykContainedFile* out, const VykString& target, VykString& fileName,
                           VykString& relativeName, bool* extracted);
     // Reset: forgets the file, the paths, the sections and the field state.
     void Reset();

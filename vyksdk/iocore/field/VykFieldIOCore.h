@@ -8,6 +8,7 @@
 #include "vyksdk/foundation/VykSet.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykString.h"
+#include "vyksdk/foundation/VykTemporaryFolders.h"
 
 #include <cstdint>
 
@@ -116,6 +117,15 @@ public:
     // Holds the texts returned by the path helpers.
     VykString scratchPath;
     VykString mediaFolder;
+    // The part of mediaFolder that the caller chose or that was made private
+    // for it: the folders below it are never reached over a symbolic link.
+    VykString mediaRoot;
+    // Where media go that have no other place (a file without a path, a media
+    // folder that cannot be made): a private folder of temporaryFolders, else
+    // of ownTemporaryFolders, made on first need.
+    VykString privateFolder;
+    VykTemporaryFolders* temporaryFolders = nullptr;
+    VykTemporaryFolders ownTemporaryFolders;
     VykXRefResolver* xrefResolver = nullptr;
     // Year, month, day, hour, minute, second, millisecond.
     int32_t creationTime[7] = {};
@@ -127,6 +137,9 @@ public:
     bool extractCalled = false;
     // The last extraction could not write into its base folder.
     bool extractionUnplaced = false;
+    // Why the last extraction refused its file ("<path>: <cause>"), empty
+    // when it did not.
+    VykString extractionRefusal;
     // A value of the open file was found malformed (an array whose count
     // contradicts its bytes, a blob shorter than its count): the file is
     // corrupt, whatever a reader reports after it.

@@ -10,7 +10,9 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
-#include "vyksdk/foundation/VykWriteUnit.h"
+#include "vyksdk/foundation/VykContainedFile.h"
+#include "vyksdk/foundation/VykTemporaryFolders.h"
+#include "vyksdk/foundation/platform/VykPlatformError.h"
 #include "vyksdk/foundation/platform/VykPlatformFile.h"
 
 #include <zlib.h>
@@ -61,6 +63,12 @@ void SetFlag(bool* flag, bool value)
         *flag = value;
 }
 
+// The folder a side folder of path goes in: path's own folder.
+VykString SideRoot(const VykString& path)
+{
+    return VykPathUtils::GetFolderName(path.Buffer());
+}
+
 // The file name of path with the extension ".vym".
 VykString MediaName(const VykString& path)
 {
@@ -99,7 +107,11 @@ VykString VykFieldIO::GetSideFolder(bool create, const char* extension)
         return path;
     if (!create)
         return VykString();
-    if (!VykPathUtils::Create(path.Buffer()) && mStatus)
+    // The folder is made in the file's folder by name: a link of that name is
+    // not followed.
+    const VykString name = VykPathUtils::GetFileName(
+        VykPathUtils::ChangeExtension(mCore->fullPath.Buffer(), extension ? extension : "").Buffer());
+    if (!VykMakeContainedFolder(SideRoot(mCore->fullPath).Buffer(), name.Buffer()) && mStatus)
         mStatus->SetCodeMessage(VykStatus::UnknownError, "Unable to create directory %s", path.Buffer());
     return path;
 }
@@ -108,8 +120,10 @@ VykString VykFieldIO::GetMediaFolder(bool create, const char* preferredFolder)
 {
     if (create && mCore->mediaFolder.IsEmpty()) {
         VykString out;
-        if (!mCore->xrefResolver || !GetProjectMediaFolder(mCore->xrefResolver, out, preferredFolder))
+        if (!mCore->xrefResolver || !GetProjectMediaFolder(mCore->xrefResolver, out, preferredFolder)) {
             mCore->mediaFolder = GetSideFolder(true, ".vym");
+            mCore->mediaRoot = SideRoot(mCore->fullPath);
+        }
     }
     return mCore->mediaFolder;
 }
@@ -123,13 +137,8 @@ bool VykFieldIO::GetProjectMediaFolder(VykXRefResolver* resolver, VykString& out
     const VykString name = MediaName(mCore->fullPath);
     if (preferredFolder && *preferredFolder && !mCore->fullPath.IsEmpty()) {
         const VykString folder = VykPathUtils::Clean(preferredFolder);
-        const VykString candidate = VykPathUtils::Bind(folder.Buffer(), VykPathUtils::Clean(name.Buffer()).Buffer());
-        if (!folder.IsEmpty() && VykPathUtils::Create(candidate.Buffer())) {
-            out = candidate;
-            VykAppendSeparator(out);
-            mCore->mediaFolder = out;
+        if (!folder.IsEmpty() && TakeMediaFolder(folder, VykPathUtils::Clean(name.Buffer()), out))
             return true;
-        }
     }
     const auto projectFolder = [resolver](const char* project) {
         const char* urls = resolver ? resolver->GetProjectUrl(project) : nullptr;
@@ -140,48 +149,94 @@ bool VykFieldIO::GetProjectMediaFolder(VykXRefResolver* resolver, VykString& out
         return true;
     if (mCore->fullPath.IsEmpty())
         return false;
-    return UseMediaFolder(VykPathUtils::Bind(VykPathUtils::GetTempFolder().Buffer(), name.Buffer()), out);
+    // The last resort is a folder of its own, never a name known beforehand.
+    VykString fallback = GetPrivateFolder();
+    if (fallback.IsEmpty())
+        return false;
+    return TakeMediaFolder(fallback.Left(static_cast<int>(fallback.GetLen()) - 1), name, out);
 }
 
 bool VykFieldIO::MakeProjectMediaFolder(const VykString& projectFolder, VykString& out)
 {
     if (projectFolder.IsEmpty() || !VykPathUtils::Create(projectFolder.Buffer()))
         return false;
-    if (mCore->fullPath.IsEmpty()) {
-        out = projectFolder;
-        VykAppendSeparator(out);
-        mCore->mediaFolder = out;
-        return true;
-    }
-    const VykString hashFolder =
-        VykPathUtils::Bind(projectFolder.Buffer(), VykPathHashName(mCore->fullPath.Lower().Buffer()).Buffer());
-    if (!VykPathUtils::Create(hashFolder.Buffer()))
-        return false;
-    const VykString media = VykPathUtils::Bind(
-        hashFolder.Buffer(), VykPathUtils::Clean(MediaName(mCore->fileName).Buffer()).Buffer());
-    if (!VykPathUtils::Create(media.Buffer()))
-        return false;
-    out = media;
-    VykAppendSeparator(out);
-    mCore->mediaFolder = out;
-    return true;
+    if (mCore->fullPath.IsEmpty())
+        return TakeMediaFolder(projectFolder, VykString(), out);
+    VykString relative = VykPathHashName(mCore->fullPath.Lower().Buffer());
+    relative += '/';
+    relative += VykPathUtils::Clean(MediaName(mCore->fileName).Buffer());
+    return TakeMediaFolder(projectFolder, relative, out);
 }
 
 bool VykFieldIO::UseMediaFolder(const VykString& path, VykString& out)
 {
-    if (path.IsEmpty() || !VykPathUtils::Create(path.Buffer()))
-        return false;
-    out = path;
-    VykAppendSeparator(out);
-    mCore->mediaFolder = out;
-    return true;
+    return !path.IsEmpty() && TakeMediaFolder(path, VykString(), out);
 }
 
 bool VykFieldIO::MakeDefaultMediaFolder(VykString& out)
 {
     if (mCore->fullPath.IsEmpty())
         return false;
-    return UseMediaFolder(VykPathUtils::ChangeExtension(mCore->fullPath.Buffer(), ".vym"), out);
+    return TakeMediaFolder(SideRoot(mCore->fullPath), MediaName(mCore->fullPath), out);
+}
+
+bool VykFieldIO::TakeMediaFolder(const VykString& root, const VykString& relative, VykString& out)
+{
+    int error = 0;
+    if (root.IsEmpty() || (!VykMakeContainedFolder(root.Buffer(), relative.Buffer(), &error) && error != kVykErrorLink))
+        return false;
+    out = relative.IsEmpty() ? root : VykPathUtils::Bind(root.Buffer(), relative.Buffer());
+    VykAppendSeparator(out);
+    mCore->mediaFolder = out;
+    mCore->mediaRoot = root;
+    return true;
+}
+
+VykString VykFieldIO::GetPrivateFolder()
+{
+    if (mCore->privateFolder.IsEmpty()) {
+        VykTemporaryFolders& folders = mCore->temporaryFolders ? *mCore->temporaryFolders : mCore->ownTemporaryFolders;
+        mCore->privateFolder = folders.Make("vykmedia-");
+        VykAppendSeparator(mCore->privateFolder);
+    }
+    return mCore->privateFolder;
+}
+
+void VykFieldIO::GetContainedRoot(const VykString& folder, VykString& root, VykString& relative) const
+{
+    VykString mediaRoot = mCore->mediaRoot;
+    while (EndsWithSeparator(mediaRoot) && mediaRoot.GetLen() > 1)
+        mediaRoot = mediaRoot.Left(static_cast<int>(mediaRoot.GetLen()) - 1);
+    const size_t length = mediaRoot.GetLen();
+    const char* text = folder.Buffer();
+    if (length > 0 && folder.GetLen() >= length && std::strncmp(text, mediaRoot.Buffer(), length) == 0 &&
+        (text[length] == '\0' || text[length] == '/' || text[length] == '\\' || EndsWithSeparator(mediaRoot))) {
+        root = mediaRoot;
+        const char* rest = text + length;
+        while (*rest == '/' || *rest == '\\')
+            ++rest;
+        relative = VykString(rest);
+        return;
+    }
+    // A folder of the caller's own is its own root.
+    root = folder;
+    relative.Clear();
+}
+
+bool VykFieldIO::OpenContainedFile(const VykString& folder, const VykString& name, VykContainedFile& file)
+{
+    VykString root;
+    VykString relative;
+    GetContainedRoot(folder, root, relative);
+    VykAppendSeparator(relative);
+    relative += name;
+    if (file.Open(root.Buffer(), relative.Buffer()))
+        return true;
+    if (file.GetError() == kVykErrorLink) {
+        mCore->extractionRefusal = VykPathUtils::Bind(folder.Buffer(), name.Buffer());
+        mCore->extractionRefusal += ": a symbolic link stands in the way";
+    }
+    return false;
 }
 
 VykString VykFieldIO::GetTemplatesFolder(const char* name, bool create)
@@ -202,9 +257,8 @@ VykString VykFieldIO::GetTemplatesFolder(const char* name, bool create)
     if (EndsWithSeparator(folder))
         folder = folder.Left(static_cast<int>(folder.GetLen()) - 1);
     folder = VykPathUtils::Bind(folder.Buffer(), "templates", true);
-    VykPathUtils::Create(folder.Buffer());
     // The parts are plain names, so they are joined as they are and the
-    // folders made in one go: a name of many parts costs time in proportion
+    // folders made in one walk: a name of many parts costs time in proportion
     // to its length.
     const char* lastDot = std::strrchr(text, '.');
     if (lastDot) {
@@ -212,8 +266,13 @@ VykString VykFieldIO::GetTemplatesFolder(const char* name, bool create)
         parts.ReplaceChar('.', '/');
         folder += '/';
         folder += parts;
-        VykPathUtils::Create(folder.Buffer());
     }
+    // Made below the media folder's root without following a link; a link in
+    // the way refuses the template's file when it is extracted.
+    VykString root;
+    VykString relative;
+    GetContainedRoot(folder, root, relative);
+    VykMakeContainedFolder(root.Buffer(), relative.Buffer());
     return folder;
 }
 
@@ -359,20 +418,22 @@ void VykFieldIO::MakeUniqueTargetPath(const char* baseFolder, const char* name, 
     target = base + (name ? name : "");
     for (int number = 1; mCore->embeddedNames.Find(target.Buffer()) != 0; ++number) {
         char folder[24];
-        std::snprintf(folder, sizeof(folder), "%d/", number);
-        target = base + folder + (name ? name : "");
-        if (create)
-            VykPathUtils::Create((base + folder).Buffer());
+        std::snprintf(folder, sizeof(folder), "%d", number);
+        target = base + folder + "/" + (name ? name : "");
+        if (create) {
+            VykString root;
+            VykString relative;
+            GetContainedRoot(base, root, relative);
+            VykAppendSeparator(relative);
+            VykMakeContainedFolder(root.Buffer(), (relative + folder).Buffer());
+        }
     }
 }
 
-bool VykFieldIO::WriteFieldValuesTo(FILE* file)
+bool VykFieldIO::WriteFieldValuesTo(VykContainedFile& file)
 {
-    VykFieldInstance* instance = CurrentReadInstance();
-    if (!instance) {
-        std::fclose(file);
+    if (!CurrentReadInstance())
         return false;
-    }
     bool written = true;
     int32_t values = 0;
     int32_t lastSize = 0;
@@ -381,22 +442,24 @@ bool VykFieldIO::WriteFieldValuesTo(FILE* file)
         const void* bytes = ReadRaw(&size);
         if (!bytes || size < 0)
             size = 0;
-        if (size > 0 && std::fwrite(bytes, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size))
+        if (size > 0 && !file.Write(bytes, static_cast<size_t>(size)))
             written = false;
         lastSize = size;
         ++values;
     }
-    written = std::fclose(file) == 0 && written;
     return written && values > 0 && lastSize > 0;
 }
 
-bool VykFieldIO::FinishExtraction(FILE* out, VykWriteUnit& unit, const VykString& target, VykString& fileName,
+bool VykFieldIO::FinishExtraction(VykContainedFile* out, const VykString& target, VykString& fileName,
                                   VykString& relativeName, bool* extracted)
 {
     if (out) {
         // A file not written whole, or one that cannot take its name, is
-        // discarded by the unit; the names stay unknown.
-        if (!unit.Finish(WriteFieldValuesTo(out))) {
+        // discarded; the names stay unknown.
+        const bool complete = WriteFieldValuesTo(*out);
+        if (!complete)
+            out->Abandon();
+        if (!complete || !out->Commit()) {
             SetFlag(extracted, false);
             return false;
         }
@@ -414,6 +477,7 @@ bool VykFieldIO::ExtractEmbeddedFile(VykString& fileName, VykString& relativeNam
 {
     mCore->extractCalled = true;
     mCore->extractionUnplaced = false;
+    mCore->extractionRefusal.Clear();
     const intptr_t state = mCore->embeddedNames.Find(fileName.Buffer());
     if (state != 0)
         SetFlag(extracted, false);
@@ -462,43 +526,45 @@ bool VykFieldIO::ExtractEmbeddedFile(VykString& fileName, VykString& relativeNam
             instance->SetValueCursor(0);
     }
 
-    // The bytes go into the caller's folder, the media folder, or the
-    // temporary folder for a file without a path.
-    VykString base;
-    if (folder && *folder) {
-        base = folder;
-        VykAppendSeparator(base);
-        VykPathUtils::Create(base.Buffer());
-    } else if (!mCore->fullPath.IsEmpty()) {
-        base = GetMediaFolder(true);
-    }
-    if (base.IsEmpty())
-        base = VykPathUtils::GetTempFolder();
-    VykAppendSeparator(base);
-
     const VykString name = VykPathUtils::GetFileName(fileName.Buffer());
     if (!IsPlainName(name.Buffer())) {
         SetFlag(extracted, false);
         return false;
     }
 
+    // The bytes go into the caller's folder, the media folder, or the
+    // private folder for a file without a path.
+    VykString base;
+    if (folder && *folder)
+        base = folder;
+    else if (!mCore->fullPath.IsEmpty())
+        base = GetMediaFolder(true);
+    if (base.IsEmpty())
+        base = GetPrivateFolder();
+    VykAppendSeparator(base);
+
     VykString target = base + name;
-    // An extracted file replaces one of its name only once written whole.
-    VykWriteUnit unit;
-    FILE* out = nullptr;
-    if (state == 0) {
+    VykContainedFile out;
+    bool opened = false;
+    if (state == 0 && !base.IsEmpty()) {
         if (mCore->embeddedNames.Find(target.Buffer()) != 0)
-            MakeUniqueTargetPath(base.Buffer(), name.Buffer(), target, true);
+            MakeUniqueTargetPath(base.Buffer(), name.Buffer(), target, false);
         // A failed open is not an error of the file being read: the status
         // is left as it was.
-        out = VykFileUtils::OpenFile(target.Buffer(), "wb");
+        opened = OpenContainedFile(base, VykString(target.Buffer() + base.GetLen()), out);
+        if (!opened && !mCore->extractionRefusal.IsEmpty()) {
+            // A link planted where the file goes: nothing is written, and
+            // nothing elsewhere in its place.
+            SetFlag(extracted, false);
+            return false;
+        }
     }
-    if (out || (state == 0 && VykFileUtils::Exist(target.Buffer())) ||
+    if (opened || (state == 0 && !base.IsEmpty() && VykFileUtils::Exist(target.Buffer())) ||
         (state != 0 && (VykFileUtils::Exist(target.Buffer()) || IsFile(fileName.Buffer()))))
-        return FinishExtraction(out, unit, target, fileName, relativeName, extracted);
+        return FinishExtraction(opened ? &out : nullptr, target, fileName, relativeName, extracted);
     if (state != 0) {
         // Extracted earlier, and its files are gone since.
-        VykString temporary = VykPathUtils::GetTempFolder();
+        VykString temporary = mCore->privateFolder.IsEmpty() ? VykPathUtils::GetTempFolder() : mCore->privateFolder;
         VykAppendSeparator(temporary);
         fileName = temporary + name;
         relativeName = GetRelativeFilePath(target.Buffer());
@@ -506,18 +572,18 @@ bool VykFieldIO::ExtractEmbeddedFile(VykString& fileName, VykString& relativeNam
         return true;
     }
 
-    // The target cannot be written: try the temporary folder, then files
-    // that already exist under the name.
+    // The target cannot be written: try the private folder, then files that
+    // already exist under the name.
     mCore->extractionUnplaced = true;
-    // A temporary folder set without its closing separator still holds the file.
-    VykString temporary = VykPathUtils::GetTempFolder();
-    VykAppendSeparator(temporary);
-    VykString fallback = temporary + name;
-    if (mCore->embeddedNames.Find(fallback.Buffer()) != 0)
-        MakeUniqueTargetPath(temporary.Buffer(), name.Buffer(), fallback, true);
-    out = VykFileUtils::OpenFile(fallback.Buffer(), "wb");
-    if (out || VykFileUtils::Exist(fallback.Buffer()))
-        return FinishExtraction(out, unit, fallback, fileName, relativeName, extracted);
+    const VykString temporary = GetPrivateFolder();
+    if (!temporary.IsEmpty() && temporary != base) {
+        VykString fallback = temporary + name;
+        if (mCore->embeddedNames.Find(fallback.Buffer()) != 0)
+            MakeUniqueTargetPath(temporary.Buffer(), name.Buffer(), fallback, false);
+        if (OpenContainedFile(temporary, VykString(fallback.Buffer() + temporary.GetLen()), out) ||
+            VykFileUtils::Exist(fallback.Buffer()))
+            return FinishExtraction(out.IsOpen() ? &out : nullptr, fallback, fileName, relativeName, extracted);
+    }
     if (IsFile(fileName.Buffer())) {
         relativeName = GetRelativeFilePath(fileName.Buffer());
         return true;

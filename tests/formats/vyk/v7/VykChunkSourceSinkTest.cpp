@@ -97,15 +97,30 @@ TEST_F(ChunkSourceSink, SinksTakeNoMoreThanBegunAndMakeTheirFolders)
     EXPECT_FALSE(blob.Write(bytes, 1));
     EXPECT_EQ(std::string(static_cast<const char*>(blob.GetBlob().GetData()), 10), "abcdefghij");
 
+    // A file sink makes its folders and gives the file its name only when
+    // finished: a block begun again starts afresh, one never finished leaves
+    // the earlier file.
     const std::string target = PathOf("made/below/file.bin");
-    VykFileChunkSink file(target.c_str());
-    EXPECT_FALSE(file.Write(bytes, 3));
-    ASSERT_TRUE(file.Begin(3));
-    EXPECT_TRUE(file.Write(bytes, 3));
-    EXPECT_TRUE(file.Begin(0));
-    EXPECT_TRUE(file.Write(bytes + 3, 2));
-    EXPECT_TRUE(file.Begin(0));
-    EXPECT_EQ(std::filesystem::file_size(target), 0u);
+    {
+        VykFileChunkSink file(PathOf("made").c_str(), "below/file.bin");
+        EXPECT_FALSE(file.Write(bytes, 3));
+        ASSERT_TRUE(file.Begin(3));
+        EXPECT_TRUE(file.Write(bytes, 3));
+        EXPECT_TRUE(file.Begin(2));
+        EXPECT_TRUE(file.Write(bytes + 3, 2));
+        EXPECT_FALSE(std::filesystem::exists(target));
+        EXPECT_TRUE(file.Finish());
+    }
+    EXPECT_EQ(ReadAll(target), "de");
+    {
+        VykFileChunkSink file(PathOf("made").c_str(), "below/file.bin");
+        ASSERT_TRUE(file.Begin(3));
+        EXPECT_TRUE(file.Write(bytes, 1));
+    }
+    EXPECT_EQ(ReadAll(target), "de");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(PathOf("made/below")),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 } // namespace vyk_chunk_test

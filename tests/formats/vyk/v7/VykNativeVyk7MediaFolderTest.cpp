@@ -1,7 +1,8 @@
 // Where a VYK 7 import puts embedded media: the folder the import options
 // ask for, the project folders of the manager's external-reference
-// resolver, beside the document, else the temporary folder; media that
-// cannot be placed in the media folder are reported.
+// resolver, beside the document, else a private folder of the manager;
+// media that cannot be placed in the media folder, and media refused for a
+// link planted where they would go, are reported.
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/iocore/base/VykXRefResolver.h"
 #include "vyksdk/foundation/VykPathUtils.h"
@@ -125,30 +126,46 @@ TEST_F(NativeVyk7MediaFolder, TheResolversEmbeddedFileProjectTakesTheMedia)
     EXPECT_EQ(FilesBelow(PathOf("doc")), (std::vector<std::string>{"scene.vyk"}));
 }
 
-TEST_F(NativeVyk7MediaFolder, WithoutTheFolderBesideTheDocumentTheMediaGoToATemporaryMediaFolder)
+TEST_F(NativeVyk7MediaFolder, WithoutTheFolderBesideTheDocumentTheMediaGoToAPrivateFolderOfTheManager)
 {
-    // A file where the folder beside the document would go.
+    // A file where the folder beside the document would go; another user has
+    // made the folder that a shared temporary name would give, with a link in it.
     WriteFile(PathOf("doc/scene.vym"), "in the way");
+    WriteFile(PathOf("victim/a.txt"), "victim bytes");
+    fs::create_directories(mTemporary + "/scene.vym");
+    fs::create_symlink(PathOf("victim/a.txt"), mTemporary + "/scene.vym/tex.png");
     int code = -1;
     const std::string fileName = ImportVideo(&code);
-    EXPECT_EQ(fileName, mTemporary + "/scene.vym/tex.png");
-    EXPECT_EQ(Bytes(mTemporary + "/scene.vym/tex.png"), "image bytes");
     EXPECT_EQ(code, 0);
+    EXPECT_EQ(Bytes(fileName), "image bytes");
+    EXPECT_EQ(Bytes(PathOf("victim/a.txt")), "victim bytes");
+    const fs::path media = fs::path(fileName).parent_path();
+    EXPECT_EQ(media.filename(), "scene.vym");
+    const fs::path folder = media.parent_path();
+    EXPECT_EQ(folder.parent_path(), fs::path(mTemporary));
+    EXPECT_EQ(folder.filename().string().rfind("vykmedia-", 0), 0u) << folder;
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    // The media outlive the import and go with the manager.
+    EXPECT_TRUE(fs::exists(fileName));
+    mManager->Destroy();
+    mManager = VykManager::Create();
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 TEST_F(NativeVyk7MediaFolder, MediaThatCannotBePlacedInAMediaFolderAreReported)
 {
     // Neither beside the document nor in the temporary folder can a media
-    // folder be made: the file lands loose in the temporary folder, and the
+    // folder be made: the media stay where the document names them, and the
     // import warns.
     WriteFile(PathOf("doc/scene.vym"), "in the way");
-    WriteFile(mTemporary + "/scene.vym", "in the way too");
+    WriteFile(PathOf("blocked"), "in the way too");
+    VykPathUtils::SetTempFolder(PathOf("blocked/sub/").c_str());
     VykIssueLog* log = VykIssueLog::Create(mManager, "", "");
     ASSERT_NE(log, nullptr);
     int code = -1;
     std::string message;
     const std::string fileName = ImportVideo(&code, &message);
-    EXPECT_EQ(fileName, mTemporary + "/tex.png");
+    EXPECT_FALSE(fs::exists(fileName)) << fileName;
     EXPECT_EQ(code, VykStatus::UnknownError);
     EXPECT_EQ(message.rfind("Unable to create ", 0), 0u) << message;
     const VykIssueEntry* entry = log->GetEntry(VykIssueLog::eReadingOrWriting);
@@ -156,6 +173,42 @@ TEST_F(NativeVyk7MediaFolder, MediaThatCannotBePlacedInAMediaFolderAreReported)
     ASSERT_EQ(entry->GetDetailCount(), 1);
     EXPECT_NE(std::string(entry->GetDetail(0)->Buffer()).find("tex.png"), std::string::npos);
     VykIssueLog::Destroy(mManager);
+}
+
+TEST_F(NativeVyk7MediaFolder, LinksPlantedBesideTheDocumentAreRefusedAndReported)
+{
+    WriteFile(PathOf("victim/a.txt"), "victim bytes");
+    const struct {
+        const char* label;
+        const char* link;
+        const char* target;
+    } cases[] = {
+        {"the media file", "doc/scene.vym/tex.png", "victim/a.txt"},
+        {"the media folder", "doc/scene.vym", "victim"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all(PathOf("doc/scene.vym"));
+        fs::create_directories(fs::path(PathOf(c.link)).parent_path());
+        fs::create_symlink(PathOf(c.target), PathOf(c.link));
+        VykIssueLog* log = VykIssueLog::Create(mManager, "", "");
+        ASSERT_NE(log, nullptr);
+        int code = -1;
+        ImportVideo(&code);
+        // The import goes on without the medium.
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(Bytes(PathOf("victim/a.txt")), "victim bytes");
+        EXPECT_EQ(FilesBelow(PathOf("victim")), std::vector<std::string>{"a.txt"});
+        EXPECT_TRUE(FilesBelow(mTemporary).empty());
+        const VykIssueEntry* entry = log->GetEntry(VykIssueLog::eReadingOrWriting);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry->GetDetailCount(), 1);
+        const std::string detail = entry->GetDetail(0)->Buffer();
+        EXPECT_NE(detail.find("tex.png"), std::string::npos) << detail;
+        EXPECT_NE(detail.find("symbolic link"), std::string::npos) << detail;
+        EXPECT_EQ(entry->GetDetailClass(0), eVykIssueWarning);
+        VykIssueLog::Destroy(mManager);
+    }
 }
 
 } // namespace vyk7_media_folder_test

@@ -15,7 +15,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace vyk7_media_test {
 
@@ -44,6 +47,35 @@ void WriteMediaFile(const std::string& path, const std::string& bytes)
 {
     fs::create_directories(fs::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// One "File" of an "Embedding" section: its name, the byte count its
+// content announces and the chunks that hold the bytes.
+void WriteEmbeddingFile(VykFieldIO& io, const char* name, int32_t count, const std::vector<std::string>& chunks)
+{
+    io.BeginWriteField("File");
+    io.BeginWriteBlock();
+    io.WriteStringField("Filename", name);
+    io.BeginWriteField("Content");
+    io.WriteInt(count);
+    io.BeginWriteBlock();
+    io.BeginWriteField("BinaryData");
+    for (const std::string& chunk : chunks)
+        io.WriteRaw(chunk.data(), static_cast<int32_t>(chunk.size()));
+    io.EndWriteField();
+    io.EndWriteBlockAndField();
+    io.EndWriteBlockAndField();
+}
+
+// An "Embedding" section whose files the function writes.
+std::function<void(VykFieldIO&)> EmbeddingSection(std::function<void(VykFieldIO&)> files)
+{
+    return [files](VykFieldIO& io) {
+        io.BeginWriteField("Embedding");
+        io.BeginWriteBlock();
+        files(io);
+        io.EndWriteBlockAndField();
+    };
 }
 
 class NativeVyk7Media : public vyk7_test::NativeVyk7
@@ -225,28 +257,8 @@ TEST_F(NativeVyk7Media, ContainersCarryTheirTemplatesIntoTheTemplatesFolder)
 TEST_F(NativeVyk7Media, TheEmbeddingSectionStaysInsideTheMediaFolder)
 {
     using F = VykFieldIO;
-    const auto file = [](F& io, const char* name, int32_t count, const std::vector<std::string>& chunks) {
-        io.BeginWriteField("File");
-        io.BeginWriteBlock();
-        io.WriteStringField("Filename", name);
-        io.BeginWriteField("Content");
-        io.WriteInt(count);
-        io.BeginWriteBlock();
-        io.BeginWriteField("BinaryData");
-        for (const std::string& chunk : chunks)
-            io.WriteRaw(chunk.data(), static_cast<int32_t>(chunk.size()));
-        io.EndWriteField();
-        io.EndWriteBlockAndField();
-        io.EndWriteBlockAndField();
-    };
-    const auto embedding = [](std::function<void(F&)> files) {
-        return [files](F& io) {
-            io.BeginWriteField("Embedding");
-            io.BeginWriteBlock();
-            files(io);
-            io.EndWriteBlockAndField();
-        };
-    };
+    const auto file = &WriteEmbeddingFile;
+    const auto embedding = &EmbeddingSection;
     const auto container = [](const char* templateName) {
         return [templateName](F& io) {
             CraftedFile::BeginRecord(io, "Container", 70, "Container::box", "Container");
@@ -315,6 +327,34 @@ TEST_F(NativeVyk7Media, TheEmbeddingSectionStaysInsideTheMediaFolder)
         EXPECT_FALSE(fs::exists(absolute));
         read->Destroy();
     }
+}
+
+TEST_F(NativeVyk7Media, TheEmbeddingSectionRefusesALinkPlantedWhereItsFileGoes)
+{
+    WriteMediaFile(PathOf("victim/a.txt"), "victim bytes");
+    CraftedFile crafted;
+    crafted.after = EmbeddingSection([](VykFieldIO& io) { WriteEmbeddingFile(io, "sub/f.bin", 4, {"evil"}); });
+    const std::string folder = PathOf("doc");
+    fs::create_directories(folder + "/crafted.vym/sub");
+    crafted.Write(folder + "/crafted.vyk");
+    fs::create_symlink(PathOf("victim/a.txt"), folder + "/crafted.vym/sub/f.bin");
+    VykIssueLog* log = VykIssueLog::Create(mManager, "", "");
+    ASSERT_NE(log, nullptr);
+    VykScene* read = VykScene::Create(mManager, "read");
+    std::string message;
+    // The section's own rule: a target that cannot be written stops it with code 1.
+    EXPECT_EQ(ImportInto(read, folder + "/crafted.vyk", &message), 1);
+    EXPECT_EQ(message, "Error decoding binary data chunk. Cannot write data.");
+    EXPECT_EQ(MediaBytes(PathOf("victim/a.txt")), "victim bytes");
+    EXPECT_EQ(FilesBelow(PathOf("victim")), std::vector<std::string>{"a.txt"});
+    const VykIssueEntry* entry = log->GetEntry(VykIssueLog::eReadingOrWriting);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_GE(entry->GetDetailCount(), 1);
+    const std::string detail = entry->GetDetail(entry->GetDetailCount() - 1)->Buffer();
+    EXPECT_NE(detail.find("sub/f.bin"), std::string::npos) << detail;
+    EXPECT_NE(detail.find("symbolic link"), std::string::npos) << detail;
+    read->Destroy();
+    VykIssueLog::Destroy(mManager);
 }
 
 TEST_F(NativeVyk7Media, ConsumersOfAnEmbeddedFileNameItInTheirUrlLists)

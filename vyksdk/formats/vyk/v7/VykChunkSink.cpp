@@ -1,7 +1,5 @@
 #include "vyksdk/formats/vyk/v7/VykChunkSink.h"
 
-#include "vyksdk/foundation/VykPathUtils.h"
-
 #include <cstring>
 
 bool VykBlobChunkSink::Begin(int32_t size)
@@ -25,15 +23,12 @@ bool VykBlobChunkSink::Write(const void* data, int32_t length)
 
 bool VykFileChunkSink::Begin(int32_t)
 {
-    if (mFile.IsOpen())
-        mFile.Close();
-    VykPathUtils::Create(VykPathUtils::GetFolderName(mPath.Buffer()).Buffer());
-    return mFile.Open(mPath.Buffer(), 3, true);
+    return mFile.Open(mRoot.Buffer(), mRelative.Buffer());
 }
 
 bool VykFileChunkSink::Write(const void* data, int32_t length)
 {
     if (!mFile.IsOpen() || length < 0 || (!data && length > 0))
         return false;
-    return mFile.Write(data, static_cast<size_t>(length)) == static_cast<size_t>(length);
+    return mFile.Write(data, static_cast<size_t>(length));
 }

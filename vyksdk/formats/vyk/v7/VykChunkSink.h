@@ -1,7 +1,7 @@
 // Chunked byte sinks for "BinaryData" fields: the bytes read go into a blob
 // of a known size or into a file on disk.
 #pragma once
-#include "vyksdk/foundation/VykFile.h"
+#include "vyksdk/foundation/VykContainedFile.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/kernel/VykBlob.h"
 
@@ -49,15 +49,28 @@ private:
     int64_t mCount = 0;
 };
 
+// Writes the bytes into a file below a folder (VykContainedFile): the file
+// takes its name only when finished, so bytes of a block cut short never
+// replace an earlier file, and no symbolic link below the folder is followed.
 class VykFileChunkSink : public VykChunkSink
 {
 public:
-    explicit VykFileChunkSink(const char* path) : mPath(path ? path : "") {}
-    // Makes the target's folder and opens the target for writing.
+    // The file relative (which may hold sub-folders) below root.
+    VykFileChunkSink(const char* root, const char* relative)
+        : mRoot(root ? root : ""), mRelative(relative ? relative : "")
+    {
+    }
+    // Starts the file afresh, making its folders.
     bool Begin(int32_t size) override;
     bool Write(const void* data, int32_t length) override;
+    // Gives the file its name; false when it was not begun, a write failed or
+    // it cannot take its name. A file not finished is discarded.
+    bool Finish() { return mFile.Commit(); }
+    // The system's error number of the first failure; 0 when none.
+    int GetError() const { return mFile.GetError(); }
 
 private:
-    VykString mPath;
-    VykFile mFile;
+    VykString mRoot;
+    VykString mRelative;
+    VykContainedFile mFile;
 };

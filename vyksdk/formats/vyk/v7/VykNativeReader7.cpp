@@ -72,7 +72,7 @@ bool VykNativeReader7::OpenFrom(Source source, const char* name, VykFile* file, 
         if (!wide || !mFieldIO) {
             if (!wide)
                 FileClose();
-            mFieldIO = VykNewNativeFieldIO(wide, mStatus, mSettings, "Import|AdvOptGrp|Cache|CacheSize");
+            mFieldIO = VykNewNativeFieldIO(wide, mStatus, mSettings, "Import|AdvOptGrp|Cache|CacheSize", mManager);
             mFieldIO->SetVersion7Mode(true);
         }
         switch (source) {

@@ -316,10 +316,15 @@ public:
     // Extracts the record's "Content" into the media folder; the names
     // become the extracted file's.
     bool ExtractMediaContent(VykString& absolute, VykString& relative, const VykClassId& classId);
+    // A warning in the issue log when the last extraction, of the stored
+    // name, was refused for a link where its file would go.
+    void ReportRefusedExtraction(const VykString& stored);
     // The "Embedding" section; names leading outside the media folder get
     // code 1 and are skipped.
     bool ReadEmbedding();
-    void ReadEmbeddedFile(const VykString& target);
+    // The "Content" of one "File" into name (which may hold sub-folders) in
+    // the media folder.
+    void ReadEmbeddedFile(const VykString& folder, const VykString& name);
     void ReadConsumers(const VykString& fileName);
     bool ReadContainer(VykContainer* container);
     // The "Content" instance into the folder of the dotted template name.

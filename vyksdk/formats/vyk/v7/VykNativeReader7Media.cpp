@@ -8,7 +8,7 @@
 #include "vyksdk/iocore/base/VykXRefResolver.h"
 #include "vyksdk/formats/vyk/v7/VykChunkSink.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
-#include "vyksdk/foundation/VykFileUtils.h"
+#include "vyksdk/foundation/platform/VykPlatformError.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/document/VykContainer.h"
@@ -55,7 +55,10 @@ bool IsInsideName(const char* name, char separator)
 class MediaFileSink : public VykChunkSink
 {
 public:
-    MediaFileSink(const char* path, VykStatus* status) : mFile(path), mStatus(status) {}
+    MediaFileSink(const char* root, const char* relative, VykStatus* status)
+        : mFile(root, relative), mStatus(status)
+    {
+    }
     bool Begin(int32_t size) override
     {
         mBegun = mFile.Begin(size);
@@ -80,6 +83,8 @@ public:
     }
     bool IsBegun() const { return mBegun; }
     int64_t GetWritten() const { return mWritten; }
+    bool Finish() { return mFile.Finish(); }
+    int GetError() const { return mFile.GetError(); }
 
 private:
     VykFileChunkSink mFile;
@@ -96,12 +101,35 @@ VykString MediaFolder(VykNativeReader7Impl& impl, bool create)
     return impl.fieldIO->GetMediaFolder(create, requested.IsEmpty() ? nullptr : requested.Buffer());
 }
 
+// A warning of the issue log, when the manager has one.
+void Warn(VykNativeReader7Impl& impl, const VykString& text)
+{
+    if (VykIssueLog* log = impl.manager ? impl.manager->GetUserNotification() : nullptr)
+        log->AddDetail(VykIssueLog::eReadingOrWriting, text, eVykIssueWarning);
+}
+
+// A media file the last extraction refused (a symbolic link where it would
+// go): a warning naming the file and the cause; the object keeps its stored
+// names and the import goes on.
+void ReportRefused(VykNativeReader7Impl& impl, const VykString& stored)
+{
+    const VykString& refusal = impl.fieldIO->GetExtractionRefusal();
+    if (refusal.IsEmpty())
+        return;
+    VykString detail = "Embedded file ";
+    detail += stored;
+    detail += " not extracted: ";
+    detail += refusal;
+    Warn(impl, detail);
+}
+
 // A media file the last extraction could not put into its media folder: a
 // warning in the issue log and the status (which keeps an earlier error).
 // The import goes on: the object names where the bytes are, or its stored
 // names when they went nowhere.
 void ReportUnplaced(VykNativeReader7Impl& impl, const VykString& stored, const VykString& placed, bool extracted)
 {
+    ReportRefused(impl, stored);
     if (!impl.fieldIO->WasExtractionUnplaced())
         return;
     if (impl.status && impl.status->GetCode() == 0)
@@ -118,6 +146,11 @@ void ReportUnplaced(VykNativeReader7Impl& impl, const VykString& stored, const V
 }
 
 } // namespace vyk_native_reader7_media_detail
+
+void VykNativeReader7Impl::ReportRefusedExtraction(const VykString& stored)
+{
+    vyk_native_reader7_media_detail::ReportRefused(*this, stored);
+}
 
 bool VykNativeReader7Impl::ExtractMediaContent(VykString& absolute, VykString& relative, const VykClassId& classId)
 {
@@ -164,7 +197,7 @@ bool VykNativeReader7Impl::ReadEmbedding()
                 if (status)
                     status->SetCodeMessage(VykStatus::UnknownError, "Invalid embedded file name %s", name.Buffer());
             } else {
-                ReadEmbeddedFile(VykPathUtils::Bind(folder.Buffer(), name.Buffer()));
+                ReadEmbeddedFile(folder, name);
                 if (io.GetFieldInstanceCount("Consumers") > 0)
                     ReadConsumers(name);
             }
@@ -177,30 +210,37 @@ bool VykNativeReader7Impl::ReadEmbedding()
     return true;
 }
 
-void VykNativeReader7Impl::ReadEmbeddedFile(const VykString& target)
+void VykNativeReader7Impl::ReadEmbeddedFile(const VykString& folder, const VykString& name)
 {
     using namespace vyk_native_reader7_media_detail;
     VykFieldIO& io = *fieldIO;
     if (!io.BeginReadField("Content"))
         return;
     const int32_t size = io.GetRemainingValueCount() > 0 ? io.ReadInt() : -1;
-    bool complete = false;
-    bool begun = false;
-    {
-        MediaFileSink sink(target.Buffer(), status);
-        if (size < 0) {
+    VykString root;
+    VykString relative;
+    io.GetContainedRoot(folder, root, relative);
+    VykAppendSeparator(relative);
+    relative += name;
+    MediaFileSink sink(root.Buffer(), relative.Buffer(), status);
+    if (size < 0) {
+        sink.ReportDamaged();
+    } else {
+        const bool read = ReadBinaryData(sink, size);
+        const bool complete = read && sink.GetWritten() == size;
+        // Content cut short, or a block that is missing; a file not complete
+        // never takes its name.
+        if (read != complete || (!read && status && status->GetCode() == 0))
             sink.ReportDamaged();
-        } else {
-            const bool read = ReadBinaryData(sink, size);
-            begun = sink.IsBegun();
-            complete = read && sink.GetWritten() == size;
-            // Content cut short, or a block that is missing.
-            if (read != complete || (!read && status && status->GetCode() == 0))
-                sink.ReportDamaged();
-        }
+        if (complete && !sink.Finish())
+            sink.ReportDamaged();
     }
-    if (begun && !complete)
-        VykFileUtils::Delete(target.Buffer());
+    if (sink.GetError() == kVykErrorLink) {
+        VykString detail = "Embedded file ";
+        detail += VykPathUtils::Bind(folder.Buffer(), name.Buffer());
+        detail += " not extracted: a symbolic link stands in the way";
+        Warn(*this, detail);
+    }
     io.EndReadField();
 }
 

@@ -314,6 +314,8 @@ void VykNativeReader7Impl::ExtractStereoPrecomp(VykCameraStereo* stereo)
         return;
     const VykString preferred = GetStringOption("Import|IncludeGrp|EmbedTexture|ExtractFolder", "");
     const VykString folder = io.GetMediaFolder(true, preferred.IsEmpty() ? nullptr : preferred.Buffer());
+    const VykString stored = fileName;
     io.ExtractEmbeddedFile(fileName, relativeName, folder.Buffer(), nullptr, VykCameraStereo::ClassId);
     io.EndReadField();
+    ReportRefusedExtraction(stored);
 }
