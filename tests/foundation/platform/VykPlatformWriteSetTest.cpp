@@ -51,9 +51,10 @@ TEST_F(VykPlatformWriteSetTest, TheTargetChangesOnlyWhenTheSetCommits)
     for (const bool commit : {false, true}) {
         VykPlatformWriteSet set;
         ASSERT_TRUE(WriteThrough(set, path, "later"));
-        // Until the commit the target keeps its bytes; the new ones wait beside it.
+        // Until the commit the target keeps its bytes; the new ones wait
+        // beside it (without a name where the system allows).
         EXPECT_EQ(ReadAll(path), "earlier");
-        EXPECT_EQ(VykFolderNames(mTemp.Path()).size(), 2u);
+        EXPECT_LE(VykFolderNames(mTemp.Path()).size(), 2u);
         if (commit)
             EXPECT_TRUE(set.Commit());
         else
