@@ -6,6 +6,7 @@
 // keeps its bytes, no temporary file is left, the link and the device survive
 // and the scene is unchanged.
 #include "tests/io/VykWriterScene.h"
+#include "tests/support/VykChildProcess.h"
 #include "tests/support/VykFileSizeLimit.h"
 #include "tests/support/VykFolderListing.h"
 #include "tests/support/VykSceneDump.h"
@@ -17,7 +18,10 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <cerrno>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -228,6 +232,99 @@ TEST_F(VykFailedExportTest, EveryWriterReportsAFailedOrCancelledExportAndKeepsTh
             EXPECT_EQ(VykFolderNames(folder), listed) << what;
         }
     }
+}
+
+// A file its writer may change in a folder it may not (root's folder, the
+// user's file) is not replaced but written over: a cancelled export or one
+// past the size limit leaves its earlier bytes whole, a complete one writes
+// it. Root bypasses folder permissions: the exports run in a child that
+// drops to an unprivileged user.
+TEST_F(VykFailedExportTest, EveryWriterKeepsAFileInAFolderItMayNotChangeUntilTheExportIsComplete)
+{
+    if (const std::string why = VykOtherUserUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_EQ(chmod(mFolder.Path().c_str(), 0755), 0);
+    const std::string scratch = mFolder.PathOf("scratch");
+    fs::create_directory(scratch);
+    ASSERT_EQ(chown(scratch.c_str(), kVykUnprivilegedId, kVykUnprivilegedId), 0);
+    const int formats = mManager->GetIOPluginRegistry()->GetWriterFormatCount();
+    for (int format = 0; format < formats; ++format) {
+        const std::string extension = mManager->GetIOPluginRegistry()->GetWriterFormatExtension(format);
+        const std::string name = "scene." + extension;
+        const std::string what = mManager->GetIOPluginRegistry()->GetWriterFormatDescription(format);
+        const std::string base = mFolder.PathOf("u" + std::to_string(format));
+
+        const std::string reference = base + "/reference";
+        Prepare(extension, reference);
+        Progress counted;
+        ASSERT_TRUE(Export(format, reference + "/" + name, &counted).written) << what;
+        const auto size = static_cast<rlim_t>(fs::file_size(reference + "/" + name));
+        // Where the writer writes files beside the scene, the folder would
+        // have to take them: only a writer of one file can complete there.
+        const bool oneFile = VykFolderNames(reference).size() == (extension == "amc" ? 2u : 1u);
+
+        const std::string folder = base + "/locked";
+        Prepare(extension, folder);
+        ASSERT_EQ(chmod(base.c_str(), 0755), 0);
+        const std::string target = mFolder.WriteFile("u" + std::to_string(format) + "/locked/" + name, kPrevious);
+        ASSERT_EQ(chown(target.c_str(), kVykUnprivilegedId, kVykUnprivilegedId), 0);
+        const std::set<std::string> listed = VykFolderNames(folder);
+        const std::string failures = VykRunInChild(
+            [&] {
+                setenv("TMPDIR", scratch.c_str(), 1);
+                std::string failed;
+                Progress cancelling;
+                cancelling.cancelAt = counted.reports / 2 > 0 ? counted.reports / 2 : 1;
+                if (Export(format, target, &cancelling).written)
+                    failed += "a cancelled export succeeded\n";
+                if (VykTestTempFolder::ReadFile(target) != kPrevious)
+                    failed += "a cancelled export changed the file\n";
+                Outcome limited;
+                {
+                    VykFileSizeLimit lowered(size > 8192 ? size - 4096 : size / 2);
+                    limited = Export(format, target);
+                }
+                if (limited.written || limited.message.find("File too large") == std::string::npos)
+                    failed += "past the size limit: " + limited.message + "\n";
+                if (VykTestTempFolder::ReadFile(target) != kPrevious)
+                    failed += "an export past the size limit changed the file\n";
+                if (!oneFile)
+                    return failed;
+                const Outcome complete = Export(format, target);
+                if (!complete.written)
+                    failed += "a complete export failed: " + complete.message + "\n";
+                const std::string written = VykTestTempFolder::ReadFile(target);
+                if (written == kPrevious || written.empty())
+                    failed += "a complete export did not write the file\n";
+                return failed;
+            },
+            true);
+        EXPECT_EQ(failures, "") << what;
+        EXPECT_EQ(VykFolderNames(folder), listed) << what;
+        EXPECT_EQ(VykFolderNames(scratch), std::set<std::string>{}) << what;
+    }
+}
+
+// Another user's link in a sticky folder everyone may write is refused as the
+// system's own open refuses it, also to root: the file it names is kept.
+TEST_F(VykFailedExportTest, AnExportFollowsNoOtherUsersLinkOutOfAStickySharedFolder)
+{
+    if (const std::string why = VykOtherUserUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string shared = mFolder.PathOf("shared");
+    fs::create_directories(mFolder.PathOf("private"));
+    Prepare("vyk", shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string settings = mFolder.WriteFile("private/settings", kPrevious);
+    ASSERT_EQ(chmod(settings.c_str(), 0600), 0);
+    const std::string link = shared + "/out.vyk";
+    fs::create_symlink("../private/settings", link);
+    ASSERT_EQ(lchown(link.c_str(), kVykUnprivilegedId, kVykUnprivilegedId), 0);
+    const Outcome outcome = Export(-1, link);
+    ExpectRefused(outcome, "Permission denied", "an export through another user's link");
+    EXPECT_NE(outcome.message.find(link), std::string::npos) << outcome.message;
+    EXPECT_EQ(VykTestTempFolder::ReadFile(settings), kPrevious);
+    EXPECT_EQ(VykFolderNames(shared), std::set<std::string>{"out.vyk"});
 }
 
 } // namespace
