@@ -131,6 +131,27 @@ TEST_F(VykPlatformWriteSetTest, AUnitOfItsOwnCommitsOnlyWhatIsComplete)
     EXPECT_EQ(VykPlatformWriteSet::Current(), nullptr);
 }
 
+// A set of more files than it keeps open (a cache of one file per frame)
+// replaces them all at once, or none when it is abandoned.
+TEST_F(VykPlatformWriteSetTest, ASetOfManyFilesReplacesAllOrNone)
+{
+    constexpr int kFiles = 100;
+    std::set<std::string> names;
+    for (int i = 0; i < kFiles; ++i) {
+        names.insert("frame" + std::to_string(i) + ".dat");
+        MakeFile("frame" + std::to_string(i) + ".dat", "earlier");
+    }
+    for (const bool commit : {false, true}) {
+        VykPlatformWriteSet set;
+        for (int i = 0; i < kFiles; ++i)
+            ASSERT_TRUE(VykWriteThrough(set, PathOf("frame" + std::to_string(i) + ".dat"), "later")) << i;
+        EXPECT_EQ(commit ? set.Commit() : (set.Abandon(), false), commit);
+        for (int i = 0; i < kFiles; ++i)
+            EXPECT_EQ(ReadAll(PathOf("frame" + std::to_string(i) + ".dat")), commit ? "later" : "earlier") << i;
+        EXPECT_EQ(VykFolderNames(mTemp.Path()), names) << commit;
+    }
+}
+
 // A process killed while it writes leaves nothing a later commit keeps: the
 // temporaries of the same target that no living writer holds are removed,
 // one still being written (locked) and those of other targets stay.

@@ -86,9 +86,8 @@ int Check(Entry& entry)
         return errno;
     if (faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) != 0)
         return errno;
-    if (fstatat(dir, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(status.st_mode))
-        return EISDIR;
-    return 0;
+    entry.exists = fstatat(dir, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    return entry.exists && S_ISDIR(status.st_mode) ? EISDIR : 0;
 }
 
 // Copies the new bytes over the target, its old ones kept aside first (when
@@ -126,8 +125,7 @@ int Apply(Entry& entry, bool last)
     const int dir = entry.folder->fd;
     const char* temporary = entry.temporary.c_str();
     const char* name = entry.name.c_str();
-    struct stat status = {};
-    const bool exists = fstatat(dir, name, &status, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool exists = entry.exists;
     if (!exists || last) {
         if (renameat(dir, temporary, dir, name) == 0) {
             entry.swap = exists ? Swap::Replaced : Swap::Created;
@@ -225,11 +223,10 @@ void FinishFolders(const std::vector<Entry*>& replaced)
         folders[entry->folder.get()].push_back(entry->name);
     for (const auto& [folder, names] : folders) {
         const int dir = openat(folder->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            (void)fsync(dir);
-            close(dir);
-        }
-        VykRemoveStaleWriteTemporaries(folder->fd, names);
+        if (dir < 0)
+            continue;
+        (void)fsync(dir);
+        VykRemoveStaleWriteTemporaries(dir, names);
     }
 }
 

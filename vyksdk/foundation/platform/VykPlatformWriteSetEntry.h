@@ -72,6 +72,8 @@ struct Entry
     // The stream outlived the set's commit or abandon: its close closes fd.
     bool detached = false;
 
+    // Whether the target was there when the commit checked it.
+    bool exists = false;
     Swap swap = Swap::None;
     std::string oldName;
     int aside = -1;

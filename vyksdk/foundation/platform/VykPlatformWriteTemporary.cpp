@@ -164,15 +164,12 @@ int VykLinkWriteAside(int folder, const std::string& target, std::string& named)
     return EEXIST;
 }
 
-void VykRemoveStaleWriteTemporaries(int folder, const std::vector<std::string>& targets)
+void VykRemoveStaleWriteTemporaries(int listing, const std::vector<std::string>& targets)
 {
     using namespace vyk_write_temporary_detail;
     std::set<std::string> wanted;
     for (const std::string& target : targets)
         wanted.insert(Shortened(target));
-    const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0)
-        return;
     DIR* dir = fdopendir(listing);
     if (!dir) {
         close(listing);

@@ -25,6 +25,7 @@ int VykNameWriteTemporary(int fd, int folder, const std::string& target, std::st
 // keep it while another file takes its name); 0 or the system's error number.
 int VykLinkWriteAside(int folder, const std::string& target, std::string& named);
 
-// Removes from folder the temporaries of the given targets that no living
+// Removes from a folder the temporaries of the given targets that no living
 // process holds (left by a killed writer): only regular files of the caller's.
-void VykRemoveStaleWriteTemporaries(int folder, const std::vector<std::string>& targets);
+// listing is the folder opened for reading; it is closed.
+void VykRemoveStaleWriteTemporaries(int listing, const std::vector<std::string>& targets);
