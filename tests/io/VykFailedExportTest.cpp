@@ -119,6 +119,31 @@ protected:
         EXPECT_EQ(Urls(), mBeforeUrls) << what << " named a file it did not write";
     }
 
+    // A writer and the file it wrote into <tag><format>/reference: its size
+    // and its number of progress reports.
+    struct Written
+    {
+        std::string extension;
+        std::string name;
+        std::string what;
+        std::string base;
+        Progress counted;
+        rlim_t size = 0;
+    };
+
+    void WriteReference(int format, const char* tag, Written& out)
+    {
+        const VykFormatRegistry* registry = mManager->GetIOPluginRegistry();
+        out.extension = registry->GetWriterFormatExtension(format);
+        out.name = "scene." + out.extension;
+        out.what = registry->GetWriterFormatDescription(format);
+        out.base = mFolder.PathOf(tag + std::to_string(format));
+        const std::string reference = out.base + "/reference";
+        Prepare(out.extension, reference);
+        ASSERT_TRUE(Export(format, reference + "/" + out.name, &out.counted).written) << out.what;
+        out.size = static_cast<rlim_t>(fs::file_size(reference + "/" + out.name));
+    }
+
     std::string mBefore;
     std::string mBeforeUrls;
 };
@@ -130,17 +155,14 @@ TEST_F(VykFailedExportTest, EveryWriterReportsAFailedOrCancelledExportAndKeepsTh
         std::cout << "[ NOTE     ] no /dev/full: the full-device cases are skipped\n";
     const int formats = mManager->GetIOPluginRegistry()->GetWriterFormatCount();
     for (int format = 0; format < formats; ++format) {
-        const std::string extension = mManager->GetIOPluginRegistry()->GetWriterFormatExtension(format);
-        const std::string name = "scene." + extension;
-        const std::string what = mManager->GetIOPluginRegistry()->GetWriterFormatDescription(format);
-        const std::string base = mFolder.PathOf("w" + std::to_string(format));
-
-        // A written file, for its size and its number of progress reports.
-        const std::string reference = base + "/reference";
-        Prepare(extension, reference);
-        Progress counted;
-        ASSERT_TRUE(Export(format, reference + "/" + name, &counted).written) << what;
-        const auto size = static_cast<rlim_t>(fs::file_size(reference + "/" + name));
+        Written written;
+        ASSERT_NO_FATAL_FAILURE(WriteReference(format, "w", written));
+        const std::string& extension = written.extension;
+        const std::string& name = written.name;
+        const std::string& what = written.what;
+        const std::string& base = written.base;
+        const Progress& counted = written.counted;
+        const rlim_t size = written.size;
 
         if (haveFullDevice) {
             const std::string folder = base + "/full";
@@ -249,24 +271,18 @@ TEST_F(VykFailedExportTest, EveryWriterKeepsAFileInAFolderItMayNotChangeUntilThe
     ASSERT_EQ(chown(scratch.c_str(), kVykUnprivilegedId, kVykUnprivilegedId), 0);
     const int formats = mManager->GetIOPluginRegistry()->GetWriterFormatCount();
     for (int format = 0; format < formats; ++format) {
-        const std::string extension = mManager->GetIOPluginRegistry()->GetWriterFormatExtension(format);
-        const std::string name = "scene." + extension;
-        const std::string what = mManager->GetIOPluginRegistry()->GetWriterFormatDescription(format);
-        const std::string base = mFolder.PathOf("u" + std::to_string(format));
-
-        const std::string reference = base + "/reference";
-        Prepare(extension, reference);
-        Progress counted;
-        ASSERT_TRUE(Export(format, reference + "/" + name, &counted).written) << what;
-        const auto size = static_cast<rlim_t>(fs::file_size(reference + "/" + name));
+        Written written;
+        ASSERT_NO_FATAL_FAILURE(WriteReference(format, "u", written));
         // Where the writer writes files beside the scene, the folder would
         // have to take them: only a writer of one file can complete there.
-        const bool oneFile = VykFolderNames(reference).size() == (extension == "amc" ? 2u : 1u);
+        const size_t beside = written.extension == "amc" ? 1 : 0;
+        const bool oneFile = VykFolderNames(written.base + "/reference").size() == 1 + beside;
 
-        const std::string folder = base + "/locked";
-        Prepare(extension, folder);
-        ASSERT_EQ(chmod(base.c_str(), 0755), 0);
-        const std::string target = mFolder.WriteFile("u" + std::to_string(format) + "/locked/" + name, kPrevious);
+        const std::string folder = written.base + "/locked";
+        Prepare(written.extension, folder);
+        ASSERT_EQ(chmod(written.base.c_str(), 0755), 0);
+        const std::string target = folder + "/" + written.name;
+        mFolder.WriteFile("u" + std::to_string(format) + "/locked/" + written.name, kPrevious);
         ASSERT_EQ(chown(target.c_str(), kVykUnprivilegedId, kVykUnprivilegedId), 0);
         const std::set<std::string> listed = VykFolderNames(folder);
         const std::string failures = VykRunInChild(
@@ -274,14 +290,14 @@ TEST_F(VykFailedExportTest, EveryWriterKeepsAFileInAFolderItMayNotChangeUntilThe
                 setenv("TMPDIR", scratch.c_str(), 1);
                 std::string failed;
                 Progress cancelling;
-                cancelling.cancelAt = counted.reports / 2 > 0 ? counted.reports / 2 : 1;
+                cancelling.cancelAt = written.counted.reports / 2 > 0 ? written.counted.reports / 2 : 1;
                 if (Export(format, target, &cancelling).written)
                     failed += "a cancelled export succeeded\n";
                 if (VykTestTempFolder::ReadFile(target) != kPrevious)
                     failed += "a cancelled export changed the file\n";
                 Outcome limited;
                 {
-                    VykFileSizeLimit lowered(size > 8192 ? size - 4096 : size / 2);
+                    VykFileSizeLimit lowered(written.size > 8192 ? written.size - 4096 : written.size / 2);
                     limited = Export(format, target);
                 }
                 if (limited.written || limited.message.find("File too large") == std::string::npos)
@@ -293,15 +309,15 @@ TEST_F(VykFailedExportTest, EveryWriterKeepsAFileInAFolderItMayNotChangeUntilThe
                 const Outcome complete = Export(format, target);
                 if (!complete.written)
                     failed += "a complete export failed: " + complete.message + "\n";
-                const std::string written = VykTestTempFolder::ReadFile(target);
-                if (written == kPrevious || written.empty())
+                const std::string bytes = VykTestTempFolder::ReadFile(target);
+                if (bytes == kPrevious || bytes.empty())
                     failed += "a complete export did not write the file\n";
                 return failed;
             },
             true);
-        EXPECT_EQ(failures, "") << what;
-        EXPECT_EQ(VykFolderNames(folder), listed) << what;
-        EXPECT_EQ(VykFolderNames(scratch), std::set<std::string>{}) << what;
+        EXPECT_EQ(failures, "") << written.what;
+        EXPECT_EQ(VykFolderNames(folder), listed) << written.what;
+        EXPECT_EQ(VykFolderNames(scratch), std::set<std::string>{}) << written.what;
     }
 }
 
