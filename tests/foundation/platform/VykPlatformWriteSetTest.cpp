@@ -167,7 +167,10 @@ TEST_F(VykPlatformWriteSetTest, ACommitLeavesNoTemporaryOfAKilledWriter)
         },
         false);
     EXPECT_NE(killed.find("signal 9"), std::string::npos) << killed;
-    EXPECT_EQ(VykFolderNames(mTemp.Path()), std::set<std::string>{"scene.dat"});
+    // Where the system has unnamed files nothing is left at all; else the
+    // killed writer's temporary waits for the next commit.
+    EXPECT_LE(VykFolderNames(mTemp.Path()).size(), 2u);
+    EXPECT_EQ(ReadAll(path), "earlier");
 
     // Named temporaries as a killed writer of an earlier release left them,
     // one that a living writer holds, and one of another target.

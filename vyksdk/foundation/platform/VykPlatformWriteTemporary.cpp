@@ -83,7 +83,8 @@ int CreateNamed(int folder, const std::string& target, mode_t mode, std::string&
 {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::string name = FreshName(target);
-        const int fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
+        const int flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+        const int fd = openat(folder, name.c_str(), flags, mode);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
