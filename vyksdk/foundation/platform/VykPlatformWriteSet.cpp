@@ -296,6 +296,7 @@ void VykPlatformWriteSet::Abandon()
     {
         std::lock_guard<std::mutex> lock(mShared->mutex);
         entries.swap(mShared->entries);
+        mShared->held = 0;
     }
     vyk_write_set_detail::Discard(*mShared, entries);
 }

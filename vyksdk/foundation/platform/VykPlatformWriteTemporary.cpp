@@ -178,15 +178,22 @@ void VykRemoveStaleWriteTemporaries(int listing, const std::vector<std::string>&
     }
     while (const struct dirent* item = readdir(dir)) {
         const std::string name = item->d_name;
-        if (wanted.count(TargetOf(name)) == 0)
+        const std::string target = TargetOf(name);
+        if (wanted.count(target) == 0)
             continue;
         const int fd = openat(listing, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
             continue;
+        // A temporary takes the owner of the file it replaces: the caller's
+        // own, or the target's owner's, are the ones a writer left.
         struct stat status = {};
+        struct stat replaced = {};
+        const bool owned = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                           (status.st_uid == geteuid() ||
+                            (fstatat(listing, target.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+                             status.st_uid == replaced.st_uid));
         // A lock that can be taken is one no living writer holds.
-        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == geteuid() &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(listing, name, fd))
+        if (owned && flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(listing, name, fd))
             unlinkat(listing, name.c_str(), 0);
         close(fd);
     }
