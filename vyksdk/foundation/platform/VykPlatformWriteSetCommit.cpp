@@ -19,13 +19,6 @@ namespace vyk_write_set_detail {
 
 constexpr size_t kCopyBuffer = 1 << 20;
 
-// 0, or the error number of a failed sync; a file that cannot be synced
-// (a special file system) counts as synced.
-int SyncData(int fd)
-{
-    return fdatasync(fd) == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
-}
-
 // Copies every byte of from over to, from their starts, and gives to the same
 // size; with sync, to's data is on the disk afterwards. 0 or the system's
 // error number.
@@ -55,13 +48,13 @@ int CopyBytes(int from, int to, bool sync)
     }
     if (ftruncate(to, offset) != 0)
         return errno;
-    return sync ? SyncData(to) : 0;
+    return sync ? VykPlatformSyncDescriptor(to, true) : 0;
 }
 
 int SettleTemporary(Entry& entry)
 {
     if (!entry.synced && entry.fd >= 0) {
-        if (const int error = SyncData(entry.fd); error != 0)
+        if (const int error = VykPlatformSyncDescriptor(entry.fd, true); error != 0)
             return error;
         entry.synced = true;
     }
@@ -225,7 +218,7 @@ void FinishFolders(const std::vector<Entry*>& replaced)
         const int dir = openat(folder->fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir < 0)
             continue;
-        (void)fsync(dir);
+        (void)VykPlatformSyncDescriptor(dir, false);
         VykRemoveStaleWriteTemporaries(dir, names);
     }
 }
