@@ -6,6 +6,7 @@
 // keeps its bytes, no temporary file is left, the link and the device survive
 // and the scene is unchanged.
 #include "tests/io/VykWriterScene.h"
+#include "tests/support/VykChildProcess.h"
 #include "tests/support/VykFileSizeLimit.h"
 #include "tests/support/VykFolderListing.h"
 #include "tests/support/VykSceneDump.h"
@@ -17,7 +18,10 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <cerrno>
+#include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +119,31 @@ protected:
         EXPECT_EQ(Urls(), mBeforeUrls) << what << " named a file it did not write";
     }
 
+    // A writer and the file it wrote into <tag><format>/reference: its size
+    // and its number of progress reports.
+    struct Written
+    {
+        std::string extension;
+        std::string name;
+        std::string what;
+        std::string base;
+        Progress counted;
+        rlim_t size = 0;
+    };
+
+    void WriteReference(int format, const char* tag, Written& out)
+    {
+        const VykFormatRegistry* registry = mManager->GetIOPluginRegistry();
+        out.extension = registry->GetWriterFormatExtension(format);
+        out.name = "scene." + out.extension;
+        out.what = registry->GetWriterFormatDescription(format);
+        out.base = mFolder.PathOf(tag + std::to_string(format));
+        const std::string reference = out.base + "/reference";
+        Prepare(out.extension, reference);
+        ASSERT_TRUE(Export(format, reference + "/" + out.name, &out.counted).written) << out.what;
+        out.size = static_cast<rlim_t>(fs::file_size(reference + "/" + out.name));
+    }
+
     std::string mBefore;
     std::string mBeforeUrls;
 };
@@ -126,17 +155,14 @@ TEST_F(VykFailedExportTest, EveryWriterReportsAFailedOrCancelledExportAndKeepsTh
         std::cout << "[ NOTE     ] no /dev/full: the full-device cases are skipped\n";
     const int formats = mManager->GetIOPluginRegistry()->GetWriterFormatCount();
     for (int format = 0; format < formats; ++format) {
-        const std::string extension = mManager->GetIOPluginRegistry()->GetWriterFormatExtension(format);
-        const std::string name = "scene." + extension;
-        const std::string what = mManager->GetIOPluginRegistry()->GetWriterFormatDescription(format);
-        const std::string base = mFolder.PathOf("w" + std::to_string(format));
-
-        // A written file, for its size and its number of progress reports.
-        const std::string reference = base + "/reference";
-        Prepare(extension, reference);
-        Progress counted;
-        ASSERT_TRUE(Export(format, reference + "/" + name, &counted).written) << what;
-        const auto size = static_cast<rlim_t>(fs::file_size(reference + "/" + name));
+        Written written;
+        ASSERT_NO_FATAL_FAILURE(WriteReference(format, "w", written));
+        const std::string& extension = written.extension;
+        const std::string& name = written.name;
+        const std::string& what = written.what;
+        const std::string& base = written.base;
+        const Progress& counted = written.counted;
+        const rlim_t size = written.size;
 
         if (haveFullDevice) {
             const std::string folder = base + "/full";
@@ -228,6 +254,93 @@ TEST_F(VykFailedExportTest, EveryWriterReportsAFailedOrCancelledExportAndKeepsTh
             EXPECT_EQ(VykFolderNames(folder), listed) << what;
         }
     }
+}
+
+// A file its writer may change in a folder it may not (root's folder, the
+// user's file) is not replaced but written over: a cancelled export or one
+// past the size limit leaves its earlier bytes whole, a complete one writes
+// it. Root bypasses folder permissions: the exports run in a child that
+// drops to an unprivileged user.
+TEST_F(VykFailedExportTest, EveryWriterKeepsAFileInAFolderItMayNotChangeUntilTheExportIsComplete)
+{
+    if (const std::string why = VykOtherUserUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    ASSERT_EQ(chmod(mFolder.Path().c_str(), 0755), 0);
+    const std::string scratch = mFolder.PathOf("scratch");
+    fs::create_directory(scratch);
+    ASSERT_EQ(chown(scratch.c_str(), kVykUnprivilegedId, kVykUnprivilegedId), 0);
+    const int formats = mManager->GetIOPluginRegistry()->GetWriterFormatCount();
+    for (int format = 0; format < formats; ++format) {
+        Written written;
+        ASSERT_NO_FATAL_FAILURE(WriteReference(format, "u", written));
+        // Where the writer writes files beside the scene, the folder would
+        // have to take them: only a writer of one file can complete there.
+        const size_t beside = written.extension == "amc" ? 1 : 0;
+        const bool oneFile = VykFolderNames(written.base + "/reference").size() == 1 + beside;
+
+        const std::string folder = written.base + "/locked";
+        Prepare(written.extension, folder);
+        ASSERT_EQ(chmod(written.base.c_str(), 0755), 0);
+        const std::string target = folder + "/" + written.name;
+        mFolder.WriteFile("u" + std::to_string(format) + "/locked/" + written.name, kPrevious);
+        ASSERT_EQ(chown(target.c_str(), kVykUnprivilegedId, kVykUnprivilegedId), 0);
+        const std::set<std::string> listed = VykFolderNames(folder);
+        const std::string failures = VykRunInChild(
+            [&] {
+                setenv("TMPDIR", scratch.c_str(), 1);
+                std::string failed;
+                Progress cancelling;
+                cancelling.cancelAt = written.counted.reports / 2 > 0 ? written.counted.reports / 2 : 1;
+                if (Export(format, target, &cancelling).written)
+                    failed += "a cancelled export succeeded\n";
+                if (VykTestTempFolder::ReadFile(target) != kPrevious)
+                    failed += "a cancelled export changed the file\n";
+                Outcome limited;
+                {
+                    VykFileSizeLimit lowered(written.size > 8192 ? written.size - 4096 : written.size / 2);
+                    limited = Export(format, target);
+                }
+                if (limited.written || limited.message.find("File too large") == std::string::npos)
+                    failed += "past the size limit: " + limited.message + "\n";
+                if (VykTestTempFolder::ReadFile(target) != kPrevious)
+                    failed += "an export past the size limit changed the file\n";
+                if (!oneFile)
+                    return failed;
+                const Outcome complete = Export(format, target);
+                if (!complete.written)
+                    failed += "a complete export failed: " + complete.message + "\n";
+                const std::string bytes = VykTestTempFolder::ReadFile(target);
+                if (bytes == kPrevious || bytes.empty())
+                    failed += "a complete export did not write the file\n";
+                return failed;
+            },
+            true);
+        EXPECT_EQ(failures, "") << written.what;
+        EXPECT_EQ(VykFolderNames(folder), listed) << written.what;
+        EXPECT_EQ(VykFolderNames(scratch), std::set<std::string>{}) << written.what;
+    }
+}
+
+// Another user's link in a sticky folder everyone may write is refused as the
+// system's own open refuses it, also to root: the file it names is kept.
+TEST_F(VykFailedExportTest, AnExportFollowsNoOtherUsersLinkOutOfAStickySharedFolder)
+{
+    if (const std::string why = VykOtherUserUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string shared = mFolder.PathOf("shared");
+    fs::create_directories(mFolder.PathOf("private"));
+    Prepare("vyk", shared);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string settings = mFolder.WriteFile("private/settings", kPrevious);
+    ASSERT_EQ(chmod(settings.c_str(), 0600), 0);
+    const std::string link = shared + "/out.vyk";
+    fs::create_symlink("../private/settings", link);
+    ASSERT_EQ(lchown(link.c_str(), kVykUnprivilegedId, kVykUnprivilegedId), 0);
+    const Outcome outcome = Export(-1, link);
+    ExpectRefused(outcome, "Permission denied", "an export through another user's link");
+    EXPECT_NE(outcome.message.find(link), std::string::npos) << outcome.message;
+    EXPECT_EQ(VykTestTempFolder::ReadFile(settings), kPrevious);
+    EXPECT_EQ(VykFolderNames(shared), std::set<std::string>{"out.vyk"});
 }
 
 } // namespace

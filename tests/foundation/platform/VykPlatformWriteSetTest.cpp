@@ -2,6 +2,8 @@
 // commits: the earlier bytes survive an abandoned or failed set, no temporary
 // file is left, permissions carry over, links are followed and devices are
 // written in place.
+#include "tests/foundation/platform/VykWriteSetTestSupport.h"
+#include "tests/support/VykChildProcess.h"
 #include "tests/support/VykFolderListing.h"
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/foundation/VykFile.h"
@@ -17,23 +19,16 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Writes text to path through VykFile while set is current; whether every
-// write and the close succeeded.
-bool WriteThrough(VykPlatformWriteSet& set, const std::string& path, const std::string& text)
-{
-    const VykPlatformWriteSet::Scope scope(&set);
-    VykFile file;
-    if (!file.Open(path.c_str(), VykFile::kModeWrite, true))
-        return false;
-    const bool written = file.Write(text.data(), text.size()) == text.size();
-    return file.Close() && written;
-}
 
 bool IsCharacterDevice(const char* path)
 {
@@ -50,10 +45,11 @@ TEST_F(VykPlatformWriteSetTest, TheTargetChangesOnlyWhenTheSetCommits)
     const std::string path = MakeFile("scene.dat", "earlier");
     for (const bool commit : {false, true}) {
         VykPlatformWriteSet set;
-        ASSERT_TRUE(WriteThrough(set, path, "later"));
-        // Until the commit the target keeps its bytes; the new ones wait beside it.
+        ASSERT_TRUE(VykWriteThrough(set, path, "later"));
+        // Until the commit the target keeps its bytes; the new ones wait
+        // beside it (without a name where the system allows).
         EXPECT_EQ(ReadAll(path), "earlier");
-        EXPECT_EQ(VykFolderNames(mTemp.Path()).size(), 2u);
+        EXPECT_LE(VykFolderNames(mTemp.Path()).size(), 2u);
         if (commit)
             EXPECT_TRUE(set.Commit());
         else
@@ -68,7 +64,7 @@ TEST_F(VykPlatformWriteSetTest, PermissionsOfTheReplacedFileCarryOver)
     const std::string path = MakeFile("kept.dat", "earlier");
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     VykPlatformWriteSet set;
-    ASSERT_TRUE(WriteThrough(set, path, "later"));
+    ASSERT_TRUE(VykWriteThrough(set, path, "later"));
     ASSERT_TRUE(set.Commit());
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms(0640));
 
@@ -77,7 +73,7 @@ TEST_F(VykPlatformWriteSetTest, PermissionsOfTheReplacedFileCarryOver)
     umask(mask);
     const std::string fresh = PathOf("fresh.dat");
     VykPlatformWriteSet again;
-    ASSERT_TRUE(WriteThrough(again, fresh, "new"));
+    ASSERT_TRUE(VykWriteThrough(again, fresh, "new"));
     ASSERT_TRUE(again.Commit());
     EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::all, fs::perms(0666 & ~mask));
 }
@@ -88,7 +84,7 @@ TEST_F(VykPlatformWriteSetTest, ALinkIsFollowedAndKept)
     const std::string link = PathOf("link.dat");
     fs::create_symlink("target.dat", link);
     VykPlatformWriteSet set;
-    ASSERT_TRUE(WriteThrough(set, link, "later"));
+    ASSERT_TRUE(VykWriteThrough(set, link, "later"));
     ASSERT_TRUE(set.Commit());
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadAll(target), "later");
@@ -108,7 +104,7 @@ TEST_F(VykPlatformWriteSetTest, ADeviceIsWrittenInPlaceAndItsFailuresAreKept)
             continue;
         }
         VykPlatformWriteSet set;
-        EXPECT_EQ(WriteThrough(set, c.device, "bytes"), c.error == 0) << c.device;
+        EXPECT_EQ(VykWriteThrough(set, c.device, "bytes"), c.error == 0) << c.device;
         EXPECT_EQ(set.Commit(), c.error == 0) << c.device;
         EXPECT_EQ(set.GetError(), c.error) << c.device;
         if (c.error != 0) {
@@ -133,6 +129,99 @@ TEST_F(VykPlatformWriteSetTest, AUnitOfItsOwnCommitsOnlyWhatIsComplete)
     }
     // Outside any unit a file is opened in place, as before.
     EXPECT_EQ(VykPlatformWriteSet::Current(), nullptr);
+}
+
+// A set of more files than it keeps open (a cache of one file per frame)
+// replaces them all at once, or none when it is abandoned.
+TEST_F(VykPlatformWriteSetTest, ASetOfManyFilesReplacesAllOrNone)
+{
+    constexpr int kFiles = 100;
+    std::set<std::string> names;
+    for (int i = 0; i < kFiles; ++i) {
+        names.insert("frame" + std::to_string(i) + ".dat");
+        MakeFile("frame" + std::to_string(i) + ".dat", "earlier");
+    }
+    for (const bool commit : {false, true}) {
+        VykPlatformWriteSet set;
+        for (int i = 0; i < kFiles; ++i)
+            ASSERT_TRUE(VykWriteThrough(set, PathOf("frame" + std::to_string(i) + ".dat"), "later")) << i;
+        EXPECT_EQ(commit ? set.Commit() : (set.Abandon(), false), commit);
+        for (int i = 0; i < kFiles; ++i)
+            EXPECT_EQ(ReadAll(PathOf("frame" + std::to_string(i) + ".dat")), commit ? "later" : "earlier") << i;
+        EXPECT_EQ(VykFolderNames(mTemp.Path()), names) << commit;
+    }
+}
+
+// A process killed while it writes leaves nothing a later commit keeps: the
+// temporaries of the same target that no living writer holds are removed,
+// one still being written (locked) and those of other targets stay.
+TEST_F(VykPlatformWriteSetTest, ACommitLeavesNoTemporaryOfAKilledWriter)
+{
+    const std::string path = MakeFile("scene.dat", "earlier");
+    const std::string killed = VykRunInChild(
+        [&] {
+            VykPlatformWriteSet set;
+            VykWriteThrough(set, path, std::string(100000, 'k'));
+            raise(SIGKILL);
+            return std::string("not killed");
+        },
+        false);
+    EXPECT_NE(killed.find("signal 9"), std::string::npos) << killed;
+    // Where the system has unnamed files nothing is left at all; else the
+    // killed writer's temporary waits for the next commit.
+    EXPECT_LE(VykFolderNames(mTemp.Path()).size(), 2u);
+    EXPECT_EQ(ReadAll(path), "earlier");
+
+    // Named temporaries as a killed writer of an earlier release left them,
+    // one that a living writer holds, and one of another target.
+    MakeFile(".scene.dat.Ab12Cd.tmp", "stale");
+    MakeFile(".scene.dat.Ef34Gh.tmp", "held");
+    MakeFile(".other.dat.Ij56Kl.tmp", "another target's");
+    const int held = open(PathOf(".scene.dat.Ef34Gh.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    VykPlatformWriteSet set;
+    ASSERT_TRUE(VykWriteThrough(set, path, "later"));
+    ASSERT_TRUE(set.Commit());
+    close(held);
+    EXPECT_EQ(ReadAll(path), "later");
+    EXPECT_EQ(VykFolderNames(mTemp.Path()),
+              (std::set<std::string>{"scene.dat", ".scene.dat.Ef34Gh.tmp", ".other.dat.Ij56Kl.tmp"}));
+}
+
+// A global object made before the SDK's own, whose destructor writes a file:
+// the write set's state must still be there when it runs.
+char gLatePath[4096];
+
+struct LateWriter
+{
+    ~LateWriter()
+    {
+        if (!gLatePath[0])
+            return;
+        VykPlatformWriteSet set;
+        if (VykWriteThrough(set, gLatePath, "written at exit"))
+            set.Commit();
+    }
+};
+
+LateWriter gLateWriter __attribute__((init_priority(101)));
+
+TEST_F(VykPlatformWriteSetTest, AGlobalObjectsDestructorWritesThroughASet)
+{
+    const std::string path = PathOf("late.dat");
+    ASSERT_LT(path.size(), sizeof(gLatePath));
+    const std::string outcome = VykRunInChild(
+        [&] {
+            std::snprintf(gLatePath, sizeof(gLatePath), "%s", path.c_str());
+            VykReportFromChild(std::string());
+            std::exit(0);
+            return std::string();
+        },
+        false);
+    EXPECT_EQ(outcome, "");
+    EXPECT_EQ(ReadAll(path), "written at exit");
+    EXPECT_EQ(VykFolderNames(mTemp.Path()), std::set<std::string>{"late.dat"});
 }
 
 } // namespace

@@ -61,7 +61,13 @@ bool VykPlatformCommitStream(FILE* file)
 {
     if (fflush(file) != 0)
         return false;
-    return fsync(VykPlatformStreamDescriptor(file)) == 0 || errno == EINVAL || errno == EROFS;
+    return VykPlatformSyncDescriptor(VykPlatformStreamDescriptor(file), false) == 0;
+}
+
+int VykPlatformSyncDescriptor(int fd, bool dataOnly)
+{
+    const int result = dataOnly ? fdatasync(fd) : fsync(fd);
+    return result == 0 || errno == EINVAL || errno == EROFS ? 0 : errno;
 }
 
 int64_t VykPlatformReadDescriptor(int fd, void* buffer, int64_t count)

@@ -30,6 +30,11 @@ bool VykPlatformSeekDescriptor(int fd, int64_t offset);
 // Flushes the stream and asks the system to commit the file's data to disk.
 bool VykPlatformCommitStream(FILE* file);
 
+// Waits until the file's data (and, unless dataOnly, its status) is on the
+// disk. 0, or the system's error number; a file that cannot be synced (on a
+// special or read-only file system) counts as synced.
+int VykPlatformSyncDescriptor(int fd, bool dataOnly);
+
 // One read or write on a descriptor, interrupted calls retried. Returns the
 // bytes moved, 0 at the end of input, -1 (errno set) on failure. A write to a
 // pipe whose reader is gone fails with EPIPE instead of raising a signal when

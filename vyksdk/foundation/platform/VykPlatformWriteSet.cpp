@@ -2,80 +2,55 @@
 
 #include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 #include "vyksdk/foundation/platform/VykPlatformPath.h"
+#include "vyksdk/foundation/platform/VykPlatformWriteSetEntry.h"
+#include "vyksdk/foundation/platform/VykPlatformWriteTarget.h"
+#include "vyksdk/foundation/platform/VykPlatformWriteTemporary.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fcntl.h>
-#include <mutex>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace vyk_write_set_detail {
 
-// One file the set opened: the path the caller named (for messages), the file
-// that is replaced (symbolic links resolved) and the temporary file written in
-// its place; an empty temporary path means the file is written in place.
-struct Entry
-{
-    std::string named;
-    std::string target;
-    std::string temporary;
-    FILE* stream = nullptr; // null once closed
-};
-
-// Keeps what a stream's callbacks need, alive as long as the stream is.
-struct Cookie
-{
-    std::shared_ptr<VykPlatformWriteSet::Shared> shared;
-    std::shared_ptr<Entry> entry;
-    int fd = -1;
-    FILE* stream = nullptr;
-};
+// Closed temporaries a set keeps open (with their locks) before it gives
+// further ones their names and closes them: a one-file-per-frame cache may
+// write thousands.
+constexpr size_t kMostHeld = 64;
 
 // The streams of every set and their descriptors: the run-time cannot tell
-// the descriptor under a stream it reaches through callbacks.
-std::mutex gStreamsMutex;
-std::vector<Cookie*> gStreams;
+// the descriptor under a stream it reaches through callbacks. Never destroyed,
+// so that a file written by a global object's destructor still finds it.
+struct StreamRegistry
+{
+    std::mutex mutex;
+    std::vector<Cookie*> cookies;
+};
+
+StreamRegistry& Streams()
+{
+    static StreamRegistry* registry = new StreamRegistry();
+    return *registry;
+}
 
 thread_local VykPlatformWriteSet* tCurrent = nullptr;
 
 Cookie* FindCookie(FILE* stream)
 {
-    for (Cookie* cookie : gStreams) {
+    for (Cookie* cookie : Streams().cookies) {
         if (cookie->stream == stream)
             return cookie;
     }
     return nullptr;
 }
 
-} // namespace vyk_write_set_detail
-
-struct VykPlatformWriteSet::Shared
+Folder::~Folder()
 {
-    mutable std::mutex mutex;
-    int error = 0;
-    std::string failedPath;
-    int openError = 0;
-    std::string openFailedPath;
-    std::vector<std::shared_ptr<vyk_write_set_detail::Entry>> entries;
-
-    void Fail(const std::string& path, int code)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (error != 0)
-            return;
-        error = code != 0 ? code : EIO;
-        failedPath = path;
-    }
-};
-
-namespace vyk_write_set_detail {
+    if (fd >= 0)
+        close(fd);
+}
 
 ssize_t CookieRead(void* data, char* buffer, size_t size)
 {
@@ -110,98 +85,139 @@ int CookieSeek(void* data, off64_t* position, int whence)
     return 0;
 }
 
+// Closes what the set no longer needs open: a device at once, a temporary
+// when the set has let it go or holds too many (after its data is on the
+// disk and it has a name). 0, or the system's error number.
+int ReleaseClosed(VykPlatformWriteSet::Shared& shared, Entry& entry)
+{
+    if (entry.detached || entry.kind == Kind::InPlace) {
+        const int fd = std::exchange(entry.fd, -1);
+        return VykPlatformCloseDescriptor(fd) ? 0 : errno;
+    }
+    if (entry.kind != Kind::Replace || ++shared.held <= kMostHeld)
+        return 0;
+    --shared.held;
+    const int error = SettleTemporary(entry);
+    if (error != 0)
+        return error;
+    const int fd = std::exchange(entry.fd, -1);
+    return VykPlatformCloseDescriptor(fd) ? 0 : errno;
+}
+
 int CookieClose(void* data)
 {
     auto* cookie = static_cast<Cookie*>(data);
     {
-        std::lock_guard<std::mutex> lock(gStreamsMutex);
-        for (size_t i = 0; i < gStreams.size(); ++i) {
-            if (gStreams[i] == cookie) {
-                gStreams[i] = gStreams.back();
-                gStreams.pop_back();
+        StreamRegistry& streams = Streams();
+        std::lock_guard<std::mutex> lock(streams.mutex);
+        auto& cookies = streams.cookies;
+        for (size_t i = 0; i < cookies.size(); ++i) {
+            if (cookies[i] == cookie) {
+                cookies[i] = cookies.back();
+                cookies.pop_back();
                 break;
             }
         }
     }
+    int error = 0;
     {
         std::lock_guard<std::mutex> lock(cookie->shared->mutex);
         cookie->entry->stream = nullptr;
+        error = ReleaseClosed(*cookie->shared, *cookie->entry);
     }
-    const bool closed = VykPlatformCloseDescriptor(cookie->fd);
-    if (!closed)
-        cookie->shared->Fail(cookie->entry->named, errno);
+    if (error != 0)
+        cookie->shared->Fail(cookie->entry->named, error);
     delete cookie;
-    return closed ? 0 : -1;
+    return error == 0 ? 0 : -1;
 }
 
-// Six characters for a temporary name, different on each call.
-std::string UniqueSuffix()
+// Opens what is not a regular file where it is, as the run-time would,
+// without waiting for a FIFO's reader.
+int OpenInPlace(int folder, const std::string& name, bool update)
 {
-    static std::atomic<uint64_t> counter{0};
-    struct timespec now = {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    uint64_t bits = static_cast<uint64_t>(now.tv_nsec) ^ (static_cast<uint64_t>(now.tv_sec) << 30) ^
-                    (static_cast<uint64_t>(getpid()) << 17) ^ (++counter * 0x9E3779B97F4A7C15ULL);
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string suffix;
-    for (int i = 0; i < 6; ++i) {
-        bits = bits * 6364136223846793005ULL + 1442695040888963407ULL;
-        suffix += kLetters[(bits >> 33) % (sizeof(kLetters) - 1)];
-    }
-    return suffix;
-}
-
-// Creates a new file beside target, named "." + its name + a unique part, with
-// the permissions (and, when allowed, the owner) of the file it replaces, or
-// the default ones of a new file. The descriptor, -1 (errno set) on failure.
-int CreateTemporary(const std::string& target, const struct stat* old, std::string& path)
-{
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    // Room for the added characters within the system's name length.
-    constexpr size_t kLongestName = 200;
-    if (name.size() > kLongestName)
-        name.resize(kLongestName);
-    const mode_t mode = old ? (old->st_mode & 07777) : 0666;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        path = folder + "." + name + "." + UniqueSuffix() + ".tmp";
-        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            path.clear();
-            return -1;
-        }
-        if (old) {
-            if (old->st_uid != geteuid() || old->st_gid != getegid())
-                (void)fchown(fd, old->st_uid, old->st_gid);
-            // The creation mask may have taken bits the old file had.
-            (void)fchmod(fd, mode);
-        }
-        return fd;
-    }
-    path.clear();
-    errno = EEXIST;
-    return -1;
-}
-
-// Opens what is not replaced where it is, as the run-time would, without
-// waiting for a FIFO's reader.
-int OpenInPlace(const char* path, bool update)
-{
-    const int flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY;
-    const int fd = open(path, flags | O_NONBLOCK, 0666);
+    const int flags = (update ? O_RDWR : O_WRONLY) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    const int fd = openat(folder, name.c_str(), flags | O_NONBLOCK);
     if (fd < 0)
         return -1;
     struct stat s = {};
-    if (fstat(fd, &s) == 0 && !S_ISREG(s.st_mode) && fcntl(fd, F_SETFL, 0) != 0) {
-        const int error = errno;
+    if (fstat(fd, &s) != 0 || S_ISREG(s.st_mode) || fcntl(fd, F_SETFL, 0) != 0) {
+        const int error = S_ISREG(s.st_mode) ? EAGAIN : errno;
         close(fd);
         errno = error;
         return -1;
     }
     return fd;
+}
+
+// The target of a copy over, open for writing and, when allowed, reading (to
+// keep its old bytes aside).
+int OpenCopyTarget(int folder, const std::string& name)
+{
+    const int flags = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    const int fd = openat(folder, name.c_str(), O_RDWR | flags);
+    return fd >= 0 || errno != EACCES ? fd : openat(folder, name.c_str(), O_WRONLY | flags);
+}
+
+// Sets entry up for writing the file at path: the descriptor it writes to
+// and what replaces the target at commit. 0, or the system's error number.
+int Prepare(VykPlatformWriteSet::Shared& shared, const char* path, bool update, Entry& entry)
+{
+    VykPlatformWriteTarget target;
+    if (const int error = VykPlatformResolveWriteTarget(path, target); error != 0)
+        return error;
+    entry.name = std::move(target.name);
+    auto folder = std::make_shared<Folder>();
+    folder->fd = target.folder;
+    struct stat status = {};
+    if (fstat(folder->fd, &status) != 0)
+        return errno;
+    folder->device = status.st_dev;
+    folder->inode = status.st_ino;
+    {
+        // The files of one folder share its descriptor.
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        for (const auto& known : shared.folders) {
+            const auto same = known.lock();
+            if (same && same->device == folder->device && same->inode == folder->inode) {
+                folder = same;
+                break;
+            }
+        }
+        if (folder->fd == target.folder) {
+            std::erase_if(shared.folders, [](const auto& known) { return known.expired(); });
+            shared.folders.push_back(folder);
+        }
+    }
+    entry.folder = folder;
+    const int dir = folder->fd;
+
+    const bool exists = fstatat(dir, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT)
+        return errno;
+    if (exists && S_ISDIR(status.st_mode))
+        return EISDIR;
+    if (exists && !S_ISREG(status.st_mode)) {
+        entry.kind = Kind::InPlace;
+        entry.fd = OpenInPlace(dir, entry.name, update);
+        return entry.fd >= 0 ? 0 : errno;
+    }
+    // A file the caller may not write is not replaced either.
+    if (exists && faccessat(dir, entry.name.c_str(), W_OK, 0) != 0)
+        return errno;
+    entry.kind = Kind::Replace;
+    entry.fd = VykCreateWriteTemporary(dir, entry.name, exists ? &status : nullptr, entry.temporary);
+    if (entry.fd >= 0)
+        return 0;
+    if (!exists || (errno != EACCES && errno != EPERM))
+        return errno;
+    // A file the caller may write in a folder it may not is still written:
+    // complete elsewhere first, then copied over it at commit.
+    entry.kind = Kind::CopyOver;
+    entry.targetFd = OpenCopyTarget(dir, entry.name);
+    if (entry.targetFd < 0)
+        return errno;
+    entry.fd = VykPlatformCreateAnonymousFile(nullptr, ".vyk-write-");
+    return entry.fd >= 0 ? 0 : errno;
 }
 
 } // namespace vyk_write_set_detail
@@ -243,46 +259,8 @@ FILE* VykPlatformWriteSet::Open(const char* path, const char* mode)
     const bool update = std::strchr(mode, '+') != nullptr;
     auto entry = std::make_shared<Entry>();
     entry->named = path;
-    entry->target = native.Get();
-
-    // Only a regular file, or a new one, is replaced; a symbolic link is
-    // followed to the file it names.
-    bool replace = true;
-    bool exists = false;
-    struct stat status = {};
-    if (lstat(native.Get(), &status) == 0) {
-        if (S_ISLNK(status.st_mode)) {
-            char* resolved = realpath(native.Get(), nullptr);
-            if (resolved) {
-                entry->target = resolved;
-                std::free(resolved);
-                exists = stat(entry->target.c_str(), &status) == 0;
-            } else {
-                replace = false; // a link to nothing: the system creates its file
-            }
-        } else {
-            exists = true;
-        }
-    }
-    if (exists && !S_ISREG(status.st_mode))
-        replace = false;
-
-    int fd = -1;
-    if (!replace) {
-        fd = OpenInPlace(native.Get(), update);
-    } else if (exists && access(entry->target.c_str(), W_OK) != 0) {
-        fd = -1; // a file the caller may not write is not replaced either
-    } else {
-        fd = CreateTemporary(entry->target, exists ? &status : nullptr, entry->temporary);
-        // A file the caller may write in a folder it may not is still
-        // written, in place, as the system would.
-        if (fd < 0 && exists && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-            entry->temporary.clear();
-            fd = OpenInPlace(native.Get(), update);
-        }
-    }
-    if (fd < 0) {
-        const int error = errno;
+    if (const int error = Prepare(*mShared, native.Get(), update, *entry); error != 0) {
+        Discard(*mShared, {entry});
         std::lock_guard<std::mutex> lock(mShared->mutex);
         mShared->openError = error;
         mShared->openFailedPath = path;
@@ -290,56 +268,26 @@ FILE* VykPlatformWriteSet::Open(const char* path, const char* mode)
         return nullptr;
     }
 
-    auto* cookie = new Cookie{mShared, entry, fd, nullptr};
+    auto* cookie = new Cookie{mShared, entry, entry->fd, nullptr};
     const cookie_io_functions_t functions = {CookieRead, CookieWrite, CookieSeek, CookieClose};
     FILE* stream = fopencookie(cookie, update ? "w+" : "w", functions);
     if (!stream) {
         const int error = errno;
-        close(fd);
-        if (!entry->temporary.empty())
-            unlink(entry->temporary.c_str());
+        Discard(*mShared, {entry});
         delete cookie;
         errno = error;
         return nullptr;
     }
     cookie->stream = stream;
-    entry->stream = stream;
     {
-        std::lock_guard<std::mutex> lock(gStreamsMutex);
-        gStreams.push_back(cookie);
+        StreamRegistry& streams = Streams();
+        std::lock_guard<std::mutex> lock(streams.mutex);
+        streams.cookies.push_back(cookie);
     }
     std::lock_guard<std::mutex> lock(mShared->mutex);
+    entry->stream = stream;
     mShared->entries.push_back(std::move(entry));
     return stream;
-}
-
-bool VykPlatformWriteSet::Commit()
-{
-    std::vector<std::shared_ptr<vyk_write_set_detail::Entry>> entries;
-    std::vector<FILE*> open;
-    {
-        std::lock_guard<std::mutex> lock(mShared->mutex);
-        entries.swap(mShared->entries);
-        for (const auto& entry : entries) {
-            if (entry->stream)
-                open.push_back(entry->stream);
-        }
-    }
-    // A stream its writer left open still holds bytes the file must get.
-    for (FILE* stream : open)
-        std::fflush(stream);
-    bool failed = HasFailed();
-    for (const auto& entry : entries) {
-        if (entry->temporary.empty())
-            continue;
-        if (!failed && rename(entry->temporary.c_str(), entry->target.c_str()) != 0) {
-            mShared->Fail(entry->named, errno);
-            failed = true;
-        }
-        if (failed)
-            unlink(entry->temporary.c_str());
-    }
-    return !failed;
 }
 
 void VykPlatformWriteSet::Abandon()
@@ -348,11 +296,9 @@ void VykPlatformWriteSet::Abandon()
     {
         std::lock_guard<std::mutex> lock(mShared->mutex);
         entries.swap(mShared->entries);
+        mShared->held = 0;
     }
-    for (const auto& entry : entries) {
-        if (!entry->temporary.empty())
-            unlink(entry->temporary.c_str());
-    }
+    vyk_write_set_detail::Discard(*mShared, entries);
 }
 
 bool VykPlatformWriteSet::HasFailed() const
@@ -392,7 +338,8 @@ bool VykPlatformWriteSet::HasFiles() const
 
 int VykPlatformWriteSetDescriptor(FILE* stream)
 {
-    std::lock_guard<std::mutex> lock(vyk_write_set_detail::gStreamsMutex);
+    vyk_write_set_detail::StreamRegistry& streams = vyk_write_set_detail::Streams();
+    std::lock_guard<std::mutex> lock(streams.mutex);
     const vyk_write_set_detail::Cookie* cookie = vyk_write_set_detail::FindCookie(stream);
     return cookie ? cookie->fd : -1;
 }
@@ -402,7 +349,8 @@ void VykPlatformWriteSetStreamFailed(FILE* stream, int error)
     std::shared_ptr<VykPlatformWriteSet::Shared> shared;
     std::string named;
     {
-        std::lock_guard<std::mutex> lock(vyk_write_set_detail::gStreamsMutex);
+        vyk_write_set_detail::StreamRegistry& streams = vyk_write_set_detail::Streams();
+        std::lock_guard<std::mutex> lock(streams.mutex);
         const vyk_write_set_detail::Cookie* cookie = vyk_write_set_detail::FindCookie(stream);
         if (!cookie)
             return;

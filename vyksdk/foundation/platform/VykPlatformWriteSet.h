@@ -2,10 +2,14 @@
 // data. While a set is current on a thread, every file that thread opens for
 // writing from the start ("w" modes of VykPlatformOpenFile) is checked on each
 // write, flush and close, and a regular file (or a new one) is written to a
-// temporary file in its folder that replaces it only when the set commits. A
-// symbolic link is followed (the file it names is replaced, the link kept);
-// anything that is not a regular file (a device, a FIFO) is written in place,
-// and so is a file whose folder takes no new file (read-only folder).
+// temporary file in its folder (unnamed where the system allows, so that a
+// killed process leaves nothing) that replaces it only when the set commits.
+// A symbolic link is followed (the file it names is replaced, the link kept),
+// except another user's link in a sticky folder everyone may write, which is
+// refused as the system's own open refuses it. A file whose folder takes no
+// new file (read-only folder), or that is mounted on its own, is written to a
+// private temporary and copied over at commit; anything that is not a regular
+// file (a device, a FIFO) is written in place.
 #pragma once
 
 #include <cstdio>
@@ -42,9 +46,13 @@ public:
     FILE* Open(const char* path, const char* mode);
 
     // Flushes the set's streams that are still open; then, when no write,
-    // flush or close has failed, moves every temporary file over its target.
-    // True on success; on failure every temporary file is removed and the
-    // targets keep their bytes. The set is empty afterwards.
+    // flush or close has failed, checks every target, puts each new file (its
+    // data synced to the disk) in its target's place and syncs the folders.
+    // Every old file is kept until the last new one is in place, and put back
+    // when one fails. True on success; on failure every temporary file is
+    // removed and the targets keep their bytes. The set is empty afterwards.
+    // Temporaries of the same targets that killed writers left are removed
+    // by a successful commit.
     bool Commit();
     // Removes every temporary file; the targets keep their bytes.
     void Abandon();
