@@ -1,10 +1,10 @@
 #include "vyksdk/formats/vyk/common/VykNativeReadStart.h"
 
 #include "vyksdk/io/VykIOSettings.h"
-#include "vyksdk/iocore/base/VykIssueLog.h"
-#include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/io/VykOptionPaths.h"
+#include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykString.h"
 
