@@ -524,6 +524,29 @@ TEST(TimeModeLookups, ModeFromNameOrLabel)
     EXPECT_STREQ(VykGetTimeModeName(VykTimeMode::Custom), "147");
 }
 
+TEST(TimeModeLookups, FindingTheModeOfANameLeavesTheCustomRowAlone)
+{
+    TimeSettingsGuard guard;
+    // The custom row's name is "96", which also names a row of its own.
+    ASSERT_TRUE(VykSetCustomFrameRate(96.0));
+    const struct {
+        const char* text;
+        int mode;
+        double rate;
+    } cases[] = {
+        {"NTSC Drop", 8, 0.0}, {"25", 10, 0.0},    {"Custom", 14, 0.0}, {"96", 15, 0.0},   {"12", 14, 12.0},
+        {"23.5", 14, 23.5},    {"11", 14, 11.0},   {"abc", 14, 0.0},    {nullptr, 14, 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "null");
+        double rate = -1.0;
+        EXPECT_EQ(VykFindTimeModeOfName(c.text, &rate), Mode(c.mode));
+        EXPECT_EQ(rate, c.rate);
+        EXPECT_EQ(VykGetTimeModeRate(VykTimeMode::Custom), 96.0);
+        EXPECT_STREQ(VykGetTimeModeName(VykTimeMode::Custom), "96");
+    }
+}
+
 TEST(TimeModeLookups, ModeFromRateAndLegacyIndex)
 {
     const struct {

@@ -678,19 +678,45 @@ VykTimeMode VykGetTimeModeFromLegacyIndex(int32_t index)
     return VykTimeMode::Frames30;
 }
 
+namespace vyk_time_detail {
+
+// The mode of the first row whose name or label equals text; Default when
+// none does. The custom row's name is its current rate, which only
+// withCustomName compares.
+VykTimeMode MatchRowText(const char* text, bool withCustomName)
+{
+    for (const VykFrameRateEntry& row : gTable) {
+        if (row.GetMode() == VykTimeMode::Default)
+            continue;
+        const bool nameCounts = withCustomName || row.GetMode() != VykTimeMode::Custom;
+        if ((nameCounts && row.GetName() && std::strcmp(text, row.GetName()) == 0) ||
+            (row.GetLabel() && std::strcmp(text, row.GetLabel()) == 0))
+            return row.GetMode();
+    }
+    return VykTimeMode::Default;
+}
+
+} // namespace vyk_time_detail
+
 VykTimeMode VykGetTimeModeFromName(const char* text)
 {
     if (!text)
         text = "";
-    for (const VykFrameRateEntry& row : vyk_time_detail::gTable) {
-        if (row.GetMode() == VykTimeMode::Default)
-            continue;
-        if ((row.GetName() && std::strcmp(text, row.GetName()) == 0) ||
-            (row.GetLabel() && std::strcmp(text, row.GetLabel()) == 0))
-            return row.GetMode();
-    }
+    const VykTimeMode mode = vyk_time_detail::MatchRowText(text, true);
+    if (mode != VykTimeMode::Default)
+        return mode;
     VykSetCustomFrameRate(vyk_time_detail::ParseNumber(text));
     return VykTimeMode::Custom;
+}
+
+VykTimeMode VykFindTimeModeOfName(const char* text, double* customRate)
+{
+    if (!text)
+        text = "";
+    const VykTimeMode mode = vyk_time_detail::MatchRowText(text, false);
+    if (customRate)
+        *customRate = mode == VykTimeMode::Default ? vyk_time_detail::ParseNumber(text) : 0.0;
+    return mode == VykTimeMode::Default ? VykTimeMode::Custom : mode;
 }
 
 VykTimeMode VykConvertFrameRateToTimeMode(double rate, double precision)

@@ -226,6 +226,11 @@ VykTimeMode VykGetTimeModeFromLegacyIndex(int32_t index);
 // takes the text's number as its rate when that is a valid custom rate. A null
 // text counts as empty.
 VykTimeMode VykGetTimeModeFromName(const char* text);
+// The same look-up without touching the table, for readers that must not change
+// process-wide state: the custom row counts by its label only, and for any
+// text that names no row the result is Custom with the text's number (0 when
+// none) in customRate (when given); customRate is 0 for a named row.
+VykTimeMode VykFindTimeModeOfName(const char* text, double* customRate = nullptr);
 // The first mode from 1 to 18 whose rate lies within precision of rate; Default when none.
 VykTimeMode VykConvertFrameRateToTimeMode(double rate, double precision);
 // The name the IO options use for the same look-up.

@@ -687,12 +687,23 @@ TEST(VykAsciiRecord, MalformedTextIsRefusedAsAnInvalidFile)
         {"offset past the int64 range", std::string(kBanner) + "A: 99999999999999999999@\n"},
         {"truncated in a string", good.substr(0, inString)},
         {"truncated in a block", good.substr(0, inBlock)},
+        {"truncated in a top-level field name", good.substr(0, good.find("Tail") + 2)},
+        {"truncated before its last value ends", good.substr(0, good.size() - 1)},
+        {"truncated in the comment before a field", good + "; Next sec"},
+        {"ending in a comment line", good + "; Next section\n\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TextReader reader(c.text);
         EXPECT_FALSE(reader.opened);
         EXPECT_EQ(reader.status.GetCode(), 7) << reader.status.GetErrorString();
+    }
+    // Text that ends with the "}" closing a block, with or without its line
+    // end or space after it, is whole.
+    const std::string block = std::string(kBanner) + "A: 1 {\n\tB: 2\n}";
+    for (const std::string& end : {"", "\n", "\n\n\t \n"}) {
+        TextReader reader(block + end);
+        EXPECT_TRUE(reader.opened) << reader.status.GetErrorString();
     }
 }
 

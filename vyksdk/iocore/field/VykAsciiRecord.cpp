@@ -781,6 +781,11 @@ bool VykFieldList::FillLineBuffer(bool firstBlockOnly)
     bool comment = false;
     bool quoted = false;
     int64_t depth = 0;
+    // How the text ends: its last meaningful line a comment, its last line
+    // left without a line end, and the last byte of that text outside comments.
+    bool lastLineComment = false;
+    bool lineOpen = false;
+    char lastByte = 0;
     bool ok = true;
     bool done = false;
     size_t readSize = kFirstRead;
@@ -803,6 +808,7 @@ bool VykFieldList::FillLineBuffer(bool firstBlockOnly)
                 if (c == '\n') {
                     comment = false;
                     lineStart = true;
+                    lineOpen = false;
                 }
                 continue;
             }
@@ -812,6 +818,8 @@ bool VykFieldList::FillLineBuffer(bool firstBlockOnly)
                     continue;
                 }
                 lineStart = false;
+                lineOpen = true;
+                lastLineComment = c == ';';
                 if (c == ';') {
                     comment = true;
                     leadingSpace = false;
@@ -821,7 +829,10 @@ bool VykFieldList::FillLineBuffer(bool firstBlockOnly)
                     ok = AppendText(" ", 1);
                 leadingSpace = false;
             }
+            if (!IsLineSpace(c))
+                lastByte = c;
             if (c == '\n') {
+                lineOpen = false;
                 // Strings hold line ends only as entities: a quote open here never closes.
                 if (quoted) {
                     ok = false;
@@ -871,7 +882,13 @@ bool VykFieldList::FillLineBuffer(bool firstBlockOnly)
         return true;
     // The stream ended: every quote and brace must have closed, and a nested
     // level must have met its "}".
-    return !quoted && depth == 0 && !mAsciiNested;
+    if (quoted || depth != 0 || mAsciiNested)
+        return false;
+    // So a section's top level ends with the file. Writers end a file with
+    // the last line of its last field and put comments only before the
+    // fields they introduce: text that ends in a comment, or in a line cut
+    // before its end (other than the "}" that closes a block), was cut short.
+    return !lastLineComment && !(lineOpen && lastByte != '}');
 }
 
 bool VykFieldList::ReadAsciiText(char** text, int32_t* length)

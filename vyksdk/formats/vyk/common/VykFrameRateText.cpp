@@ -1,20 +1,26 @@
 #include "vyksdk/formats/vyk/common/VykFrameRateText.h"
 
+#include "vyksdk/foundation/VykNumberText.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/scene/document/VykGlobalSettings.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cmath>
+
+bool VykIsOwnCustomFrameRate(double rate)
+{
+    return std::isfinite(rate) && rate > 0.0;
+}
 
 VykString VykFrameRateTextOf(const VykGlobalSettings& settings)
 {
     const auto mode = static_cast<VykTimeMode>(settings.GetTimeMode());
     const double rate = settings.GetCustomFrameRate();
-    if (mode == VykTimeMode::Custom && VykIsValidCustomFrameRate(rate)) {
+    if (mode == VykTimeMode::Custom && VykIsOwnCustomFrameRate(rate)) {
         char text[32];
         for (int digits = 6; digits <= 17; ++digits) {
-            std::snprintf(text, sizeof(text), "%.*g", digits, rate);
-            if (std::strtod(text, nullptr) == rate)
+            VykFormatText(text, sizeof(text), "%.*g", digits, rate);
+            double back = 0.0;
+            if (VykScanDouble(text, back) && back == rate)
                 break;
         }
         return VykString(text);

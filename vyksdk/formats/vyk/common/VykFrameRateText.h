@@ -6,10 +6,14 @@
 
 class VykGlobalSettings;
 
+// A custom rate a scene can hold as its own: positive and finite (the
+// settings keep -1 for none). It need not be a whole number of ticks.
+bool VykIsOwnCustomFrameRate(double rate);
+
 // The name of the time-mode table's row for the settings' time mode in
-// effect; for a custom mode with a valid rate of its own, that rate as the
+// effect; for a custom mode with a rate of its own, that rate as the
 // shortest number text that reads back to it, so that the file names the
-// scene's rate rather than the one the process last used.
+// scene's rate and never another scene's.
 VykString VykFrameRateTextOf(const VykGlobalSettings& settings);
 
 // Frames per second of the settings' time mode in effect: the settings'

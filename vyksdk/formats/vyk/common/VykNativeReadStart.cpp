@@ -2,7 +2,9 @@
 
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykOptionPaths.h"
+#include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykString.h"
 
@@ -11,8 +13,8 @@ bool VykCheckFilePassword(VykFieldIO* io, const char* password)
     return !(io && io->IsPasswordProtected() && !io->CheckPassword(password ? password : ""));
 }
 
-bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, const VykIOSettings* settings,
-                        const std::function<void()>& mainSectionOpened)
+bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, VykManager* manager,
+                        const VykIOSettings* settings, const std::function<void()>& mainSectionOpened)
 {
     if (!io) {
         if (status)
@@ -20,8 +22,12 @@ bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, cons
         return false;
     }
     const auto corrupt = [&] {
+        VykStatus damaged;
+        damaged.SetCodeMessage(VykStatus::InvalidFile, "File is corrupted %s", io->GetFileName());
         if (status)
-            status->SetCodeMessage(VykStatus::InvalidFile, "File is corrupted %s", io->GetFileName());
+            *status = damaged;
+        if (VykIssueLog* log = manager ? manager->GetUserNotification() : nullptr)
+            log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(damaged.GetErrorString()));
         return false;
     };
     // Every binary section the writer closes ends with a footer, so a binary

@@ -6,6 +6,7 @@
 
 class VykFieldIO;
 class VykIOSettings;
+class VykManager;
 class VykStatus;
 
 // False only for a protected file that refuses the password.
@@ -19,8 +20,9 @@ bool VykCheckFilePassword(VykFieldIO* io, const char* password);
 // rewound for the reader's own file; a closed one is opened, and then
 // mainSectionOpened, when given, runs for the reader's own file.
 // False, with the status set, for no io (code UnknownError "File not
-// opened"), a damaged file or a main section that does not open (code
-// InvalidFile "File is corrupted <name>"), or a wrong password (code
-// InvalidPassword "Wrong password").
-bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, const VykIOSettings* settings,
-                        const std::function<void()>& mainSectionOpened = {});
+// opened"), a damaged or cut file or a main section that does not open (code
+// InvalidFile "File is corrupted <name>", also noted in manager's issue log
+// when it has one), or a wrong password (code InvalidPassword "Wrong
+// password").
+bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, VykManager* manager,
+                        const VykIOSettings* settings, const std::function<void()>& mainSectionOpened = {});

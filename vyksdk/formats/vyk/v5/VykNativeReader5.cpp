@@ -213,7 +213,8 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     VykFieldIO* own = mFieldIO;
     if (fieldIO)
         mFieldIO = fieldIO;
-    bool ok = VykStartNativeRead(mFieldIO, !fieldIO, mStatus, impl.settings, [this] { ApplyLayoutRule(true); });
+    bool ok = VykStartNativeRead(mFieldIO, !fieldIO, mStatus, mManager, impl.settings,
+                                 [this] { ApplyLayoutRule(true); });
     // The scene is emptied only once the file is known to be readable: a
     // refused file leaves the caller's scene as it was.
     if (ok)

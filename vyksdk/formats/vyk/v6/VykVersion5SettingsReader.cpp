@@ -1,6 +1,7 @@
 #include "vyksdk/formats/vyk/v6/VykVersion5SettingsReader.h"
 
 #include "vyksdk/formats/vyk/common/VykFieldBlocks.h"
+#include "vyksdk/formats/vyk/common/VykFrameRateText.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
@@ -9,7 +10,6 @@
 #include "vyksdk/scene/document/VykScene.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 void VykReadAmbientFogShadows(VykFieldIO& io, VykScene* scene)
@@ -83,11 +83,12 @@ void VykReadTimeSettings(VykFieldIO& io, VykScene* scene)
         if (io.GetFieldInstanceCount("TimeMode") > 0)
             global->SetTimeMode(static_cast<int>(VykGetTimeModeFromLegacyIndex(io.ReadIntField("TimeMode", 0))));
     } else {
-        const VykTimeMode mode = VykGetTimeModeFromName(frameRate.Buffer());
+        // A custom mode's text is its rate: the scene takes it as its own,
+        // and the process's frame-rate table stays as it is.
+        double rate = 0.0;
+        const VykTimeMode mode = VykFindTimeModeOfName(frameRate.Buffer(), &rate);
         global->SetTimeMode(static_cast<int>(mode));
-        // A custom mode's text is its rate: the scene takes it as its own.
-        const double rate = std::strtod(frameRate.Buffer(), nullptr);
-        if (mode == VykTimeMode::Custom && VykIsValidCustomFrameRate(rate))
+        if (mode == VykTimeMode::Custom && VykIsOwnCustomFrameRate(rate))
             global->SetCustomFrameRate(rate);
     }
     global->SetTimeProtocol(io.ReadIntField("TimeFormat", global->GetTimeProtocol()));
