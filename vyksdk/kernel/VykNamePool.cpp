@@ -21,26 +21,22 @@ constexpr int32_t kOrphan = 1 << 30;
 // are at least a third of the pool.
 constexpr int32_t kFewestToDrop = 4096;
 
-// An open-addressing table of records (linear probing, at most half full).
-// Each record and its text are one block. Lookups read the table without a
-// lock (managers on several threads intern names at once); additions and
-// drops take the pool's mutex and publish a record or a table only once it is
-// complete. A table replaced by a larger copy, or by the survivors of a drop,
-// and the records a drop took out stay readable until the next drop, for
-// lookups still in them.
+// An open-addressing table of records (linear probing, at most half full),
+// read and changed under the pool's mutex. Each record and its text are one
+// block.
 struct Table
 {
-    std::atomic<VykNamePoolEntry*>* slots = nullptr;
+    VykNamePoolEntry** slots = nullptr;
     uint32_t mask = 0;
-    Table* next = nullptr;
 };
 
 struct Pool
 {
-    // Which era this is of the pools made in the process: a new one for each
-    // pool and after each drop.
-    std::atomic<uint64_t> serial{0};
-    std::atomic<Table*> table{nullptr};
+    // Which pool this is of those made in the process, from 1.
+    uint64_t serial = 0;
+    // A new one after each drop (VykNamePool::GetEra).
+    std::atomic<uint64_t> era{0};
+    Table table;
     // The record of the empty text once interned: most labels are empty. It
     // keeps a hold of the pool's own and is never dropped.
     std::atomic<VykNamePoolEntry*> empty{nullptr};
@@ -48,11 +44,6 @@ struct Pool
     // About how many records nothing holds.
     std::atomic<int32_t> unheld{0};
     std::mutex mutex;
-    // Tables replaced since the last drop.
-    Table* retired = nullptr;
-    // The table the last drop replaced, followed by the tables retired
-    // before it; its records marked dropped are the ones the drop took out.
-    Table* dropped = nullptr;
 };
 
 constinit std::atomic<Pool*> gPool{nullptr};
@@ -64,9 +55,11 @@ uint64_t NextSerial()
 }
 
 // A thread's latest names by the address of their text: callers hand the same
-// literal texts in over and over. A hit still compares the texts (a buffer may
-// hold another text by now) and counts only in the era it was had in, as a
-// pool's records go with it or with a drop.
+// literal texts in over and over. Each keeps a hold on its record, so that a
+// hit reads a record no drop can take, and a name a lookup just gave stays
+// until the same thread has looked up many names more. A hit still compares
+// the texts (a buffer may hold another text by now) and counts only in the
+// pool it was had from.
 struct RecentName
 {
     const char* text;
@@ -77,17 +70,31 @@ struct RecentName
 constexpr uint32_t kRecentNames = 64;
 constinit thread_local RecentName tRecent[kRecentNames] = {};
 
+// Gives back the holds of a thread's latest names when the thread ends.
+struct RecentHolds
+{
+    bool armed = false;
+    ~RecentHolds()
+    {
+        for (RecentName& recent : tRecent) {
+            VykNamePool::Release(VykPooledName(recent.entry));
+            recent = RecentName{};
+        }
+    }
+};
+thread_local RecentHolds tRecentHolds;
+
 inline RecentName& RecentSlot(const char* text)
 {
     const auto address = reinterpret_cast<uintptr_t>(text);
     return tRecent[(address ^ (address >> 6)) & (kRecentNames - 1)];
 }
 
-// The record of text when this thread had it in this era last time.
-inline const VykNamePoolEntry* FindRecent(uint64_t serial, const char* text)
+// The record of text when this thread had it from this pool last time.
+inline const VykNamePoolEntry* FindRecent(const Pool& pool, const char* text)
 {
     const RecentName& recent = RecentSlot(text);
-    if (recent.text != text || recent.serial != serial)
+    if (recent.text != text || recent.serial != pool.serial)
         return nullptr;
     for (const char* a = recent.entry->key; *a == *text; ++a, ++text) {
         if (*a == '\0')
@@ -96,80 +103,45 @@ inline const VykNamePoolEntry* FindRecent(uint64_t serial, const char* text)
     return nullptr;
 }
 
-// Notes the record found for text in the era read before the search, so that
-// a record a drop took out meanwhile is never found again.
-const VykNamePoolEntry* NoteRecent(uint64_t serial, const char* text, const VykNamePoolEntry* entry)
-{
-    if (entry)
-        RecentSlot(text) = RecentName{text, entry, serial};
-    return entry;
-}
-
-constexpr uint32_t kFirstCapacity = 1024;
-
 // The slot holding text, or the empty slot where it would go.
-std::atomic<VykNamePoolEntry*>* Probe(const Table& table, const char* text, uint32_t hash)
+VykNamePoolEntry** Probe(const Table& table, const char* text, uint32_t hash)
 {
     for (uint32_t i = hash & table.mask;; i = (i + 1) & table.mask) {
-        std::atomic<VykNamePoolEntry*>* slot = &table.slots[i];
-        const VykNamePoolEntry* entry = slot->load(std::memory_order_acquire);
+        VykNamePoolEntry** slot = &table.slots[i];
+        const VykNamePoolEntry* entry = *slot;
         if (!entry || (entry->hash == hash && std::strcmp(entry->key, text) == 0))
             return slot;
     }
 }
 
-Table* MakeTable(uint32_t capacity)
+constexpr uint32_t kFirstCapacity = 1024;
+
+Table MakeTable(uint32_t capacity)
 {
-    auto* slots = static_cast<std::atomic<VykNamePoolEntry*>*>(VykCalloc(capacity, sizeof(std::atomic<VykNamePoolEntry*>)));
-    Table* table = new (VykMalloc(sizeof(Table))) Table();
-    table->slots = slots;
-    table->mask = capacity - 1;
+    Table table;
+    table.slots = static_cast<VykNamePoolEntry**>(VykCalloc(capacity, sizeof(VykNamePoolEntry*)));
+    table.mask = capacity - 1;
     return table;
 }
 
-void Place(Table& table, VykNamePoolEntry* entry)
+// Moves the records into a new table of capacity slots, which replaces the
+// old one; a record for which sift answers false is left out.
+template <typename Sift>
+void Rebuild(Pool& pool, uint32_t capacity, Sift sift)
 {
-    uint32_t i = entry->hash & table.mask;
-    while (table.slots[i].load(std::memory_order_relaxed))
-        i = (i + 1) & table.mask;
-    table.slots[i].store(entry, std::memory_order_relaxed);
-}
-
-// A larger copy of table, which is kept for lookups still in it.
-Table* Grow(Pool& pool, Table* table)
-{
-    Table* grown = MakeTable((table->mask + 1) * 2);
-    for (uint32_t i = 0; i <= table->mask; ++i) {
-        if (VykNamePoolEntry* entry = table->slots[i].load(std::memory_order_relaxed))
-            Place(*grown, entry);
+    const Table old = pool.table;
+    Table table = MakeTable(capacity);
+    for (uint32_t i = 0; i <= old.mask; ++i) {
+        VykNamePoolEntry* entry = old.slots[i];
+        if (!entry || !sift(entry))
+            continue;
+        uint32_t j = entry->hash & table.mask;
+        while (table.slots[j])
+            j = (j + 1) & table.mask;
+        table.slots[j] = entry;
     }
-    table->next = pool.retired;
-    pool.retired = table;
-    return grown;
-}
-
-void FreeTables(Table* table)
-{
-    while (table) {
-        Table* next = table->next;
-        VykFree(table->slots);
-        VykFree(table);
-        table = next;
-    }
-}
-
-// Frees what the last drop replaced or took out.
-void FreeDropped(Pool& pool)
-{
-    if (Table* table = pool.dropped) {
-        for (uint32_t i = 0; i <= table->mask; ++i) {
-            VykNamePoolEntry* entry = table->slots[i].load(std::memory_order_relaxed);
-            if (entry && entry->holds.load(std::memory_order_relaxed) == kDropped)
-                VykFree(entry);
-        }
-    }
-    FreeTables(pool.dropped);
-    pool.dropped = nullptr;
+    VykFree(old.slots);
+    pool.table = table;
 }
 
 bool DropIsDue(const Pool& pool)
@@ -178,77 +150,54 @@ bool DropIsDue(const Pool& pool)
     return unheld >= kFewestToDrop && unheld * 3 >= pool.count.load(std::memory_order_relaxed);
 }
 
-// Takes every record nothing holds out of the table, under the pool's mutex.
-// What the previous drop replaced or took out is freed now: no lookup has
-// stayed in it across a whole era.
+// Frees every record nothing holds, under the pool's mutex.
 void Drop(Pool& pool)
 {
-    FreeDropped(pool);
-
-    Table* table = pool.table.load(std::memory_order_relaxed);
     const VykNamePoolEntry* empty = pool.empty.load(std::memory_order_relaxed);
     uint32_t kept = 0;
-    for (uint32_t i = 0; i <= table->mask; ++i) {
-        VykNamePoolEntry* entry = table->slots[i].load(std::memory_order_relaxed);
-        if (!entry)
-            continue;
+    for (uint32_t i = 0; i <= pool.table.mask; ++i) {
+        VykNamePoolEntry* entry = pool.table.slots[i];
         int32_t unheld = 0;
         // A hold taken meanwhile makes the exchange fail: the record stays.
-        if (entry == empty || !entry->holds.compare_exchange_strong(unheld, kDropped, std::memory_order_acq_rel))
+        if (entry && (entry == empty || !entry->holds.compare_exchange_strong(unheld, kDropped)))
             ++kept;
     }
     uint32_t capacity = kFirstCapacity;
     while ((kept + 1) * 2 > capacity - 1)
         capacity *= 2;
-    Table* survivors = MakeTable(capacity);
-    for (uint32_t i = 0; i <= table->mask; ++i) {
-        VykNamePoolEntry* entry = table->slots[i].load(std::memory_order_relaxed);
-        if (entry && entry->holds.load(std::memory_order_relaxed) != kDropped)
-            Place(*survivors, entry);
-    }
-    pool.table.store(survivors, std::memory_order_release);
-    table->next = pool.retired;
-    pool.dropped = table;
-    pool.retired = nullptr;
+    Rebuild(pool, capacity, [](VykNamePoolEntry* entry) {
+        if (entry->holds.load(std::memory_order_relaxed) != kDropped)
+            return true;
+        VykFree(entry);
+        return false;
+    });
     pool.count.store(static_cast<int32_t>(kept), std::memory_order_relaxed);
     pool.unheld.store(0, std::memory_order_relaxed);
-    pool.serial.store(NextSerial(), std::memory_order_release);
+    pool.era.store(NextSerial(), std::memory_order_release);
 }
 
 // The record of text, added when absent, under the pool's mutex.
 VykNamePoolEntry* FindOrAddLocked(Pool& pool, const char* text, uint32_t hash, size_t length)
 {
-    Table* table = pool.table.load(std::memory_order_relaxed);
-    std::atomic<VykNamePoolEntry*>* const slot = Probe(*table, text, hash);
-    if (VykNamePoolEntry* found = slot->load(std::memory_order_relaxed))
-        return found;
+    VykNamePoolEntry** slot = Probe(pool.table, text, hash);
+    if (*slot)
+        return *slot;
     // Only a new text is copied: the record and its text in one block.
     char* block = static_cast<char*>(VykMalloc(sizeof(VykNamePoolEntry) + length + 1));
     char* copy = block + sizeof(VykNamePoolEntry);
     std::memcpy(copy, text, length + 1);
     // The empty text keeps a hold of the pool's own.
     VykNamePoolEntry* entry = new (block) VykNamePoolEntry{copy, hash, length == 0 ? 1 : 0};
-    slot->store(entry, std::memory_order_release);
+    *slot = entry;
     if (length == 0)
         pool.empty.store(entry, std::memory_order_release);
     else
         pool.unheld.fetch_add(1, std::memory_order_relaxed);
     const int32_t count = pool.count.load(std::memory_order_relaxed) + 1;
     pool.count.store(count, std::memory_order_relaxed);
-    if (static_cast<uint32_t>(count) * 2 > table->mask)
-        pool.table.store(Grow(pool, table), std::memory_order_release);
+    if (static_cast<uint32_t>(count) * 2 > pool.table.mask)
+        Rebuild(pool, (pool.table.mask + 1) * 2, [](const VykNamePoolEntry*) { return true; });
     return entry;
-}
-
-// The record of text, added when absent.
-VykNamePoolEntry* FindOrAdd(Pool& pool, const char* text)
-{
-    size_t length = 0;
-    const uint32_t hash = VykHashText(text, &length);
-    if (VykNamePoolEntry* found = Probe(*pool.table.load(std::memory_order_acquire), text, hash)->load(std::memory_order_acquire))
-        return found;
-    std::lock_guard<std::mutex> lock(pool.mutex);
-    return FindOrAddLocked(pool, text, hash, length);
 }
 
 // Counts a record that nothing holds any longer; drops such records when due.
@@ -262,6 +211,30 @@ void NoteUnheld(Pool& pool)
         Drop(pool);
 }
 
+// The record of text (added when absent unless lookupOnly), made the
+// thread's latest for text, which holds it; null when absent.
+const VykNamePoolEntry* FindAndNote(Pool& pool, const char* text, bool lookupOnly)
+{
+    size_t length = 0;
+    const uint32_t hash = VykHashText(text, &length);
+    RecentName& recent = RecentSlot(text);
+    const VykNamePoolEntry* before = recent.entry;
+    VykNamePoolEntry* entry = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(pool.mutex);
+        entry = lookupOnly ? *Probe(pool.table, text, hash) : FindOrAddLocked(pool, text, hash, length);
+        if (!entry)
+            return nullptr;
+        // Held before the mutex is let go: no drop can take it first.
+        if (entry->holds.fetch_add(1, std::memory_order_relaxed) == 0)
+            pool.unheld.fetch_sub(1, std::memory_order_relaxed);
+    }
+    tRecentHolds.armed = true;
+    recent = RecentName{text, entry, pool.serial};
+    VykNamePool::Release(VykPooledName(before));
+    return entry;
+}
+
 } // namespace vyk_name_pool_detail
 
 void VykNamePool::Create()
@@ -270,8 +243,9 @@ void VykNamePool::Create()
     if (gPool.load(std::memory_order_acquire))
         return;
     Pool* pool = new (VykMalloc(sizeof(Pool))) Pool();
-    pool->serial.store(NextSerial(), std::memory_order_relaxed);
-    pool->table.store(MakeTable(kFirstCapacity), std::memory_order_relaxed);
+    pool->serial = NextSerial();
+    pool->era.store(NextSerial(), std::memory_order_relaxed);
+    pool->table = MakeTable(kFirstCapacity);
     gPool.store(pool, std::memory_order_release);
 }
 
@@ -283,9 +257,8 @@ void VykNamePool::Destroy()
         return;
     if (VykNamePoolEntry* empty = pool->empty.load(std::memory_order_relaxed))
         empty->holds.fetch_sub(1, std::memory_order_relaxed);
-    Table* table = pool->table.load(std::memory_order_relaxed);
-    for (uint32_t i = 0; i <= table->mask; ++i) {
-        VykNamePoolEntry* entry = table->slots[i].load(std::memory_order_relaxed);
+    for (uint32_t i = 0; i <= pool->table.mask; ++i) {
+        VykNamePoolEntry* entry = pool->table.slots[i];
         if (!entry)
             continue;
         // A record still held outlives the pool until its last holder goes.
@@ -294,9 +267,7 @@ void VykNamePool::Destroy()
         else
             entry->holds.fetch_or(kOrphan, std::memory_order_relaxed);
     }
-    FreeDropped(*pool);
-    table->next = pool->retired;
-    FreeTables(table);
+    VykFree(pool->table.slots);
     pool->~Pool();
     VykFree(pool);
 }
@@ -316,27 +287,20 @@ VykPooledName VykNamePool::InternOrNull(const char* text)
         if (VykNamePoolEntry* empty = pool->empty.load(std::memory_order_acquire))
             return VykPooledName(empty);
     }
-    const uint64_t serial = pool->serial.load(std::memory_order_acquire);
-    if (const VykNamePoolEntry* recent = FindRecent(serial, text))
+    if (const VykNamePoolEntry* recent = FindRecent(*pool, text))
         return VykPooledName(recent);
-    return VykPooledName(NoteRecent(serial, text, FindOrAdd(*pool, text)));
+    return VykPooledName(FindAndNote(*pool, text, false));
 }
 
 VykPooledName VykNamePool::Lookup(const char* text)
 {
     using namespace vyk_name_pool_detail;
-    const Pool* pool = gPool.load(std::memory_order_acquire);
+    Pool* pool = gPool.load(std::memory_order_acquire);
     if (!pool || !text)
         return VykPooledName();
-    const uint64_t serial = pool->serial.load(std::memory_order_acquire);
-    if (const VykNamePoolEntry* recent = FindRecent(serial, text))
+    if (const VykNamePoolEntry* recent = FindRecent(*pool, text))
         return VykPooledName(recent);
-    size_t length = 0;
-    const uint32_t hash = VykHashText(text, &length);
-    // A text added meanwhile by another thread may be missed: the lookup then
-    // counts as made before the addition.
-    const Table* table = pool->table.load(std::memory_order_acquire);
-    return VykPooledName(NoteRecent(serial, text, Probe(*table, text, hash)->load(std::memory_order_acquire)));
+    return VykPooledName(FindAndNote(*pool, text, true));
 }
 
 VykPooledName VykNamePool::Hold(VykPooledName name)
@@ -356,19 +320,8 @@ VykPooledName VykNamePool::Hold(VykPooledName name)
             return name;
         }
     }
-    // A drop took the record out after the name was had (its block stays
-    // until the next drop): the text's record now, held under the mutex so
-    // that no drop comes between.
-    Pool* pool = gPool.load(std::memory_order_acquire);
-    if (!pool)
-        return VykPooledName();
-    size_t length = 0;
-    const uint32_t hash = VykHashText(entry->key, &length);
-    std::lock_guard<std::mutex> lock(pool->mutex);
-    VykNamePoolEntry* current = FindOrAddLocked(*pool, entry->key, hash, length);
-    if (current->holds.fetch_add(1, std::memory_order_acq_rel) == 0)
-        pool->unheld.fetch_sub(1, std::memory_order_relaxed);
-    return VykPooledName(current);
+    // Only a name kept against the rule (see VykPooledName) gets here.
+    return VykPooledName();
 }
 
 void VykNamePool::Release(VykPooledName name)
@@ -402,7 +355,7 @@ uint64_t VykNamePool::GetEra()
 {
     using namespace vyk_name_pool_detail;
     const Pool* pool = gPool.load(std::memory_order_acquire);
-    return pool ? pool->serial.load(std::memory_order_acquire) : 0;
+    return pool ? pool->era.load(std::memory_order_acquire) : 0;
 }
 
 int VykNamePool::GetCount()

@@ -21,8 +21,9 @@ struct VykNamePoolEntry
 
 // A pooled name: a pointer to the record of its text, or null. Copying copies
 // the pointer; neither copying nor clearing touches the pool. A name that no
-// holder keeps (VykNamePool::Hold) may be dropped by the pool: use such a name
-// at once, never keep it.
+// holder keeps (VykNamePool::Hold) may be dropped by the pool once the thread
+// that had it has looked up many names more: use such a name at once (hold
+// it, compare it), never keep it.
 class VykPooledName
 {
 public:
@@ -61,18 +62,19 @@ public:
     // The name of text when the pool holds it; the null name otherwise (never adds).
     static VykPooledName Lookup(const char* text);
 
-    // Takes a hold on a name just interned or held elsewhere, for a holder
-    // that keeps it; returns the name to keep (the pool's current record of
-    // its text). The null name stays null. Each hold is given back with Release.
+    // Takes a hold on a name just had from the pool or held elsewhere, for a
+    // holder that keeps it; returns the name. Each hold is given back with
+    // Release.
     static VykPooledName Hold(VykPooledName name);
     static void Release(VykPooledName name);
     // Drops every name nothing holds now (the pool also does so by itself
     // once such names are many).
     static void Compact();
-    // Changes whenever names are dropped: a cache of names taken from the
-    // pool is valid only while this stays the same.
+    // Changes whenever names are dropped: a cache of names that holds none
+    // of them is valid only while this stays the same (a dropped record's
+    // address may come back as another name's).
     static uint64_t GetEra();
 
-    // Number of distinct texts held; 0 without a pool.
+    // Number of distinct texts in the pool; 0 without a pool.
     static int GetCount();
 };

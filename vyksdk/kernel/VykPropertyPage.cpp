@@ -1548,6 +1548,10 @@ int VykPropertyPage::Find(int parentId, const char* name, const VykPropertyPage*
             return id;
     }
     if (mNameIndex && mNameIndex->count > 0) {
+        // Pooled names are compared by identity: a text the pool does not
+        // hold names no indexed property. The name is had before the memo's
+        // era is checked, so that a recorded name of its address is its own.
+        const VykPooledName pooled = known.IsNull() ? VykNamePool::Lookup(name) : known;
         // A page that shares its root page's current keys gets what the last
         // page reading that root got for the same lookup at the same step.
         const VykPropertyPage* memoPage = nullptr;
@@ -1561,16 +1565,11 @@ int VykPropertyPage::Find(int parentId, const char* name, const VykPropertyPage*
                 if (memo && memo->stamp == defining->mDefinitionStamp && memo->era == VykNamePool::GetEra() &&
                     step < memo->count) {
                     const LookupMemo::Step& recorded = memo->Steps()[step];
-                    if (recorded.parentId == parentId &&
-                        (known.IsNull() ? std::strcmp(recorded.name->key, name) == 0
-                                        : recorded.name == known.GetEntry()))
+                    if (recorded.parentId == parentId && !pooled.IsNull() && recorded.name == pooled.GetEntry())
                         return recorded.result;
                 }
             }
         }
-        // Pooled names are compared by identity: a text the pool does not
-        // hold names no indexed property.
-        const VykPooledName pooled = known.IsNull() ? VykNamePool::Lookup(name) : known;
         const NameTable::Slot* slot = pooled.IsNull() ? nullptr : mNameIndex->Lookup(parentId, pooled.GetEntry());
         if (!slot) {
             if (memoPage && !pooled.IsNull())
