@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 // Equal texts give one record, the empty text as any other, and a pool made
 // again after Destroy hands out records of its own (none kept from the last).
@@ -56,17 +59,28 @@ TEST(NamePool, ABufferGetsTheNameOfWhatItHoldsNow)
     }
 }
 
-// Names nothing holds go at the next drop; held names keep their record, and
-// a name had before the drop and held after it gets the text's record of now.
+// Runs work on a thread of its own: the names it looked up last, which a
+// thread keeps (see VykPooledName), are let go when it ends.
+template <typename Work>
+void OnItsOwnThread(Work work)
+{
+    std::thread(work).join();
+}
+
+// Names nothing holds go at the next drop; held names keep their record.
 TEST(NamePool, DropsWhatNothingHoldsAndKeepsWhatIsHeld)
 {
     VykNamePool::Create();
-    const VykPooledName kept = VykNamePool::Hold(VykNamePool::Intern("Kept"));
-    const VykPooledName label = VykNamePool::Hold(VykNamePool::Intern("Label"));
-    const VykPooledName loose = VykNamePool::Intern("Loose");
-    VykNamePool::Intern("Looked up only");
-    const VykPooledName released = VykNamePool::Hold(VykNamePool::Intern("Released"));
-    VykNamePool::Release(released);
+    VykPooledName kept;
+    VykPooledName label;
+    OnItsOwnThread([&] {
+        kept = VykNamePool::Hold(VykNamePool::Intern("Kept"));
+        label = VykNamePool::Hold(VykNamePool::Intern("Label"));
+        VykNamePool::Intern("Loose");
+        VykNamePool::Lookup("Loose");
+        VykNamePool::Intern("Looked up only");
+        VykNamePool::Release(VykNamePool::Hold(VykNamePool::Intern("Released")));
+    });
     EXPECT_EQ(VykNamePool::GetCount(), 5);
     const uint64_t era = VykNamePool::GetEra();
 
@@ -78,15 +92,10 @@ TEST(NamePool, DropsWhatNothingHoldsAndKeepsWhatIsHeld)
     EXPECT_TRUE(VykNamePool::Lookup("Kept") == kept);
     EXPECT_TRUE(VykNamePool::Intern("Label") == label);
     EXPECT_STREQ(kept.GetText(), "Kept");
-
-    const VykPooledName again = VykNamePool::Hold(loose);
-    EXPECT_STREQ(again.GetText(), "Loose");
-    EXPECT_TRUE(VykNamePool::Lookup("Loose") == again);
+    EXPECT_STREQ(VykNamePool::Intern("Loose").GetText(), "Loose");
     EXPECT_EQ(VykNamePool::GetCount(), 3);
-    for (VykPooledName name : {kept, label, again})
+    for (VykPooledName name : {kept, label})
         VykNamePool::Release(name);
-    VykNamePool::Compact();
-    EXPECT_EQ(VykNamePool::GetCount(), 0);
     VykNamePool::Destroy();
 }
 
@@ -101,16 +110,18 @@ TEST(NamePool, FreshNamesHeldAndReleasedDoNotGrowThePool)
     constexpr int kRounds = 2000;
     constexpr int kNamesPerRound = 50;
     int most = 0;
-    for (int round = 0; round < kRounds; ++round) {
-        VykPooledName names[kNamesPerRound];
-        for (int i = 0; i < kNamesPerRound; ++i) {
-            const std::string text = "User" + std::to_string(round) + "_" + std::to_string(i);
-            names[i] = VykNamePool::Hold(VykNamePool::Intern(text.c_str()));
+    OnItsOwnThread([&most] {
+        for (int round = 0; round < kRounds; ++round) {
+            VykPooledName names[kNamesPerRound];
+            for (int i = 0; i < kNamesPerRound; ++i) {
+                const std::string text = "User" + std::to_string(round) + "_" + std::to_string(i);
+                names[i] = VykNamePool::Hold(VykNamePool::Intern(text.c_str()));
+            }
+            for (VykPooledName name : names)
+                VykNamePool::Release(name);
+            most = std::max(most, VykNamePool::GetCount());
         }
-        for (VykPooledName name : names)
-            VykNamePool::Release(name);
-        most = std::max(most, VykNamePool::GetCount());
-    }
+    });
     EXPECT_LT(most, start + 10000) << "of " << kRounds * kNamesPerRound << " names made";
     VykNamePool::Compact();
     EXPECT_EQ(VykNamePool::GetCount(), start);
@@ -125,12 +136,60 @@ TEST(NamePool, ANameHeldPastThePoolIsFreedByItsLastHolder)
 {
     VykBlockWatch watch;
     VykNamePool::Create();
-    const VykPooledName name = VykNamePool::Hold(VykNamePool::Intern("Outlives"));
-    const VykPooledName second = VykNamePool::Hold(name);
+    VykPooledName name;
+    VykPooledName second;
+    OnItsOwnThread([&] {
+        name = VykNamePool::Hold(VykNamePool::Intern("Outlives"));
+        second = VykNamePool::Hold(name);
+    });
     VykNamePool::Destroy();
     EXPECT_STREQ(name.GetText(), "Outlives");
     VykNamePool::Release(second);
     EXPECT_STREQ(name.GetText(), "Outlives");
     VykNamePool::Release(name);
     EXPECT_EQ(watch.GetLiveCount(), 0u);
+}
+
+// Threads that intern, hold and release fresh names, and so set off drops,
+// while they look up names held all along: no drop takes a held name's
+// record, and every lookup finds it. Run under ThreadSanitizer.
+TEST(NamePoolThread, DropsWhileOtherThreadsInternAndLookUp)
+{
+    VykNamePool::Create();
+    constexpr int kHeld = 64;
+    std::vector<std::string> texts;
+    std::vector<VykPooledName> held;
+    for (int i = 0; i < kHeld; ++i) {
+        texts.push_back("Held" + std::to_string(i));
+        held.push_back(VykNamePool::Hold(VykNamePool::Intern(texts.back().c_str())));
+    }
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &texts, &held, &mismatches] {
+            for (int round = 0; round < 3000; ++round) {
+                VykPooledName names[8];
+                for (int i = 0; i < 8; ++i) {
+                    const std::string text = "T" + std::to_string(t) + "R" + std::to_string(round) + "_" + std::to_string(i);
+                    names[i] = VykNamePool::Hold(VykNamePool::Intern(text.c_str()));
+                    if (std::strcmp(names[i].GetText(), text.c_str()) != 0)
+                        ++mismatches;
+                }
+                const size_t k = static_cast<size_t>(round) % held.size();
+                if (!(VykNamePool::Lookup(texts[k].c_str()) == held[k]) ||
+                    !(VykNamePool::Intern(texts[k].c_str()) == held[k]))
+                    ++mismatches;
+                for (VykPooledName name : names)
+                    VykNamePool::Release(name);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    VykNamePool::Compact();
+    EXPECT_EQ(VykNamePool::GetCount(), kHeld);
+    for (VykPooledName name : held)
+        VykNamePool::Release(name);
+    VykNamePool::Destroy();
 }

@@ -3,13 +3,13 @@
 // it and leaves a complete scene or file; a cancel made right after Import
 // returned stops the run and leaves the scene as it was. The suite names
 // hold "Thread" so that the ThreadSanitizer run picks them up.
+#include "tests/support/VykQuadRow.h"
 #include "tests/support/VykSceneDump.h"
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/io/VykImporter.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/document/VykScene.h"
-#include "vyksdk/scene/geometry/VykMesh.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/kernel/VykManager.h"
 
@@ -21,24 +21,6 @@ namespace vyk_non_blocking_run_test {
 
 // Enough objects that a run is still busy long after its call returned.
 constexpr int kQuadCount = 1500;
-
-void AddQuads(VykScene* scene, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const std::string name = "Quad" + std::to_string(i);
-        VykNode* node = VykNode::Create(scene, name.c_str());
-        VykMesh* mesh = VykMesh::Create(scene, (name + "Mesh").c_str());
-        mesh->InitControlPoints(4);
-        for (int k = 0; k < 4; ++k)
-            mesh->SetControlPointAt(VykVector4(i + (k == 1 || k == 2 ? 1.0 : 0.0), k >= 2 ? 1.0 : 0.0, 0.0, 1.0), k);
-        mesh->BeginPolygon(-1, -1, -1, false);
-        for (int k = 0; k < 4; ++k)
-            mesh->AddPolygon(k);
-        mesh->EndPolygon();
-        node->SetNodeAttribute(mesh);
-        scene->GetRootNode()->AddChild(node);
-    }
-}
 
 // Waits for a non-blocking run and answers its result.
 template <typename Run>
@@ -59,7 +41,7 @@ protected:
         mManager = VykManager::Create();
         mFile = PathOf("quads.vyk");
         VykScene* scene = VykScene::Create(mManager, "quads");
-        AddQuads(scene, kQuadCount);
+        vyk_test::AddQuadRow(scene, kQuadCount);
         mNodeCount = scene->GetNodeCount();
         VykExporter* exporter = VykExporter::Create(mManager, "exporter");
         ASSERT_TRUE(exporter->Initialize(mFile.c_str()) && exporter->Export(scene));
@@ -105,7 +87,7 @@ TEST_F(NonBlockingRunThread, DestroyingABusyImporterWaitsForItsRun)
 TEST_F(NonBlockingRunThread, DestroyingABusyExporterWaitsForItsRun)
 {
     VykScene* scene = VykScene::Create(mManager, "scene");
-    AddQuads(scene, kQuadCount);
+    vyk_test::AddQuadRow(scene, kQuadCount);
     for (int round = 0; round < 5; ++round) {
         const std::string path = PathOf("out" + std::to_string(round) + ".vyk");
         VykExporter* exporter = VykExporter::Create(mManager, "exporter");
@@ -125,7 +107,7 @@ TEST_F(NonBlockingRunThread, DestroyingAManagerWithBusyRunsWaitsForThem)
         const std::string path = PathOf("out" + std::to_string(round) + ".vyk");
         VykManager* other = VykManager::Create();
         VykScene* written = VykScene::Create(other, "written");
-        AddQuads(written, kQuadCount);
+        vyk_test::AddQuadRow(written, kQuadCount);
         VykExporter* exporter = VykExporter::Create(other, "exporter");
         VykImporter* importer = VykImporter::Create(other, "importer");
         ASSERT_TRUE(exporter->Initialize(path.c_str()));

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace vyk_user_property_names_test {
 
@@ -60,11 +61,21 @@ TEST_F(UserPropertyNames, NamesOfDestroyedScenesDoNotStayInThePool)
 {
     VykManager* manager = VykManager::Create();
     const std::string path = PathOf("round.vyk");
-    ASSERT_TRUE(RunRound(manager, path, 0));
+    // The rounds run on threads of their own: the names a thread looked up
+    // last are let go when it ends.
+    bool read = false;
+    std::thread([&] { read = RunRound(manager, path, 0); }).join();
+    ASSERT_TRUE(read);
     VykNamePool::Compact();
     const int start = VykNamePool::GetCount();
-    for (int round = 1; round <= 200; ++round)
-        ASSERT_TRUE(RunRound(manager, path, round)) << round;
+    int failed = -1;
+    std::thread([&] {
+        for (int round = 1; round <= 200 && failed < 0; ++round) {
+            if (!RunRound(manager, path, round))
+                failed = round;
+        }
+    }).join();
+    EXPECT_EQ(failed, -1);
     VykNamePool::Compact();
     EXPECT_EQ(VykNamePool::GetCount(), start);
     manager->Destroy();
