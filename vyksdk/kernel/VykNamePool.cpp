@@ -229,6 +229,7 @@ const VykNamePoolEntry* FindAndNote(Pool& pool, const char* text, bool lookupOnl
         if (entry->holds.fetch_add(1, std::memory_order_relaxed) == 0)
             pool.unheld.fetch_sub(1, std::memory_order_relaxed);
     }
+    // Touching the thread's record makes it give the holds back when the thread ends.
     tRecentHolds.armed = true;
     recent = RecentName{text, entry, pool.serial};
     VykNamePool::Release(VykPooledName(before));
