@@ -6,6 +6,7 @@
 // the caller's scene, which already held content, exactly as it was.
 #include "tests/support/alembic/VykAlembicSceneBuilders.h"
 #include "tests/support/VykProgressRecorder.h"
+#include "tests/support/VykQuadRow.h"
 #include "tests/support/VykSceneDump.h"
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/io/VykExporter.h"
@@ -32,32 +33,11 @@ namespace vyk_cancelled_import_test {
 
 constexpr int kObjectCount = 200;
 
-// A node per quad, each with its own mesh, side by side.
-void AddQuads(VykScene* scene, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const std::string name = "Quad" + std::to_string(i);
-        VykNode* node = VykNode::Create(scene, name.c_str());
-        VykMesh* mesh = VykMesh::Create(scene, (name + "Mesh").c_str());
-        mesh->InitControlPoints(4);
-        const double x = 2.0 * i;
-        const double corners[4][2] = {{x, 0}, {x + 1, 0}, {x + 1, 1}, {x, 1}};
-        for (int k = 0; k < 4; ++k)
-            mesh->SetControlPointAt(VykVector4(corners[k][0], corners[k][1], 0.5 * i, 1), k);
-        mesh->BeginPolygon(-1, -1, -1, false);
-        for (int k = 0; k < 4; ++k)
-            mesh->AddPolygon(k);
-        mesh->EndPolygon();
-        node->SetNodeAttribute(mesh);
-        scene->GetRootNode()->AddChild(node);
-    }
-}
-
 // Writes a scene of quads with the SDK's writer for path's extension.
 std::string ExportQuads(VykManager* manager, const std::string& path)
 {
     VykScene* scene = VykScene::Create(manager, "quads");
-    AddQuads(scene, kObjectCount);
+    vyk_test::AddQuadRow(scene, kObjectCount);
     VykExporter* exporter = VykExporter::Create(manager, "exporter");
     const bool written = exporter->Initialize(path.c_str()) && exporter->Export(scene);
     exporter->Destroy();

@@ -62,14 +62,15 @@ TEST(NamePool, NullTextsAndAMissingPool)
 TEST(NamePool, HoldsFarMoreNamesThanItsFirstSlotsAndFindsEach)
 {
     // Texts that differ only in their last digits, and longer ones, many
-    // times the pool's first thousand slots.
+    // times the pool's first thousand slots, each held as a property holds
+    // its name.
     PoolScope pool;
     const int before = VykNamePool::GetCount();
     constexpr int kCount = 40000;
     std::vector<VykPooledName> names;
     for (int i = 0; i < kCount; ++i) {
         const std::string text = (i % 2 ? "Property" : "a much longer property name number ") + std::to_string(i);
-        names.push_back(VykNamePool::Intern(text.c_str()));
+        names.push_back(VykNamePool::Hold(VykNamePool::Intern(text.c_str())));
     }
     EXPECT_EQ(VykNamePool::GetCount(), before + kCount);
     for (int i = 0; i < kCount; ++i) {
@@ -80,6 +81,8 @@ TEST(NamePool, HoldsFarMoreNamesThanItsFirstSlotsAndFindsEach)
     }
     EXPECT_TRUE(VykNamePool::Lookup("Property40001").IsNull());
     EXPECT_EQ(VykNamePool::GetCount(), before + kCount);
+    for (VykPooledName name : names)
+        VykNamePool::Release(name);
 }
 
 TEST(Symbols, NumberPairsInOrderOfFirstUse)

@@ -106,6 +106,7 @@ void VykIOBase::FreeWorker()
         mThread->~VykThread();
         VykFree(mThread);
         mThread = nullptr;
+        NoteBackgroundWork(false);
     }
     VykFree(mArgument);
     mArgument = nullptr;
@@ -131,6 +132,7 @@ bool VykIOBase::StartWorker(VykDocument* document)
         FreeWorker();
         return false;
     }
+    NoteBackgroundWork(true);
     return true;
 }
 
@@ -143,6 +145,11 @@ bool VykIOBase::PollWorker(bool& result)
     FreeWorker();
     result = mResult.load(std::memory_order_acquire);
     return false;
+}
+
+void VykIOBase::EndBackgroundWork()
+{
+    JoinWorker();
 }
 
 void VykIOBase::JoinWorker()

@@ -26,6 +26,8 @@ class VykIOBase : public VykObject
 
     // Clears the savable flag.
     void Construct(const VykObject* source) override;
+    // Waits for the worker of a non-blocking run to end, as Initialize does.
+    void EndBackgroundWork() override;
 
     // Stores the file name and clears the status; the base ignores the format
     // index and the settings. Always true.

@@ -102,7 +102,9 @@ void VykImporter::SetProgressTotal()
         if (mStatistics.GetItemPair(i, name, count))
             sum += count;
     }
-    mProgress.SetTotal(static_cast<float>(sum));
+    // Work of unknown size counts as 100 units until the reader sets its
+    // own: a total of 0 would read as done before anything was read.
+    mProgress.SetTotal(sum > 0 ? static_cast<float>(sum) : 100.0f);
 }
 
 void VykImporter::TakeReaderStatus()
@@ -241,6 +243,11 @@ bool VykImporter::Import(VykDocument* document, bool nonBlocking)
     // worker's status is cleared before it starts: the caller never writes
     // the record while the worker may.
     mStatus.Clear();
+    // The run's progress starts here, not on the worker: a poll right after a
+    // non-blocking call reads a run not yet done, and a cancel made any time
+    // after the call stops the run instead of being cleared by its start.
+    SetProgressTotal();
+    mProgress.Start();
     if (!nonBlocking)
         return RunCore(document);
     if (!StartWorker(document)) {
@@ -260,14 +267,18 @@ bool VykImporter::RunCore(VykDocument* document)
     // The first import after Initialize shares its run with the file's open.
     const IssueRun run(*this, mImportContinuesRun);
     mImportContinuesRun = false;
-    if (!mReader && !Open(nullptr, mStream != nullptr))
-        return false;
+    if (!mReader) {
+        if (!Open(nullptr, mStream != nullptr))
+            return Refuse();
+        SetProgressTotal();
+    }
     mReader->SetProgressHandler(&mProgress);
     if (!mExtractionFolder.IsEmpty())
         mReader->SetEmbeddingExtractionFolder(mExtractionFolder.Buffer());
     if (mEmbeddedFileCallback)
         mReader->SetEmbeddedFileCallback(mEmbeddedFileCallback);
-    mProgress.Start();
+    if (mProgress.IsCancelled())
+        return Refuse();
     if (IsNativeFormat()) {
         if (mReader->GetReadOptions(true))
             ReadTakeList();
@@ -302,12 +313,8 @@ bool VykImporter::RunCore(VykDocument* document)
         if (scene)
             mReader->PluginsReadEnd(*scene);
     }
-    if (failed) {
-        TakeReaderStatus();
-        ReportFailure();
-        mProgress.Complete("");
-        return false;
-    }
+    if (failed)
+        return Refuse();
     VykDocumentInfo* info = document ? document->GetDocumentInfo() : nullptr;
     if (document) {
         if (!info) {
@@ -326,6 +333,14 @@ bool VykImporter::RunCore(VykDocument* document)
         info->SrcDocumentUrl.Set(VykPathUtils::Clean(mFileName).Buffer());
     mProgress.Complete("");
     return true;
+}
+
+bool VykImporter::Refuse()
+{
+    TakeReaderStatus();
+    ReportFailure();
+    mProgress.Complete("");
+    return false;
 }
 
 void VykImporter::ReportFailure()

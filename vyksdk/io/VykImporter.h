@@ -117,6 +117,9 @@ private:
     // Gives a refused import a non-zero code and a text: "Import cancelled"
     // when the progress was cancelled.
     void ReportFailure();
+    // Ends a run that failed or was cancelled: the reader's status, reported
+    // by ReportFailure, and the progress completed. Always false.
+    bool Refuse();
 
     VykCollectingStatistics mStatistics;
     VykArray<VykTakeInfo*> mTakes;

@@ -254,6 +254,7 @@ void VykManager::Destroy()
 
 VykManager::~VykManager()
 {
+    EndBackgroundWork();
     const VykServiceProvider* services = mRoles.services;
     if (services)
         services->Stop(*this);
@@ -693,6 +694,7 @@ void VykManager::DestroyOwnedObject(VykObject* object)
 
 void VykManager::DestroyAllObjects()
 {
+    EndBackgroundWork();
     // Caches above the kernel (evaluation states) point at the objects about to go.
     if (mRoles.services)
         mRoles.services->ClearCaches(*this);

@@ -270,6 +270,13 @@ public:
 
 private:
     explicit VykManager(const VykKernelRoles& roles);
+    friend class VykObject;
+    // The objects running work on other threads (VykObject::NoteBackgroundWork).
+    void AddBackgroundWork(VykObject* object);
+    void RemoveBackgroundWork(VykObject* object);
+    // Ends the work of each of them (VykObject::EndBackgroundWork): their
+    // workers create objects in this manager and fill its documents.
+    void EndBackgroundWork();
     // Destroys every listed document, then every listed object.
     // Destroys every listed document, then every listed object; with
     // keepSystem, system objects stay listed (unless an owner destroys them).
@@ -299,6 +306,8 @@ private:
     VykArray<VykLocalizationManager*> mLocalizationManagers;
     VykArray<VykObject*> mSceneReferences;
     VykObject* mDefaultEvaluator = nullptr;
+    // See AddBackgroundWork.
+    VykArray<VykObject*> mBackgroundWork;
     VykArray<VykObject*> mDeferredObjectRemovals;
     VykArray<VykObject*> mDeferredDocumentRemovals;
     int32_t mDeferralDepth = 0;

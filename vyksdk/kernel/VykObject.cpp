@@ -368,6 +368,11 @@ void VykObject::Destroy(bool recursive)
     if (mDestroying)
         return;
     mDestroying = true;
+    // A worker still reading or writing through this object registers and
+    // unregisters objects in the manager's lists: it ends before anything here
+    // touches them.
+    if (mBackgroundWork)
+        EndBackgroundWork();
     if (mDyingWithScene)
         VykTeardownSet::NoteDestroyed(this);
     if (mManager)
@@ -385,6 +390,21 @@ void VykObject::Destroy(bool recursive)
 // ---- Virtual interface
 
 VykClassId VykObject::GetClassId() const { return ClassId; }
+
+void VykObject::EndBackgroundWork() {}
+
+void VykObject::NoteBackgroundWork(bool running)
+{
+    if (running == mBackgroundWork)
+        return;
+    mBackgroundWork = running;
+    if (!mManager)
+        return;
+    if (running)
+        mManager->AddBackgroundWork(this);
+    else
+        mManager->RemoveBackgroundWork(this);
+}
 
 VykObject& VykObject::Copy(const VykObject& other)
 {

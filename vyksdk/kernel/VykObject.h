@@ -145,6 +145,11 @@ public:
     // of the writes made.
     bool HearsOnlyPropertyWrites() const { return (mBaseSlots & kPropertyWritesOnly) != 0; }
     using PropertyNotifyHearsOnlyWrites = VykObject;
+    // Waits for the work the object runs on another thread (a non-blocking
+    // read or write) to end. For an object that noted such work (see
+    // NoteBackgroundWork), Destroy and the manager's teardown call it before
+    // they touch anything that work uses. The base runs no such work.
+    virtual void EndBackgroundWork();
 
     // ---- Flags and identity
     void SetObjectFlags(uint32_t bits, bool value);
@@ -272,6 +277,10 @@ public:
 
 protected:
     VykObject(VykManager* manager, const char* name);
+    // Notes that the object has started (true) or ended (false) work on
+    // another thread, which then ends (EndBackgroundWork) before the object
+    // or its manager is torn down. Called on the thread that owns the object.
+    void NoteBackgroundWork(bool running);
     VykObject(const VykObject&) = delete;
     VykObject& operator=(const VykObject&) = delete;
 
@@ -311,6 +320,8 @@ private:
     // Set while Destroy runs, so that a cycle of owned sources cannot destroy
     // this object a second time.
     bool mDestroying = false;
+    // Set between NoteBackgroundWork(true) and NoteBackgroundWork(false).
+    bool mBackgroundWork = false;
     // How many times a scene took this object as its root node or evaluator,
     // less the times a scene let it go (kept at 255 once there): no scene
     // holds it as such when 0, so its destruction looks for none.

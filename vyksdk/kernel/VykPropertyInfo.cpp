@@ -62,7 +62,7 @@ bool TypeAllowsLimits(int type)
 VykPropertyInfo* VykPropertyInfo::Create(VykPooledName name, int baseType, VykPropertyPage* dataTypePage)
 {
     VykPropertyInfo* info = new (VykRecycledBlocks::Take(sizeof(VykPropertyInfo))) VykPropertyInfo();
-    info->mName = name;
+    info->mName = VykNamePool::Hold(name);
     info->mBaseType = dataTypePage ? 0 : baseType;
     info->mDataTypePage = dataTypePage;
     return info;
@@ -77,7 +77,7 @@ VykPropertyInfo* VykPropertyInfo::CreateFullCopy(const VykPropertyInfo& other)
 {
     VykPropertyInfo* copy = CreateCopy(other);
     try {
-        copy->mLabel = other.mLabel;
+        copy->mLabel = VykNamePool::Hold(other.mLabel);
         copy->mUserTag = other.mUserTag;
         copy->mUserData = other.mUserData;
         copy->mStaticEnumValues = other.mStaticEnumValues;
@@ -110,6 +110,8 @@ VykPropertyInfo::~VykPropertyInfo()
         VykFree(mEnumValues);
         mEnumValues = nullptr;
     }
+    VykNamePool::Release(mName);
+    VykNamePool::Release(mLabel);
     mName.Clear();
     mLabel.Clear();
 }

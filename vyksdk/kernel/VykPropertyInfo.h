@@ -17,8 +17,9 @@ class VykPropertyInfo
 public:
     static constexpr int kLimitCount = 4;
 
-    // A new definition with reference count 0. With a data-type page the own
-    // base type is kept at 0: the type is read from that page's root.
+    // A new definition with reference count 0, holding its name (see
+    // VykNamePool::Hold). With a data-type page the own base type is kept
+    // at 0: the type is read from that page's root.
     static VykPropertyInfo* Create(VykPooledName name, int baseType, VykPropertyPage* dataTypePage);
     // A copy keeping only the name and the type (data-type page, else base
     // type); label, tag, user data, enum names and limits are not copied.
@@ -46,9 +47,12 @@ public:
 
     VykPooledName GetName() const { return mName; }
     VykPooledName GetLabel() const { return mLabel; }
+    // The definition holds its label as it holds its name.
     void SetLabel(VykPooledName label)
     {
-        mLabel = label;
+        const VykPooledName held = VykNamePool::Hold(label);
+        VykNamePool::Release(mLabel);
+        mLabel = held;
         ++mEdits;
     }
     int GetOwnBaseType() const { return mBaseType; }

@@ -318,6 +318,8 @@ struct VykPropertyPage::LookupMemo
     };
 
     uint64_t stamp;
+    // The name pool's era of the steps' names (VykNamePool::GetEra).
+    uint64_t era;
     int32_t count;
     int32_t capacity;
 
@@ -386,6 +388,7 @@ struct VykPropertyPage::FilledState
         for (Item& item : items) {
             if (item.copy)
                 item.copy->Release();
+            VykNamePool::Release(item.label);
         }
     }
 
@@ -1545,6 +1548,10 @@ int VykPropertyPage::Find(int parentId, const char* name, const VykPropertyPage*
             return id;
     }
     if (mNameIndex && mNameIndex->count > 0) {
+        // Pooled names are compared by identity: a text the pool does not
+        // hold names no indexed property. The name is had before the memo's
+        // era is checked, so that a recorded name of its address is its own.
+        const VykPooledName pooled = known.IsNull() ? VykNamePool::Lookup(name) : known;
         // A page that shares its root page's current keys gets what the last
         // page reading that root got for the same lookup at the same step.
         const VykPropertyPage* memoPage = nullptr;
@@ -1555,18 +1562,14 @@ int VykPropertyPage::Find(int parentId, const char* name, const VykPropertyPage*
                 memoPage = defining;
                 step = mMemoCursor++;
                 const LookupMemo* memo = defining->mLookupMemo;
-                if (memo && memo->stamp == defining->mDefinitionStamp && step < memo->count) {
+                if (memo && memo->stamp == defining->mDefinitionStamp && memo->era == VykNamePool::GetEra() &&
+                    step < memo->count) {
                     const LookupMemo::Step& recorded = memo->Steps()[step];
-                    if (recorded.parentId == parentId &&
-                        (known.IsNull() ? std::strcmp(recorded.name->key, name) == 0
-                                        : recorded.name == known.GetEntry()))
+                    if (recorded.parentId == parentId && !pooled.IsNull() && recorded.name == pooled.GetEntry())
                         return recorded.result;
                 }
             }
         }
-        // Pooled names are compared by identity: a text the pool does not
-        // hold names no indexed property.
-        const VykPooledName pooled = known.IsNull() ? VykNamePool::Lookup(name) : known;
         const NameTable::Slot* slot = pooled.IsNull() ? nullptr : mNameIndex->Lookup(parentId, pooled.GetEntry());
         if (!slot) {
             if (memoPage && !pooled.IsNull())
@@ -1576,8 +1579,10 @@ int VykPropertyPage::Find(int parentId, const char* name, const VykPropertyPage*
         const int id = slot->id;
         const VykPageEntry* entry = FindEntry(id);
         const VykPropertyInfo* definition = FindDefinition(id);
-        // A key whose property was removed in a page above is stale: the scan decides.
-        const bool live = entry && definition && entry->parentId == parentId;
+        // A key whose property was removed in a page above is stale, and so
+        // is one whose name the pool dropped since (another name may have
+        // its record's address now): the scan decides.
+        const bool live = entry && definition && entry->parentId == parentId && definition->GetName() == pooled;
         if (live && (!dataTypePage || definition->GetDataTypePage() == dataTypePage)) {
             if (memoPage)
                 memoPage->RememberLookup(step, pooled.GetEntry(), parentId, id);
@@ -1610,7 +1615,7 @@ int VykPropertyPage::FindByKeys(const NameTable& keys, int parentId, VykPooledNa
     if (!slot)
         return -1;
     const VykPageEntryNode* node = FindNode(slot->id);
-    if (slot->id > parentId && node && node->entry.definition &&
+    if (slot->id > parentId && node && node->entry.definition && node->entry.definition->GetName() == pooled &&
         (!dataTypePage || node->entry.definition->GetDataTypePage() == dataTypePage))
         return slot->id;
     return kUndecided;
@@ -1620,7 +1625,8 @@ void VykPropertyPage::RememberLookup(int32_t step, const VykNamePoolEntry* name,
                                      int32_t result) const
 {
     LookupMemo* memo = mLookupMemo;
-    if (memo && memo->stamp != mDefinitionStamp)
+    const uint64_t era = VykNamePool::GetEra();
+    if (memo && (memo->stamp != mDefinitionStamp || memo->era != era))
         memo->count = 0;
     // Only a sequence recorded from its first step on is replayed; a step
     // that differs from the recorded one ends the recording there.
@@ -1642,6 +1648,7 @@ void VykPropertyPage::RememberLookup(int32_t step, const VykNamePoolEntry* name,
         mLookupMemo = memo;
     }
     memo->stamp = mDefinitionStamp;
+    memo->era = era;
     memo->Steps()[step] = LookupMemo::Step{name, parentId, result};
     memo->count = step + 1;
 }
@@ -2236,7 +2243,7 @@ void VykPropertyPage::RecordFilledState()
             FilledState::Item& kept = state->items.back();
             if (const VykPropertyInfo* definition = entry.definition) {
                 kept.edits = definition->GetEditCount();
-                kept.label = definition->GetLabel();
+                kept.label = VykNamePool::Hold(definition->GetLabel());
                 kept.userData = definition->GetUserData();
                 kept.userTag = definition->GetUserTag();
                 kept.enumCount = definition->GetEnumCount();

@@ -18,7 +18,13 @@ int VykAddChildProperties(const VykPropertyHandle& parent, const VykDataType& da
     VykPropertyPage* typePage = type.IsValid() ? type.GetPage() : nullptr;
     // Members of the data type become children of each child; most types have none.
     const bool instantiate = typePage && typePage->GetFirstChild(0) != -1;
-    const VykPooledName pooledLabel = label ? VykNamePool::InternOrNull(label) : VykPooledName();
+    // Held across the loop, whose lookups would otherwise let it go.
+    struct HeldLabel
+    {
+        VykPooledName name;
+        ~HeldLabel() { VykNamePool::Release(name); }
+    } const held{label ? VykNamePool::Hold(VykNamePool::InternOrNull(label)) : VykPooledName()};
+    const VykPooledName pooledLabel = held.name;
     VykPropertyPage* above = page->GetInstancedFrom();
     int heldType = -1;
     for (int i = 0; i < count; ++i) {
