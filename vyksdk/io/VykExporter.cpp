@@ -17,6 +17,7 @@
 #include "vyksdk/kernel/VykManager.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 VYK_OBJECT_IMPLEMENT(VykExporter)
@@ -27,6 +28,13 @@ constexpr const char* kFileNotCreated = "File not created";
 
 // Options smaller than this are taken as unset and not handed to the writer.
 constexpr double kNegligible = std::numeric_limits<double>::epsilon();
+
+// Whether a writer's failed create was reported with its file and cause.
+bool NamesFileAndCause(const VykStatus& status)
+{
+    static constexpr char kLead[] = "File not created: ";
+    return status.GetCode() != 0 && std::strncmp(status.GetErrorString(), kLead, sizeof(kLead) - 1) == 0;
+}
 
 } // namespace vyk_exporter_detail
 
@@ -164,7 +172,7 @@ bool VykExporter::PrepareOutput()
             VykSetFileError(mStatus, 1, "File not created:", mFiles->GetFailedPath(), mFiles->GetError());
         else if (mFiles && mFiles->GetOpenError() != 0)
             VykSetFileError(mStatus, 1, "File not created:", mFiles->GetOpenFailedPath(), mFiles->GetOpenError());
-        else
+        else if (!vyk_exporter_detail::NamesFileAndCause(mStatus))
             mStatus.SetCodeMessage(1, "%s", kFileNotCreated);
         mFiles.reset();
         return false;

@@ -5,9 +5,11 @@
 
 // Error numbers callers tell apart.
 constexpr int kVykErrorNotFound = 2;      // no such file or folder
+constexpr int kVykErrorIO = 5;            // input/output error
 constexpr int kVykErrorAccess = 13;       // permission denied
 constexpr int kVykErrorExists = 17;       // the entry exists already
 constexpr int kVykErrorNotADirectory = 20; // a path component is not a folder
+constexpr int kVykErrorIsAFolder = 21;    // a folder where a file was asked for
 constexpr int kVykErrorInvalid = 22;      // invalid argument
 constexpr int kVykErrorNotEmpty = 39;     // the folder is not empty
 
