@@ -242,7 +242,8 @@ bool VykObjWriter::Write(VykDocument* document)
     const bool written = WriteScene(nodes);
     PostprocessScene(*scene);
     // Every write so far reached its file (the last buffers go at the close).
-    mWritten = written && !mFiles.ReportWriteFailure(mManager, mStatus, 1);
+    const bool failed = mFiles.ReportWriteFailure(mManager, mStatus, 1);
+    mWritten = written && !failed;
     return mWritten;
 }
 
