@@ -162,7 +162,10 @@ TEST_F(ColladaWriterTest, ADocumentTheDiskCannotTakeGivesFalse)
         VykStatus status;
         VykColladaWriter writer(mManager, 0, &status);
         ASSERT_TRUE(writer.FileCreate("/dev/full"));
+        // libxml2's own report of the failed write is not printed.
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(writer.Write(mScene)) << nodes;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << nodes;
         EXPECT_STREQ(status.GetErrorString(), "File not written: /dev/full: No space left on device") << nodes;
         writer.FileClose();
     }
