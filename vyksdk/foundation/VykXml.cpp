@@ -565,6 +565,8 @@ bool VykXmlWriter::CreateElement(const char* name, const char* text, xmlNodePtr&
         return false;
     if (!name || !*name)
         return Fail();
+    // What libxml2 reports while building (memory running out) is not printed.
+    const VykXmlMessageScope quiet;
     xmlChar* encoded = text ? xmlEncodeEntitiesReentrant(mRecord->document, reinterpret_cast<const xmlChar*>(text))
                             : nullptr;
     if (text && !encoded)
@@ -631,6 +633,7 @@ bool VykXmlWriter::AddText(const char* text)
         return false;
     if (mRecord->stack.empty())
         return Fail();
+    const VykXmlMessageScope quiet;
     xmlNodePtr node = xmlNewDocText(mRecord->document, reinterpret_cast<const xmlChar*>(text));
     if (!node)
         return Fail();

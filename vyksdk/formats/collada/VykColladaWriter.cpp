@@ -316,6 +316,9 @@ bool VykColladaWriter::Write(VykDocument* document)
         Fail("Document not supported");
         return false;
     }
+    // libxml2's messages while the document is built and saved (a failed
+    // write, memory running out) are not printed.
+    const VykXmlMessageScope quiet;
     VykScene& scene = *static_cast<VykScene*>(document);
     ResetLibraries();
     ReadOptions();
@@ -413,14 +416,9 @@ bool VykColladaWriter::SaveDocument(xmlDocPtr document)
     // Saved into the file buffer by buffer, with the same encoder and
     // formatting as a save to memory, rather than copied whole first.
     vyk_collada_writer_detail::FileSink sink{&mFile, false, 0};
-    bool written = false;
-    {
-        // libxml2 reports a failed write of its own: not on standard error.
-        const VykXmlMessageScope quiet;
-        xmlOutputBufferPtr output = xmlOutputBufferCreateIO(vyk_collada_writer_detail::WriteToFile, nullptr, &sink,
-                                                            xmlFindCharEncodingHandler("utf-8"));
-        written = output && xmlSaveFormatFileTo(output, document, "utf-8", 1) > 0 && !sink.failed;
-    }
+    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(vyk_collada_writer_detail::WriteToFile, nullptr, &sink,
+                                                        xmlFindCharEncodingHandler("utf-8"));
+    const bool written = output && xmlSaveFormatFileTo(output, document, "utf-8", 1) > 0 && !sink.failed;
     // The file's last buffer reaches the disk when it is closed.
     const bool closed = mFile.Close();
     if (!closed && sink.error == 0)
