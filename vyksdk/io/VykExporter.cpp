@@ -10,6 +10,7 @@
 #include "vyksdk/foundation/VykOldFileTicks.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykWriteUnit.h"
+#include "vyksdk/foundation/platform/VykPlatformError.h"
 #include "vyksdk/foundation/platform/VykPlatformWriteSet.h"
 #include "vyksdk/scene/document/VykDocument.h"
 #include "vyksdk/scene/document/VykDocumentInfo.h"
@@ -173,11 +174,21 @@ bool VykExporter::PrepareOutput()
         else if (mFiles && mFiles->GetOpenError() != 0)
             VykSetFileError(mStatus, 1, "File not created:", mFiles->GetOpenFailedPath(), mFiles->GetOpenError());
         else if (!vyk_exporter_detail::NamesFileAndCause(mStatus))
-            mStatus.SetCodeMessage(1, "%s", kFileNotCreated);
+            ReportUncreatedFile();
         mFiles.reset();
         return false;
     }
     return true;
+}
+
+void VykExporter::ReportUncreatedFile()
+{
+    // The writer did not say why; a folder in the file's place is the one
+    // cause the system's open would not have recorded.
+    if (!mStream && VykPathUtils::FolderExists(mFileName))
+        VykSetFileError(mStatus, 1, "File not created:", mFileName.Buffer(), kVykErrorIsAFolder);
+    else
+        mStatus.SetCodeMessage(1, "%s", kFileNotCreated);
 }
 
 bool VykExporter::CreateOutput()
