@@ -2,6 +2,7 @@
 
 #include "vyksdk/foundation/VykLogMsg.h"
 #include "vyksdk/foundation/VykLogSink.h"
+#include "vyksdk/foundation/VykStatus.h"
 
 #include "tests/support/VykTestTempFolder.h"
 #include "tests/support/VykTestUtf16.h"
@@ -495,7 +496,12 @@ TEST_F(XmlFiles, WriterSavesThroughTheFileLayer)
     }
     EXPECT_TRUE(writer.Save(name.c_str()));
     EXPECT_NE(ReadAll(PathOf("sub/out.xml")).find("<root>r</root>"), std::string::npos);
-    EXPECT_FALSE(writer.Save(PathOf("missing/out.xml").c_str()));
+    VykStatus status;
+    EXPECT_FALSE(writer.Save(PathOf("missing/out.xml").c_str(), &status));
+    EXPECT_EQ(std::string(status.GetErrorString()),
+              "File not created: " + PathOf("missing/out.xml") + ": No such file or directory");
+    EXPECT_FALSE(writer.Save(PathOf("sub").c_str(), &status));
+    EXPECT_EQ(std::string(status.GetErrorString()), "File not created: " + PathOf("sub") + ": Is a directory");
 }
 
 TEST_F(XmlFiles, ElementsWithoutAnOpenElementHangBelowTheFirstOne)
@@ -548,9 +554,9 @@ TEST_F(XmlFiles, TheFirstFailureMakesTheWriterInvalidForGood)
     EXPECT_TRUE(empty.IsValid());
     VykXmlWriter unsaved;
     ASSERT_TRUE(unsaved.AddElement("r", nullptr));
-    testing::internal::CaptureStderr(); // libxml2 reports the failed open
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(unsaved.Save(PathOf("missing/folder.xml").c_str()));
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 } // namespace vyk_xml_test

@@ -2,9 +2,9 @@
 // writer, a full device behind a symbolic link, a file-size limit, a folder
 // that does not exist, a target that is a folder, a file name of 4,000
 // characters and a cancel half way each make the export return false
-// with a code and a message that names the cause; the file it was to replace
-// keeps its bytes, no temporary file is left, the link and the device survive
-// and the scene is unchanged.
+// with a code and a message that names the cause, printing nothing on
+// standard error; the file it was to replace keeps its bytes, no temporary
+// file is left, the link and the device survive and the scene is unchanged.
 #include "tests/io/VykWriterScene.h"
 #include "tests/support/VykChildProcess.h"
 #include "tests/support/VykFileSizeLimit.h"
@@ -34,6 +34,8 @@ struct Outcome
     bool written = false;
     int code = 0;
     std::string message;
+    // What the export printed on standard error.
+    std::string printed;
 };
 
 // Counts the progress reports and answers false to the one numbered cancelAt.
@@ -96,11 +98,13 @@ protected:
     {
         VykExporter* exporter = VykExporter::Create(mManager, "exporter");
         Outcome outcome;
+        testing::internal::CaptureStderr();
         if (exporter->Initialize(path.c_str(), format, mSettings)) {
             if (progress)
                 exporter->SetProgressCallback(&Progress::Report, progress);
             outcome.written = exporter->Export(mScene);
         }
+        outcome.printed = testing::internal::GetCapturedStderr();
         outcome.code = exporter->GetStatus().GetCode();
         outcome.message = exporter->GetStatus().GetErrorString();
         exporter->Destroy();
@@ -115,6 +119,7 @@ protected:
         EXPECT_NE(outcome.code, 0) << what;
         EXPECT_FALSE(outcome.message.empty()) << what;
         EXPECT_NE(outcome.message.find(cause), std::string::npos) << what << ": " << outcome.message;
+        EXPECT_EQ(outcome.printed, "") << what;
         EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), mBefore) << what << " changed the scene";
         EXPECT_EQ(Urls(), mBeforeUrls) << what << " named a file it did not write";
     }
@@ -218,7 +223,8 @@ TEST_F(VykFailedExportTest, EveryWriterReportsAFailedOrCancelledExportAndKeepsTh
             const std::string kept =
                 mFolder.WriteFile("w" + std::to_string(format) + "/folder/" + name + "/kept.dat", kPrevious);
             const std::set<std::string> listed = VykFolderNames(folder);
-            ExpectRefused(Export(format, target), "", what + " onto a folder");
+            ExpectRefused(Export(format, target), "File not created: " + target + ": Is a directory",
+                          what + " onto a folder");
             EXPECT_TRUE(fs::is_directory(target)) << what;
             EXPECT_EQ(VykTestTempFolder::ReadFile(kept), kPrevious) << what;
             EXPECT_EQ(VykFolderNames(folder), listed) << what;

@@ -5,13 +5,18 @@
 
 #include "tests/io/VykIOSettingsSnapshot.h"
 #include "tests/io/VykTestFormatEntries.h"
+#include "tests/support/VykFileSizeLimit.h"
+#include "tests/support/VykFolderListing.h"
 #include "tests/support/VykTestTempFolder.h"
+#include "vyksdk/iocore/base/VykIssueLog.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -384,6 +389,55 @@ TEST_F(VykIOSettingsPresetTest, PresetsAreSavedThroughTheFileLayer)
     EXPECT_FALSE(mSettings->WriteXMLFile(PathOf("missing/mine.xml").c_str()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_TRUE(mSettings->ReadXMLFile(PathOf("presets/mine.xml").c_str()));
+}
+
+TEST_F(VykIOSettingsPresetTest, AFailedSaveNamesTheFileAndTheCauseKeepsTheEarlierFileAndPrintsNothing)
+{
+    VykIssueLog::Create(mManager, VykString(), VykString());
+    ASSERT_TRUE(std::filesystem::create_directories(PathOf("folder.xml")));
+    const std::string earlier = MakeFile("limited.xml", "the earlier preset");
+    struct Case
+    {
+        std::string path;
+        std::string message; // after the path
+        rlim_t sizeLimit;    // 0: none
+    };
+    std::vector<Case> cases = {
+        {PathOf("folder.xml"), ": Is a directory", 0},
+        {PathOf("missing/mine.xml"), ": No such file or directory", 0},
+        {earlier, ": File too large", 16},
+    };
+    std::set<std::string> listed = {"folder.xml", "limited.xml"};
+    if (std::filesystem::exists("/dev/full")) {
+        std::filesystem::create_symlink("/dev/full", PathOf("full.xml"));
+        cases.push_back({PathOf("full.xml"), ": No space left on device", 0});
+        listed.insert("full.xml");
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        bool saved = true;
+        testing::internal::CaptureStderr();
+        {
+            std::unique_ptr<VykFileSizeLimit> limit;
+            if (c.sizeLimit != 0)
+                limit = std::make_unique<VykFileSizeLimit>(c.sizeLimit);
+            saved = mSettings->WriteXMLFile(c.path.c_str());
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_FALSE(saved);
+        const VykStatus& status = mSettings->GetXmlWriteStatus();
+        const std::string lead = c.sizeLimit != 0 || c.path == PathOf("full.xml") ? "File not written: "
+                                                                                   : "File not created: ";
+        EXPECT_EQ(status.GetCode(), 1);
+        EXPECT_EQ(std::string(status.GetErrorString()), lead + c.path + c.message);
+        VykIssueEntry* entry = mManager->GetUserNotification()->GetEntry(VykIssueLog::eReadingOrWriting);
+        EXPECT_GE(entry->FindDetail((lead + c.path + c.message).c_str()), 0);
+    }
+    EXPECT_EQ(ReadAll(earlier), "the earlier preset");
+    EXPECT_EQ(VykFolderNames(mTemp.Path()), listed);
+    EXPECT_TRUE(mSettings->WriteXMLFile(PathOf("good.xml").c_str()));
+    EXPECT_EQ(mSettings->GetXmlWriteStatus().GetCode(), 0);
+    VykIssueLog::Destroy(mManager);
 }
 
 // An element of count attributes: dt, v and enumItem_0, enumItem_1, ...

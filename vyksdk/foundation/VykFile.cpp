@@ -4,6 +4,7 @@
 #include "vyksdk/foundation/VykIOStream.h"
 #include "vyksdk/foundation/VykNumberText.h"
 #include "vyksdk/foundation/VykTextEncoding.h"
+#include "vyksdk/foundation/platform/VykPlatformError.h"
 
 #include <climits>
 #include <cstdarg>
@@ -29,6 +30,13 @@ VykFile::~VykFile()
     VykFile::Close();
 }
 
+bool VykFile::RefuseOpen(int error)
+{
+    mOpenError = error;
+    VykPlatformSetLastError(error);
+    return false;
+}
+
 bool VykFile::OpenStream(VykIOStream* stream, void* streamData)
 {
     if (!stream)
@@ -44,13 +52,13 @@ bool VykFile::OpenStream(VykIOStream* stream, void* streamData)
 bool VykFile::Open(const char* path, int mode, bool binary)
 {
     if (!path || !*path || mode < kModeRead || mode > kModeAppend)
-        return false;
+        return RefuseOpen(kVykErrorInvalid);
     // A read needs no look at the path first: the open refuses a missing
     // file, and the opened file's status shows a folder.
     if (mode != kModeRead) {
         VykFileStatus existing;
         if (VykFileUtils::Stat(path, &existing) && (existing.mode & kVykFileTypeMask) == kVykFileTypeFolder)
-            return false;
+            return RefuseOpen(kVykErrorIsAFolder);
     }
     char modeText[4] = {};
     const char* base = vyk_file_detail::kModeTexts[mode - 1];
@@ -60,12 +68,13 @@ bool VykFile::Open(const char* path, int mode, bool binary)
     VykFileStatus status;
     FILE* file = VykFileUtils::OpenFileWithStatus(path, modeText, status);
     if (!file)
-        return false;
+        return RefuseOpen(VykPlatformLastError());
     const uint32_t type = status.mode & kVykFileTypeMask;
     if (type == kVykFileTypeFolder) {
         std::fclose(file);
-        return false;
+        return RefuseOpen(kVykErrorIsAFolder);
     }
+    mOpenError = 0;
     if (mIsOpen)
         VykFile::Close();
     mFile = file;

@@ -96,8 +96,15 @@ public:
     // 0 when closed; otherwise the run-time's error indicator or the stream's error.
     int GetError() const;
     void ClearError();
+    // The system's error number of the last open by path that was refused
+    // (a folder gives "Is a directory"); 0 after an open that succeeded.
+    int GetOpenError() const { return mOpenError; }
 
 protected:
+    // Records error as the cause of a refused open (also as the thread's
+    // last error); false.
+    bool RefuseOpen(int error);
+
     FILE* mFile = nullptr;
     VykIOStream* mStream = nullptr;
     bool mIsOpen = false;
@@ -107,4 +114,5 @@ protected:
     // The size of a regular file opened by path, as the open found it; -1
     // for anything else.
     int64_t mOpenSize = -1;
+    int mOpenError = 0;
 };

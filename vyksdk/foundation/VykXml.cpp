@@ -7,6 +7,7 @@
 #include "vyksdk/foundation/VykLogMsg.h"
 #include "vyksdk/foundation/VykLogSink.h"
 #include "vyksdk/foundation/VykNumberText.h"
+#include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykTextEncoding.h"
 #include "vyksdk/foundation/VykWriteUnit.h"
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
@@ -77,20 +78,14 @@ bool ParseFloat(const char* text, float& out)
 }
 
 // Where libxml2's messages go while a parse runs on this thread.
-struct MessageRoute {
-    VykLogSinkList* log;
-    int options;
-    int posted;
-};
-
 constexpr int kMaxMessagesPerParse = 32;
 constexpr size_t kMessageSize = 1024;
 
-thread_local MessageRoute* tRoute = nullptr;
+thread_local VykXmlMessageScope::Route* tRoute = nullptr;
 
 void PostMessage(bool warning, const char* text)
 {
-    MessageRoute* route = tRoute;
+    VykXmlMessageScope::Route* route = tRoute;
     if (!route || !route->log || !text[0] || route->posted >= kMaxMessagesPerParse)
         return;
     if (route->options & (warning ? XML_PARSE_NOWARNING : XML_PARSE_NOERROR))
@@ -136,46 +131,6 @@ void RouteGenericMessage(void*, const char* format, ...)
     TrimLineEnds(text);
     PostMessage(false, text);
 }
-
-// Sends libxml2's messages to the route for the scope's life: through the
-// parser context's own handler, and through this thread's handlers for the
-// messages libxml2 raises without a context. Everything is put back after.
-class MessageScope
-{
-public:
-    MessageScope(MessageRoute& route, xmlParserCtxtPtr context)
-        : mPreviousRoute(tRoute), mContext(context), mStructured(xmlStructuredError),
-          mStructuredContext(xmlStructuredErrorContext), mGeneric(xmlGenericError),
-          mGenericContext(xmlGenericErrorContext)
-    {
-        tRoute = &route;
-        xmlSetStructuredErrorFunc(nullptr, RouteStructuredMessage);
-        xmlSetGenericErrorFunc(nullptr, RouteGenericMessage);
-        if (mContext->sax) {
-            mContextHandler = mContext->sax->serror;
-            mContext->sax->serror = RouteStructuredMessage;
-        }
-    }
-    ~MessageScope()
-    {
-        if (mContext->sax)
-            mContext->sax->serror = mContextHandler;
-        xmlSetGenericErrorFunc(mGenericContext, mGeneric);
-        xmlSetStructuredErrorFunc(mStructuredContext, mStructured);
-        tRoute = mPreviousRoute;
-    }
-    MessageScope(const MessageScope&) = delete;
-    MessageScope& operator=(const MessageScope&) = delete;
-
-private:
-    MessageRoute* mPreviousRoute;
-    xmlParserCtxtPtr mContext;
-    xmlStructuredErrorFunc mContextHandler = nullptr;
-    xmlStructuredErrorFunc mStructured;
-    void* mStructuredContext;
-    xmlGenericErrorFunc mGeneric;
-    void* mGenericContext;
-};
 
 // Whether this libxml2 reads a static input buffer in place. Later versions
 // copy it anyway (and changed the internals the in-place read relies on).
@@ -230,8 +185,7 @@ xmlDocPtr ParseBytes(const char* bytes, size_t size, const char* url, int parseO
     const int options = VykXmlSafeParseOptions(parseOptions);
     xmlDocPtr document = nullptr;
     {
-        MessageRoute route{log, options, 0};
-        const MessageScope scope(route, parser);
+        const VykXmlMessageScope scope(log, options, parser);
         if (inPlace)
             document = ReadInPlace(parser, bytes, static_cast<int>(size), url, options);
         else
@@ -304,6 +258,29 @@ xmlNodePtr RootOrFree(xmlDocPtr document)
 }
 
 } // namespace vyk_xml_detail
+
+VykXmlMessageScope::VykXmlMessageScope(VykLogSinkList* log, int parseOptions, xmlParserCtxtPtr context)
+    : mRoute{log, parseOptions, 0}, mPreviousRoute(vyk_xml_detail::tRoute), mContext(context),
+      mStructured(xmlStructuredError), mStructuredContext(xmlStructuredErrorContext), mGeneric(xmlGenericError),
+      mGenericContext(xmlGenericErrorContext)
+{
+    vyk_xml_detail::tRoute = &mRoute;
+    xmlSetStructuredErrorFunc(nullptr, vyk_xml_detail::RouteStructuredMessage);
+    xmlSetGenericErrorFunc(nullptr, vyk_xml_detail::RouteGenericMessage);
+    if (mContext && mContext->sax) {
+        mContextHandler = mContext->sax->serror;
+        mContext->sax->serror = vyk_xml_detail::RouteStructuredMessage;
+    }
+}
+
+VykXmlMessageScope::~VykXmlMessageScope()
+{
+    if (mContext && mContext->sax)
+        mContext->sax->serror = mContextHandler;
+    xmlSetGenericErrorFunc(mGenericContext, mGeneric);
+    xmlSetStructuredErrorFunc(mStructuredContext, mStructured);
+    vyk_xml_detail::tRoute = mPreviousRoute;
+}
 
 int VykXmlSafeParseOptions(int parseOptions)
 {
@@ -379,31 +356,51 @@ xmlNodePtr VykXmlReadMemory(const char* text, int parseOptions, xmlParserCtxtPtr
     return vyk_xml_detail::RootOrFree(VykXmlParseBytes(text, std::strlen(text), nullptr, parseOptions, log, context));
 }
 
-bool VykXmlSaveDocument(xmlDocPtr document, const char* path)
+bool VykXmlSaveDocument(xmlDocPtr document, const char* path, VykStatus* status)
 {
-    if (!document || !path || !*path)
+    VykStatus local;
+    VykStatus& report = status ? *status : local;
+    if (!document || !path || !*path) {
+        report.SetCodeMessage(VykStatus::InvalidParameter, "File not created: %s: no document or no file name",
+                              path ? path : "");
         return false;
+    }
     // Dumped to memory and written by the SDK's file layer, so the path follows
     // the SDK's rules ("-" is a file name, not standard output) and libxml2
     // opens nothing itself.
     xmlChar* text = nullptr;
     int length = 0;
-    const int previous = xmlIndentTreeOutput;
-    xmlIndentTreeOutput = 1;
-    xmlDocDumpFormatMemoryEnc(document, &text, &length, "utf-8", 1);
-    xmlIndentTreeOutput = previous;
-    if (!text)
+    {
+        const VykXmlMessageScope quiet;
+        const int previous = xmlIndentTreeOutput;
+        xmlIndentTreeOutput = 1;
+        xmlDocDumpFormatMemoryEnc(document, &text, &length, "utf-8", 1);
+        xmlIndentTreeOutput = previous;
+    }
+    if (!text || length <= 0) {
+        xmlFree(text);
+        report.SetCodeMessage(VykStatus::UnknownError, "File not written: %s: the document could not be formatted",
+                              path);
         return false;
+    }
     // The file replaces the earlier one only once it is written whole.
     VykWriteUnit unit;
     VykFile file;
-    bool saved = length > 0 && file.Open(path, VykFile::kModeWrite, true);
-    if (saved)
-        saved = file.Write(text, static_cast<size_t>(length)) == static_cast<size_t>(length);
-    if (file.IsOpen() && !file.Close())
+    if (!file.Open(path, VykFile::kModeWrite, true)) {
+        xmlFree(text);
+        VykSetFileError(report, VykStatus::UnknownError, "File not created:", path, file.GetOpenError());
+        unit.Finish(false);
+        return false;
+    }
+    bool saved = file.Write(text, static_cast<size_t>(length)) == static_cast<size_t>(length);
+    if (!file.Close())
         saved = false;
     xmlFree(text);
-    return unit.Finish(saved);
+    if (unit.Finish(saved))
+        return true;
+    if (!unit.ReportFailure(report, VykStatus::UnknownError))
+        report.SetCodeMessage(VykStatus::UnknownError, "File not written: %s: the write was not complete", path);
+    return false;
 }
 
 void VykXmlFreeDocumentOf(xmlNodePtr element)
@@ -568,6 +565,8 @@ bool VykXmlWriter::CreateElement(const char* name, const char* text, xmlNodePtr&
         return false;
     if (!name || !*name)
         return Fail();
+    // What libxml2 reports while building (memory running out) is not printed.
+    const VykXmlMessageScope quiet;
     xmlChar* encoded = text ? xmlEncodeEntitiesReentrant(mRecord->document, reinterpret_cast<const xmlChar*>(text))
                             : nullptr;
     if (text && !encoded)
@@ -634,6 +633,7 @@ bool VykXmlWriter::AddText(const char* text)
         return false;
     if (mRecord->stack.empty())
         return Fail();
+    const VykXmlMessageScope quiet;
     xmlNodePtr node = xmlNewDocText(mRecord->document, reinterpret_cast<const xmlChar*>(text));
     if (!node)
         return Fail();
@@ -662,7 +662,7 @@ bool VykXmlWriter::IsValid() const
     return mRecord->ok;
 }
 
-bool VykXmlWriter::Save(const char* path)
+bool VykXmlWriter::Save(const char* path, VykStatus* status)
 {
-    return mRecord->ok && mRecord->root && VykXmlSaveDocument(mRecord->document, path);
+    return mRecord->ok && mRecord->root && VykXmlSaveDocument(mRecord->document, path, status);
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class VykLogSinkList;
+class VykStatus;
 
 // The largest XML file the readers take, in bytes.
 constexpr int64_t kVykXmlMaxFileSize = 64 * 1024 * 1024;
@@ -65,9 +66,43 @@ xmlNodePtr VykXmlReadMemory(const char* text, int parseOptions, xmlParserCtxtPtr
 // The options a read actually uses for the caller's parseOptions.
 int VykXmlSafeParseOptions(int parseOptions);
 
-// Saves the document as indented UTF-8 through the SDK's file layer; false
-// when it is null or the file could not be written whole.
-bool VykXmlSaveDocument(xmlDocPtr document, const char* path);
+// Routes libxml2's messages of the calling thread to log for the scope's life,
+// as the reads above do (nowhere when log is null): its structured and
+// generic handlers, and a parser context's own handler when given. The
+// caller's handlers are put back afterwards. Every SDK call that has libxml2
+// parse or save holds one, so libxml2 never prints on standard error.
+class VykXmlMessageScope
+{
+public:
+    explicit VykXmlMessageScope(VykLogSinkList* log = nullptr, int parseOptions = 0,
+                                xmlParserCtxtPtr context = nullptr);
+    ~VykXmlMessageScope();
+    VykXmlMessageScope(const VykXmlMessageScope&) = delete;
+    VykXmlMessageScope& operator=(const VykXmlMessageScope&) = delete;
+
+    struct Route
+    {
+        VykLogSinkList* log;
+        int options;
+        int posted;
+    };
+
+private:
+    Route mRoute;
+    Route* mPreviousRoute;
+    xmlParserCtxtPtr mContext;
+    xmlStructuredErrorFunc mContextHandler = nullptr;
+    xmlStructuredErrorFunc mStructured;
+    void* mStructuredContext;
+    xmlGenericErrorFunc mGeneric;
+    void* mGenericContext;
+};
+
+// Saves the document as indented UTF-8 through the SDK's file layer, the
+// earlier file replaced only by a whole new one; false when it is null or the
+// file could not be created or written whole, with status (when given) set
+// to "File not created: <path>: <cause>" or "File not written: <path>: <cause>".
+bool VykXmlSaveDocument(xmlDocPtr document, const char* path, VykStatus* status = nullptr);
 
 // Frees the document that owns the element; null is ignored.
 void VykXmlFreeDocumentOf(xmlNodePtr element);
@@ -131,9 +166,9 @@ public:
     // writer invalid.
     bool SetRootElement(xmlNodePtr element);
     bool IsValid() const;
-    // Saves the document as indented UTF-8 through the SDK's file layer; false
-    // when invalid, without a root or when the file could not be written whole.
-    bool Save(const char* path);
+    // Saves the document as VykXmlSaveDocument does; false when invalid,
+    // without a root or when the file could not be written whole.
+    bool Save(const char* path, VykStatus* status = nullptr);
 
 private:
     struct Record;

@@ -10,6 +10,7 @@
 #include "vyksdk/foundation/VykOldFileTicks.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykWriteUnit.h"
+#include "vyksdk/foundation/platform/VykPlatformError.h"
 #include "vyksdk/foundation/platform/VykPlatformWriteSet.h"
 #include "vyksdk/scene/document/VykDocument.h"
 #include "vyksdk/scene/document/VykDocumentInfo.h"
@@ -17,6 +18,7 @@
 #include "vyksdk/kernel/VykManager.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 VYK_OBJECT_IMPLEMENT(VykExporter)
@@ -27,6 +29,13 @@ constexpr const char* kFileNotCreated = "File not created";
 
 // Options smaller than this are taken as unset and not handed to the writer.
 constexpr double kNegligible = std::numeric_limits<double>::epsilon();
+
+// Whether a writer's failed create was reported with its file and cause.
+bool NamesFileAndCause(const VykStatus& status)
+{
+    static constexpr char kLead[] = "File not created: ";
+    return status.GetCode() != 0 && std::strncmp(status.GetErrorString(), kLead, sizeof(kLead) - 1) == 0;
+}
 
 } // namespace vyk_exporter_detail
 
@@ -164,12 +173,22 @@ bool VykExporter::PrepareOutput()
             VykSetFileError(mStatus, 1, "File not created:", mFiles->GetFailedPath(), mFiles->GetError());
         else if (mFiles && mFiles->GetOpenError() != 0)
             VykSetFileError(mStatus, 1, "File not created:", mFiles->GetOpenFailedPath(), mFiles->GetOpenError());
-        else
-            mStatus.SetCodeMessage(1, "%s", kFileNotCreated);
+        else if (!vyk_exporter_detail::NamesFileAndCause(mStatus))
+            ReportUncreatedFile();
         mFiles.reset();
         return false;
     }
     return true;
+}
+
+void VykExporter::ReportUncreatedFile()
+{
+    // The writer did not say why; a folder in the file's place is the one
+    // cause the system's open would not have recorded.
+    if (!mStream && VykPathUtils::FolderExists(mFileName))
+        VykSetFileError(mStatus, 1, "File not created:", mFileName.Buffer(), kVykErrorIsAFolder);
+    else
+        mStatus.SetCodeMessage(1, "%s", kFileNotCreated);
 }
 
 bool VykExporter::CreateOutput()

@@ -94,6 +94,8 @@ private:
     // Steps shared by Export and CreateOutput: the writer, its version and
     // its output. False with the status set on failure.
     bool PrepareOutput();
+    // Sets "File not created" for a writer whose failed create gave no cause.
+    void ReportUncreatedFile();
     void DestroyWriter();
     void Release();
     // Replaces the targets with the written files when the export succeeded,

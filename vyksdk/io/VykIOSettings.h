@@ -6,6 +6,7 @@
 
 #include "vyksdk/io/VykMotionFileSettings.h"
 #include "vyksdk/kernel/VykObjectClass.h"
+#include "vyksdk/foundation/VykStatus.h"
 
 #include <libxml/tree.h>
 
@@ -50,13 +51,18 @@ class VykIOSettings : public VykObject
     // True when the file was parsed and has a root element, also when nothing matched.
     virtual bool ReadXMLFile(const char* path);
     // True when the whole tree was saved; false, writing nothing, when a node
-    // would take more than kMaxXmlAttributes attributes.
+    // would take more than kMaxXmlAttributes attributes. A failed save leaves
+    // the earlier file as it was and says why in GetXmlWriteStatus and the
+    // manager's issue log ("File not created: <path>: <cause>", ...).
     virtual bool WriteXMLFile(const char* path);
     // The subtree of the node at optionPath; false when the path names no node.
     bool WriteXMLFile(const char* path, const char* optionPath);
     // The same below the user's Documents folder: folder + folderText + "//" + fileName.
     bool ReadXMLFileFromDocuments(const char* folderText, const char* fileName);
     bool WriteXMLFileToDocuments(const char* folderText, const char* fileName, const char* optionPath);
+    // The outcome of the last preset write: success, or the failure's code
+    // and message.
+    const VykStatus& GetXmlWriteStatus() const { return mXmlWriteStatus; }
     // $XDG_DOCUMENTS_DIR, else $HOME/Documents; "" when neither is known.
     static VykString GetDocumentsFolder();
     // There is no registry: always false.
@@ -208,4 +214,9 @@ private:
     bool mTreeDeferred = false;
     VykMotionFileSettings mImportMotion;
     VykMotionFileSettings mExportMotion;
+    VykStatus mXmlWriteStatus;
+
+    // Saves the subtree at start to path; the outcome goes to mXmlWriteStatus
+    // and, on failure, to the issue log.
+    bool SaveXml(const VykProperty& start, const char* path);
 };

@@ -9,6 +9,7 @@
 #include "vyksdk/foundation/VykTextEncoding.h"
 #include "vyksdk/foundation/VykXml.h"
 #include "vyksdk/io/VykClashTable.h"
+#include "vyksdk/io/VykFileErrorReport.h"
 #include "vyksdk/io/VykXmlAttributeBound.h"
 
 #include <libxml/SAX2.h>
@@ -323,18 +324,29 @@ bool HoldsMoreAttributes(const xmlNode* element, int64_t most)
     return false;
 }
 
-bool SaveDocument(VykManager* manager, const VykProperty& start, const char* path)
+bool SaveDocument(VykManager* manager, const VykProperty& start, const char* path, VykStatus& status)
 {
-    if (!start.IsValid() || !path)
+    if (!start.IsValid() || !path) {
+        status.SetCodeMessage(VykStatus::InvalidParameter, "File not created: %s: no such option",
+                              path ? path : "");
         return false;
+    }
+    const VykXmlMessageScope quiet;
     xmlDoc* document = xmlNewDoc(X("1.0"));
-    if (!document)
+    if (!document) {
+        status.SetCodeMessage(VykStatus::InsufficientMemory, "File not created: %s: out of memory", path);
         return false;
+    }
     VykIOSettings::WriteXmlNode(manager, start, nullptr, document);
     // A file its reader refuses is not written.
     const xmlNode* root = xmlDocGetRootElement(document);
-    const bool saved = !(root && HoldsMoreAttributes(root, VykIOSettings::kMaxXmlAttributes)) &&
-                       VykXmlSaveDocument(document, path);
+    bool saved = false;
+    if (root && HoldsMoreAttributes(root, VykIOSettings::kMaxXmlAttributes))
+        status.SetCodeMessage(VykStatus::InvalidParameter,
+                              "File not created: %s: an option holds more than %lld attributes", path,
+                              static_cast<long long>(VykIOSettings::kMaxXmlAttributes));
+    else
+        saved = VykXmlSaveDocument(document, path, &status);
     xmlFreeDoc(document);
     return saved;
 }
@@ -391,14 +403,23 @@ VykString DocumentsPath(const char* folderText, const char* fileName)
 
 // ---- Writing
 
+bool VykIOSettings::SaveXml(const VykProperty& start, const char* path)
+{
+    mXmlWriteStatus.Clear();
+    if (vyk_io_settings_xml_detail::SaveDocument(GetManager(), start, path, mXmlWriteStatus))
+        return true;
+    VykPostStatusError(GetManager(), mXmlWriteStatus);
+    return false;
+}
+
 bool VykIOSettings::WriteXMLFile(const char* path)
 {
-    return vyk_io_settings_xml_detail::SaveDocument(GetManager(), GetRootProperty(), path);
+    return SaveXml(GetRootProperty(), path);
 }
 
 bool VykIOSettings::WriteXMLFile(const char* path, const char* optionPath)
 {
-    return vyk_io_settings_xml_detail::SaveDocument(GetManager(), FindProperty(optionPath), path);
+    return SaveXml(FindProperty(optionPath), path);
 }
 
 bool VykIOSettings::WriteXMLFileToDocuments(const char* folderText, const char* fileName, const char* optionPath)
@@ -406,8 +427,7 @@ bool VykIOSettings::WriteXMLFileToDocuments(const char* folderText, const char* 
     const VykProperty start = FindProperty(optionPath);
     if (!start.IsValid())
         return false;
-    return vyk_io_settings_xml_detail::SaveDocument(
-        GetManager(), start, vyk_io_settings_xml_detail::DocumentsPath(folderText, fileName));
+    return SaveXml(start, vyk_io_settings_xml_detail::DocumentsPath(folderText, fileName));
 }
 
 void VykIOSettings::WriteXmlNode(VykManager* manager, const VykProperty& node, xmlNode* parent, xmlDoc* document)

@@ -373,7 +373,7 @@ TEST_F(Vyk3dsWriterScene, AHundredThousandFacesSplitIntoPartsWithinBothLimits)
     }
 }
 
-TEST_F(Vyk3dsWriterScene, AFileThatCannotBeOpenedReportsTheToolkitText)
+TEST_F(Vyk3dsWriterScene, AFileThatCannotBeOpenedReportsItsPathAndCause)
 {
     AddTexturedQuads("Quads");
     // A folder that does not exist: the file cannot be opened, even by root.
@@ -383,7 +383,7 @@ TEST_F(Vyk3dsWriterScene, AFileThatCannotBeOpenedReportsTheToolkitText)
     Export("missing/kept.3ds", &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(mLastCode, 1);
-    EXPECT_EQ(mLastMessage, ErrorText3ds(kTk3dsErrOpeningFile));
+    EXPECT_EQ(mLastMessage, "File not created: " + path + ": No such file or directory");
     EXPECT_FALSE(std::filesystem::exists(mFolder.PathOf("missing")));
     EXPECT_EQ(FindOpenFile3ds(path.c_str()), nullptr);
     EXPECT_FALSE(ErrorPending3ds());

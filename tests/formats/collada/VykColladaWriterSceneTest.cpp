@@ -144,7 +144,7 @@ TEST_F(ColladaWriterTest, FailuresGiveFalseWithAStatus)
     VykColladaWriter second(mManager, 0, &unwritable);
     EXPECT_FALSE(second.FileCreate((blocker + "/inside.dae").c_str()));
     EXPECT_EQ(unwritable.GetCode(), 1);
-    EXPECT_STREQ(unwritable.GetErrorString(), "File not opened");
+    EXPECT_EQ(std::string(unwritable.GetErrorString()), "File not created: " + blocker + "/inside.dae: Not a directory");
     AddNode("N");
     Export("blocker/inside.dae", false);
     EXPECT_EQ(mStatus.GetCode(), 1);
@@ -162,8 +162,11 @@ TEST_F(ColladaWriterTest, ADocumentTheDiskCannotTakeGivesFalse)
         VykStatus status;
         VykColladaWriter writer(mManager, 0, &status);
         ASSERT_TRUE(writer.FileCreate("/dev/full"));
+        // libxml2's own report of the failed write is not printed.
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(writer.Write(mScene)) << nodes;
-        EXPECT_STREQ(status.GetErrorString(), "File not written") << nodes;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << nodes;
+        EXPECT_STREQ(status.GetErrorString(), "File not written: /dev/full: No space left on device") << nodes;
         writer.FileClose();
     }
 }

@@ -20,6 +20,7 @@
 #include "vyksdk/formats/3ds/Vyk3dsWriterMotion.h"
 #include "vyksdk/io/VykConversionRenamer.h"
 #include "vyksdk/io/VykExporter.h"
+#include "vyksdk/io/VykFileErrorReport.h"
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
@@ -337,18 +338,28 @@ bool Vyk3dsWriter::StoreDatabase()
         WriteDatabase3ds(file, mContext.db);
     const bool written = file && !ErrorPending3ds();
     const int32_t code = written ? kTk3dsNoErrors : LastError3ds();
-    // Closing needs a clear error stack. A file that did not open stays in
-    // the toolkit's table; it is closed here as well.
+    // A file that did not open stays in the toolkit's table, with the cause.
+    Tk3dsFile* refused = file ? nullptr : FindOpenFile3ds(target.c_str());
+    const int openError = refused && refused->stream ? refused->stream->GetOpenError() : 0;
+    // Closing needs a clear error stack; the refused file is closed as well.
     ResetErrors3ds();
-    CloseFile3ds(file ? file : FindOpenFile3ds(target.c_str()));
+    CloseFile3ds(file ? file : refused);
     const bool closed = !ErrorPending3ds();
-    if (!unit.Finish(written && closed)) {
-        const int32_t reported = code != kTk3dsNoErrors ? code : written ? kTk3dsErrWritingFile : kTk3dsErrOpeningFile;
-        ResetErrors3ds();
-        RaiseError3ds(reported);
-        return false;
+    if (unit.Finish(written && closed))
+        return true;
+    ResetErrors3ds();
+    // The status names the file and the system's cause; a failure of the
+    // toolkit's own stays its error.
+    VykStatus local;
+    VykStatus& status = mStatus ? *mStatus : local;
+    if (openError != 0) {
+        VykReportFileError(mManager, &status, 1, "File not created:", target.c_str(), openError);
+    } else if (unit.ReportFailure(status, 1)) {
+        VykPostStatusError(mManager, status);
+    } else {
+        RaiseError3ds(code != kTk3dsNoErrors ? code : written ? kTk3dsErrWritingFile : kTk3dsErrOpeningFile);
     }
-    return true;
+    return false;
 }
 
 void Vyk3dsWriter::Walk(VykNode* root)

@@ -3,6 +3,7 @@
 #include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/io/VykExporter.h"
+#include "vyksdk/io/VykFileErrorReport.h"
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
@@ -15,6 +16,8 @@
 #include "vyksdk/formats/collada/VykColladaWriterMatrixTimes.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
+#include "vyksdk/foundation/VykXml.h"
+#include "vyksdk/foundation/platform/VykPlatformError.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykDocumentInfo.h"
 #include "vyksdk/scene/document/VykGlobalSettings.h"
@@ -71,6 +74,8 @@ struct FileSink
 {
     VykFile* file;
     bool failed;
+    // The system's error of the failed write.
+    int error;
 };
 
 // The output callback of the document save: each filled buffer goes to the
@@ -83,6 +88,7 @@ int WriteToFile(void* context, const char* bytes, int size)
     if (sink->file->Write(bytes, static_cast<size_t>(size)) == static_cast<size_t>(size))
         return size;
     sink->failed = true;
+    sink->error = VykPlatformLastError();
     return -1;
 }
 
@@ -125,7 +131,8 @@ bool VykColladaWriter::FileCreate(const char* name)
         VykPathUtils::Create(folder.Buffer());
     if (!mFileName.IsEmpty() && mFile.Open(mFileName.Buffer(), VykFile::kModeWrite, true))
         return true;
-    Fail("File not opened");
+    VykReportFileError(mManager, mStatus, 1, "File not created:", mFileName.Buffer(),
+                       mFileName.IsEmpty() ? kVykErrorInvalid : mFile.GetOpenError());
     mFileName = VykString();
     return false;
 }
@@ -309,6 +316,9 @@ bool VykColladaWriter::Write(VykDocument* document)
         Fail("Document not supported");
         return false;
     }
+    // libxml2's messages while the document is built and saved (a failed
+    // write, memory running out) are not printed.
+    const VykXmlMessageScope quiet;
     VykScene& scene = *static_cast<VykScene*>(document);
     ResetLibraries();
     ReadOptions();
@@ -405,13 +415,17 @@ bool VykColladaWriter::SaveDocument(xmlDocPtr document)
     }
     // Saved into the file buffer by buffer, with the same encoder and
     // formatting as a save to memory, rather than copied whole first.
-    vyk_collada_writer_detail::FileSink sink{&mFile, false};
+    vyk_collada_writer_detail::FileSink sink{&mFile, false, 0};
     xmlOutputBufferPtr output = xmlOutputBufferCreateIO(vyk_collada_writer_detail::WriteToFile, nullptr, &sink,
                                                         xmlFindCharEncodingHandler("utf-8"));
     const bool written = output && xmlSaveFormatFileTo(output, document, "utf-8", 1) > 0 && !sink.failed;
     // The file's last buffer reaches the disk when it is closed.
-    if (!written || !mFile.Close()) {
-        Fail("File not written");
+    const bool closed = mFile.Close();
+    if (!closed && sink.error == 0)
+        sink.error = VykPlatformLastError();
+    if (!written || !closed) {
+        VykReportFileError(mManager, mStatus, 1, "File not written:", mFileName.Buffer(),
+                           sink.error != 0 ? sink.error : kVykErrorIO);
         return false;
     }
     return true;

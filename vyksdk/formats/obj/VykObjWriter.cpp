@@ -5,6 +5,7 @@
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/io/VykConversionRenamer.h"
 #include "vyksdk/io/VykExporter.h"
+#include "vyksdk/io/VykFileErrorReport.h"
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
@@ -129,21 +130,30 @@ VykObjWriter::VykObjWriter(VykManager* manager, int writerId, VykStatus* status)
 
 VykObjWriter::~VykObjWriter()
 {
+    // A file still open is closed into its unit, which keeps the earlier
+    // files unless an export finishes it.
+    const VykWriterFiles::Scope scope(mFiles);
     delete mFile;
     delete mMaterialFile;
 }
 
 bool VykObjWriter::FileCreate(const char* fileName)
 {
-    mFile->Close();
+    {
+        const VykWriterFiles::Scope previous(mFiles);
+        mFile->Close();
+    }
+    mFiles.Begin();
+    mWritten = false;
+    const VykWriterFiles::Scope scope(mFiles);
     if (fileName) {
         const VykString folder = VykPathUtils::GetFolderName(fileName);
         if (!folder.IsEmpty())
             VykPathUtils::Create(folder.Buffer());
     }
     if (!fileName || !mFile->Open(fileName, VykFile::kModeWrite, false)) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "File not opened");
+        VykReportFileError(mManager, mStatus, 1, "File not created:", fileName, mFile->GetOpenError());
+        mFiles.Finish(false);
         return false;
     }
     mFileName = fileName;
@@ -152,9 +162,18 @@ bool VykObjWriter::FileCreate(const char* fileName)
 
 bool VykObjWriter::FileClose()
 {
-    mFile->Close();
+    const VykWriterFiles::Scope scope(mFiles);
+    const bool wasOpen = mFile->IsOpen();
+    const bool closed = mFile->Close();
+    const VykString name = mFileName;
     mFileName = "";
-    return true;
+    if (!wasOpen)
+        return true;
+    if (mFiles.Finish(mWritten && closed))
+        return true;
+    if (!mFiles.ReportWriteFailure(mManager, mStatus, 1) && !mWritten && (!mStatus || mStatus->GetCode() == 0))
+        VykReportFileProblem(mManager, mStatus, 1, "File not written:", name.Buffer(), "no document was written");
+    return false;
 }
 
 bool VykObjWriter::IsFileOpen()
@@ -212,6 +231,7 @@ bool VykObjWriter::Write(VykDocument* document)
             mStatus->SetCodeMessage(1, "File not opened");
         return false;
     }
+    const VykWriterFiles::Scope scope(mFiles);
     VykScene* scene = static_cast<VykScene*>(document);
     PreprocessScene(*scene);
     mTriangulate = mSettings ? mSettings->GetBool("Export|AdvOptGrp|FileFormat|Obj|Triangulate", true) : true;
@@ -219,35 +239,55 @@ bool VykObjWriter::Write(VykDocument* document)
     const std::vector<VykNode*> nodes = NodesInOrder(scene->GetRootNode());
     for (VykNode* node : nodes)
         PrepareNode(node);
+    const bool written = WriteScene(nodes);
+    PostprocessScene(*scene);
+    // Every write so far reached its file (the last buffers go at the close).
+    const bool failed = mFiles.ReportWriteFailure(mManager, mStatus, 1);
+    mWritten = written && !failed;
+    return mWritten;
+}
 
+bool VykObjWriter::WriteScene(const std::vector<VykNode*>& nodes)
+{
     mFile->Print("# \n");
     mFile->Print("# Wavefront OBJ file\n");
     mFile->Print("# Created with Quorvane VYK SDK\n");
     mFile->Print("# \n");
     if (mMaterialsNeeded) {
-        const VykString path = MaterialFileName(mFileName.Buffer());
-        mMaterialFileName = VykPathUtils::GetFileName(path.Buffer());
-        if (mMaterialFile->Open(path.Buffer(), VykFile::kModeWrite, false)) {
-            mMaterialFile->Print("# \n");
-            mMaterialFile->Print("# Wavefront material file\n");
-            mMaterialFile->Print("# Created with Tolvern VYK\n");
-            mMaterialFile->Print("# \n");
-        }
-        mFile->Print("mtllib %s\n\n", mMaterialFileName.Buffer());
+        if (!OpenMaterialFile())
+            return false;
         VykNameRecord record("default");
         mMaterialNames.Process(record);
         mDefaultMaterial = VykSurfaceMaterial::Create(mManager, record.GetCurrentName());
     }
     mProgress.Begin(static_cast<double>(mWrittenMeshes.size()));
-    const bool written = WriteNodes(nodes);
+    bool written = WriteNodes(nodes);
     if (mDefaultMaterial)
         mDefaultMaterial->Destroy();
     mDefaultMaterial = nullptr;
     mEntries.clear();
-    mMaterialFile->Close();
+    if (!mMaterialFile->Close())
+        written = false;
     mMaterialFileName = "";
-    PostprocessScene(*scene);
     return written;
+}
+
+bool VykObjWriter::OpenMaterialFile()
+{
+    const VykString path = MaterialFileName(mFileName.Buffer());
+    // An OBJ file must not name a material file that was not written: the
+    // export fails and the earlier files stay.
+    if (!mMaterialFile->Open(path.Buffer(), VykFile::kModeWrite, false)) {
+        VykReportFileError(mManager, mStatus, 1, "File not created:", path.Buffer(), mMaterialFile->GetOpenError());
+        return false;
+    }
+    mMaterialFileName = VykPathUtils::GetFileName(path.Buffer());
+    mMaterialFile->Print("# \n");
+    mMaterialFile->Print("# Wavefront material file\n");
+    mMaterialFile->Print("# Created with Tolvern VYK\n");
+    mMaterialFile->Print("# \n");
+    mFile->Print("mtllib %s\n\n", mMaterialFileName.Buffer());
+    return true;
 }
 
 // The nodes below root, root included, parents before children in their

@@ -12,6 +12,7 @@
 #include "vyksdk/io/VykLentNames.h"
 #include "vyksdk/io/VykNameProcessor.h"
 #include "vyksdk/io/VykWorkProgress.h"
+#include "vyksdk/io/VykWriterFiles.h"
 #include "vyksdk/foundation/VykString.h"
 
 #include <cstdint>
@@ -33,15 +34,22 @@ public:
     ~VykObjWriter() override;
 
     using VykFileWriter::FileCreate;
-    // Creates the file's folder when missing and the file; "File not opened"
-    // (code 1) when it cannot.
+    // Creates the file's folder when missing and the file, as the first file
+    // of the writer's unit (VykWriterFiles); code 1 and "File not created:
+    // <path>: <cause>" when it cannot.
     bool FileCreate(const char* fileName) override;
+    // Closes the file and finishes the unit: the OBJ file, its material file
+    // and the textures copied replace the earlier files together, and only
+    // when a Write completed; otherwise every earlier file stays and the
+    // result is false with "File not written: <path>: <cause>".
     bool FileClose() override;
     bool IsFileOpen() override;
     void GetWriteOptions() override {}
     void SetProgressHandler(VykProgressTracker* progress) override { mProgress.SetTracker(progress); }
     // Writes the scene, advancing the progress by one per mesh written; false
-    // when the run is cancelled (the exporter drops the files).
+    // when the run is cancelled (the exporter drops the files), when the
+    // material file cannot be created ("File not created: <path>: <cause>")
+    // or when a write failed.
     bool Write(VykDocument* document) override;
     // Unique names, lent until PostprocessScene; true.
     bool PreprocessScene(VykScene& scene) override;
@@ -71,6 +79,14 @@ private:
     bool CopyTextureFile(const char* source);
     void Notice(const VykString& text);
 
+    // Opens the material file and writes its header and the OBJ file's
+    // "mtllib" line; false (reported) when the material file cannot be created.
+    bool OpenMaterialFile();
+    // Writes the meshes between the headers and the material cleanup.
+    bool WriteScene(const std::vector<VykNode*>& nodes);
+
+    VykWriterFiles mFiles;
+    bool mWritten = false;
     VykFile* mFile = nullptr;
     VykFile* mMaterialFile = nullptr;
     VykString mFileName;

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <unistd.h>
 
-static_assert(kVykErrorNotFound == ENOENT && kVykErrorAccess == EACCES && kVykErrorExists == EEXIST
-                  && kVykErrorNotADirectory == ENOTDIR && kVykErrorInvalid == EINVAL && kVykErrorNotEmpty == ENOTEMPTY
-                  && kVykErrorLink == ELOOP && kVykErrorIsAFolder == EISDIR,
+static_assert(kVykErrorNotFound == ENOENT && kVykErrorIO == EIO && kVykErrorAccess == EACCES && kVykErrorExists == EEXIST
+                  && kVykErrorNotADirectory == ENOTDIR && kVykErrorIsAFolder == EISDIR && kVykErrorInvalid == EINVAL
+                  && kVykErrorNotEmpty == ENOTEMPTY && kVykErrorLink == ELOOP,
               "error numbers of this system");
 
 int VykPlatformLastError()

@@ -5,6 +5,7 @@
 
 // Error numbers callers tell apart.
 constexpr int kVykErrorNotFound = 2;      // no such file or folder
+constexpr int kVykErrorIO = 5;            // input/output error
 constexpr int kVykErrorAccess = 13;       // permission denied
 constexpr int kVykErrorExists = 17;       // the entry exists already
 constexpr int kVykErrorNotADirectory = 20; // a path component is not a folder

@@ -7,6 +7,7 @@
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/platform/VykPlatformError.h"
 #include "vyksdk/foundation/platform/VykPlatformTime.h"
 
 #include <cstdio>
@@ -342,8 +343,12 @@ bool VykFieldIO::OpenFileForWriting(const char* path, VykWriterOrigin* writer, i
     core.fileName = VykPathUtils::GetFileName(target, true);
     // Opening with "w+" replaces the old content only once the new file is
     // known to open; a failed open leaves the old file and its folder alone.
+    core.createError = 0;
+    core.createFailedPath.Clear();
     if (!path || !*path ||
         !core.rawFile->Open(core.openedPath, VykFile::kModeWriteRead, binary, WriteCacheKB())) {
+        core.createError = path && *path ? VykPlatformLastError() : kVykErrorInvalid;
+        core.createFailedPath = core.openedPath;
         mStatus->SetCodeMessage(VykStatus::UnknownError, "Unable to create file %s", core.openedPath.Buffer());
         Reset();
         return false;

@@ -136,6 +136,10 @@ public:
     const char* GetFileName() const { return mCore->fileName.Buffer(); }
     const char* GetFullPath() const { return mCore->fullPath.Buffer(); }
     const char* GetOpenedPath() const { return mCore->openedPath.Buffer(); }
+    // The path and system error number of the last CreateFile whose file
+    // could not be opened; 0 when the last create opened its file.
+    const char* GetCreateFailedPath() const { return mCore->createFailedPath.Buffer(); }
+    int GetCreateError() const { return mCore->createError; }
     const char* GetFolder() const { return mCore->folder.Buffer(); }
     int32_t GetTimeCodeDefinition() const { return mCore->timeCodeDefinition; }
     // True when stored times use the older tick rate: file version not 7600

@@ -106,6 +106,10 @@ public:
     VykString fullPath;
     VykString fileName;
     VykString openedPath;
+    // The path and system error of the last create that failed to open its
+    // file; kept through the reset that follows (0 after a create that opened).
+    VykString createFailedPath;
+    int createError = 0;
     // Kept for the caller; never read here.
     void* callerData = nullptr;
     // The writer that created the file; one that is not built in (a plug-in

@@ -6,6 +6,7 @@
 // come from the VYK 6 and VYK 7 record writers.
 #pragma once
 #include "vyksdk/io/VykFileWriter.h"
+#include "vyksdk/io/VykWriterFiles.h"
 
 #include "vyksdk/foundation/VykString.h"
 
@@ -41,13 +42,20 @@ public:
     ~VykNativeWriter5() override;
 
     // Creates the file (or the stream) with version 5800, 32-bit record
-    // words and the old-layout flag, header included.
+    // words and the old-layout flag, header included. A file is the first of
+    // the writer's unit (VykWriterFiles): it replaces the earlier file only
+    // at a FileClose after a complete Write. A file that cannot be created
+    // gives code 1 and "File not created: <path>: <cause>".
     bool FileCreate(VykIOStream* stream, void* streamData) override;
     bool FileCreate(const char* name) override;
-    // The field IO goes whatever the close gives.
+    // The field IO goes whatever the close gives. A file that was not
+    // written whole (a failed or missing Write, a failed close) leaves the
+    // earlier file as it was: false with "File not written: <path>: <cause>".
     bool FileClose() override;
     bool IsFileOpen() override;
     void GetWriteOptions() override {}
+    // False also when a write to the file failed ("File not written: <path>:
+    // <cause>").
     bool Write(VykDocument* document) override;
     // The older targets' conversions are not part of this writer: the scene
     // is left as it is.
@@ -139,8 +147,17 @@ private:
     bool WriteLink(VykCluster* cluster);
     bool WriteShape(VykShape* shape, const char* name, VykGeometry* base);
 
+    // Ends the unit of a file whose field IO was closed (closed: its result).
+    bool FinishFile(bool closed);
+
     VykNativeWriter7Impl* mRecords;
     VykExporter* mExporter;
+    // The unit of a file created by name, its path and whether a Write
+    // completed into it.
+    VykWriterFiles mFiles;
+    VykString mPath;
+    bool mToFile = false;
+    bool mWritten = false;
     // Whether the scene being written holds any animation curve node: the
     // animation tests of the records are skipped for a still scene.
     bool mSceneHasCurveNodes = false;
