@@ -3,6 +3,7 @@
 
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykAscii.h"
+#include "vyksdk/kernel/VykNamePool.h"
 #include "vyksdk/kernel/VykProperty.h"
 #include "vyksdk/kernel/VykPropertyInfo.h"
 #include "vyksdk/kernel/VykPropertyPage.h"
@@ -83,8 +84,10 @@ const VykPre7PropertyRecords::Head& VykPre7PropertyRecords::FindHead(const Key& 
                                                                       uint32_t flags, bool attributeEntry)
 {
     using namespace vyk_pre7_property_records_detail;
-    if (mHeads.GetCount() >= kMaxHeads)
+    const uint64_t era = VykNamePool::GetEra();
+    if (mHeads.GetCount() >= kMaxHeads || era != mNameEra)
         Clear();
+    mNameEra = era;
     if (const Head* found = mHeads.Find(key))
         return *found;
     Head head;

@@ -68,6 +68,9 @@ private:
 
     VykHashTable<Key, Head, KeyHash> mHeads{256};
     std::vector<uint8_t> mHeadBytes;
+    // The name pool's era the heads were keyed in: a name dropped since may
+    // have left its address to another name.
+    uint64_t mNameEra = 0;
     bool mProperties70 = false;
     // The heads being encoded.
     VykBinaryValueList mHead;
