@@ -306,7 +306,9 @@ TEST_F(VykFailedExportTest, EveryWriterKeepsAFileInAFolderItMayNotChangeUntilThe
                     VykFileSizeLimit lowered(written.size > 8192 ? written.size - 4096 : written.size / 2);
                     limited = Export(format, target);
                 }
-                if (limited.written || limited.message.find("File too large") == std::string::npos)
+                // A writer of files beside the scene may fail first on one
+                // the folder cannot take.
+                if (limited.written || (oneFile && limited.message.find("File too large") == std::string::npos))
                     failed += "past the size limit: " + limited.message + "\n";
                 if (VykTestTempFolder::ReadFile(target) != kPrevious)
                     failed += "an export past the size limit changed the file\n";
