@@ -274,6 +274,23 @@ TEST_F(ColladaTest, ReadsSurfacesHoweverTheyAreInitialised)
     }
 }
 
+// A bump map that an effect keeps in a tool's <extra> is named as not read.
+TEST_F(ColladaTest, SaysABumpMapInAnExtraIsNotRead)
+{
+    const std::string images = "<library_images><image id='file1'><init_from>maps/bump.png</init_from></image>"
+                               "</library_images>";
+    ASSERT_TRUE(ImportText(MaterialScene("<phong><diffuse><color>1 1 1 1</color></diffuse></phong><extra>"
+                                         "<technique profile='TOOL'><bump><texture texture='file1' texcoord='UV'/>"
+                                         "</bump></technique></extra>",
+                                         "", "", images)));
+    EXPECT_TRUE(HasDetail("Warning: The bump map of effect \"e\" in the <extra> of profile \"TOOL\" is not read."));
+    mScene->Clear();
+    NewLog();
+    ASSERT_TRUE(ImportText(MaterialScene("<phong><diffuse><color>1 1 1 1</color></diffuse></phong>", "", "", images)));
+    for (const std::string& detail : Details())
+        EXPECT_EQ(detail.find("bump"), std::string::npos) << detail;
+}
+
 TEST_F(ColladaTest, ReadsShaderEffectsWithTheirParameters)
 {
     const std::string images = "<library_images><image id='img'><init_from>noise.png</init_from></image>"

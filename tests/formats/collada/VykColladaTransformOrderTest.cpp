@@ -161,6 +161,26 @@ TEST_F(ColladaTest, PlacesNodesByTheirLookAt)
     }
 }
 
+// A look-at that gives no direction places the node at its eye and says so.
+TEST_F(ColladaTest, ReportsALookAtWithoutADirection)
+{
+    const char* const warning = "Warning: The <lookat> of node \"n\" gives no direction (its up lies along its view, "
+                                "or its eye on the point it looks at): the node is placed at the eye without a turn.";
+    for (const char* lookAt : {"0 0 10  0 0 0  0 0 1", "1 2 3  1 2 3  0 1 0", "0 0 10  0 0 0  0 1 0"}) {
+        mScene->Clear();
+        NewLog();
+        ASSERT_TRUE(ImportText(Document("", std::string("<node id='n'><lookat>") + lookAt +
+                                                "</lookat><node id='k'/></node>")))
+            << lookAt;
+        const bool degenerate = std::string(lookAt) != "0 0 10  0 0 0  0 1 0";
+        EXPECT_EQ(HasDetail(warning), degenerate) << lookAt;
+        if (degenerate) {
+            const VykVector4 placed = Node("k")->EvaluateGlobalTransform().MultT(VykVector4(0, 0, 0, 1));
+            EXPECT_EQ(placed[0], lookAt[0] == '1' ? 1.0 : 0.0) << lookAt;
+        }
+    }
+}
+
 // Documents the SDK writes read back without a message about their nodes'
 // matrices: each one is a translation, rotation and scaling as written.
 TEST_F(ColladaWriterTest, ReadsItsOwnMatricesWithoutMessages)
