@@ -33,6 +33,22 @@ const std::string kNormals = "<source id='n'><float_array id='na' count='9'>0 0 
                              "<technique_common><accessor source='#na' count='3' stride='3'/></technique_common>"
                              "</source>";
 
+// The points (0, 0, 0), (1, 0, 0), (0, 2, 0) with the normals +Z, +Y, +X.
+void ExpectTriangle(VykMesh* mesh)
+{
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetControlPointsCount(), 3);
+    EXPECT_EQ(mesh->GetControlPoints()[0], VykVector4(0.0, 0.0, 0.0, 1.0));
+    EXPECT_EQ(mesh->GetControlPoints()[1], VykVector4(1.0, 0.0, 0.0, 1.0));
+    EXPECT_EQ(mesh->GetControlPoints()[2], VykVector4(0.0, 2.0, 0.0, 1.0));
+    VykLayerElementNormal* normals = mesh->GetLayer(0)->GetNormals();
+    ASSERT_NE(normals, nullptr);
+    ASSERT_EQ(normals->GetDirectArray().GetCount(), 3);
+    EXPECT_EQ(normals->GetDirectArray().GetAt(0), VykVector4(0.0, 0.0, 1.0, 1.0));
+    EXPECT_EQ(normals->GetDirectArray().GetAt(1), VykVector4(0.0, 1.0, 0.0, 1.0));
+    EXPECT_EQ(normals->GetDirectArray().GetAt(2), VykVector4(1.0, 0.0, 0.0, 1.0));
+}
+
 TEST_F(ColladaTest, KeepsNonFiniteValues)
 {
     const double inf = std::numeric_limits<double>::infinity();
@@ -85,16 +101,7 @@ TEST_F(ColladaTest, ReadsTheArrayTheAccessorNames)
         "<param name='X' type='float'/><param name='Y' type='float'/><param name='Z' type='float'/></accessor>"
         "</technique_common></source>";
     ASSERT_TRUE(ImportText(Triangle(interleaved))) << mStatus.GetErrorString();
-    VykMesh* mesh = Member<VykMesh>(mScene);
-    ASSERT_NE(mesh, nullptr);
-    ASSERT_EQ(mesh->GetControlPointsCount(), 3);
-    EXPECT_EQ(mesh->GetControlPoints()[1], VykVector4(1.0, 0.0, 0.0, 1.0));
-    EXPECT_EQ(mesh->GetControlPoints()[2], VykVector4(0.0, 2.0, 0.0, 1.0));
-    VykLayerElementNormal* normals = mesh->GetLayer(0)->GetNormals();
-    ASSERT_NE(normals, nullptr);
-    ASSERT_EQ(normals->GetDirectArray().GetCount(), 3);
-    EXPECT_EQ(normals->GetDirectArray().GetAt(0), VykVector4(0.0, 0.0, 1.0, 1.0));
-    EXPECT_EQ(normals->GetDirectArray().GetAt(2), VykVector4(1.0, 0.0, 0.0, 1.0));
+    ExpectTriangle(Member<VykMesh>(mScene));
 
     // An offset, stride or count that reaches past the named array refuses the document.
     for (const char* accessor : {"count='3' offset='4' stride='6'", "count='4' offset='3' stride='6'",
@@ -145,16 +152,8 @@ TEST_F(ColladaTest, SkipsTheComponentsOfUnnamedParams)
                                                           "</translate><instance_geometry url='#g'/></node>")))
         << mStatus.GetErrorString();
     VykMesh* mesh = Member<VykMesh>(mScene);
+    ExpectTriangle(mesh);
     ASSERT_NE(mesh, nullptr);
-    ASSERT_EQ(mesh->GetControlPointsCount(), 3);
-    EXPECT_EQ(mesh->GetControlPoints()[0], VykVector4(0.0, 0.0, 0.0, 1.0));
-    EXPECT_EQ(mesh->GetControlPoints()[1], VykVector4(1.0, 0.0, 0.0, 1.0));
-    EXPECT_EQ(mesh->GetControlPoints()[2], VykVector4(0.0, 2.0, 0.0, 1.0));
-    VykLayerElementNormal* normals = mesh->GetLayer(0)->GetNormals();
-    ASSERT_NE(normals, nullptr);
-    ASSERT_EQ(normals->GetDirectArray().GetCount(), 3);
-    EXPECT_EQ(normals->GetDirectArray().GetAt(0), VykVector4(0.0, 0.0, 1.0, 1.0));
-    EXPECT_EQ(normals->GetDirectArray().GetAt(2), VykVector4(1.0, 0.0, 0.0, 1.0));
     VykLayerElementVertexColor* colors = mesh->GetLayer(0)->GetVertexColors();
     ASSERT_NE(colors, nullptr);
     ASSERT_EQ(colors->GetDirectArray().GetCount(), 3);
