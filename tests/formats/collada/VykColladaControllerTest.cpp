@@ -298,4 +298,53 @@ TEST_F(ColladaTest, ReadsTheNestedAnimationsSkinWithThePeersFigures)
     EXPECT_EQ(curves, 9);
 }
 
+// Joints that the scene reaches through an <instance_node> of a library node
+// link the skin's clusters, by sid and by id.
+TEST_F(ColladaTest, LinksJointsInstancedFromTheNodeLibrary)
+{
+    struct Case
+    {
+        const char* what;
+        std::string library;
+        std::string nodes;
+    };
+    const std::string skinned = "<node id='s' name='S'><instance_controller url='#c'><skeleton>#ja</skeleton>"
+                                "</instance_controller></node>";
+    const Case cases[] = {
+        {"the joints' root instanced", kJoints,
+         "<node id='rig' name='Rig'><instance_node url='#ja'/></node>" + skinned},
+        {"instanced after the skin", kJoints, skinned + "<node id='rig' name='Rig'><instance_node url='#ja'/></node>"},
+        {"a library node holding the joints", "<node id='lib' name='Lib'>" + kJoints + "</node>",
+         "<node id='rig' name='Rig'><instance_node url='#lib'/></node>" + skinned},
+        {"the skin in the library too", "<node id='lib' name='Lib'>" + kJoints + skinned + "</node>",
+         "<node id='rig' name='Rig'><instance_node url='#lib'/></node>"},
+        {"a joint nested in a library node", "<node id='lib' name='Lib'>" + kJoints + "</node>",
+         "<node id='rig' name='Rig'><instance_node url='#ja'/></node>" + skinned},
+        {"instanced through a second library node",
+         kJoints + "<node id='lib' name='Lib'><instance_node url='#ja'/></node>",
+         "<node id='rig' name='Rig'><instance_node url='#lib'/></node>" + skinned},
+    };
+    for (const Case& c : cases) {
+        for (const bool ids : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (ids ? ", by id" : ", by sid"));
+            mScene->Clear();
+            NewLog();
+            const std::string text =
+                Document(kGeometries + "<library_nodes>" + c.library + "</library_nodes><library_controllers>" +
+                             Skin(Weights("3", "1 1 1", "0 0 1 1 0 2"), ids) + "</library_controllers>",
+                         c.nodes);
+            ASSERT_TRUE(ImportText(text)) << mStatus.GetErrorString();
+            for (const std::string& detail : Details())
+                EXPECT_EQ(detail.find("joint"), std::string::npos) << detail;
+            VykSkin* skin = Member<VykSkin>(mScene);
+            ASSERT_NE(skin, nullptr);
+            ASSERT_EQ(skin->GetClusterCount(), 2);
+            for (int i = 0; i < 2; ++i) {
+                ASSERT_NE(skin->GetCluster(i)->GetLink(), nullptr) << i;
+                EXPECT_STREQ(skin->GetCluster(i)->GetLink()->GetName(), i == 0 ? "A" : "B") << i;
+            }
+        }
+    }
+}
+
 } // namespace vyk_collada_controller_test

@@ -216,6 +216,81 @@ TEST_F(ColladaTest, ReadsTexturesThroughTheirParameterChains)
     EXPECT_TRUE(HasDetail("ERROR: Image none has no input file."));
 }
 
+// A surface made by a planar, volume or cube initialisation, or set by the
+// material's <setparam>, gives the texture of its image; a sampler that
+// names no image is said so, not taken for a missing image.
+TEST_F(ColladaTest, ReadsSurfacesHoweverTheyAreInitialised)
+{
+    const std::string images = "<library_images><image id='file1' name='Wood'><init_from>maps/wood.png</init_from>"
+                               "</image></library_images>";
+    const std::string sampler = "<newparam sid='s1'><sampler2D><source>surf</source></sampler2D></newparam>";
+    struct Case
+    {
+        const char* what;
+        std::string newparams;
+        std::string setparams;
+        bool textured;
+    };
+    const Case cases[] = {
+        {"a planar initialisation",
+         "<newparam sid='surf'><surface type='2D'><init_planar><all ref='file1'/></init_planar></surface></newparam>" +
+             sampler,
+         "", true},
+        {"a cube's first face",
+         "<newparam sid='surf'><surface type='CUBE'><init_cube><face ref='file1'/><face ref='other'/></init_cube>"
+         "</surface></newparam>" +
+             sampler,
+         "", true},
+        {"a volume's primary slice",
+         "<newparam sid='surf'><surface type='3D'><init_volume><primary ref='file1'/></init_volume></surface>"
+         "</newparam>" +
+             sampler,
+         "", true},
+        {"set by the material", "<newparam sid='surf'><surface type='2D'/></newparam>" + sampler,
+         "<setparam ref='surf'><surface type='2D'><init_from>file1</init_from></surface></setparam>", true},
+        {"the sampler set by the material",
+         "<newparam sid='surf'><surface type='2D'><init_from>file1</init_from></surface></newparam>"
+         "<newparam sid='s1'><sampler2D><source>none</source></sampler2D></newparam>",
+         "<setparam ref='s1'><sampler2D><source>surf</source></sampler2D></setparam>", true},
+        {"no image", "<newparam sid='surf'><surface type='2D'/></newparam>" + sampler, "", false},
+    };
+    for (const Case& c : cases) {
+        mScene->Clear();
+        NewLog();
+        ASSERT_TRUE(ImportText(MaterialScene("<lambert><diffuse><texture texture='s1' texcoord='UV'/></diffuse>"
+                                             "</lambert>",
+                                             c.setparams, c.newparams, images)))
+            << c.what;
+        VykSurfaceLambert* material = Member<VykSurfaceLambert>(mScene);
+        ASSERT_NE(material, nullptr) << c.what;
+        ASSERT_EQ(material->DiffuseColor.GetSrcObjectCount(), c.textured ? 1 : 0) << c.what;
+        if (c.textured) {
+            EXPECT_STREQ(material->DiffuseColor.GetSrcObject(0)->GetName(), "Wood") << c.what;
+        }
+        for (const std::string& detail : Details())
+            EXPECT_EQ(detail.find("ERROR"), std::string::npos) << c.what << ": " << detail;
+        EXPECT_EQ(HasDetail("Warning: The sampler \"s1\" names no image; its texture is not read."), !c.textured)
+            << c.what;
+    }
+}
+
+// A bump map that an effect keeps in a tool's <extra> is named as not read.
+TEST_F(ColladaTest, SaysABumpMapInAnExtraIsNotRead)
+{
+    const std::string images = "<library_images><image id='file1'><init_from>maps/bump.png</init_from></image>"
+                               "</library_images>";
+    ASSERT_TRUE(ImportText(MaterialScene("<phong><diffuse><color>1 1 1 1</color></diffuse></phong><extra>"
+                                         "<technique profile='TOOL'><bump><texture texture='file1' texcoord='UV'/>"
+                                         "</bump></technique></extra>",
+                                         "", "", images)));
+    EXPECT_TRUE(HasDetail("Warning: The bump map of effect \"e\" in the <extra> of profile \"TOOL\" is not read."));
+    mScene->Clear();
+    NewLog();
+    ASSERT_TRUE(ImportText(MaterialScene("<phong><diffuse><color>1 1 1 1</color></diffuse></phong>", "", "", images)));
+    for (const std::string& detail : Details())
+        EXPECT_EQ(detail.find("bump"), std::string::npos) << detail;
+}
+
 TEST_F(ColladaTest, ReadsShaderEffectsWithTheirParameters)
 {
     const std::string images = "<library_images><image id='img'><init_from>noise.png</init_from></image>"

@@ -72,7 +72,8 @@ std::vector<double> Values(VykMesh* mesh, Element element)
 }
 
 // Vertex sources pad what they lack with 0, colours of three components get
-// alpha 1; polygon inputs pad with 1 and give every colour alpha 1.
+// alpha 1; polygon inputs pad with 1, so colours of four components keep
+// their alpha and those of three get alpha 1.
 TEST_F(ColladaTest, NarrowSourcesGetDefaultsNotStaleRows)
 {
     struct Case
@@ -111,7 +112,7 @@ TEST_F(ColladaTest, NarrowSourcesGetDefaultsNotStaleRows)
          {0.5, 0.25, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, 0.125, 0.125, 0.125, 1}},
         {"polygon colours with alpha", Source(4, "0.5 0.25 0 0.5 0 1 0 0 0 0 1 0.25 1 1 1 1"), kPointsFirst,
          "<input semantic='COLOR' source='#s' offset='1'/>", Element::Colors,
-         {0.5, 0.25, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, 1, 1, 1, 1}},
+         {0.5, 0.25, 0, 0.5, 0, 1, 0, 0, 0, 0, 1, 0.25, 1, 1, 1, 1}},
         {"polygon UVs of one component", Source(1, "0.5 0.25 0.75 0"), kPointsFirst,
          "<input semantic='TEXCOORD' source='#s' offset='1'/>", Element::UVs, {0.5, 1, 0.25, 1, 0.75, 1, 0, 1}},
         {"polygon normals of two components", Source(2, "0.5 0 0 0.5 -0.5 0 0 -0.5"), kPointsFirst,

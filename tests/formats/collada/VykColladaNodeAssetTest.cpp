@@ -6,6 +6,8 @@
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykTime.h"
 
+#include <cstring>
+
 namespace vyk_collada_node_asset_test {
 
 using namespace vyk_collada_test;
@@ -61,7 +63,7 @@ TEST_F(ColladaTest, PlacesNodesThatDeclareAUnitInTheDocumentsUnit)
     const std::string animation =
         "<library_animations><animation id='a'><source id='a-i'><float_array id='a-ia' count='2'>0 1</float_array>"
         "<technique_common><accessor source='#a-ia' count='2' stride='1'/></technique_common></source>"
-        "<source id='a-o'><float_array id='a-oa' count='2'>100 300</float_array><technique_common>"
+        "<source id='a-o'><float_array id='a-oa' count='2'>1 3</float_array><technique_common>"
         "<accessor source='#a-oa' count='2' stride='1'/></technique_common></source><sampler id='a-s'>"
         "<input semantic='INPUT' source='#a-i'/><input semantic='OUTPUT' source='#a-o'/></sampler>"
         "<channel source='#a-s' target='cm/translate.X'/></animation></library_animations>";
@@ -78,7 +80,8 @@ TEST_F(ColladaTest, PlacesNodesThatDeclareAUnitInTheDocumentsUnit)
         VykVector4 point;
         VykVector4 expected;
     };
-    // cm: at x = 1 m (3 m at 1 second), turned a quarter about Z and doubled.
+    // cm: at x = 1 m (3 m at 1 second: the keys are in the document's unit,
+    // not the node's), turned a quarter about Z and doubled.
     const Case cases[] = {
         {"cm", 0.0, {0, 0, 0, 1}, {1, 0, 0, 1}},
         {"cm", 1.0, {0, 0, 0, 1}, {3, 0, 0, 1}},
@@ -138,6 +141,57 @@ TEST_F(ColladaTest, GivesInstancedNodeCopiesTheUnitOfTheirLibraryNodes)
         const VykVector4 got = node->EvaluateGlobalTransform(VykTime()).MultT(VykVector4(0, 0, 0, 1));
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(got[i], c.expected[i], 1e-9) << c.parent << "/" << c.node << " [" << i << "]";
+    }
+}
+
+// An animation of keys 0 and 1 s on target, in the unit its asset declares
+// (none when unit is empty).
+std::string UnitAnimation(const std::string& id, const std::string& target, const std::string& keys,
+                          const std::string& unit)
+{
+    return "<animation id='" + id + "'>" + (unit.empty() ? "" : "<asset><unit meter='" + unit + "'/></asset>") +
+           "<source id='" + id + "-i'><float_array id='" + id + "-ia' count='2'>0 1</float_array><technique_common>"
+           "<accessor source='#" + id + "-ia' count='2' stride='1'/></technique_common></source><source id='" + id +
+           "-o'><float_array id='" + id + "-oa' count='2'>" + keys + "</float_array><technique_common><accessor "
+           "source='#" + id + "-oa' count='2' stride='1'/></technique_common></source><sampler id='" + id +
+           "-s'><input semantic='INPUT' source='#" + id + "-i'/><input semantic='OUTPUT' source='#" + id +
+           "-o'/></sampler><channel source='#" + id + "-s' target='" + target + "'/></animation>";
+}
+
+// An animation's keys are in the unit in force for the animation (its own,
+// else the document's), whatever unit the node they move declares; only
+// lengths are converted.
+TEST_F(ColladaTest, ConvertsKeysByTheAnimationsUnitNotTheNodes)
+{
+    // A document in centimetres; the node declares metres.
+    std::string text = Document(
+        "<library_animations>" + UnitAnimation("a", "n/translate.X", "10 20", "0.02") +
+            UnitAnimation("b", "n/translate.Y", "5 7", "") + UnitAnimation("c", "n/rotateZ.ANGLE", "90 180", "0.02") +
+            "</library_animations>",
+        "<node id='n' name='n'><asset><unit meter='1'/></asset><translate sid='translate'>1 1 0</translate>"
+        "<rotate sid='rotateZ'>0 0 1 0</rotate></node>");
+    text.replace(text.find("<unit meter=\"1\"/>"), std::strlen("<unit meter=\"1\"/>"), "<unit meter=\"0.01\"/>");
+    ASSERT_TRUE(ImportText(text)) << mStatus.GetErrorString();
+    ASSERT_NE(Node("n"), nullptr);
+    struct Case
+    {
+        double seconds;
+        VykVector4 point;
+        VykVector4 expected; // in centimetres
+    };
+    const Case cases[] = {
+        // 10 and 20 of 2 cm; 5 and 7 cm; a quarter and a half turn.
+        {0.0, {0, 0, 0, 1}, {20, 5, 0, 1}},
+        {1.0, {0, 0, 0, 1}, {40, 7, 0, 1}},
+        {0.0, {1, 0, 0, 1}, {20, 6, 0, 1}},
+        {1.0, {1, 0, 0, 1}, {39, 7, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        VykTime time;
+        time.SetSecondDouble(c.seconds);
+        const VykVector4 got = Node("n")->EvaluateGlobalTransform(time).MultT(c.point);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(got[i], c.expected[i], 1e-4) << c.seconds << " [" << i << "]";
     }
 }
 

@@ -51,7 +51,8 @@ TEST_F(ColladaTest, MapsOrBakesTransformStacks)
          {0, 0, 0}, {10, 20, 0}, {1, 1, 1}, 0, false},
         {"two translations add", "<translate sid='origin'>1 0 0</translate><translate sid='translate'>0 2 0</translate>",
          {1, 2, 0}, {0, 0, 0}, {1, 1, 1}, 0, false},
-        {"matrix baked", "<matrix>1 0 0 4  0 1 0 5  0 0 1 6  0 0 0 1</matrix>", {4, 5, 6}, {0, 0, 0}, {1, 1, 1}, 0, true},
+        // A matrix the three properties hold whole is baked without a message.
+        {"matrix baked", "<matrix>1 0 0 4  0 1 0 5  0 0 1 6  0 0 0 1</matrix>", {4, 5, 6}, {0, 0, 0}, {1, 1, 1}, 0, false},
         {"baked order: translate, then scale", "<translate>1 2 3</translate><scale sid='s'>2 2 2</scale><rotate sid='spin'>0 0 1 0</rotate>",
          {1, 2, 3}, {0, 0, 0}, {2, 2, 2}, 0, true},
         {"unknown rotate sid bakes", "<rotate sid='spin'>0 0 1 90</rotate>", {0, 0, 0}, {0, 0, 90}, {1, 1, 1}, 0, true},

@@ -13,6 +13,8 @@
 
 #include "tests/support/VykTestLocale.h"
 
+#include <cstring>
+
 namespace vyk_collada_reader_test {
 
 using namespace vyk_collada_test;
@@ -155,6 +157,33 @@ TEST_F(ColladaTest, WarnsAboutVersionsAndTheSceneElement)
             EXPECT_TRUE(HasDetail(c.detail)) << c.text << "\n" << (details.empty() ? "" : details[0]);
         }
     }
+}
+
+// The libraries and scene instances of the newer version that the reader
+// does not read are named, one warning each kind.
+TEST_F(ColladaTest, NamesTheLibrariesItPassesOver)
+{
+    std::string text = Document("<library_kinematics_models><kinematics_model id='k'/></library_kinematics_models>"
+                                "<library_joints><joint id='j'/></library_joints><library_joints/>"
+                                "<library_physics_scenes/><library_formulas/>",
+                                "", "1.5.0");
+    text.replace(text.find("</scene>"), std::strlen("</scene>"),
+                 "<instance_kinematics_scene url='#ks'/><instance_physics_scene url='#ps'/></scene>");
+    ASSERT_TRUE(ImportText(text));
+    int warnings = 0;
+    for (const char* name :
+         {"library_kinematics_models", "library_joints", "library_physics_scenes", "library_formulas"}) {
+        EXPECT_TRUE(HasDetail(std::string("Warning: <") + name + "> is not supported: what it holds is passed over."))
+            << name;
+    }
+    for (const char* name : {"instance_kinematics_scene", "instance_physics_scene"}) {
+        EXPECT_TRUE(HasDetail(std::string("Warning: <") + name +
+                              "> of <scene> is not supported: the scene it names is passed over."))
+            << name;
+    }
+    for (const std::string& detail : Details())
+        warnings += detail.find("passed over") != std::string::npos;
+    EXPECT_EQ(warnings, 6);
 }
 
 TEST_F(ColladaTest, ASceneOnlyMissingWhereTheDocumentInstancesOneIsAnError)

@@ -1,9 +1,12 @@
 // A node's transform elements compose in document order: a stack that the
 // node's model holds in its own order keeps its slots, any other is baked;
-// a shear that cannot be baked is reported; <lookat> places any node.
-#include "VykColladaTestScene.h"
+// a shear that cannot be baked is reported, a matrix that is baked whole is
+// not; <lookat> places any node.
+#include "VykColladaWriterTestSupport.h"
 
 #include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/scene/animation/VykNodeTransform.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
 
 namespace vyk_collada_transform_order_test {
 
@@ -98,15 +101,39 @@ TEST_F(ColladaTest, SwitchesRotationOnForNodesWithRotations)
     }
 }
 
+// A matrix is a placement the node holds whole when it is a translation,
+// rotation and scaling within the precision its text is written with: no
+// message then; a shear beyond that precision is reported with the bake.
 TEST_F(ColladaTest, ReportsAShearThatBakingLoses)
 {
-    const char* const shear = "holds a shear";
-    ASSERT_TRUE(ImportText(Document("", "<node id='n'><matrix>1 1 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix></node>")));
-    EXPECT_TRUE(HasDetailContaining(Details(), std::string("node \"n\" ") + shear));
-    mScene->Clear();
-    NewLog();
-    ASSERT_TRUE(ImportText(Document("", "<node id='n'><matrix>0 -2 0 1 2 0 0 2 0 0 2 3 0 0 0 1</matrix></node>")));
-    EXPECT_FALSE(HasDetailContaining(Details(), shear));
+    struct Case
+    {
+        const char* what;
+        const char* matrix;
+        bool shear;
+    };
+    const Case cases[] = {
+        {"an exact shear", "1 1 0 0 0 1 0 0 0 0 1 0 0 0 0 1", true},
+        {"a shear written with one digit", "1 0.5 0 0 0 1 0 0 0 0 1 0 0 0 0 1", true},
+        {"a turn and a scale", "0 -2 0 1 2 0 0 2 0 0 2 3 0 0 0 1", false},
+        {"a turn written with seven digits", "0.7071068 -0.7071068 0 1 0.7071068 0.7071068 0 2 0 0 1 3 0 0 0 1",
+         false},
+        {"three turns and an uneven scale written with seven digits",
+         "0.7071068 -1.71967 0.3695995 1.5 1.224745 2.217597 0.140165 -2 -1.414214 1.06066 0.3061862 3 0 0 0 1",
+         false},
+        {"a turn inside an uneven scale written with seven digits",
+         "0.7071068 -0.7071068 0 0 2.12132 2.12132 0 0 0 0 1 0 0 0 0 1", true},
+        {"a turn written with six decimals, a tiny scale",
+         "0.000707 -0.000707 0 0 0.000707 0.000707 0 0 0 0 0.001 0 0 0 0 1", false},
+    };
+    for (const Case& c : cases) {
+        mScene->Clear();
+        NewLog();
+        ASSERT_TRUE(ImportText(Document("", std::string("<node id='n'><matrix>") + c.matrix + "</matrix></node>")))
+            << c.what;
+        EXPECT_EQ(HasDetailContaining(Details(), "node \"n\" holds a shear"), c.shear) << c.what;
+        EXPECT_EQ(HasDetailContaining(Details(), kBaked), c.shear) << c.what;
+    }
 }
 
 TEST_F(ColladaTest, PlacesNodesByTheirLookAt)
@@ -131,6 +158,62 @@ TEST_F(ColladaTest, PlacesNodesByTheirLookAt)
         const VykVector4 placed = Node("k")->EvaluateGlobalTransform().MultT(c.local);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(placed[i], c.expected[i], 1e-9) << c.lookAt << " [" << i << "]";
+    }
+}
+
+// A look-at that gives no direction places the node at its eye and says so.
+TEST_F(ColladaTest, ReportsALookAtWithoutADirection)
+{
+    const char* const warning = "Warning: The <lookat> of node \"n\" gives no direction (its up lies along its view, "
+                                "or its eye on the point it looks at): the node is placed at the eye without a turn.";
+    for (const char* lookAt : {"0 0 10  0 0 0  0 0 1", "1 2 3  1 2 3  0 1 0", "0 0 10  0 0 0  0 1 0"}) {
+        mScene->Clear();
+        NewLog();
+        ASSERT_TRUE(ImportText(Document("", std::string("<node id='n'><lookat>") + lookAt +
+                                                "</lookat><node id='k'/></node>")))
+            << lookAt;
+        const bool degenerate = std::string(lookAt) != "0 0 10  0 0 0  0 1 0";
+        EXPECT_EQ(HasDetail(warning), degenerate) << lookAt;
+        if (degenerate) {
+            const VykVector4 placed = Node("k")->EvaluateGlobalTransform().MultT(VykVector4(0, 0, 0, 1));
+            EXPECT_EQ(placed[0], lookAt[0] == '1' ? 1.0 : 0.0) << lookAt;
+        }
+    }
+}
+
+// Documents the SDK writes read back without a message about their nodes'
+// matrices: each one is a translation, rotation and scaling as written.
+TEST_F(ColladaWriterTest, ReadsItsOwnMatricesWithoutMessages)
+{
+    for (const bool singleMatrix : {true, false}) {
+        SCOPED_TRACE(singleMatrix ? "one matrix per node" : "the writer's choice");
+        mScene->Clear();
+        const double turns[3][3] = {{30, 45, 60}, {-120, 10, 5}, {0, 0, 33.3}};
+        const double scales[3][3] = {{2, 3, 0.5}, {1, 1, 1}, {0.01, 0.02, 0.03}};
+        VykNode* parent = nullptr;
+        for (int i = 0; i < 3; ++i) {
+            VykNode* node = AddNode(("n" + std::to_string(i)).c_str(), parent);
+            VykNodeProperties& properties = node->GetNodeProperties();
+            properties[VykNodeProperty::LclTranslation].Set(VykDouble3(1.5 * i, -2.0, 3.25));
+            properties[VykNodeProperty::LclRotation].Set(VykDouble3(turns[i][0], turns[i][1], turns[i][2]));
+            properties[VykNodeProperty::LclScaling].Set(VykDouble3(scales[i][0], scales[i][1], scales[i][2]));
+            // The parent's whole matrix before the child's, as the
+            // document's matrices compose.
+            node->SetInheritType(eVykInheritRSrs);
+            AddQuad(node);
+            parent = node;
+        }
+        SetOption("SingleMatrix", singleMatrix);
+        const std::string path = Export("own.dae");
+        if (singleMatrix) {
+            EXPECT_NE(ReadText(path).find("<matrix"), std::string::npos);
+        }
+        mScene->Clear();
+        NewLog();
+        ASSERT_TRUE(ImportFile(path)) << mStatus.GetErrorString();
+        ASSERT_NE(Node("n0"), nullptr);
+        EXPECT_FALSE(HasDetailContaining(Details(), kBaked));
+        EXPECT_FALSE(HasDetailContaining(Details(), "holds a shear"));
     }
 }
 

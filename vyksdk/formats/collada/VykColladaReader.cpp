@@ -334,6 +334,23 @@ void VykColladaReader::CheckVersion(const VykString& version)
     }
 }
 
+void VykColladaReader::WarnUnreadLibraries(xmlNodePtr root)
+{
+    static const char* const kUnread[] = {
+        "library_kinematics_models", "library_articulated_systems", "library_kinematics_scenes", "library_joints",
+        "library_physics_materials", "library_physics_models",      "library_physics_scenes",    "library_force_fields",
+        "library_formulas"};
+    for (const char* name : kUnread) {
+        if (VykColladaDom::FindChild(root, name))
+            ReportWarning(VykString("<") + name + "> is not supported: what it holds is passed over.");
+    }
+    xmlNodePtr scene = VykColladaDom::FindChild(root, "scene");
+    for (const char* name : {"instance_kinematics_scene", "instance_physics_scene"}) {
+        if (VykColladaDom::FindChild(scene, name))
+            ReportWarning(VykString("<") + name + "> of <scene> is not supported: the scene it names is passed over.");
+    }
+}
+
 bool VykColladaReader::Read(VykDocument* document)
 {
     if (!document) {
@@ -386,6 +403,7 @@ bool VykColladaReader::ReadDocument(VykScene* scene, xmlNodePtr root)
     if (std::strcmp(reinterpret_cast<const char*>(root->name), "COLLADA") != 0)
         return false;
     CheckVersion(VykColladaDom::GetAttribute(root, "version"));
+    WarnUnreadLibraries(root);
     VykGlobalSettings* settings = scene->GetGlobalSettings();
     settings->SetAmbientColor(VykColor(0.0, 0.0, 0.0, 1.0));
     if (mHasAsset) {

@@ -148,6 +148,9 @@ private:
     bool ReadDocument(VykScene* scene, xmlNodePtr root);
     void ImportAsset(xmlNodePtr asset);
     void CheckVersion(const VykString& version);
+    // Names each library, and each scene instance, of a kind the reader does
+    // not read (kinematics, joints, physics, formulas): one warning per kind.
+    void WarnUnreadLibraries(xmlNodePtr root);
     bool ImportScene(xmlNodePtr root);
     void IndexAnimations(xmlNodePtr root);
     void IndexLibraries(xmlNodePtr root);
@@ -214,6 +217,10 @@ private:
 
     // ---- Animation
     VykAnimLayer* GetAnimationLayer(const VykString& animationId);
+    // What turns the sampler's lengths into the node's values: from the unit
+    // in force for the animation (its own, else the enclosing animation's,
+    // else the scene's) into the unit of the node being read, which its own
+    // unit then turns into the scene's; 1 when neither declares a unit.
     double AnimationUnitFactor(class VykColladaSampler& sampler);
     // scale multiplies the keys on top of the unit factor.
     bool ImportPropertyAnimation(VykProperty& property, const VykString& path, const char* channel,
@@ -259,6 +266,9 @@ private:
     bool BindMaterials(VykNode* node, xmlNodePtr instance, std::vector<VykString>& symbols);
     VykObject* ImportMaterial(xmlNodePtr material);
     VykObject* ImportEffect(xmlNodePtr effect);
+    // Says that a bump map an effect keeps in an <extra> is not read (one
+    // warning per effect).
+    void WarnUnreadBump(xmlNodePtr effect);
     void ImportEffectParameter(xmlNodePtr element, VykProperty& property);
     // True when the shading model gives a transparency or a transparent colour.
     bool ImportTransparency(xmlNodePtr model, class VykSurfaceLambert* material);
@@ -294,6 +304,9 @@ private:
     VykSystemUnit mUnit = VykSystemUnit(100.0, 1.0);
     // The unit of the visual scene being read, which node units convert into.
     VykSystemUnit mSceneUnit = VykSystemUnit(100.0, 1.0);
+    // The unit a node declares or is enclosed in, while the channels of its
+    // transforms are read; null when the node has none.
+    const VykSystemUnit* mNodeUnit = nullptr;
     VykDocumentInfo* mDocumentInfo = nullptr;
     VykString mTitle, mSubject, mAuthor, mKeywords, mRevision, mComment;
     VykArray<VykTakeInfo*> mTakeInfos;

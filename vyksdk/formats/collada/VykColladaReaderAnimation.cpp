@@ -33,9 +33,14 @@ VykAnimLayer* VykColladaReader::GetAnimationLayer(const VykString& animationId)
 double VykColladaReader::AnimationUnitFactor(VykColladaSampler& sampler)
 {
     const VykSystemUnit* unit = sampler.GetUnit();
-    if (!unit)
+    // A node unit that is no length is not applied to the node either.
+    const double nodeFactor = mNodeUnit ? mNodeUnit->GetConversionFactorTo(mSceneUnit) : 0.0;
+    const VykSystemUnit* nodeUnit = std::isfinite(nodeFactor) && nodeFactor > 0.0 ? mNodeUnit : nullptr;
+    if (!unit && !nodeUnit)
         return 1.0;
-    const double factor = unit->GetConversionFactorTo(mUnit);
+    // Keys without a unit of their own are in the scene's, as the values of
+    // nodes without one are.
+    const double factor = (unit ? *unit : mSceneUnit).GetConversionFactorTo(nodeUnit ? *nodeUnit : mUnit);
     if (!std::isfinite(factor) || factor <= 0.0) {
         ReportWarning(VykString("The unit of animation \"") + sampler.GetId() +
                       "\" is not a positive finite number of metres; it is ignored.");
@@ -57,7 +62,9 @@ bool VykColladaReader::ImportPropertyAnimation(VykProperty& property, const VykS
         VykColladaSampler sampler;
         sampler.Read(animation, mSourceIndex);
         VykAnimLayer* layer = GetAnimationLayer(sampler.GetId());
-        const double factor = AnimationUnitFactor(sampler) * scale;
+        // Only translations are lengths: angles, colours and the like keep
+        // their values whatever unit the animation declares.
+        const double factor = (propertyName == "Lcl Translation" ? AnimationUnitFactor(sampler) : 1.0) * scale;
         mSamplerWarnings.clear();
         if (sampler.GetOutputStride() == 1) {
             VykAnimCurve* curve = property.GetCurve(layer, propertyName.Buffer(), channel, true);

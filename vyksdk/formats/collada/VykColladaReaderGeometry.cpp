@@ -545,8 +545,9 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                 if (!element)
                     element = layer->CreateLayerElementOfType(slot, isUV);
                 VykColladaSource source(sourceElement);
-                // Colours take no alpha here: three components, as normals.
-                const int width = isUV ? 2 : 3;
+                // Colours keep their alpha (1 when the source has three components).
+                const bool isColor = kind.type == eVykLayerElementVertexColor;
+                const int width = isUV ? 2 : isColor ? 4 : 3;
                 if (!element || source.count < 0 || source.count > INT_MAX / 4 ||
                     !source.ReadRows(width, 1.0, mRows)) {
                     RefuseEntry(geometryId);
@@ -558,10 +559,10 @@ bool VykColladaReader::ImportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, c
                 if (isUV) {
                     auto& direct = static_cast<VykLayerElementUV*>(element)->GetDirectArray();
                     FillDirect(direct, source.count, [&](size_t i) { return VykVector2(rows[2 * i], rows[2 * i + 1]); });
-                } else if (kind.type == eVykLayerElementVertexColor) {
+                } else if (isColor) {
                     auto& direct = static_cast<VykLayerElementVertexColor*>(element)->GetDirectArray();
                     FillDirect(direct, source.count, [&](size_t i) {
-                        return VykColor(rows[3 * i], rows[3 * i + 1], rows[3 * i + 2], 1.0);
+                        return VykColor(rows[4 * i], rows[4 * i + 1], rows[4 * i + 2], rows[4 * i + 3]);
                     });
                 } else {
                     auto& direct = static_cast<VykLayerElementNormal*>(element)->GetDirectArray();

@@ -118,6 +118,7 @@ VykObject* VykColladaReader::ImportEffect(xmlNodePtr element)
     }
     VykSurfacePhong* phong = lambert ? nullptr : static_cast<VykSurfacePhong*>(material);
     ImportTransparency(model, material);
+    WarnUnreadBump(element);
 
     for (xmlNodePtr child = model->children; child; child = child->next) {
         if (child->type != XML_ELEMENT_NODE)
@@ -167,6 +168,25 @@ VykObject* VykColladaReader::ImportEffect(xmlNodePtr element)
             factor->Set(1.0, false);
     }
     return material;
+}
+
+void VykColladaReader::WarnUnreadBump(xmlNodePtr effect)
+{
+    std::vector<xmlNodePtr> bumps;
+    VykColladaDom::CollectDescendants(effect, "bump", bumps);
+    for (xmlNodePtr bump : bumps) {
+        xmlNodePtr technique = nullptr;
+        for (xmlNodePtr at = bump->parent; at && at != effect; at = at->parent) {
+            if (!technique && VykColladaDom::IsNamed(at, "technique"))
+                technique = at;
+            if (!VykColladaDom::IsNamed(at, "extra"))
+                continue;
+            const char* profile = VykColladaDom::PeekAttribute(technique, "profile");
+            ReportWarning(VykString("The bump map of effect \"") + VykColladaDom::GetAttribute(effect, "id") +
+                          "\" in the <extra> of profile \"" + (profile ? profile : "") + "\" is not read.");
+            return;
+        }
+    }
 }
 
 void VykColladaReader::ImportEffectParameter(xmlNodePtr element, VykProperty& property)

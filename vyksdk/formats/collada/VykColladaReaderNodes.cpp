@@ -424,10 +424,14 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
         layer->AddMember(node);
     }
     VykNode* current = node;
-    ImportTransforms(element, node);
     // Child nodes take it from here instead of looking up their enclosing
     // nodes again.
     const std::optional<VykSystemUnit> unit = NodeUnit(element, enclosing);
+    // The channels' keys are turned into the node's unit, which then turns
+    // them, with the node's values, into the scene's.
+    mNodeUnit = unit ? &*unit : nullptr;
+    ImportTransforms(element, node);
+    mNodeUnit = nullptr;
     ApplyNodeUnit(unit, node);
 
     // The node for the next instance is made when a child that makes objects

@@ -86,20 +86,42 @@ const char* NameOf(xmlNodePtr element)
     return reinterpret_cast<const char*>(element->name);
 }
 
+// The image a <surface> is made from: the first word of its <init_from>,
+// else the image of the whole of a planar, volume or cube initialisation,
+// else of its first slice or face; empty when it names none.
+VykString SurfaceImage(xmlNodePtr surface)
+{
+    if (xmlNodePtr from = VykColladaDom::FindChild(surface, "init_from"))
+        return FirstWord(from);
+    for (const char* init : {"init_planar", "init_volume", "init_cube"}) {
+        xmlNodePtr element = VykColladaDom::FindChild(surface, init);
+        for (const char* part : {"all", "primary", "face"}) {
+            const VykString ref = VykColladaDom::GetAttribute(VykColladaDom::FindChild(element, part), "ref");
+            if (!ref.IsEmpty())
+                return ref;
+        }
+    }
+    return VykString();
+}
+
 } // namespace vyk_collada_textures_detail
 
 VykString VykColladaReader::SamplerImageId(xmlNodePtr sampler2D)
 {
     using namespace vyk_collada_textures_detail;
     // A 1.5 sampler names its image itself; a 1.4 one names a surface
-    // parameter whose <init_from> names the image.
+    // parameter that names the image. A material's <setparam> sets the
+    // surface its effect declares.
     if (xmlNodePtr instance = VykColladaDom::FindChild(sampler2D, "instance_image"))
         return VykColladaDom::GetUrlId(instance);
     const VykString surfaceId = FirstWord(VykColladaDom::FindChild(sampler2D, "source"));
-    xmlNodePtr surface = mEffectParameters.FindNewParam(surfaceId.Buffer());
-    if (!surface)
-        surface = mEffectParameters.FindSetParam(surfaceId.Buffer());
-    return FirstWord(VykColladaDom::FindChild(VykColladaDom::FindChild(surface, "surface"), "init_from"));
+    for (xmlNodePtr param :
+         {mEffectParameters.FindSetParam(surfaceId.Buffer()), mEffectParameters.FindNewParam(surfaceId.Buffer())}) {
+        const VykString image = SurfaceImage(VykColladaDom::FindChild(param, "surface"));
+        if (!image.IsEmpty())
+            return image;
+    }
+    return VykString();
 }
 
 void VykColladaReader::WarnUnreadSampler(xmlNodePtr sampler, const char* owner, const VykString& ownerName)
@@ -114,15 +136,22 @@ VykObject* VykColladaReader::ImportTexture(xmlNodePtr texture)
     using namespace vyk_collada_textures_detail;
     VykString imageId = VykColladaDom::GetAttribute(texture, "texture");
     if (xmlNodePtr sampler = mEffectParameters.FindNewParam(imageId.Buffer())) {
-        xmlNodePtr sampler2D = VykColladaDom::FindChild(sampler, "sampler2D");
+        // A material's <setparam> sets the sampler its effect declares.
+        xmlNodePtr set = VykColladaDom::FindChild(mEffectParameters.FindSetParam(imageId.Buffer()), "sampler2D");
+        xmlNodePtr sampler2D = set ? set : VykColladaDom::FindChild(sampler, "sampler2D");
         xmlNodePtr other = sampler2D ? nullptr : FindOtherSampler(sampler);
         if (other) {
             WarnUnreadSampler(other, "<newparam>", imageId);
             return nullptr;
         }
         const VykString named = SamplerImageId(sampler2D);
-        if (!named.IsEmpty())
+        if (!named.IsEmpty()) {
             imageId = named;
+        } else if (!FindEntry(VykColladaLibrary::Images, imageId)) {
+            // The sampler is no image: it names none.
+            ReportWarning(VykString("The sampler \"") + imageId + "\" names no image; its texture is not read.");
+            return nullptr;
+        }
     }
     VykObject* object = GetLibraryObject(VykColladaLibrary::Images, imageId);
     if (!object || !object->GetClassId().Is(VykFileTexture::ClassId))
@@ -288,9 +317,7 @@ void VykColladaReader::ImportShaderParameter(VykObject* material, const VykStrin
     }
     case VykStandardDataType::Vector:
         if (std::strcmp(kind, "surface") == 0 || std::strcmp(kind, "sampler2D") == 0) {
-            const VykString image = std::strcmp(kind, "surface") == 0
-                                        ? FirstWord(VykColladaDom::FindChild(value, "init_from"))
-                                        : SamplerImageId(value);
+            const VykString image = std::strcmp(kind, "surface") == 0 ? SurfaceImage(value) : SamplerImageId(value);
             VykObject* object = GetLibraryObject(VykColladaLibrary::Images, image);
             if (object && object->GetClassId().Is(VykFileTexture::ClassId))
                 property.ConnectSrcObject(object);

@@ -7,6 +7,7 @@
 #include "vyksdk/formats/collada/VykColladaNodeChild.h"
 #include "vyksdk/formats/collada/VykColladaSampler.h"
 #include "vyksdk/formats/collada/VykColladaText.h"
+#include "vyksdk/formats/collada/VykColladaTextPrecision.h"
 #include "vyksdk/scene/animation/VykNodeTransform.h"
 #include "vyksdk/scene/animation/VykTransformEvaluation.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
@@ -179,8 +180,9 @@ VykAffineMatrix ModelMatrix(VykNode* node, int order)
     return AllFinite(product) ? product : ModelProduct(node, order, false);
 }
 
-// Whether the two affine matrices agree up to rounding.
-bool SamePlacement(const VykAffineMatrix& a, const VykAffineMatrix& b)
+// Whether the two affine matrices agree up to rounding, or up to slack in
+// any entry where that is larger.
+bool SamePlacement(const VykAffineMatrix& a, const VykAffineMatrix& b, double slack = 0.0)
 {
     double largest = 1.0;
     for (int r = 0; r < 4; ++r) {
@@ -189,7 +191,7 @@ bool SamePlacement(const VykAffineMatrix& a, const VykAffineMatrix& b)
     }
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 3; ++c) {
-            if (!(std::fabs(a[r][c] - b[r][c]) <= 1e-9 * largest))
+            if (!(std::fabs(a[r][c] - b[r][c]) <= std::max(1e-9 * largest, slack)))
                 return false;
         }
     }
@@ -210,15 +212,19 @@ VykVector4 Cross(const VykVector4& a, const VykVector4& b)
 }
 
 // A <lookat>: at the eye, -Z toward the interest point, +Y toward up. An up
-// along the view (or the eye on the point) leaves the rotation out.
-VykAffineMatrix LookAtMatrix(xmlNodePtr element)
+// along the view (or the eye on the point) leaves the rotation out, and
+// turned, when given, says so.
+VykAffineMatrix LookAtMatrix(xmlNodePtr element, bool* turned = nullptr)
 {
     VykVector4 eye, interest, up;
     VykColladaReader::ReadLookAt(element, eye, interest, up);
     const VykVector4 back = Normalized(VykVector4(eye[0] - interest[0], eye[1] - interest[1], eye[2] - interest[2], 0));
     const VykVector4 right = Normalized(Cross(up, back));
     VykAffineMatrix matrix;
-    if (right[0] != 0.0 || right[1] != 0.0 || right[2] != 0.0) {
+    const bool turns = right[0] != 0.0 || right[1] != 0.0 || right[2] != 0.0;
+    if (turned)
+        *turned = turns;
+    if (turns) {
         matrix.SetRow(0, right);
         matrix.SetRow(1, Cross(back, right));
         matrix.SetRow(2, back);
@@ -324,6 +330,29 @@ std::vector<Factor> StackFactors(xmlNodePtr element)
         }
     }
     return factors;
+}
+
+// What the rounding of the stack's matrix texts may take from an exact
+// translation, rotation and scaling: a few half units in the last place of
+// their rotation and scaling parts (a rotation written with seven digits is
+// orthogonal to about that).
+double MatrixTextSlack(const std::vector<Factor>& factors)
+{
+    // The rotation and scaling numbers of the row-major text.
+    constexpr unsigned long long kLinearPart = 0x777;
+    double slack = 0.0;
+    for (const Factor& factor : factors) {
+        if (factor.kind != Factor::Matrix)
+            continue;
+        VykColladaTextCursor text(factor.element);
+        slack += 4.0 * VykColladaTextPrecision::LargestHalfUnit(text.GetText(), 16, kLinearPart);
+    }
+    return slack;
+}
+
+bool OnlyMatrices(const std::vector<Factor>& factors)
+{
+    return std::all_of(factors.begin(), factors.end(), [](const Factor& f) { return f.kind == Factor::Matrix; });
 }
 
 } // namespace vyk_collada_transforms_detail
@@ -487,7 +516,12 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                 Fail("Corrupted data structure");
             }
         } else if (kind == VykColladaNodeChild::Lookat) {
-            keepFixed(LookAtMatrix(child));
+            bool turned = true;
+            keepFixed(LookAtMatrix(child, &turned));
+            if (!turned)
+                ReportWarning(VykString("The <lookat> of node \"") + nodeId() +
+                              "\" gives no direction (its up lies along its view, or its eye on the point it looks "
+                              "at): the node is placed at the eye without a turn.");
         } else if (kind == VykColladaNodeChild::Rotate) {
             double r[4] = {0.0, 0.0, 0.0, 0.0};
             ReadDouble4(child, r);
@@ -613,7 +647,8 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         }
     }
     if (!compatible) {
-        const VykAffineMatrix M = StackProduct(StackFactors(element));
+        const std::vector<Factor> factors = StackFactors(element);
+        const VykAffineMatrix M = StackProduct(factors);
         const VykVector4 t = M.GetT();
         const VykVector4 r = M.GetR();
         const VykVector4 sc = M.GetS();
@@ -622,15 +657,18 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         node->SetRotationActive(true);
         SetDouble3(node, VykNodeProperty::LclScaling, {sc[0], sc[1], sc[2]});
         node->SetRotationOrder(0, 0);
+        // Within the precision its text is written with, a matrix that is a
+        // translation, rotation and scaling is held whole: nothing to report.
+        VykAffineMatrix baked;
+        baked.SetTRS(t, r, sc);
+        const bool held = SamePlacement(baked, M, MatrixTextSlack(factors));
         if (bakeAxis)
             ReportWarning(VykString("The rotation axis of node \"") + nodeId() +
                           "\" is animated, so its transform and animation are baked into TRS.");
-        else
+        else if (!held || !OnlyMatrices(factors))
             ReportWarning(VykString("The transform of node \"") + nodeId() +
                           "\" is not compatible with VYK, so it is baked into TRS.");
-        VykAffineMatrix baked;
-        baked.SetTRS(t, r, sc);
-        if (!SamePlacement(baked, M))
+        if (!held)
             ReportWarning(VykString("The transform of node \"") + nodeId() +
                           "\" holds a shear that translation, rotation and scaling cannot hold: the node and what "
                           "it holds are placed differently than the document places them.");

@@ -41,6 +41,17 @@ bool ReadValues(VykColladaNumberList& list, double* values, int64_t count)
     return true;
 }
 
+// Whether a param stands for one value of an element: no type, or a type
+// that is not a vector or matrix ("float3", "float4x4").
+bool TakesOneValue(xmlNodePtr param)
+{
+    const char* type = VykColladaDom::PeekAttribute(param, "type");
+    if (!type || !*type)
+        return true;
+    const char last = type[std::strlen(type) - 1];
+    return last < '0' || last > '9';
+}
+
 } // namespace vyk_collada_source_detail
 
 VykColladaSource::VykColladaSource(xmlNodePtr source, bool names)
@@ -59,6 +70,7 @@ VykColladaSource::VykColladaSource(xmlNodePtr source, bool names)
         VykColladaText::ParseInt(VykColladaDom::PeekAttribute(accessor, "count"), count);
         VykColladaText::ParseInt(VykColladaDom::PeekAttribute(accessor, "stride"), stride);
         VykColladaText::ParseInt(VykColladaDom::PeekAttribute(accessor, "offset"), offset);
+        PickNamedParams(accessor);
         // The accessor reads the array it names, which another source may hold
         // (one interleaved array read by several accessors).
         const VykString named = VykColladaDom::GetSourceId(accessor);
@@ -75,6 +87,27 @@ VykColladaSource::VykColladaSource(xmlNodePtr source, bool names)
     }
     if (array)
         SetElement(array);
+}
+
+void VykColladaSource::PickNamedParams(xmlNodePtr accessor)
+{
+    std::vector<int> picked;
+    int params = 0;
+    for (xmlNodePtr param = VykColladaDom::FindChild(accessor, "param"); param;
+         param = VykColladaDom::FindChild(accessor, "param", param), ++params) {
+        if (!vyk_collada_source_detail::TakesOneValue(param))
+            return;
+        const char* name = VykColladaDom::PeekAttribute(param, "name");
+        if (name && *name)
+            picked.push_back(params);
+    }
+    // Params all named, or none named, read every component, as do params the
+    // stride cannot hold.
+    if (picked.empty() || static_cast<int>(picked.size()) == params || params > stride)
+        return;
+    mPicked = std::move(picked);
+    mStep = stride;
+    stride = static_cast<int32_t>(mPicked.size());
 }
 
 int64_t VykColladaSource::GetValueCount() const
@@ -94,7 +127,8 @@ bool VykColladaSource::StartValues(VykColladaNumberList& list, int lastRow) cons
     if (count < 0 || stride <= 0 || offset < 0 || !GetText())
         return false;
     // The last element is read up to its lastRow values, the array may end there.
-    const int64_t needed = count == 0 ? 0 : int64_t{offset} + (GetValueCount() - stride) + lastRow;
+    const int64_t step = GetStep();
+    const int64_t needed = count == 0 ? 0 : int64_t{offset} + (count - 1) * step + lastRow;
     // Each value takes at least one character and one separator.
     const size_t length = std::strlen(GetText());
     if (needed > (static_cast<int64_t>(length) + 1) / 2)
@@ -116,6 +150,8 @@ bool VykColladaSource::ReadAll(std::vector<double>& values)
     const int64_t wanted = GetValueCount();
     if (wanted == 0)
         return true;
+    if (!mPicked.empty())
+        return ReadRows(stride, 0.0, values);
     VykColladaNumberList list(nullptr);
     if (!StartValues(list, stride))
         return false;
@@ -138,7 +174,8 @@ bool VykColladaSource::ReadRowsWith(int width, double pad, Room room)
     if (GetValueCount() == 0)
         return true;
     VykColladaNumberList list(nullptr);
-    if (!StartValues(list, stride < width ? stride : width))
+    const int kept = stride < width ? stride : width;
+    if (!StartValues(list, Column(kept - 1) + 1))
         return false;
     double* const rows = room(static_cast<size_t>(count) * static_cast<size_t>(width));
     // Components past the stride take pad; the values go straight to the others.
@@ -176,16 +213,31 @@ bool VykColladaSource::ReadInto(VykColladaNumberList& values, int width, double*
     // Read through a local copy, which the loops keep in registers; the
     // position is handed back only on success, which alone uses it.
     VykColladaNumberList list = values;
-    if (stride == width) {
+    if (stride == width && mPicked.empty()) {
         if (!ReadValues(list, rows, GetValueCount()))
             return false;
     } else {
         const int kept = stride < width ? stride : width;
+        const int step = GetStep();
         for (int64_t i = 0; i < count; ++i, rows += width) {
-            if (!ReadValues(list, rows, kept))
-                return false;
+            int next = 0;
+            if (mPicked.empty()) {
+                if (!ReadValues(list, rows, kept))
+                    return false;
+                next = kept;
+            }
+            for (int k = 0; k < kept && !mPicked.empty(); ++k) {
+                double dropped = 0.0;
+                for (; next < Column(k); ++next) {
+                    if (!NextValue(list, dropped))
+                        return false;
+                }
+                if (!NextValue(list, rows[k]))
+                    return false;
+                ++next;
+            }
             // The values the last element does not use may lie past the array.
-            for (int c = kept; c < stride && i + 1 < count; ++c) {
+            for (int c = next; c < step && i + 1 < count; ++c) {
                 double dropped = 0.0;
                 if (!NextValue(list, dropped))
                     return false;
@@ -204,17 +256,25 @@ bool VykColladaSource::ReadNames(std::vector<VykString>& names)
     const int64_t wanted = GetValueCount();
     if (wanted == 0)
         return true;
-    if (!TextCanHold(wanted + offset))
+    const int64_t step = GetStep();
+    if (!TextCanHold(int64_t{count} * step + offset))
         return false;
     const char* p = GetText();
     if (!vyk_collada_source_detail::SkipWords(p, offset))
         return false;
     names.reserve(static_cast<size_t>(wanted));
-    for (int64_t i = 0; i < wanted; ++i) {
+    size_t picked = 0;
+    for (int64_t i = 0; i < int64_t{count} * step; ++i) {
         VykString name;
         if (!VykColladaText::ParseToken(p, name, &p))
             return false;
+        // Only the named params' words are kept when some are unnamed.
+        const int column = static_cast<int>(i % step);
+        if (!mPicked.empty() && mPicked[picked] != column)
+            continue;
         names.push_back(name);
+        if (!mPicked.empty())
+            picked = (picked + 1) % mPicked.size();
     }
     mPosition = p;
     return true;
