@@ -210,8 +210,9 @@ TEST_F(VykObjWriterFileSetTest, DrivenDirectlyBothFilesAreReplacedOnlyAtACloseAf
                 result = writer.FileClose() && written;
         }
         EXPECT_EQ(result, c.replaced);
-        if (c.mtlFolder)
+        if (c.mtlFolder) {
             EXPECT_EQ(std::string(status.GetErrorString()), "File not created: " + mMtl + ": Is a directory");
+        }
         if (!c.replaced) {
             ExpectEarlierFilesKept(c.mtlFolder);
             continue;

@@ -701,7 +701,7 @@ TEST(VykAsciiRecord, MalformedTextIsRefusedAsAnInvalidFile)
     // Text that ends with the "}" closing a block, with or without its line
     // end or space after it, is whole.
     const std::string block = std::string(kBanner) + "A: 1 {\n\tB: 2\n}";
-    for (const std::string& end : {"", "\n", "\n\n\t \n"}) {
+    for (const char* end : {"", "\n", "\n\n\t \n"}) {
         TextReader reader(block + end);
         EXPECT_TRUE(reader.opened) << reader.status.GetErrorString();
     }
