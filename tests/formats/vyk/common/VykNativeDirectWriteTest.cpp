@@ -143,7 +143,7 @@ protected:
         return outcome;
     }
 
-    // Drive in a forked child, so that a lowered limit ends with it.
+    // Drive in a forked child.
     Outcome DriveInChild(const Format& format, VykScene* scene, const std::string& target, Course run, rlim_t limit)
     {
         const std::string text =
@@ -190,8 +190,10 @@ TEST_F(NativeDirectWrite, AFailedOrUnfinishedFileKeepsTheEarlierOneAndItsProject
             std::set<std::string> listed = VykFolderNames(folder);
             ASSERT_EQ(listed, (std::set<std::string>{"kept.vyd", "kept.vyk"}));
 
-            const Outcome outcome = c.run == Course::SizeLimit ? DriveInChild(format, scene, target, c.run, size / 2)
-                                                            : Drive(format, scene, target, c.run);
+            // A lowered limit ends with the child it is lowered in.
+            const Outcome outcome = c.run == Course::SizeLimit
+                                        ? DriveInChild(format, scene, target, c.run, size / 2)
+                                        : Drive(format, scene, target, c.run);
             EXPECT_EQ(outcome.result, c.result) << outcome.message;
             if (c.run == Course::Whole) {
                 // The new file took the earlier one's place; the earlier
