@@ -5,6 +5,7 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykIOStream.h"
+#include "vyksdk/foundation/platform/VykPlatformWriteSet.h"
 
 #include <gtest/gtest.h>
 
@@ -159,18 +160,52 @@ TEST(VykFieldIOTest, OldFilesGoOnlyOnceTheNewFileIsOpen)
     EXPECT_EQ(ReadText(folder / "blocked.vyd/media.png"), "png");
     EXPECT_FALSE(io.IsOpen());
 
-    // It can: the old file is replaced and its project folder removed.
+    // It can: the old file is replaced and, once the new file is closed,
+    // its project folder removed.
     WriteText(folder / "scene.vyk", "old content that is longer than nothing");
     fs::create_directories(folder / "scene.vyd");
     WriteText(folder / "scene.vyd/Project.txt", "old");
     ASSERT_TRUE(io.CreateFile((folder / "scene.vyk").c_str(), nullptr, true, false)) << status.GetErrorString();
     io.WriteIntField("Answer", 3);
+    EXPECT_EQ(ReadText(folder / "scene.vyd/Project.txt"), "old");
     io.Close();
     EXPECT_FALSE(fs::exists(folder / "scene.vyd"));
     VykFieldIO reader(true, &status);
     reader.SetVersion7Mode(true);
     ASSERT_TRUE(reader.OpenFile((folder / "scene.vyk").c_str()));
     EXPECT_EQ(reader.ReadIntField("Answer", 0), 3);
+}
+
+TEST(VykFieldIOTest, TheEarlierFilesProjectFolderGoesOnlyWhenItsUnitReplacesTheFile)
+{
+    // Written inside a unit, the new file replaces the earlier one only when
+    // the unit commits: the earlier file's project folder goes then, and
+    // stays with the earlier file when the unit is abandoned.
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "committed" : "abandoned");
+        TempFolder folder;
+        WriteText(folder / "scene.vyk", "old");
+        fs::create_directories(folder / "scene.vyd");
+        WriteText(folder / "scene.vyd/Project.txt", "old");
+        VykPlatformWriteSet unit;
+        {
+            const VykPlatformWriteSet::Scope scope(&unit);
+            VykStatus status;
+            VykFieldIO io(true, &status);
+            io.SetVersion7Mode(true);
+            ASSERT_TRUE(io.CreateFile((folder / "scene.vyk").c_str(), nullptr, true, false))
+                << status.GetErrorString();
+            io.WriteIntField("Answer", 3);
+            io.Close();
+        }
+        EXPECT_EQ(ReadText(folder / "scene.vyd/Project.txt"), "old");
+        if (commit)
+            EXPECT_TRUE(unit.Commit());
+        else
+            unit.Abandon();
+        EXPECT_EQ(fs::exists(folder / "scene.vyd"), !commit);
+        EXPECT_EQ(ReadText(folder / "scene.vyk") == "old", !commit);
+    }
 }
 
 TEST(VykFieldIOTest, OpensTheProjectFileOfAProjectFolder)

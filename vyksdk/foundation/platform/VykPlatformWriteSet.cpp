@@ -297,8 +297,17 @@ void VykPlatformWriteSet::Abandon()
         std::lock_guard<std::mutex> lock(mShared->mutex);
         entries.swap(mShared->entries);
         mShared->held = 0;
+        mShared->removals.clear();
     }
     vyk_write_set_detail::Discard(*mShared, entries);
+}
+
+void VykPlatformWriteSet::RemoveFolderAtCommit(const char* path)
+{
+    if (!path || !*path)
+        return;
+    std::lock_guard<std::mutex> lock(mShared->mutex);
+    mShared->removals.emplace_back(path);
 }
 
 bool VykPlatformWriteSet::HasFailed() const

@@ -57,6 +57,11 @@ public:
     // Removes every temporary file; the targets keep their bytes.
     void Abandon();
 
+    // Removes the folder at path (with its content, links not followed) once
+    // a commit has put the set's files in place, for a folder that belongs to
+    // the file being replaced; a set abandoned, or whose commit fails, keeps it.
+    void RemoveFolderAtCommit(const char* path);
+
     // True when a write, flush, close or replacement has failed.
     bool HasFailed() const;
     // The system's error number of the first failure, 0 when none.

@@ -4,6 +4,7 @@
 #include "vyksdk/foundation/platform/VykPlatformWriteSet.h"
 
 #include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
+#include "vyksdk/foundation/platform/VykPlatformDirectory.h"
 #include "vyksdk/foundation/platform/VykPlatformWriteSetEntry.h"
 #include "vyksdk/foundation/platform/VykPlatformWriteTemporary.h"
 
@@ -230,9 +231,11 @@ bool VykPlatformWriteSet::Commit()
     using namespace vyk_write_set_detail;
     std::vector<std::shared_ptr<Entry>> entries;
     std::vector<FILE*> open;
+    std::vector<std::string> removals;
     {
         std::lock_guard<std::mutex> lock(mShared->mutex);
         entries.swap(mShared->entries);
+        removals.swap(mShared->removals);
         mShared->held = 0;
         for (const auto& entry : entries) {
             if (entry->stream)
@@ -279,7 +282,11 @@ bool VykPlatformWriteSet::Commit()
         mShared->Fail(failed->named, error);
     const bool committed = !HasFailed();
     Discard(*mShared, entries);
-    if (committed)
-        FinishFolders(replaced);
-    return committed;
+    if (!committed)
+        return false;
+    FinishFolders(replaced);
+    // What belonged to the replaced files goes only now that they are replaced.
+    for (const std::string& folder : removals)
+        (void)VykPlatformRemoveTree(folder.c_str());
+    return true;
 }

@@ -107,6 +107,8 @@ struct VykPlatformWriteSet::Shared
     std::string openFailedPath;
     std::vector<std::shared_ptr<vyk_write_set_detail::Entry>> entries;
     std::vector<std::weak_ptr<vyk_write_set_detail::Folder>> folders;
+    // Folders removed by the next successful commit.
+    std::vector<std::string> removals;
     // Closed temporaries still held open (unnamed ones need it until they
     // are named; every one holds its lock).
     size_t held = 0;

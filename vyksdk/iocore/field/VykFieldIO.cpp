@@ -9,6 +9,7 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/platform/VykPlatformError.h"
 #include "vyksdk/foundation/platform/VykPlatformTime.h"
+#include "vyksdk/foundation/platform/VykPlatformWriteSet.h"
 
 #include <cstdio>
 #include <new>
@@ -105,6 +106,7 @@ void VykFieldIO::Reset()
     core.fullPath.Clear();
     core.fileName.Clear();
     core.openedPath.Clear();
+    core.staleProjectFolder.Clear();
     core.scratchPath.Clear();
     core.mediaFolder.Clear();
     core.mediaRoot.Clear();
@@ -148,9 +150,12 @@ void VykFieldIO::FinishOpenFile(void** buffer, int64_t* size)
         int64_t ignored = 0;
         core.file->GetMemoryBuffer(&ownedBlock, &ignored);
     }
-    core.file->Close();
+    const bool closed = core.file->Close();
     core.ownsMemoryBlock = false;
     VykFree(ownedBlock);
+    if (closed && !core.staleProjectFolder.IsEmpty())
+        VykPathUtils::Delete(core.staleProjectFolder);
+    core.staleProjectFolder.Clear();
 }
 
 bool VykFieldIO::ReadHeaderOrClose(bool reportCorrupt, bool checkCrc, bool parseSections, VykHeaderInfo* info)
@@ -353,11 +358,18 @@ bool VykFieldIO::OpenFileForWriting(const char* path, VykWriterOrigin* writer, i
         Reset();
         return false;
     }
-    // A project folder left by an earlier save of the same name goes now.
+    // A project folder left by an earlier save of the same name would be
+    // opened in place of the new file, so it goes, but only with the earlier
+    // file: when the unit the new file is written in replaces it, or, for a
+    // file written in place, once the new file is closed.
     if (VykPathUtils::GetExtensionName(target).CompareNoCase("vyk") == 0) {
         const VykString projectFolder = VykPathUtils::ChangeExtension(target, ".vyd");
-        if (VykPathUtils::FolderExists(projectFolder))
-            VykPathUtils::Delete(projectFolder);
+        if (VykPathUtils::FolderExists(projectFolder)) {
+            if (VykPlatformWriteSet* unit = VykPlatformWriteSet::Current())
+                unit->RemoveFolderAtCommit(VykPathUtils::Clean(projectFolder).Buffer());
+            else
+                core.staleProjectFolder = projectFolder;
+        }
     }
     return true;
 }

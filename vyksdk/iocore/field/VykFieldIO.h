@@ -83,8 +83,9 @@ public:
     bool CreateFile(const char* path, VykWriterOrigin* writer, bool binary, bool encrypted,
                     VykHeaderInfo* info = nullptr);
     // Creates path (".vyk" appended unless its extension is "vyk" or "tmp");
-    // no header is written. An existing file and its ".vyd" project folder are
-    // removed only once the new file is open.
+    // no header is written. The earlier file's ".vyd" project folder goes with
+    // it: when the write unit current on the thread commits, else once the
+    // new file closes. A file that does not open leaves both alone.
     bool OpenFileForWriting(const char* path, VykWriterOrigin* writer, int32_t version, bool binary, bool encrypted);
     bool CreateStream(VykIOStream* stream, void* streamData, VykWriterOrigin* writer, bool binary, bool encrypted,
                       VykHeaderInfo* info = nullptr);

@@ -110,6 +110,9 @@ public:
     // file; kept through the reset that follows (0 after a create that opened).
     VykString createFailedPath;
     int createError = 0;
+    // The project folder of the earlier file of a file written in place (no
+    // write unit current at its create): removed once the new file closes.
+    VykString staleProjectFolder;
     // Kept for the caller; never read here.
     void* callerData = nullptr;
     // The writer that created the file; one that is not built in (a plug-in

@@ -4,7 +4,6 @@
 
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/io/VykExporter.h"
-#include "vyksdk/io/VykFileErrorReport.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/formats/vyk/v6/VykVersion5LightSections.h"
 #include "vyksdk/formats/vyk/v6/VykSummarySection.h"
@@ -29,7 +28,8 @@
 VykNativeWriter5::VykNativeWriter5(VykManager* manager, VykExporter* exporter, int writerId, VykStatus* status)
     : VykFileWriter(manager, writerId, status),
       mRecords(new VykNativeWriter7Impl(manager, exporter, this, status)),
-      mExporter(exporter)
+      mExporter(exporter),
+      mFile(manager, status)
 {
     VykIOSettings* settings = exporter ? exporter->GetSettings() : nullptr;
     VykFileWriter::SetSettings(settings);
@@ -42,13 +42,7 @@ VykNativeWriter5::VykNativeWriter5(VykManager* manager, VykExporter* exporter, i
 
 VykNativeWriter5::~VykNativeWriter5()
 {
-    // A file not closed goes into its unit, which keeps the earlier file.
-    const VykWriterFiles::Scope scope(mFiles);
-    if (mRecords->fieldIO) {
-        mRecords->fieldIO->Close();
-        delete mRecords->fieldIO;
-        mRecords->fieldIO = nullptr;
-    }
+    mFile.Drop(mRecords->fieldIO);
     delete mRecords;
 }
 
@@ -74,34 +68,16 @@ bool VykNativeWriter5::PrepareFieldIO()
 
 bool VykNativeWriter5::FileCreate(const char* name)
 {
-    if (mRecords->fieldIO && mRecords->fieldIO->IsOpen()) {
-        const VykWriterFiles::Scope previous(mFiles);
-        mRecords->fieldIO->Close();
-    }
-    mFiles.Begin();
-    mToFile = true;
-    mWritten = false;
-    const VykWriterFiles::Scope scope(mFiles);
-    PrepareFieldIO();
-    VykFieldIO& io = *mRecords->fieldIO;
-    if (VykCreateNativeFile(io, name ? name : "", nullptr, nullptr, this, mRecords->fileType, kFileVersion,
-                            mExporter ? mExporter->GetHeaderInfo() : nullptr)) {
-        mPath = io.GetOpenedPath();
-        return true;
-    }
-    if (io.GetCreateError() != 0)
-        VykReportFileError(mManager, mStatus, VykStatus::UnknownError, "File not created:", io.GetCreateFailedPath(),
-                           io.GetCreateError());
-    else if (!mFiles.ReportWriteFailure(mManager, mStatus, VykStatus::UnknownError) && mStatus)
-        VykPostStatusError(mManager, *mStatus);
-    io.Close();
-    mFiles.Finish(false);
-    return false;
+    return mFile.Create(mRecords->fieldIO, [&] {
+        PrepareFieldIO();
+        return VykCreateNativeFile(*mRecords->fieldIO, name ? name : "", nullptr, nullptr, this, mRecords->fileType,
+                                   kFileVersion, mExporter ? mExporter->GetHeaderInfo() : nullptr);
+    });
 }
 
 bool VykNativeWriter5::FileCreate(VykIOStream* stream, void* streamData)
 {
-    mToFile = false;
+    mFile.BeginStream(mRecords->fieldIO);
     PrepareFieldIO();
     return VykCreateNativeFile(*mRecords->fieldIO, nullptr, stream, streamData, this, mRecords->fileType,
                                kFileVersion, mExporter ? mExporter->GetHeaderInfo() : nullptr);
@@ -114,24 +90,7 @@ bool VykNativeWriter5::FileClose()
             mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
         return false;
     }
-    const VykWriterFiles::Scope scope(mFiles);
-    const bool closed = mRecords->fieldIO->Close();
-    delete mRecords->fieldIO;
-    mRecords->fieldIO = nullptr;
-    return mToFile ? FinishFile(closed) : closed;
-}
-
-bool VykNativeWriter5::FinishFile(bool closed)
-{
-    mToFile = false;
-    if (mFiles.Finish(mWritten && closed))
-        return true;
-    // A failed Write has reported its cause already.
-    if (!mFiles.ReportWriteFailure(mManager, mStatus, VykStatus::UnknownError) && !mWritten &&
-        (!mStatus || mStatus->GetCode() == VykStatus::Success))
-        VykReportFileProblem(mManager, mStatus, VykStatus::UnknownError, "File not written:", mPath.Buffer(),
-                             "no document was written");
-    return false;
+    return mFile.Close(mRecords->fieldIO);
 }
 
 bool VykNativeWriter5::IsFileOpen()
@@ -166,16 +125,12 @@ bool VykNativeWriter5::Write(VykDocument* document)
         return false;
     }
     VykPlatformCLocaleScope cLocale;
-    const VykWriterFiles::Scope scope(mFiles);
+    const VykNativeWriterFile::Scope scope(mFile.Unit());
     auto* scene = static_cast<VykScene*>(document);
     PreprocessScene(*scene);
-    bool written = WriteDocument(document, nullptr);
+    const bool written = WriteDocument(document, nullptr);
     PostprocessScene(*scene);
-    // A write the file did not take names the file and the cause.
-    if (mToFile && mFiles.ReportWriteFailure(mManager, mStatus, VykStatus::UnknownError))
-        written = false;
-    mWritten = written;
-    return written;
+    return mFile.Written(written);
 }
 
 bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)

@@ -6,7 +6,7 @@
 // come from the VYK 6 and VYK 7 record writers.
 #pragma once
 #include "vyksdk/io/VykFileWriter.h"
-#include "vyksdk/io/VykWriterFiles.h"
+#include "vyksdk/formats/vyk/common/VykNativeWriterFile.h"
 
 #include "vyksdk/foundation/VykString.h"
 
@@ -43,7 +43,7 @@ public:
 
     // Creates the file (or the stream) with version 5800, 32-bit record
     // words and the old-layout flag, header included. A file is the first of
-    // the writer's unit (VykWriterFiles): it replaces the earlier file only
+    // the writer's unit (VykNativeWriterFile): it replaces the earlier file only
     // at a FileClose after a complete Write. A file that cannot be created
     // gives code 1 and "File not created: <path>: <cause>".
     bool FileCreate(VykIOStream* stream, void* streamData) override;
@@ -147,17 +147,10 @@ private:
     bool WriteLink(VykCluster* cluster);
     bool WriteShape(VykShape* shape, const char* name, VykGeometry* base);
 
-    // Ends the unit of a file whose field IO was closed (closed: its result).
-    bool FinishFile(bool closed);
-
     VykNativeWriter7Impl* mRecords;
     VykExporter* mExporter;
-    // The unit of a file created by name, its path and whether a Write
-    // completed into it.
-    VykWriterFiles mFiles;
-    VykString mPath;
-    bool mToFile = false;
-    bool mWritten = false;
+    // The unit of a file created by name.
+    VykNativeWriterFile mFile;
     // Whether the scene being written holds any animation curve node: the
     // animation tests of the records are skipped for a still scene.
     bool mSceneHasCurveNodes = false;

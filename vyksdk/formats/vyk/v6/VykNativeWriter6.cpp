@@ -55,13 +55,17 @@ bool VykNativeWriter6::PrepareFieldIO()
 
 bool VykNativeWriter6::FileCreate(const char* name)
 {
-    PrepareFieldIO();
-    return VykCreateNativeFile(*mRecords->fieldIO, name ? name : "", nullptr, nullptr, this, mRecords->fileType,
-                               kFileVersion, mRecords->exporter ? mRecords->exporter->GetHeaderInfo() : nullptr);
+    return mFile.Create(mRecords->fieldIO, [&] {
+        PrepareFieldIO();
+        return VykCreateNativeFile(*mRecords->fieldIO, name ? name : "", nullptr, nullptr, this,
+                                   mRecords->fileType, kFileVersion,
+                                   mRecords->exporter ? mRecords->exporter->GetHeaderInfo() : nullptr);
+    });
 }
 
 bool VykNativeWriter6::FileCreate(VykIOStream* stream, void* streamData)
 {
+    mFile.BeginStream(mRecords->fieldIO);
     PrepareFieldIO();
     return VykCreateNativeFile(*mRecords->fieldIO, nullptr, stream, streamData, this, mRecords->fileType,
                                kFileVersion, mRecords->exporter ? mRecords->exporter->GetHeaderInfo() : nullptr);

@@ -29,7 +29,10 @@ public:
     VykNativeWriter6(VykManager* manager, VykExporter* exporter, int fileType, int writerId, VykStatus* status);
 
     // Creates the file (or the stream) with version 6100 and 32-bit record
-    // words, header included.
+    // words, header included. A file goes through the writer's unit
+    // (VykNativeWriterFile): it replaces the earlier file only at a FileClose
+    // after a complete Write. A file that cannot be created gives code 1 and
+    // "File not created: <path>: <cause>".
     bool FileCreate(VykIOStream* stream, void* streamData) override;
     bool FileCreate(const char* name) override;
     // The VYK 6 writer has no preferred defaults of its own.

@@ -78,15 +78,18 @@ bool VykNativeWriter7::PrepareFieldIO(int32_t* headerVersion)
 
 bool VykNativeWriter7::FileCreate(const char* name)
 {
-    int32_t headerVersion = 0;
-    PrepareFieldIO(&headerVersion);
-    const int fileType = mRecords->fileType;
-    return mRecords->fieldIO->OpenFileForWriting(VykNativeFilePath(name).Buffer(), this, headerVersion, fileType != 0,
-                                                 fileType == 2);
+    return mFile.Create(mRecords->fieldIO, [&] {
+        int32_t headerVersion = 0;
+        PrepareFieldIO(&headerVersion);
+        const int fileType = mRecords->fileType;
+        return mRecords->fieldIO->OpenFileForWriting(VykNativeFilePath(name).Buffer(), this, headerVersion,
+                                                     fileType != 0, fileType == 2);
+    });
 }
 
 bool VykNativeWriter7::FileCreate(VykIOStream* stream, void* streamData)
 {
+    mFile.BeginStream(mRecords->fieldIO);
     int32_t headerVersion = 0;
     PrepareFieldIO(&headerVersion);
     const int fileType = mRecords->fileType;

@@ -24,7 +24,10 @@ public:
     VykNativeWriter7(VykManager* manager, VykExporter* exporter, int fileType, int writerId, VykStatus* status);
 
     // Creates the file (or the stream) for the header version that the
-    // export version identifier maps to; writes nothing yet.
+    // export version identifier maps to; writes nothing yet. A file goes
+    // through the writer's unit (VykNativeWriterFile): it replaces the
+    // earlier file only at a FileClose after a complete Write. A file that
+    // cannot be created gives code 1 and "File not created: <path>: <cause>".
     bool FileCreate(VykIOStream* stream, void* streamData) override;
     bool FileCreate(const char* name) override;
     // Writes the writer's preferred defaults into the IO settings.

@@ -12,7 +12,8 @@
 VykNativeWriterBase::VykNativeWriterBase(VykManager* manager, VykExporter* exporter, int fileType, int writerId,
                                          VykStatus* status)
     : VykFileWriter(manager, writerId, status),
-      mRecords(new VykNativeWriter7Impl(manager, exporter, this, status))
+      mRecords(new VykNativeWriter7Impl(manager, exporter, this, status)),
+      mFile(manager, status)
 {
     VykIOSettings* settings = exporter ? exporter->GetSettings() : nullptr;
     VykFileWriter::SetSettings(settings);
@@ -22,11 +23,7 @@ VykNativeWriterBase::VykNativeWriterBase(VykManager* manager, VykExporter* expor
 
 VykNativeWriterBase::~VykNativeWriterBase()
 {
-    if (mRecords->fieldIO) {
-        mRecords->fieldIO->Close();
-        delete mRecords->fieldIO;
-        mRecords->fieldIO = nullptr;
-    }
+    mFile.Drop(mRecords->fieldIO);
     delete mRecords;
 }
 
@@ -37,10 +34,7 @@ bool VykNativeWriterBase::FileClose()
             mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
         return false;
     }
-    const bool closed = mRecords->fieldIO->Close();
-    delete mRecords->fieldIO;
-    mRecords->fieldIO = nullptr;
-    return closed;
+    return mFile.Close(mRecords->fieldIO);
 }
 
 bool VykNativeWriterBase::IsFileOpen()
@@ -85,6 +79,7 @@ bool VykNativeWriterBase::WriteBetweenEvents(VykDocument* document)
         PreprocessScene(*scene);
         PluginsWriteBegin(*scene);
     }
+    const VykNativeWriterFile::Scope unit(mFile.Unit());
     // The classes among a document's sources are found afresh by each write.
     mRecords->sourceClassOwner = nullptr;
     const bool written = WriteDocument(document, nullptr);
@@ -95,5 +90,5 @@ bool VykNativeWriterBase::WriteBetweenEvents(VykDocument* document)
     }
     if (manager)
         manager->EmitPluginsEvent(VykEventPostExport(document));
-    return written;
+    return mFile.Written(written);
 }

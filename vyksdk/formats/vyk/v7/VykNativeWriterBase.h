@@ -2,6 +2,7 @@
 // both write through (owned), the life of its field IO and the accessors
 // that only hand values to it.
 #pragma once
+#include "vyksdk/formats/vyk/common/VykNativeWriterFile.h"
 #include "vyksdk/io/VykFileWriter.h"
 
 class VykExporter;
@@ -11,13 +12,17 @@ class VykNativeWriter7Impl;
 class VykNativeWriterBase : public VykFileWriter
 {
 public:
-    // Closes and destroys a field IO still open, then the record state.
+    // Closes and destroys a field IO still open, then the record state; a
+    // file created by name and not closed leaves the earlier file as it was.
     ~VykNativeWriterBase() override;
     VykNativeWriterBase(const VykNativeWriterBase&) = delete;
     VykNativeWriterBase& operator=(const VykNativeWriterBase&) = delete;
 
     // Code 1 "File not opened" and false without a file; the field IO is
-    // destroyed whatever the close gives.
+    // destroyed whatever the close gives. A file created by name replaces
+    // the earlier file here, when a Write completed into it; otherwise, or
+    // when a write or the close failed, the earlier file stays and the
+    // result is false with "File not written: <path>: <cause>".
     bool FileClose() override;
     bool IsFileOpen() override;
     void SetProgressHandler(VykProgressTracker* progress) override;
@@ -40,8 +45,11 @@ protected:
 
     // WriteDocument into the writer's own file between the export events,
     // and for a scene between its pre- and post-pass and the plug-ins'
-    // begin and end calls.
+    // begin and end calls. False also when a write to the file failed
+    // ("File not written: <path>: <cause>").
     bool WriteBetweenEvents(VykDocument* document);
 
     VykNativeWriter7Impl* mRecords;
+    // The unit of a file created by name.
+    VykNativeWriterFile mFile;
 };
