@@ -5,6 +5,8 @@
 #include "tests/formats/vyk/v7/VykNativeVyk7TestSupport.h"
 #include "tests/support/VykSceneDump.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
+#include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/iocore/field/VykHeaderInfo.h"
 #include "vyksdk/scene/geometry/VykMesh.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 
@@ -12,6 +14,8 @@
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -181,6 +185,82 @@ TEST_F(NativeCutFile, ACutFileIsRefusedAsDamagedOrReadWhole)
         }
     }
     scene->Destroy();
+}
+
+// A hand-written file: the definitions (when given) declare these types with
+// their counts, and an objects section (when wanted) follows them empty.
+struct Declared
+{
+    const char* name;
+    bool definitions;
+    std::vector<std::pair<const char*, int>> types;
+    bool objects;
+    bool refused;
+};
+
+const Declared kDeclared[] = {
+    {"objects declared, no objects section", true, {{"Model", 2}, {"Geometry", 1}}, false, true},
+    {"only settings and plug-ins declared", true, {{"GlobalSettings", 1}, {"PluginParameters", 2}}, false, false},
+    {"a type declared with no objects", true, {{"Model", 0}}, false, false},
+    {"fewer records than declared", true, {{"Model", 3}}, true, false},
+    {"no definitions", false, {}, false, false},
+};
+
+void WriteDeclared(const Declared& file, bool version7, bool binary, const std::string& path)
+{
+    VykStatus status;
+    VykFieldIO io(version7, &status);
+    io.SetVersion7Mode(version7);
+    VykHeaderInfo info;
+    info.fileVersion = version7 ? 7700 : 6100;
+    ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, info.fileVersion, binary, false));
+    ASSERT_TRUE(io.WriteHeader(&info));
+    if (file.definitions) {
+        io.BeginWriteField("Definitions");
+        io.BeginWriteBlock();
+        io.WriteIntField("Version", 100);
+        for (const auto& [type, count] : file.types) {
+            io.BeginWriteField("ObjectType");
+            io.WriteString(type);
+            io.BeginWriteBlock();
+            io.WriteIntField("Count", count);
+            io.EndWriteBlockAndField();
+        }
+        io.EndWriteBlockAndField();
+    }
+    if (file.objects) {
+        io.BeginWriteField("Objects");
+        io.BeginWriteBlock();
+        io.EndWriteBlockAndField();
+    }
+    io.CloseSection();
+    io.Close();
+    ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+}
+
+TEST_F(NativeCutFile, DefinitionsThatDeclareObjectsWithoutTheirSectionAreRefused)
+{
+    VykIssueLog* log = VykIssueLog::Create(mManager, "", "");
+    ASSERT_NE(log, nullptr);
+    for (const bool version7 : {true, false}) {
+        for (const bool binary : {false, true}) {
+            for (const Declared& file : kDeclared) {
+                SCOPED_TRACE(std::string(file.name) + (version7 ? ", VYK 7" : ", VYK 6") +
+                             (binary ? ", binary" : ", text"));
+                const std::string path = PathOf("declared.vyk");
+                WriteDeclared(file, version7, binary, path);
+                const int notes = log->GetPostingCount();
+                const Outcome outcome = ReadBack(path);
+                EXPECT_EQ(outcome.imported, !file.refused) << outcome.message;
+                if (!file.refused)
+                    continue;
+                EXPECT_EQ(outcome.code, VykStatus::InvalidFile);
+                EXPECT_EQ(outcome.message, "File is corrupted declared.vyk");
+                EXPECT_EQ(outcome.dump, outcome.before) << "a refused file changed the scene";
+                EXPECT_GT(log->GetPostingCount(), notes) << "no note in the issue log";
+            }
+        }
+    }
 }
 
 } // namespace
