@@ -5,12 +5,17 @@
 #include "tests/formats/vyk/v7/VykNativeVyk7TestSupport.h"
 #include "tests/support/VykSceneDump.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
+#include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/iocore/field/VykHeaderInfo.h"
 #include "vyksdk/scene/geometry/VykMesh.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,13 +42,45 @@ const Form kForms[] = {
 
 // The text form has no end mark: a text file cut right after the line that
 // closes a top-level block (trailing space aside) is a well-formed file that
-// just ends with fewer sections, which no reader can tell from a complete one.
+// just ends with fewer sections. Only the definitions tell that the objects
+// section is missing; a cut after any other section (the header, the global
+// settings, documents, references, objects, connections) leaves a file that
+// no reader can tell from a complete one, since each may be absent.
 bool EndsAfterTopLevelBlock(const Form& form, const std::string& bytes, size_t length)
 {
     if (!form.ascii)
         return false;
     const size_t last = bytes.find_last_not_of(" \t\r\n", length == 0 ? 0 : length - 1);
-    return last != std::string::npos && last < length && last >= 1 && bytes.compare(last - 1, 2, "\n}") == 0;
+    if (last == std::string::npos || last >= length || last < 1 || bytes.compare(last - 1, 2, "\n}") != 0)
+        return false;
+    // The block's opening line is the last one before it that starts with a name.
+    size_t start = bytes.rfind('\n', last - 1);
+    while (start != std::string::npos && start > 0) {
+        const size_t line = start + 1;
+        if (line < last && bytes[line] != '\t' && bytes[line] != ';' && bytes[line] != '}' && bytes[line] != '\n')
+            return bytes.compare(line, 12, "Definitions:") != 0;
+        start = bytes.rfind('\n', start - 1);
+    }
+    return true;
+}
+
+// Every cut within the header's and the end's reach, cuts at the form's
+// stride in between, and in a text file every cut from the "}" that closes a
+// top-level block through the blank line after it.
+std::set<size_t> CutLengths(const Form& form, const std::string& bytes)
+{
+    constexpr size_t kEnds = 256;
+    std::set<size_t> lengths;
+    for (size_t length = 0; length < bytes.size();
+         length += (length < kEnds || length + kEnds >= bytes.size()) ? 1 : form.stride)
+        lengths.insert(length);
+    if (!form.ascii)
+        return lengths;
+    for (size_t at = bytes.find("\n}"); at != std::string::npos; at = bytes.find("\n}", at + 1)) {
+        for (size_t length = at + 2; length <= at + 4 && length < bytes.size(); ++length)
+            lengths.insert(length);
+    }
+    return lengths;
 }
 
 // The bytes that tell a VYK file and its version: the binary file header, or
@@ -122,11 +159,7 @@ TEST_F(NativeCutFile, ACutFileIsRefusedAsDamagedOrReadWhole)
         const Outcome whole = ReadBack(path);
         ASSERT_TRUE(whole.imported) << whole.message;
         const size_t header = HeaderLength(form, bytes);
-        // Every cut within the header's and the end's reach, and cuts at the
-        // form's stride in between.
-        constexpr size_t kEnds = 256;
-        for (size_t length = 0; length < bytes.size();
-             length += (length < kEnds || length + kEnds >= bytes.size()) ? 1 : form.stride) {
+        for (const size_t length : CutLengths(form, bytes)) {
             SCOPED_TRACE("cut at " + std::to_string(length) + " of " + std::to_string(bytes.size()));
             const int notes = log->GetPostingCount();
             const Outcome cut = ReadBack(MakeFile("cut.vyk", bytes.substr(0, length)));
@@ -152,6 +185,82 @@ TEST_F(NativeCutFile, ACutFileIsRefusedAsDamagedOrReadWhole)
         }
     }
     scene->Destroy();
+}
+
+// A hand-written file: the definitions (when given) declare these types with
+// their counts, and an objects section (when wanted) follows them empty.
+struct Declared
+{
+    const char* name;
+    bool definitions;
+    std::vector<std::pair<const char*, int>> types;
+    bool objects;
+    bool refused;
+};
+
+const Declared kDeclared[] = {
+    {"objects declared, no objects section", true, {{"Model", 2}, {"Geometry", 1}}, false, true},
+    {"only settings and plug-ins declared", true, {{"GlobalSettings", 1}, {"PluginParameters", 2}}, false, false},
+    {"a type declared with no objects", true, {{"Model", 0}}, false, false},
+    {"fewer records than declared", true, {{"Model", 3}}, true, false},
+    {"no definitions", false, {}, false, false},
+};
+
+void WriteDeclared(const Declared& file, bool version7, bool binary, const std::string& path)
+{
+    VykStatus status;
+    VykFieldIO io(version7, &status);
+    io.SetVersion7Mode(version7);
+    VykHeaderInfo info;
+    info.fileVersion = version7 ? 7700 : 6100;
+    ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, info.fileVersion, binary, false));
+    ASSERT_TRUE(io.WriteHeader(&info));
+    if (file.definitions) {
+        io.BeginWriteField("Definitions");
+        io.BeginWriteBlock();
+        io.WriteIntField("Version", 100);
+        for (const auto& [type, count] : file.types) {
+            io.BeginWriteField("ObjectType");
+            io.WriteString(type);
+            io.BeginWriteBlock();
+            io.WriteIntField("Count", count);
+            io.EndWriteBlockAndField();
+        }
+        io.EndWriteBlockAndField();
+    }
+    if (file.objects) {
+        io.BeginWriteField("Objects");
+        io.BeginWriteBlock();
+        io.EndWriteBlockAndField();
+    }
+    io.CloseSection();
+    io.Close();
+    ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+}
+
+TEST_F(NativeCutFile, DefinitionsThatDeclareObjectsWithoutTheirSectionAreRefused)
+{
+    VykIssueLog* log = VykIssueLog::Create(mManager, "", "");
+    ASSERT_NE(log, nullptr);
+    for (const bool version7 : {true, false}) {
+        for (const bool binary : {false, true}) {
+            for (const Declared& file : kDeclared) {
+                SCOPED_TRACE(std::string(file.name) + (version7 ? ", VYK 7" : ", VYK 6") +
+                             (binary ? ", binary" : ", text"));
+                const std::string path = PathOf("declared.vyk");
+                WriteDeclared(file, version7, binary, path);
+                const int notes = log->GetPostingCount();
+                const Outcome outcome = ReadBack(path);
+                EXPECT_EQ(outcome.imported, !file.refused) << outcome.message;
+                if (!file.refused)
+                    continue;
+                EXPECT_EQ(outcome.code, VykStatus::InvalidFile);
+                EXPECT_EQ(outcome.message, "File is corrupted declared.vyk");
+                EXPECT_EQ(outcome.dump, outcome.before) << "a refused file changed the scene";
+                EXPECT_GT(log->GetPostingCount(), notes) << "no note in the issue log";
+            }
+        }
+    }
 }
 
 } // namespace

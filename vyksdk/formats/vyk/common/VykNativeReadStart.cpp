@@ -1,5 +1,6 @@
 #include "vyksdk/formats/vyk/common/VykNativeReadStart.h"
 
+#include "vyksdk/formats/vyk/common/VykDeclaredObjects.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykOptionPaths.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
@@ -13,6 +14,23 @@ bool VykCheckFilePassword(VykFieldIO* io, const char* password)
     return !(io && io->IsPasswordProtected() && !io->CheckPassword(password ? password : ""));
 }
 
+namespace {
+
+// Reports io's file as damaged, in the status and the manager's issue log;
+// always false.
+bool RefuseDamagedFile(VykFieldIO* io, VykStatus* status, VykManager* manager)
+{
+    VykStatus damaged;
+    damaged.SetCodeMessage(VykStatus::InvalidFile, "File is corrupted %s", io->GetFileName());
+    if (status)
+        *status = damaged;
+    if (VykIssueLog* log = manager ? manager->GetUserNotification() : nullptr)
+        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(damaged.GetErrorString()));
+    return false;
+}
+
+} // namespace
+
 bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, VykManager* manager,
                         const VykIOSettings* settings, const std::function<void()>& mainSectionOpened)
 {
@@ -21,15 +39,7 @@ bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, VykM
             status->SetCodeMessage(VykStatus::UnknownError, "File not opened");
         return false;
     }
-    const auto corrupt = [&] {
-        VykStatus damaged;
-        damaged.SetCodeMessage(VykStatus::InvalidFile, "File is corrupted %s", io->GetFileName());
-        if (status)
-            *status = damaged;
-        if (VykIssueLog* log = manager ? manager->GetUserNotification() : nullptr)
-            log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(damaged.GetErrorString()));
-        return false;
-    };
+    const auto corrupt = [&] { return RefuseDamagedFile(io, status, manager); };
     // Every binary section the writer closes ends with a footer, so a binary
     // file of the reader's own opening that does not end with one was cut or
     // damaged: the field IO would take its content as one section, the read
@@ -55,5 +65,15 @@ bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, VykM
             return false;
         }
     }
+    return true;
+}
+
+bool VykStartSectionedRead(VykFieldIO* io, bool ownOpening, VykStatus* status, VykManager* manager,
+                           const VykIOSettings* settings)
+{
+    if (!VykStartNativeRead(io, ownOpening, status, manager, settings))
+        return false;
+    if (ownOpening && VykLacksDeclaredObjects(*io))
+        return RefuseDamagedFile(io, status, manager);
     return true;
 }

@@ -26,3 +26,10 @@ bool VykCheckFilePassword(VykFieldIO* io, const char* password);
 // password").
 bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, VykManager* manager,
                         const VykIOSettings* settings, const std::function<void()>& mainSectionOpened = {});
+
+// VykStartNativeRead for the VYK 7 and 6 layouts, which also refuses as
+// damaged (as above) a file of the reader's own opening whose "Definitions"
+// declare objects while it has no "Objects" section: the file ends early,
+// which a text file, having no end mark, shows only this way.
+bool VykStartSectionedRead(VykFieldIO* io, bool ownOpening, VykStatus* status, VykManager* manager,
+                           const VykIOSettings* settings);

@@ -134,7 +134,7 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     VykFieldIO* own = mFieldIO;
     if (fieldIO)
         mFieldIO = fieldIO;
-    bool ok = VykStartNativeRead(mFieldIO, !fieldIO, mStatus, mManager, impl.settings);
+    bool ok = VykStartSectionedRead(mFieldIO, !fieldIO, mStatus, mManager, impl.settings);
     // The scene is emptied only once the file is known to be readable: a
     // refused file leaves it as it was.
     if (ok && scene)

@@ -209,7 +209,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         mFieldIO = fieldIO;
     // Media folders come from the manager's resolver for this read.
     const VykFieldIOResolverScope resolverScope(mFieldIO, manager ? manager->GetXRefManager() : nullptr);
-    bool ok = VykStartNativeRead(mFieldIO, !fieldIO, mStatus, manager, impl.settings);
+    bool ok = VykStartSectionedRead(mFieldIO, !fieldIO, mStatus, manager, impl.settings);
     // The target is emptied, and takes the header's scene information, only
     // once the file is known to be readable: a refused file leaves it as it was.
     if (ok) {
