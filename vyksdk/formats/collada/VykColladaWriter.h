@@ -133,8 +133,18 @@ private:
         std::vector<size_t> slots;
     };
     bool ExportGeometryAttribute(xmlNodePtr target, VykNode* node);
-    // The line as a geometry of "lines" (once per line) and its instance in target.
+    // The line as "lines" (once per line) and its instance in target: in the
+    // geometry of the node's mesh when they share their points, else in a
+    // geometry of its own; the segments name the line's material.
     bool ExportLineAttribute(xmlNodePtr target, VykNode* node, VykLine* line);
+    // The line's polylines that can be written (two points or more, all
+    // inside), with a warning for those left out and for a line of none.
+    std::vector<std::vector<int>> WrittenPolylines(VykLine* line, const std::string& name);
+    // The node's first material whose symbol the mesh's primitives do not
+    // use (the lines' material), with its symbol; null without one.
+    VykSurfaceMaterial* LineMaterial(VykNode* node, const std::vector<std::string>& meshSymbols, std::string& symbol);
+    // Binds the material under symbol in the instance's bind_material.
+    void BindLineMaterial(xmlNodePtr instance, VykSurfaceMaterial* material, const std::string& symbol);
     // The node's geometry with its controllers, into the libraries; false after an error.
     bool ExportGeometry(VykNode* node, WrittenMesh& record);
     bool IsAnimated(const VykProperty& property, int channel) const;
