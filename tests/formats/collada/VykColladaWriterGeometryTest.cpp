@@ -266,9 +266,8 @@ TEST_F(ColladaWriterTest, NurbsSurfacesAreWrittenAsTriangleMeshes)
     SetOption("Triangulate", false);
     const std::string path = Export("nurbs.dae");
     EXPECT_TRUE(HasDetail("Warning: Nurbs and Patches not supported by COLLADA. Node 'Hull' will be triangulated."));
-    VykScene* back = VykScene::Create(mManager, "back");
-    VykColladaReader reader(mManager, 0);
-    ASSERT_TRUE(reader.FileOpen(path.c_str()) && reader.Read(back));
+    VykScene* back = ReadBack(path, "back");
+    ASSERT_NE(back, nullptr);
     VykNode* hull = back->GetRootNode()->FindChild("Hull");
     ASSERT_TRUE(hull && hull->GetMesh());
     VykMesh* mesh = hull->GetMesh();
@@ -302,10 +301,8 @@ TEST_F(ColladaWriterTest, TinyAndHugeNumbersReadBackExactly)
     node->GetNodeProperties()[VykNodeProperty::LclScaling].Set(VykDouble3(0.01, 0.01, 0.01));
     node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(1e-7, 2.5e-6, 123456.789));
 
-    VykScene* back = VykScene::Create(mManager, "back");
-    VykColladaReader reader(mManager, 0);
-    const std::string path = Export("speck.dae");
-    ASSERT_TRUE(reader.FileOpen(path.c_str()) && reader.Read(back));
+    VykScene* back = ReadBack(Export("speck.dae"), "back");
+    ASSERT_NE(back, nullptr);
     VykNode* speck = back->FindNodeByName("Speck");
     ASSERT_NE(speck, nullptr);
     ASSERT_NE(speck->GetMesh(), nullptr);

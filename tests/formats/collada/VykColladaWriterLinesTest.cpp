@@ -69,9 +69,8 @@ TEST_F(ColladaWriterTest, LinesAloneAndBesideAMeshComeBackRoundAfterRound)
         const std::string text = ReadText(path);
         EXPECT_NE(text.find("<lines count=\"2\">"), std::string::npos);
         EXPECT_NE(text.find("<lines count=\"1\">"), std::string::npos);
-        VykScene* back = VykScene::Create(mManager, ("back" + std::to_string(round)).c_str());
-        VykColladaReader reader(mManager, 0);
-        ASSERT_TRUE(reader.FileOpen(path.c_str()) && reader.Read(back));
+        VykScene* back = ReadBack(path, "back" + std::to_string(round));
+        ASSERT_NE(back, nullptr);
         EXPECT_EQ(LinesOf(back->FindNodeByName("Wire")), std::vector<Polylines>{wire});
         VykNode* boxBack = back->FindNodeByName("Box");
         ASSERT_NE(boxBack, nullptr);
@@ -125,9 +124,8 @@ TEST_F(ColladaWriterTest, LinesKeepTheirMaterialAndAMeshWithLinesStaysOneNode)
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const std::string path = Export("edges" + std::to_string(round) + ".dae", true, current);
-        VykScene* back = VykScene::Create(mManager, ("back" + std::to_string(round)).c_str());
-        VykColladaReader reader(mManager, 0);
-        ASSERT_TRUE(reader.FileOpen(path.c_str()) && reader.Read(back));
+        VykScene* back = ReadBack(path, "back" + std::to_string(round));
+        ASSERT_NE(back, nullptr);
         VykNode* wireBack = back->FindNodeByName("Wire");
         ASSERT_NE(wireBack, nullptr);
         ASSERT_EQ(wireBack->GetMaterialCount(), 1);

@@ -205,6 +205,46 @@ TEST_F(ColladaWriterTest, ARelativeTextureNameLinksTheFileItNames)
     }
 }
 
+TEST_F(ColladaWriterTest, TransparencyBesideATextureComesBackAndWhatIsLeftOutIsNamed)
+{
+    VykNode* node = AddNode("Pane");
+    AddQuad(node, true);
+    VykSurfaceLambert* glass = VykSurfaceLambert::Create(mScene, "Glass");
+    node->AddMaterial(glass);
+    VykSurfaceLambert::Create(mScene, "Spare");
+    glass->TransparencyFactor.Set(0.5);
+    glass->TransparentColor.Set(VykDouble3(1.0, 1.0, 1.0));
+    glass->DiffuseColor.Set(VykDouble3(0.2, 0.4, 0.6));
+    VykFileTexture* mask = VykFileTexture::Create(mScene, "Mask");
+    mask->SetFileName("mask.png");
+    glass->TransparentColor.ConnectSrcObject(mask);
+    VykFileTexture* paint = VykFileTexture::Create(mScene, "Paint");
+    paint->SetFileName("paint.png");
+    glass->DiffuseColor.ConnectSrcObject(paint);
+
+    VykScene* current = mScene;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string path = Export("pane" + std::to_string(round) + ".dae", true, current);
+        // The diffuse colour cannot stand beside its texture: it is named.
+        EXPECT_TRUE(HasDetail("Warning: COLLADA cannot hold these, which are not written: colours replaced by "
+                              "textures: Glass diffuse" +
+                              std::string(round == 1 ? "; materials no polygon uses: Spare." : ".")));
+        VykScene* back = ReadBack(path, "back" + std::to_string(round));
+        ASSERT_NE(back, nullptr);
+        VykNode* pane = back->FindNodeByName("Pane");
+        ASSERT_NE(pane, nullptr);
+        ASSERT_EQ(pane->GetMaterialCount(), 1);
+        const VykSurfaceLambert* read = static_cast<VykSurfaceLambert*>(pane->GetMaterial(0));
+        const VykDouble3 transparent = read->TransparentColor.GetDouble3();
+        for (int c = 0; c < 3; ++c)
+            EXPECT_DOUBLE_EQ(transparent[c] * read->TransparencyFactor.GetDouble(), 0.5) << c;
+        EXPECT_EQ(read->TransparentColor.GetSrcObjectCount(), 1);
+        EXPECT_EQ(read->DiffuseColor.GetSrcObjectCount(), 1);
+        current = back;
+    }
+}
+
 TEST_F(ColladaWriterTest, TexturePathsStayRelativeToTheWrittenFile)
 {
     struct Case
@@ -244,9 +284,8 @@ TEST_F(ColladaWriterTest, TexturePathsStayRelativeToTheWrittenFile)
         const std::string text = ReadText(path);
         EXPECT_NE(text.find(std::string("<init_from>") + c.written + "</init_from>"), std::string::npos) << text;
 
-        VykScene* back = VykScene::Create(mManager, "back");
-        VykColladaReader reader(mManager, 0);
-        ASSERT_TRUE(reader.FileOpen(path.c_str()) && reader.Read(back));
+        VykScene* back = ReadBack(path, "back");
+        ASSERT_NE(back, nullptr);
         ASSERT_EQ(back->GetTextureCount(), 1);
         ASSERT_TRUE(back->GetTexture(0)->GetClassId().Is(VykFileTexture::ClassId));
         const VykFileTexture* read = static_cast<VykFileTexture*>(back->GetTexture(0));

@@ -77,6 +77,10 @@ public:
     // Posts "ERROR: " or "Warning: " and the text on the issue log's entry 7.
     void PostError(const std::string& text);
     void PostWarning(const std::string& text);
+    // One warning naming what the document cannot hold and was left out:
+    // colours that textures replaced, materials no polygon uses, smoothing,
+    // user properties.
+    void ReportLeftOut(VykScene& scene);
 
     // The options read by the last Write.
     bool GetTriangulate() const { return mTriangulate; }
@@ -255,6 +259,8 @@ private:
     std::unordered_set<std::string> mIds;
     std::unordered_map<const void*, std::string> mObjectIds;
     std::unordered_map<const void*, xmlNodePtr> mMaterials;
+    // "material channel" of each colour a texture replaced, in order.
+    std::vector<std::string> mReplacedColors;
     std::unordered_set<std::string> mEffects;
     std::unordered_map<const void*, std::string> mImages;
     // Morph-target geometries written after the node tree: id and mesh.

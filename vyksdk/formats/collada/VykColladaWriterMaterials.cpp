@@ -6,6 +6,7 @@
 
 #include "vyksdk/formats/collada/VykColladaDom.h"
 #include "vyksdk/formats/collada/VykColladaElementWriter.h"
+#include "vyksdk/formats/collada/VykColladaText.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/scene/geometry/VykLayer.h"
@@ -150,6 +151,29 @@ std::string FileUrl(const char* fileName, const char* documentPath)
     if (!full.IsEmpty())
         path = full.Buffer();
     return (path[0] != '/' ? "file:///" : "file://") + EscapedPath(path, true);
+}
+
+// Multiplies the shader's transparency by the mean of the red, green and
+// blue of color, which a texture is about to replace: read with the
+// texture and no colour, the transparency alone gives the same grey.
+void FoldTransparentColor(xmlNodePtr shader, xmlNodePtr color)
+{
+    xmlNodePtr value = VykColladaDom::FindChild(VykColladaDom::FindChild(shader, "transparency"), "float");
+    if (!value)
+        return;
+    double rgb[3] = {0.0, 0.0, 0.0};
+    double transparency = 1.0;
+    const VykColladaTextCursor colorText(color);
+    const char* cursor = colorText.GetText();
+    for (double& component : rgb) {
+        if (!cursor || !VykColladaText::ParseDouble(cursor, component, &cursor))
+            return;
+    }
+    const VykColladaTextCursor valueText(value);
+    if (!valueText.GetText() || !VykColladaText::ParseDouble(valueText.GetText(), transparency))
+        return;
+    const std::string folded = W::FormatDouble(transparency * (rgb[0] + rgb[1] + rgb[2]) / 3.0);
+    xmlNodeSetContent(value, reinterpret_cast<const xmlChar*>(folded.c_str()));
 }
 
 } // namespace vyk_collada_writer_materials_detail
@@ -549,8 +573,14 @@ bool VykColladaWriter::AddTextureToMaterial(xmlNodePtr material, VykTexture* tex
     W::SetAttribute(W::AddChild(orun, "wrapU", texture->GetWrapModeU() == 1 ? "FALSE" : "TRUE"), "sid", "wrapU" + n);
     W::SetAttribute(W::AddChild(orun, "wrapV", texture->GetWrapModeV() == 1 ? "FALSE" : "TRUE"), "sid", "wrapV" + n);
     W::AddChild(orun, "blend_mode", texture->GetBlendMode() == 0 ? "NONE" : "ADD");
-    // The texture replaces the colour.
+    // The texture replaces the colour. A transparent colour (a grey scale
+    // of the transparency) lives on in the transparency.
     if (xmlNodePtr color = VykColladaDom::FindChild(channelElement, "color")) {
+        if (channel == eTransparent)
+            FoldTransparentColor(shader, color);
+        else
+            mReplacedColors.push_back(VykColladaDom::GetAttribute(effect, "name").Buffer() + std::string(" ") +
+                                      channelName);
         xmlUnlinkNode(color);
         xmlFreeNode(color);
     }
