@@ -170,7 +170,11 @@ void VykColladaWriter::ExportSceneAmbient(xmlNodePtr visualScene)
     // instance after theirs moves them onto a child node of their own when
     // read. Only a scene without such a node gets a node for it.
     xmlNodePtr node = VykColladaDom::FindChild(visualScene, "node");
-    while (node && (VykColladaDom::FindChild(node, "instance_camera") || VykColladaDom::FindChild(node, "instance_light")))
+    const auto holdsCameraOrLight = [](xmlNodePtr candidate) {
+        return VykColladaDom::FindChild(candidate, "instance_camera") ||
+               VykColladaDom::FindChild(candidate, "instance_light");
+    };
+    while (node && holdsCameraOrLight(node))
         node = VykColladaDom::FindChild(visualScene, "node", node);
     if (!node)
         node = W::AddChild(visualScene, "node");
