@@ -119,7 +119,7 @@ TEST_F(ColladaWriterAnimation, BakesTheMatrixAtTheKeysAndHoldsASteppedKey)
     // a frame at each end of the stepped span that holds the step.
     EXPECT_NE(text.find("<float_array id=\"Mover-Matrix-animation-input-array\" count=\"5\">"), std::string::npos)
         << text;
-    EXPECT_NE(text.find("0.000000 0.500000 0.533333 0.966667 1.000000</float_array>"), std::string::npos);
+    EXPECT_NE(text.find("0 0.5 0.5333333333333333 0.9666666666666667 1</float_array>"), std::string::npos);
     VykScene* back = Import(path);
     VykNode* node = back->GetRootNode()->FindChild("Mover");
     ASSERT_NE(node, nullptr);

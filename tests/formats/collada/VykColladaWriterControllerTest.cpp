@@ -66,13 +66,13 @@ TEST_F(ColladaWriterTest, WritesASkinOnAMorphWithTheirTargets)
     EXPECT_NE(text.find("<Name_array id=\"BodyController-Joints-array\" count=\"2\">\n Hip Knee</Name_array>"),
               std::string::npos);
     // 0.1 passes through single precision.
-    EXPECT_NE(text.find("1.000000 0.100000 0.500000 0.100000</float_array>"), std::string::npos);
+    EXPECT_NE(text.find("1 0.1 0.5 0.1</float_array>"), std::string::npos);
     EXPECT_NE(text.find("<vcount>1 2 0 0</vcount>"), std::string::npos);
     EXPECT_NE(text.find("<v>0 1 0 2 1 3</v>"), std::string::npos);
     EXPECT_NE(text.find("<geometry id=\"Smile-lib\" name=\"SmileMesh\">"), std::string::npos);
     // The point the shape lacks keeps the base's.
-    EXPECT_NE(text.find("0.000000 2.000000 0.000000\n1.000000 2.000000 0.000000\n2.000000 2.000000 0.000000\n"
-                        "0.000000 1.000000 0.000000\n"),
+    EXPECT_NE(text.find("0 2 0\n1 2 0\n2 2 0\n"
+                        "0 1 0\n"),
               std::string::npos);
     EXPECT_TRUE(HasDetail("Warning: Not able to export all links for mesh Body"));
     // The chained skin names a morph, which the Python loader does not

@@ -2,6 +2,7 @@
 // inputs and effect values, compared as the texts they hold.
 #include "vyksdk/formats/collada/VykColladaDom.h"
 #include "vyksdk/formats/collada/VykColladaElementWriter.h"
+#include "vyksdk/formats/collada/VykColladaText.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,8 @@ TEST_F(ColladaElementWriterTest, LaysOutArrayTexts)
     xmlNodePtr doubles = W::WriteDoubleArray(mRoot, "d", seventeen);
     std::string expected = "\n\n";
     for (int i = 0; i < 16; ++i)
-        expected += std::to_string(i) + ".000000" + (i < 15 ? " " : "");
-    expected += "\n16.000000";
+        expected += std::to_string(i) + (i < 15 ? " " : "");
+    expected += "\n16";
     EXPECT_EQ(Text(doubles), expected);
     EXPECT_EQ(Attribute(doubles, "count"), "17");
 
@@ -69,12 +70,12 @@ TEST_F(ColladaElementWriterTest, LaysOutArrayTexts)
     EXPECT_STREQ(reinterpret_cast<const char*>(names->name), "Name_array");
 
     xmlNodePtr points = W::WriteVector3Array(mRoot, "p", {VykVector4(1, -2, 0.5, 9)});
-    EXPECT_EQ(Text(points), "\n1.000000 -2.000000 0.500000\n");
+    EXPECT_EQ(Text(points), "\n1 -2 0.5\n");
     EXPECT_EQ(Attribute(points, "count"), "3");
     // Number texts are saved as they are held.
-    EXPECT_EQ(Dump(points), "<float_array id=\"p\" count=\"3\">\n1.000000 -2.000000 0.500000\n</float_array>");
+    EXPECT_EQ(Dump(points), "<float_array id=\"p\" count=\"3\">\n1 -2 0.5\n</float_array>");
     EXPECT_EQ(Dump(W::WriteDoubleArray(mRoot, "x", {std::nan(""), -HUGE_VAL, 0.25})),
-              "<float_array id=\"x\" count=\"3\">\n\nNaN -INF 0.250000</float_array>");
+              "<float_array id=\"x\" count=\"3\">\n\nNaN -INF 0.25</float_array>");
 
     xmlNodePtr other = W::WriteArray(mRoot, "short", "1 2", "s", 2);
     EXPECT_EQ(Dump(other), "<array type=\"short\" id=\"s\" count=\"2\">1 2</array>");
@@ -86,19 +87,18 @@ TEST_F(ColladaElementWriterTest, WritesMatricesInputsAndValues)
     moved[3][0] = 1.0;
     moved[3][1] = 2.0;
     moved[3][2] = 3.0;
-    EXPECT_EQ(W::FormatMatrixValue(moved), "1.000000 0.000000 0.000000 1.000000 0.000000 1.000000 0.000000 2.000000 "
-                                           "0.000000 0.000000 1.000000 3.000000 0.000000 0.000000 0.000000 1.000000");
+    EXPECT_EQ(W::FormatMatrixValue(moved), "1 0 0 1 0 1 0 2 0 0 1 3 0 0 0 1");
     EXPECT_EQ(W::FormatMatrix(moved), W::FormatMatrixValue(moved) + "\n");
 
     EXPECT_EQ(Dump(W::WriteInput(mRoot, "VERTEX", "", -1, -1)), "<input semantic=\"VERTEX\"/>");
     EXPECT_EQ(Dump(W::WriteInput(mRoot, "TEXCOORD", "m-UV0", 2, 0)),
               "<input semantic=\"TEXCOORD\" offset=\"2\" set=\"0\" source=\"#m-UV0\"/>");
     EXPECT_EQ(Dump(W::WriteColorValue(mRoot, "emission", 0.5, 0.25, 0.0)),
-              "<emission><color sid=\"emission\">0.500000  0.250000 0.000000 1.000000</color></emission>");
+              "<emission><color sid=\"emission\">0.5  0.25 0 1</color></emission>");
     EXPECT_EQ(Dump(W::WriteFloatValue(mRoot, "shininess", 20.0)),
-              "<shininess><float sid=\"shininess\">20.000000</float></shininess>");
+              "<shininess><float sid=\"shininess\">20</float></shininess>");
     EXPECT_EQ(Dump(W::WriteSource(mRoot, "w", {}, {0.5}, true)),
-              "<source id=\"w\"><float_array id=\"w-array\" count=\"1\">\n\n0.500000</float_array><technique_common>"
+              "<source id=\"w\"><float_array id=\"w-array\" count=\"1\">\n\n0.5</float_array><technique_common>"
               "<accessor source=\"#w-array\" count=\"1\"><param type=\"float\"/></accessor></technique_common></source>");
 }
 
@@ -107,70 +107,50 @@ TEST_F(ColladaElementWriterTest, NumbersIgnoreTheProcessLocaleAndTextsAreEscaped
     // A locale with a decimal comma, where the system has one.
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
     const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
-    EXPECT_EQ(W::FormatDouble(-0.0000001), "-0.000000");
-    EXPECT_EQ(W::FormatDouble(2.5), "2.500000");
+    EXPECT_EQ(W::FormatDouble(-0.0000001), "-1e-07");
+    EXPECT_EQ(W::FormatDouble(2.5), "2.5");
     std::setlocale(LC_NUMERIC, saved.c_str());
     (void)comma;
     EXPECT_EQ(Dump(W::AddChild(mRoot, "title", "A & <B>")), "<title>A &amp; &lt;B&gt;</title>");
 }
 
-// The text the C library's "%f" gives: rounded on the exact decimal value.
-std::string ExactSixDecimals(double value)
-{
-    char buffer[400];
-    return std::string(buffer, std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6).ptr);
-}
-
-TEST(ColladaNumberText, RoundsSixDecimalsOnTheExactValue)
+TEST(ColladaNumberText, WritesTheShortestTextThatReadsBackTheSameValue)
 {
     struct Case
     {
         double value;
         const char* text;
     };
-    // Halves at the sixth decimal are settled by the binary value, which
-    // lies just above or below them, or exactly on one (to even).
+    // Tiny and huge values keep their digits; none becomes 0.
     const Case cases[] = {
-        {0.0, "0.000000"},
-        {-0.0, "-0.000000"},
-        {-0.0000001, "-0.000000"},
-        {0.0078125, "0.007812"},
-        {0.0234375, "0.023438"},
-        {-0.0234375, "-0.023438"},
-        {0.0000005, "0.000000"},
-        {1.0000005, "1.000001"},
-        {0.1234565, "0.123456"},
-        {0.9999995, "1.000000"},
-        {1234.5678905, "1234.567890"},
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {2.5e-6, "2.5e-06"},
+        {6.789e-5, "6.789e-05"},
+        {4e-7, "4e-07"},
+        {0.00012, "0.00012"},
+        {0.01, "0.01"},
+        {1e30, "1e+30"},
         {-123.456789, "-123.456789"},
-        {2.5, "2.500000"},
-        {1e-300, "0.000000"},
-        {std::numeric_limits<double>::denorm_min(), "0.000000"},
-        {8999999999.999998, "8999999999.999998"},
-        {9000000000.000002, "9000000000.000002"},
-        {1e15, "1000000000000000.000000"},
-        {-1e20, "-100000000000000000000.000000"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {std::numeric_limits<double>::denorm_min(), "5e-324"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
         EXPECT_EQ(VykColladaElementWriter::FormatDouble(c.value), c.text) << c.value;
-        EXPECT_EQ(VykColladaElementWriter::FormatDouble(c.value), ExactSixDecimals(c.value)) << c.value;
-    }
     EXPECT_EQ(VykColladaElementWriter::FormatDouble(std::nan("")), "NaN");
     EXPECT_EQ(VykColladaElementWriter::FormatDouble(-std::numeric_limits<double>::infinity()), "-INF");
 
-    // Values at every scale, and the neighbours of the halves, where a
-    // product rounded in binary could land on the wrong side.
+    // Values at every scale read back exactly through the reader's own parser.
     std::mt19937_64 random(20261215);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
-    std::uniform_int_distribution<int> exponent(-30, 40);
-    std::uniform_int_distribution<int64_t> units(0, int64_t(1) << 52);
+    std::uniform_int_distribution<int> exponent(-300, 300);
     for (int i = 0; i < 100000; ++i) {
         const double value = std::ldexp(unit(random), exponent(random));
-        ASSERT_EQ(VykColladaElementWriter::FormatDouble(value), ExactSixDecimals(value)) << value;
-        const double half = (static_cast<double>(units(random) >> (i % 40)) + 0.5) / 1e6;
-        for (const double near : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300), -half}) {
-            ASSERT_EQ(VykColladaElementWriter::FormatDouble(near), ExactSixDecimals(near)) << near;
-        }
+        const std::string text = VykColladaElementWriter::FormatDouble(value);
+        const char* cursor = text.c_str();
+        double read = 0.0;
+        ASSERT_TRUE(VykColladaText::ParseNextListDouble(cursor, read)) << text;
+        ASSERT_EQ(read, value) << text;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "vyksdk/scene/geometry/VykLayerElementMaterial.h"
 #include "vyksdk/scene/geometry/VykNurbs.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
 #include "vyksdk/scene/materials/VykSurfaceLambert.h"
 
 #include <type_traits>
@@ -265,9 +266,8 @@ TEST_F(ColladaWriterTest, NurbsSurfacesAreWrittenAsTriangleMeshes)
     SetOption("Triangulate", false);
     const std::string path = Export("nurbs.dae");
     EXPECT_TRUE(HasDetail("Warning: Nurbs and Patches not supported by COLLADA. Node 'Hull' will be triangulated."));
-    VykScene* back = VykScene::Create(mManager, "back");
-    VykColladaReader reader(mManager, 0);
-    ASSERT_TRUE(reader.FileOpen(path.c_str()) && reader.Read(back));
+    VykScene* back = ReadBack(path, "back");
+    ASSERT_NE(back, nullptr);
     VykNode* hull = back->GetRootNode()->FindChild("Hull");
     ASSERT_TRUE(hull && hull->GetMesh());
     VykMesh* mesh = hull->GetMesh();
@@ -281,6 +281,44 @@ TEST_F(ColladaWriterTest, NurbsSurfacesAreWrittenAsTriangleMeshes)
             << i;
     }
     ExpectPeersAccept(path);
+}
+
+TEST_F(ColladaWriterTest, TinyAndHugeNumbersReadBackExactly)
+{
+    // A 0.12 mm triangle far from the origin's scale, tiny and huge
+    // coordinates, on a node scaled 0.01.
+    const double values[][3] = {{2.5e-6, 6.789e-5, 4e-7}, {0.00012, 0.0, 1e30}, {0.0, 0.00012, -3.3e-9}};
+    VykNode* node = AddNode("Speck");
+    VykMesh* mesh = VykMesh::Create(mScene, "SpeckShape");
+    mesh->InitControlPoints(3);
+    for (int i = 0; i < 3; ++i)
+        mesh->SetControlPointAt(VykVector4(values[i][0], values[i][1], values[i][2], 1.0), i);
+    mesh->BeginPolygon();
+    for (int i = 0; i < 3; ++i)
+        mesh->AddPolygon(i);
+    mesh->EndPolygon();
+    node->SetNodeAttribute(mesh);
+    node->GetNodeProperties()[VykNodeProperty::LclScaling].Set(VykDouble3(0.01, 0.01, 0.01));
+    node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(1e-7, 2.5e-6, 123456.789));
+
+    VykScene* back = ReadBack(Export("speck.dae"), "back");
+    ASSERT_NE(back, nullptr);
+    VykNode* speck = back->FindNodeByName("Speck");
+    ASSERT_NE(speck, nullptr);
+    ASSERT_NE(speck->GetMesh(), nullptr);
+    ASSERT_EQ(speck->GetMesh()->GetControlPointsCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const VykVector4 point = speck->GetMesh()->GetControlPointAt(i);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(point[c], values[i][c]) << "point " << i << " axis " << c;
+    }
+    const VykDouble3 scaling = speck->GetNodeProperties()[VykNodeProperty::LclScaling].GetDouble3();
+    const VykDouble3 translation = speck->GetNodeProperties()[VykNodeProperty::LclTranslation].GetDouble3();
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(scaling[c], 0.01) << c;
+    EXPECT_EQ(translation[0], 1e-7);
+    EXPECT_EQ(translation[1], 2.5e-6);
+    EXPECT_EQ(translation[2], 123456.789);
 }
 
 } // namespace vyk_collada_writer_geometry_test

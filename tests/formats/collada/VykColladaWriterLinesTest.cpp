@@ -4,6 +4,7 @@
 #include "VykColladaWriterTestSupport.h"
 
 #include "vyksdk/scene/geometry/VykLine.h"
+#include "vyksdk/scene/materials/VykSurfaceLambert.h"
 
 namespace vyk_collada_writer_lines_test {
 
@@ -68,9 +69,8 @@ TEST_F(ColladaWriterTest, LinesAloneAndBesideAMeshComeBackRoundAfterRound)
         const std::string text = ReadText(path);
         EXPECT_NE(text.find("<lines count=\"2\">"), std::string::npos);
         EXPECT_NE(text.find("<lines count=\"1\">"), std::string::npos);
-        VykScene* back = VykScene::Create(mManager, ("back" + std::to_string(round)).c_str());
-        VykColladaReader reader(mManager, 0);
-        ASSERT_TRUE(reader.FileOpen(path.c_str()) && reader.Read(back));
+        VykScene* back = ReadBack(path, "back" + std::to_string(round));
+        ASSERT_NE(back, nullptr);
         EXPECT_EQ(LinesOf(back->FindNodeByName("Wire")), std::vector<Polylines>{wire});
         VykNode* boxBack = back->FindNodeByName("Box");
         ASSERT_NE(boxBack, nullptr);
@@ -98,6 +98,51 @@ TEST_F(ColladaWriterTest, ALineWithoutASegmentIsReportedAndNotWritten)
     EXPECT_TRUE(HasDetail("Warning: Polylines of fewer than two points or with points outside the control points are "
                           "left out (node Dot)"));
     EXPECT_TRUE(HasDetail("Warning: The line of node 'Dot' has no segment; it is not written."));
+}
+
+TEST_F(ColladaWriterTest, LinesKeepTheirMaterialAndAMeshWithLinesStaysOneNode)
+{
+    VykNode* wire = AddNode("Wire");
+    wire->SetNodeAttribute(MakeLine(mScene, {{0, 1, 2}}));
+    wire->AddMaterial(VykSurfaceLambert::Create(mScene, "Edge"));
+    // Lines on the mesh's own points, with a material of their own.
+    VykNode* box = AddNode("Box");
+    VykMesh* mesh = AddQuad(box, true);
+    VykLine* outline = VykLine::Create(mScene, "");
+    outline->InitControlPoints(4);
+    for (int i = 0; i < 4; ++i)
+        outline->SetControlPointAt(mesh->GetControlPointAt(i), i);
+    for (int point : {0, 1, 2, 3, 0})
+        outline->AddPointIndex(point);
+    outline->AddEndPoint(outline->GetIndexArraySize() - 1);
+    box->AddNodeAttribute(outline);
+    box->SetDefaultNodeAttributeIndex(box->GetNodeAttributeIndex(mesh));
+    box->AddMaterial(VykSurfaceLambert::Create(mScene, "Face"));
+    box->AddMaterial(VykSurfaceLambert::Create(mScene, "Rim"));
+
+    VykScene* current = mScene;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string path = Export("edges" + std::to_string(round) + ".dae", true, current);
+        VykScene* back = ReadBack(path, "back" + std::to_string(round));
+        ASSERT_NE(back, nullptr);
+        VykNode* wireBack = back->FindNodeByName("Wire");
+        ASSERT_NE(wireBack, nullptr);
+        ASSERT_EQ(wireBack->GetMaterialCount(), 1);
+        EXPECT_STREQ(wireBack->GetMaterial(0)->GetName(), "Edge");
+        VykNode* boxBack = back->FindNodeByName("Box");
+        ASSERT_NE(boxBack, nullptr);
+        EXPECT_EQ(boxBack->GetChildCount(), 0);
+        ASSERT_NE(boxBack->GetMesh(), nullptr);
+        EXPECT_EQ(boxBack->GetMesh()->GetControlPointsCount(), 4);
+        const std::vector<Polylines> outlines = {Polylines{{0, 1, 2, 3, 0}}};
+        EXPECT_EQ(LinesOf(boxBack), outlines);
+        ASSERT_EQ(boxBack->GetMaterialCount(), 2);
+        EXPECT_STREQ(boxBack->GetMaterial(0)->GetName(), "Face");
+        EXPECT_STREQ(boxBack->GetMaterial(1)->GetName(), "Rim");
+        EXPECT_EQ(back->GetRootNode()->GetChildCount(), 2);
+        current = back;
+    }
 }
 
 } // namespace vyk_collada_writer_lines_test

@@ -63,14 +63,14 @@ TEST_F(ColladaWriterTest, BindsTexturesIntoTheEffectsTheirPolygonsUse)
     EXPECT_NE(text.find("<lambert>\n            <emission>"), std::string::npos);
     EXPECT_NE(text.find("<diffuse>\n              <texture texture=\"Grain-image-sampler\" texcoord=\"CHANNEL0\">"),
               std::string::npos);
-    EXPECT_EQ(text.find("<color sid=\"diffuse\">0.500000"), std::string::npos);
+    EXPECT_EQ(text.find("<color sid=\"diffuse\">0.5"), std::string::npos);
     EXPECT_NE(text.find("<newparam sid=\"Grain-image-surface\">"), std::string::npos);
     EXPECT_NE(text.find("<blend_mode>NONE</blend_mode>"), std::string::npos);
     EXPECT_NE(text.find("wood%20grain%20%26%20oak.png</init_from>"), std::string::npos);
     EXPECT_NE(text.find("<material id=\"Logo-diffuse-Material\" name=\"Logo-diffuse-Material\">"), std::string::npos);
     EXPECT_NE(text.find("<triangles count=\"2\" material=\"Logo-diffuse-Material\">"), std::string::npos);
-    EXPECT_NE(text.find("<constant>\n            <emission>\n              <color sid=\"emission\">0.000000  0.000000 "
-                        "0.000000 1.000000</color>\n            </emission>\n          </constant>"),
+    EXPECT_NE(text.find("<constant>\n            <emission>\n              <color sid=\"emission\">0  0 "
+                        "0 1</color>\n            </emission>\n          </constant>"),
               std::string::npos);
     ExpectPeersAccept(path);
 }
@@ -171,7 +171,7 @@ TEST_F(ColladaWriterTest, TexturedFacesKeepTheirTexturesBesideTheNodesMaterials)
     if (maps.ran) {
         ASSERT_TRUE(maps.passed) << maps.output;
         for (const Case& test : cases) {
-            EXPECT_NE(maps.output.find(std::string(test.node) + "Mesh file://" + image), std::string::npos)
+            EXPECT_NE(maps.output.find(std::string(test.node) + "Mesh crate.png"), std::string::npos)
                 << test.node << "\n" << maps.output;
         }
         EXPECT_EQ(maps.output.find(" -"), std::string::npos) << maps.output;
@@ -203,6 +203,96 @@ TEST_F(ColladaWriterTest, ARelativeTextureNameLinksTheFileItNames)
         ASSERT_TRUE(images.passed) << images.output;
         EXPECT_EQ(images.output, "@0\nfile://" + std::filesystem::canonical(image).string() + "\n");
     }
+}
+
+TEST_F(ColladaWriterTest, TransparencyBesideATextureComesBackAndWhatIsLeftOutIsNamed)
+{
+    VykNode* node = AddNode("Pane");
+    AddQuad(node, true);
+    VykSurfaceLambert* glass = VykSurfaceLambert::Create(mScene, "Glass");
+    node->AddMaterial(glass);
+    VykSurfaceLambert::Create(mScene, "Spare");
+    glass->TransparencyFactor.Set(0.5);
+    glass->TransparentColor.Set(VykDouble3(1.0, 1.0, 1.0));
+    glass->DiffuseColor.Set(VykDouble3(0.2, 0.4, 0.6));
+    VykFileTexture* mask = VykFileTexture::Create(mScene, "Mask");
+    mask->SetFileName("mask.png");
+    glass->TransparentColor.ConnectSrcObject(mask);
+    VykFileTexture* paint = VykFileTexture::Create(mScene, "Paint");
+    paint->SetFileName("paint.png");
+    glass->DiffuseColor.ConnectSrcObject(paint);
+
+    VykScene* current = mScene;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string path = Export("pane" + std::to_string(round) + ".dae", true, current);
+        // The diffuse colour cannot stand beside its texture: it is named.
+        EXPECT_TRUE(HasDetail("Warning: COLLADA cannot hold these, which are not written: colours replaced by "
+                              "textures: Glass diffuse" +
+                              std::string(round == 1 ? "; materials no polygon uses: Spare." : ".")));
+        VykScene* back = ReadBack(path, "back" + std::to_string(round));
+        ASSERT_NE(back, nullptr);
+        VykNode* pane = back->FindNodeByName("Pane");
+        ASSERT_NE(pane, nullptr);
+        ASSERT_EQ(pane->GetMaterialCount(), 1);
+        const VykSurfaceLambert* read = static_cast<VykSurfaceLambert*>(pane->GetMaterial(0));
+        const VykDouble3 transparent = read->TransparentColor.GetDouble3();
+        for (int c = 0; c < 3; ++c)
+            EXPECT_DOUBLE_EQ(transparent[c] * read->TransparencyFactor.GetDouble(), 0.5) << c;
+        EXPECT_EQ(read->TransparentColor.GetSrcObjectCount(), 1);
+        EXPECT_EQ(read->DiffuseColor.GetSrcObjectCount(), 1);
+        current = back;
+    }
+}
+
+TEST_F(ColladaWriterTest, TexturePathsStayRelativeToTheWrittenFile)
+{
+    struct Case
+    {
+        const char* fileName; // relative names are taken from the test's folder
+        const char* written;  // the init_from text
+        bool exists;
+    };
+    const Case cases[] = {
+        {"checker.png", "checker.png", false},
+        {"maps/checker.png", "maps/checker.png", true},
+        {"out/maps/checker.png", "maps/checker.png", true},
+    };
+    std::filesystem::create_directories(mFolder.PathOf("out/maps"));
+    const VykString previous = VykPathUtils::GetCurrentFolder();
+    ASSERT_TRUE(VykPathUtils::SetCurrentFolder(mFolder.Path().c_str()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        if (c.exists)
+            mFolder.WriteFile(c.fileName, "not read");
+        VykScene* scene = VykScene::Create(mManager, "scene");
+        VykNode* node = VykNode::Create(scene, "Wall");
+        scene->GetRootNode()->AddChild(node);
+        VykMesh* mesh = VykMesh::Create(scene, "WallShape");
+        mesh->InitControlPoints(3);
+        mesh->BeginPolygon();
+        for (int i = 0; i < 3; ++i)
+            mesh->AddPolygon(i);
+        mesh->EndPolygon();
+        node->SetNodeAttribute(mesh);
+        VykSurfaceLambert* stone = VykSurfaceLambert::Create(scene, "Stone");
+        node->AddMaterial(stone);
+        VykFileTexture* texture = VykFileTexture::Create(scene, "StoneMap");
+        texture->SetFileName(c.fileName);
+        stone->DiffuseColor.ConnectSrcObject(texture);
+        const std::string path = Export("out/wall.dae", true, scene);
+        const std::string text = ReadText(path);
+        EXPECT_NE(text.find(std::string("<init_from>") + c.written + "</init_from>"), std::string::npos) << text;
+
+        VykScene* back = ReadBack(path, "back");
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->GetTextureCount(), 1);
+        ASSERT_TRUE(back->GetTexture(0)->GetClassId().Is(VykFileTexture::ClassId));
+        const VykFileTexture* read = static_cast<VykFileTexture*>(back->GetTexture(0));
+        EXPECT_STREQ(read->GetRelativeFileName(), c.written);
+        EXPECT_EQ(std::string(read->GetFileName()), mFolder.PathOf(std::string("out/") + c.written));
+    }
+    VykPathUtils::SetCurrentFolder(previous.Buffer());
 }
 
 } // namespace vyk_collada_writer_material_test

@@ -47,8 +47,8 @@ TEST_F(ColladaWriterTest, WritesTheTransformStackByItsConditions)
              node->SetRotationOrder(0, 5);
              node->SetRotationActive(true);
          },
-         {"<rotate sid=\"rotateX\">1 0 0 0.000000</rotate>", "<rotate sid=\"rotateY\">0 1 0 0.000000</rotate>",
-          "<rotate sid=\"rotateZ\">0 0 1 0.000000</rotate>"},
+         {"<rotate sid=\"rotateX\">1 0 0 0</rotate>", "<rotate sid=\"rotateY\">0 1 0 0</rotate>",
+          "<rotate sid=\"rotateZ\">0 0 1 0</rotate>"},
          {}},
         // The order turns nothing while the rotation space is off.
         {"zyx inactive", false, [](VykScene*, VykNode* node) { node->SetRotationOrder(0, 5); }, {}, {"<rotate"}},
@@ -56,7 +56,7 @@ TEST_F(ColladaWriterTest, WritesTheTransformStackByItsConditions)
          [](VykScene*, VykNode* node) {
              node->GetNodeProperties()[VykNodeProperty::LclRotation].Set(VykDouble3(0.0, 30.0, 0.0));
          },
-         {"<rotate sid=\"rotateY\">0 1 0 30.000000</rotate>"}, {"rotateX", "rotateZ"}},
+         {"<rotate sid=\"rotateY\">0 1 0 30</rotate>"}, {"rotateX", "rotateZ"}},
         {"keyed", false,
          [](VykScene* scene, VykNode* node) {
              VykAnimLayer* layer = NewLayer(scene);
@@ -65,20 +65,20 @@ TEST_F(ColladaWriterTest, WritesTheTransformStackByItsConditions)
              curve->SetKeyFields(0, VykTime(0), 0.0f);
              curve->SetKeyFields(1, VykTime(46186158000), 90.0f);
          },
-         {"<rotate sid=\"rotateZ\">0 0 1 0.000000</rotate>"}, {"rotateX", "rotateY"}},
+         {"<rotate sid=\"rotateZ\">0 0 1 0</rotate>"}, {"rotateX", "rotateY"}},
         {"pivot", false,
          [](VykScene*, VykNode* node) {
              node->SetRotationPivot(0, VykVector4(1, 0, 0, 0));
          },
-         {"<translate sid=\"rotatePivot\">1.000000 0.000000 0.000000</translate>",
-          "<translate sid=\"rotatePivotInverse\">-1.000000 -0.000000 -0.000000</translate>"},
+         {"<translate sid=\"rotatePivot\">1 0 0</translate>",
+          "<translate sid=\"rotatePivotInverse\">-1 -0 -0</translate>"},
          {}},
         {"matrix", true,
          [](VykScene*, VykNode* node) {
              node->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(1.0, 2.0, 3.0));
          },
-         {"<matrix sid=\"matrix\">1.000000 0.000000 0.000000 1.000000 0.000000 1.000000 0.000000 2.000000 0.000000 "
-          "0.000000 1.000000 3.000000 0.000000 0.000000 0.000000 1.000000</matrix>"},
+         {"<matrix sid=\"matrix\">1 0 0 1 0 1 0 2 0 "
+          "0 1 3 0 0 0 1</matrix>"},
          {"<translate"}},
         {"geometric", false,
          [](VykScene*, VykNode* node) {
@@ -86,7 +86,7 @@ TEST_F(ColladaWriterTest, WritesTheTransformStackByItsConditions)
              node->SetNodeAttribute(VykSkeleton::Create(node->GetScene(), "bone"));
          },
          {"<node id=\"N-Pivot\" name=\"N-Pivot\" type=\"JOINT\">",
-          "<translate>0.000000 5.000000 0.000000</translate>", "<rotate>1.000000 0.000000 0.000000 0.000000</rotate>",
+          "<translate>0 5 0</translate>", "<rotate>1 0 0 0</rotate>",
           "</node>\n        <extra>"},
          {"<scale"}},
     };

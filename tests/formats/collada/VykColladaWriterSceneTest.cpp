@@ -55,11 +55,11 @@ TEST_F(ColladaWriterTest, WritesTheLibrariesInTheirOrderAndTheSceneLast)
         ASSERT_NE(found, std::string::npos) << tag << "\n" << text;
         at = found;
     }
-    EXPECT_NE(text.find("<color sid=\"emission\">0.500000  0.250000 0.000000 1.000000</color>"), std::string::npos);
+    EXPECT_NE(text.find("<color sid=\"emission\">0.5  0.25 0 1</color>"), std::string::npos);
     EXPECT_NE(text.find("<camera id=\"Cam-camera\" name=\"Cam-camera\">"), std::string::npos);
-    EXPECT_NE(text.find("<vertical_aperture>2.539990</vertical_aperture>"), std::string::npos);
+    EXPECT_NE(text.find("<vertical_aperture>2.53999</vertical_aperture>"), std::string::npos);
     // The ambient light is instanced by a node of its own, before the scene's extra.
-    EXPECT_LT(text.find("<instance_light url=\"#SceneAmbient\"/>"), text.find("<frame_rate>30.000000</frame_rate>"));
+    EXPECT_LT(text.find("<instance_light url=\"#SceneAmbient\"/>"), text.find("<frame_rate>30</frame_rate>"));
     EXPECT_NE(text.find("<light id=\"SceneAmbient\" name=\"SceneAmbient\">"), std::string::npos);
     ExpectPeersAccept(path);
 }
@@ -73,7 +73,7 @@ TEST_F(ColladaWriterTest, WritesTheAssetWithAndWithoutDocumentInformation)
     std::string asset = Element(ReadText(Export("bare.dae")), "asset");
     EXPECT_NE(asset.find("<asset>\n    <contributor/>\n    <created>"), std::string::npos) << asset;
     EXPECT_EQ(asset.find("<keywords"), std::string::npos);
-    EXPECT_NE(asset.find("<unit meter=\"0.025400\" name=\"centimeter\"/>\n    <up_axis>Z_UP</up_axis>"),
+    EXPECT_NE(asset.find("<unit meter=\"0.0254\" name=\"centimeter\"/>\n    <up_axis>Z_UP</up_axis>"),
               std::string::npos);
     const size_t created = asset.find("<created>") + 9;
     const size_t modified = asset.find("<modified>") + 10;
@@ -93,7 +93,7 @@ TEST_F(ColladaWriterTest, WritesTheAssetWithAndWithoutDocumentInformation)
               std::string::npos)
         << asset;
     EXPECT_NE(asset.find("<title>Bolts &amp; Nuts</title>"), std::string::npos);
-    EXPECT_NE(asset.find("<unit meter=\"1.000000\""), std::string::npos);
+    EXPECT_NE(asset.find("<unit meter=\"1\""), std::string::npos);
     EXPECT_TRUE(HasDetail("Warning: Axis system is Left Handed: exporter should convert scene."));
     ExpectPeersAccept(path);
 }

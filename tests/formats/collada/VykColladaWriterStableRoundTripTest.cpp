@@ -9,6 +9,7 @@
 #include "vyksdk/scene/geometry/VykLayerElementMaterial.h"
 #include "vyksdk/scene/geometry/VykShape.h"
 #include "vyksdk/scene/materials/VykSurfaceLambert.h"
+#include "vyksdk/scene/nodes/VykCamera.h"
 #include "vyksdk/scene/nodes/VykDeformedGeometryEvaluator.h"
 #include "vyksdk/scene/nodes/VykNodeProperties.h"
 #include "vyksdk/scene/document/VykGlobalSettings.h"
@@ -149,6 +150,59 @@ TEST_F(ColladaWriterStableRoundTrip, TheAmbientColourAndASharedMeshComeBackAsThe
     EXPECT_NEAR(ambient.GetRed(), 0.2, 1e-6);
     EXPECT_NEAR(ambient.GetGreen(), 0.3, 1e-6);
     EXPECT_NEAR(ambient.GetBlue(), 0.4, 1e-6);
+    ExpectPeersAccept(documents);
+}
+
+// Every node by its path with the type of its attribute.
+std::vector<std::string> NodeAttributes(VykScene* scene)
+{
+    std::vector<std::string> nodes;
+    const std::function<void(VykNode*, const std::string&)> walk = [&](VykNode* node, const std::string& path) {
+        for (int i = 0; i < node->GetChildCount(); ++i) {
+            VykNode* child = node->GetChild(i);
+            const std::string name = path + "/" + child->GetName();
+            const VykNodeAttribute* attribute = child->GetNodeAttribute();
+            nodes.push_back(name + " " + std::to_string(attribute ? attribute->GetAttributeType() : -1));
+            walk(child, name);
+        }
+    };
+    walk(scene->GetRootNode(), "");
+    return nodes;
+}
+
+TEST_F(ColladaWriterStableRoundTrip, ACameraBesideTheAmbientLightKeepsItsNodeAndItsRenderSize)
+{
+    mScene->GetGlobalSettings()->SetAmbientColor(VykColor(0.2, 0.3, 0.4, 1.0));
+    VykNode* eye = AddNode("Eye");
+    VykCamera* camera = VykCamera::Create(mScene, "EyeCamera");
+    camera->SetAspect(0, 320.0, 200.0);
+    eye->SetNodeAttribute(camera);
+    AddQuad(AddNode("Floor"), true);
+    const double filmWidth = camera->FilmWidth.GetDouble();
+    const double filmHeight = camera->FilmHeight.GetDouble();
+    const std::vector<std::string> nodes = NodeAttributes(mScene);
+
+    std::vector<std::string> documents;
+    VykScene* current = mScene;
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string path = Export("eye" + std::to_string(round) + ".dae", true, current);
+        documents.push_back(mFolder.WriteFile("kept" + std::to_string(round) + ".dae", ReadText(path)));
+        VykScene* back = ReadBack(path, "back" + std::to_string(round));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(NodeAttributes(back), nodes);
+        VykNode* eyeBack = back->FindNodeByName("Eye");
+        ASSERT_NE(eyeBack, nullptr);
+        ASSERT_NE(eyeBack->GetCamera(), nullptr);
+        EXPECT_DOUBLE_EQ(eyeBack->GetCamera()->AspectWidth.GetDouble(), 320.0);
+        EXPECT_DOUBLE_EQ(eyeBack->GetCamera()->AspectHeight.GetDouble(), 200.0);
+        EXPECT_NEAR(eyeBack->GetCamera()->FilmWidth.GetDouble(), filmWidth, 1e-4);
+        EXPECT_NEAR(eyeBack->GetCamera()->FilmHeight.GetDouble(), filmHeight, 1e-4);
+        const VykColor ambient = back->GetGlobalSettings()->GetAmbientColor();
+        EXPECT_DOUBLE_EQ(ambient.GetRed(), 0.2);
+        EXPECT_DOUBLE_EQ(ambient.GetBlue(), 0.4);
+        current = back;
+    }
     ExpectPeersAccept(documents);
 }
 

@@ -209,6 +209,17 @@ protected:
         return mesh;
     }
 
+    // The document at path read into a new scene named name; null, with a
+    // test failure, when it cannot be read.
+    VykScene* ReadBack(const std::string& path, const std::string& name)
+    {
+        VykScene* back = VykScene::Create(mManager, name.c_str());
+        VykColladaReader reader(mManager, 0);
+        const bool read = reader.FileOpen(path.c_str()) && reader.Read(back);
+        EXPECT_TRUE(read) << path;
+        return read ? back : nullptr;
+    }
+
     VykIOSettings* mSettings = nullptr;
     bool mExported = false;
 };

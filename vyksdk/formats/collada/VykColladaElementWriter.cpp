@@ -17,8 +17,8 @@ const xmlChar* Xml(const char* text)
     return reinterpret_cast<const xmlChar*>(text);
 }
 
-// Sized for the usual case ("-123.456789" and a separator); grows by doubling.
-constexpr size_t kCharsPerNumber = 12;
+// Sized for the usual case ("-0.123456789" and a separator); grows by doubling.
+constexpr size_t kCharsPerNumber = 13;
 
 // The values of a matrix in the order the text takes: column by column when
 // transposed, else row by row.
@@ -29,55 +29,6 @@ void AppendMatrixValues(std::vector<double>& out, const Matrix& matrix, bool tra
         for (int b = 0; b < 4; ++b)
             out.push_back(transposed ? matrix[b][a] : matrix[a][b]);
     }
-}
-
-constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                               "8081828384858687888990919293949596979899";
-
-// The six-decimal text of a finite value without the general formatter,
-// where its answer is certain: |value| x 10^6 below 2^53. Below 2^52 every
-// half is a double, so the product, rounded once, lies on the same side of
-// each half as the exact product, or on it; from 2^52 the rounded product is
-// the exact one rounded to the nearest integer, ties to even, as the exact
-// text rounds. False, for a product on a half or a value out of that range,
-// leaves the value to std::to_chars, which settles it on the exact decimal.
-bool AppendSixDecimals(std::string& text, double value)
-{
-    const double magnitude = std::fabs(value);
-    if (!(magnitude < 9.0e9))
-        return false;
-    const double scaled = magnitude * 1e6;
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole;
-    if (fraction == 0.5)
-        return false;
-    const uint64_t units = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    char buffer[32];
-    char* const end = buffer + sizeof(buffer);
-    char* at = end;
-    // Two digits at a time, the six decimals first, from the right.
-    const auto pair = [&at](uint32_t twoDigits) {
-        at -= 2;
-        std::memcpy(at, kDigitPairs + 2 * twoDigits, 2);
-    };
-    uint32_t decimals = static_cast<uint32_t>(units % 1000000);
-    for (int i = 0; i < 3; ++i, decimals /= 100)
-        pair(decimals % 100);
-    *--at = '.';
-    uint64_t integer = units / 1000000;
-    while (integer >= 100) {
-        pair(static_cast<uint32_t>(integer % 100));
-        integer /= 100;
-    }
-    if (integer >= 10)
-        pair(static_cast<uint32_t>(integer));
-    else
-        *--at = static_cast<char>('0' + integer);
-    if (std::signbit(value))
-        *--at = '-';
-    text.append(at, end);
-    return true;
 }
 
 // A "float_array" of number texts. They hold only digits, signs, points,
@@ -108,10 +59,9 @@ void VykColladaElementWriter::AppendDouble(std::string& text, double value)
         text += value < 0 ? "-INF" : "INF";
         return;
     }
-    if (vyk_collada_element_writer_detail::AppendSixDecimals(text, value))
-        return;
-    char buffer[400];
-    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
+    // The shortest text that reads back as the same value.
+    char buffer[32];
+    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value);
     text.append(buffer, result.ptr);
 }
 

@@ -1,5 +1,5 @@
 // The writing side of the COLLADA document helpers: number texts written
-// with six decimals and without the process locale, matrices in COLLADA's
+// in their shortest exact form and without the process locale, matrices in COLLADA's
 // order, typed arrays, sources with their accessors, inputs and the effect
 // value elements. Every element writer appends its element as the last child
 // of the parent (texts are stored as text nodes, escaped when the document is
@@ -25,7 +25,8 @@ class VykColladaElementWriter
 {
 public:
     // ---- Texts
-    // The "%f" text of value (six decimals, '.' whatever the locale).
+    // The shortest text of value that reads back as the same double ('.'
+    // whatever the locale); NaN, INF and -INF for values that are not numbers.
     static void AppendDouble(std::string& text, double value);
     static void AppendInt(std::string& text, int64_t value);
     static std::string FormatDouble(double value);

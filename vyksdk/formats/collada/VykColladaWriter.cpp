@@ -203,6 +203,7 @@ void VykColladaWriter::ResetLibraries()
     mIds.clear();
     mObjectIds.clear();
     mMaterials.clear();
+    mReplacedColors.clear();
     mEffects.clear();
     mImages.clear();
     mMorphTargets.clear();
@@ -357,6 +358,8 @@ bool VykColladaWriter::Write(VykDocument* document)
             BakeMatrices(scene.GetRootNode());
             mSuccess = ExportAnimations(scene.GetRootNode());
         }
+        if (mSuccess)
+            ReportLeftOut(scene);
     } catch (const std::exception& error) {
         // An array without storage or memory running out: nothing is written.
         PostError(error.what());

@@ -77,6 +77,10 @@ public:
     // Posts "ERROR: " or "Warning: " and the text on the issue log's entry 7.
     void PostError(const std::string& text);
     void PostWarning(const std::string& text);
+    // One warning naming what the document cannot hold and was left out:
+    // colours that textures replaced, materials no polygon uses, smoothing,
+    // user properties.
+    void ReportLeftOut(VykScene& scene);
 
     // The options read by the last Write.
     bool GetTriangulate() const { return mTriangulate; }
@@ -133,8 +137,18 @@ private:
         std::vector<size_t> slots;
     };
     bool ExportGeometryAttribute(xmlNodePtr target, VykNode* node);
-    // The line as a geometry of "lines" (once per line) and its instance in target.
+    // The line as "lines" (once per line) and its instance in target: in the
+    // geometry of the node's mesh when they share their points, else in a
+    // geometry of its own; the segments name the line's material.
     bool ExportLineAttribute(xmlNodePtr target, VykNode* node, VykLine* line);
+    // The line's polylines that can be written (two points or more, all
+    // inside), with a warning for those left out and for a line of none.
+    std::vector<std::vector<int>> WrittenPolylines(VykLine* line, const std::string& name);
+    // The node's first material whose symbol the mesh's primitives do not
+    // use (the lines' material), with its symbol; null without one.
+    VykSurfaceMaterial* LineMaterial(VykNode* node, const std::vector<std::string>& meshSymbols, std::string& symbol);
+    // Binds the material under symbol in the instance's bind_material.
+    void BindLineMaterial(xmlNodePtr instance, VykSurfaceMaterial* material, const std::string& symbol);
     // The node's geometry with its controllers, into the libraries; false after an error.
     bool ExportGeometry(VykNode* node, WrittenMesh& record);
     bool IsAnimated(const VykProperty& property, int channel) const;
@@ -245,6 +259,8 @@ private:
     std::unordered_set<std::string> mIds;
     std::unordered_map<const void*, std::string> mObjectIds;
     std::unordered_map<const void*, xmlNodePtr> mMaterials;
+    // "material channel" of each colour a texture replaced, in order.
+    std::vector<std::string> mReplacedColors;
     std::unordered_set<std::string> mEffects;
     std::unordered_map<const void*, std::string> mImages;
     // Morph-target geometries written after the node tree: id and mesh.

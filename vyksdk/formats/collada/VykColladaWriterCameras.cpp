@@ -93,8 +93,16 @@ xmlNodePtr VykColladaWriter::ExportCamera(VykNode* node)
     } else {
         AddSidChild(projection, "xmag", "xmag", camera->OrthoZoom.GetDouble());
     }
-    if (withAspect)
-        AddSidChild(projection, "aspect_ratio", nullptr, filmHeight != 0.0 ? filmWidth / filmHeight : 1.0);
+    // The aspect of the rendered image, which a reader takes back as the
+    // render size; the film is written in the FCOLLADA apertures below.
+    if (withAspect) {
+        const double width = camera->AspectWidth.GetDouble();
+        const double height = camera->AspectHeight.GetDouble();
+        const double aspect = width > 0.0 && height > 0.0 && std::isfinite(width / height) ? width / height
+                              : filmHeight != 0.0                                          ? filmWidth / filmHeight
+                                                                                           : 1.0;
+        AddSidChild(projection, "aspect_ratio", nullptr, aspect);
+    }
     AddSidChild(projection, "znear", "znear", camera->NearPlane.GetDouble());
     AddSidChild(projection, "zfar", "zfar", camera->FarPlane.GetDouble());
     xmlNodePtr technique = W::AddTechnique(optics, "FCOLLADA");
@@ -155,11 +163,19 @@ void VykColladaWriter::ExportSceneAmbient(xmlNodePtr visualScene)
     xmlAddChild(Library("library_lights", mLibraryLights), light);
     xmlNodePtr instance = W::NewElement("instance_light");
     W::SetAttribute(instance, "url", "#" + std::string(VykColladaDom::GetAttribute(light, "id").Buffer()));
-    // The ambient light is instanced in the first node, where a node's light
-    // instances end (before its node instances, child nodes and extra): a
-    // node of its own would come back as one more empty node each round trip.
-    // Only a scene without nodes gets a node for it.
+    // The ambient light is instanced in the first top node that holds no
+    // camera or light, where a node's light instances end (before its node
+    // instances, child nodes and extra): a node of its own would come back as
+    // one more empty node each round trip, and beside a camera or light an
+    // instance after theirs moves them onto a child node of their own when
+    // read. Only a scene without such a node gets a node for it.
     xmlNodePtr node = VykColladaDom::FindChild(visualScene, "node");
+    const auto holdsCameraOrLight = [](xmlNodePtr candidate) {
+        return VykColladaDom::FindChild(candidate, "instance_camera") ||
+               VykColladaDom::FindChild(candidate, "instance_light");
+    };
+    while (node && holdsCameraOrLight(node))
+        node = VykColladaDom::FindChild(visualScene, "node", node);
     if (!node)
         node = W::AddChild(visualScene, "node");
     W::InsertBefore(node, instance, {"instance_node", "node", "extra"});

@@ -152,7 +152,7 @@ bool VykColladaWriter::ExportSkinController(VykMesh* mesh, const std::string& na
             W::AppendInt(pairs, joint);
             pairs += ' ';
             W::AppendInt(pairs, static_cast<int64_t>(weightList.size()));
-            weightList.push_back(static_cast<float>(weight));
+            weightList.push_back(weight);
         }
     }
     W::WriteSource(skin, weightsId, {"WEIGHT"}, weightList, true);

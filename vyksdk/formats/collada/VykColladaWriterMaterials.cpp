@@ -6,6 +6,8 @@
 
 #include "vyksdk/formats/collada/VykColladaDom.h"
 #include "vyksdk/formats/collada/VykColladaElementWriter.h"
+#include "vyksdk/formats/collada/VykColladaText.h"
+#include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/scene/geometry/VykLayer.h"
 #include "vyksdk/scene/geometry/VykLayerElement.h"
@@ -96,26 +98,17 @@ void WriteFloatRow(xmlNodePtr shader, const char* element, const VykSurfaceMater
         W::WriteFloatValue(shader, element, 0.0);
 }
 
-// "file://" and the absolute path, with every byte outside the unreserved
-// characters and '/', ':' written as a percent escape. A relative name is
-// taken from the current folder, where opening it would find the file.
-std::string FileUrl(const char* fileName)
+// path with every byte outside the unreserved characters and '/' written as
+// a percent escape, ':' too unless kept (a relative reference must not read
+// as a scheme).
+std::string EscapedPath(const std::string& path, bool keepColon)
 {
-    std::string path = fileName ? fileName : "";
-    const size_t bar = path.find('|');
-    if (bar != std::string::npos)
-        path[bar] = ':';
-    if (!path.empty() && VykPathUtils::IsRelative(path.c_str())) {
-        const VykString full = VykPathUtils::GetFullPath(path.c_str());
-        if (!full.IsEmpty())
-            path = full.Buffer();
-    }
     static const char kHex[] = "0123456789ABCDEF";
-    std::string url = path.empty() || path[0] != '/' ? "file:///" : "file://";
+    std::string url;
     for (unsigned char c : path) {
         const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           std::strchr("-_.~/:", c) != nullptr;
-        if (plain && c) {
+                           (c && std::strchr("-_.~/", c) != nullptr) || (keepColon && c == ':');
+        if (plain) {
             url += static_cast<char>(c);
         } else {
             url += '%';
@@ -124,6 +117,63 @@ std::string FileUrl(const char* fileName)
         }
     }
     return url;
+}
+
+// The url of a texture file for the document written at documentPath: the
+// path below the document's folder when the file lies there; a relative name
+// as the scene gives it when no file answers to it here (a reader takes it
+// from the document's folder); else "file://" and the absolute path, which
+// keeps the link to the file.
+std::string FileUrl(const char* fileName, const char* documentPath)
+{
+    std::string path = fileName ? fileName : "";
+    const size_t bar = path.find('|');
+    if (bar != std::string::npos)
+        path[bar] = ':';
+    if (path.empty())
+        return "file:///";
+    const bool relative = VykPathUtils::IsRelative(path.c_str());
+    const VykString full = VykPathUtils::GetFullPath(path.c_str());
+    const VykString document = documentPath && *documentPath ? VykPathUtils::GetFullPath(documentPath) : VykString();
+    if (!full.IsEmpty() && !document.IsEmpty()) {
+        std::string folder = VykPathUtils::GetFolderName(document.Buffer()).Buffer();
+        if (folder.empty() || folder.back() != '/')
+            folder += '/';
+        const std::string absolute = full.Buffer();
+        if (absolute.size() > folder.size() && absolute.compare(0, folder.size(), folder) == 0)
+            return EscapedPath(absolute.substr(folder.size()), false);
+    }
+    if (relative && (full.IsEmpty() || !VykFileUtils::Exist(full.Buffer()))) {
+        const VykString cleaned = VykPathUtils::Clean(path.c_str());
+        if (!cleaned.IsEmpty() && VykPathUtils::IsRelative(cleaned.Buffer()))
+            return EscapedPath(cleaned.Buffer(), false);
+    }
+    if (!full.IsEmpty())
+        path = full.Buffer();
+    return (path[0] != '/' ? "file:///" : "file://") + EscapedPath(path, true);
+}
+
+// Multiplies the shader's transparency by the mean of the red, green and
+// blue of color, which a texture is about to replace: read with the
+// texture and no colour, the transparency alone gives the same grey.
+void FoldTransparentColor(xmlNodePtr shader, xmlNodePtr color)
+{
+    xmlNodePtr value = VykColladaDom::FindChild(VykColladaDom::FindChild(shader, "transparency"), "float");
+    if (!value)
+        return;
+    double rgb[3] = {0.0, 0.0, 0.0};
+    double transparency = 1.0;
+    const VykColladaTextCursor colorText(color);
+    const char* cursor = colorText.GetText();
+    for (double& component : rgb) {
+        if (!cursor || !VykColladaText::ParseDouble(cursor, component, &cursor))
+            return;
+    }
+    const VykColladaTextCursor valueText(value);
+    if (!valueText.GetText() || !VykColladaText::ParseDouble(valueText.GetText(), transparency))
+        return;
+    const std::string folded = W::FormatDouble(transparency * (rgb[0] + rgb[1] + rgb[2]) / 3.0);
+    xmlNodeSetContent(value, reinterpret_cast<const xmlChar*>(folded.c_str()));
 }
 
 } // namespace vyk_collada_writer_materials_detail
@@ -345,7 +395,7 @@ std::string VykColladaWriter::ExportImage(VykFileTexture* texture)
     xmlNodePtr image = W::AddChild(Library("library_images", mLibraryImages), "image");
     W::SetAttribute(image, "id", id);
     W::SetAttribute(image, "name", LegalId(texture->GetName()));
-    W::AddChild(image, "init_from", FileUrl(texture->GetFileName()));
+    W::AddChild(image, "init_from", FileUrl(texture->GetFileName(), mFileName.Buffer()));
     mImages.emplace(texture, id);
     return id;
 }
@@ -523,8 +573,14 @@ bool VykColladaWriter::AddTextureToMaterial(xmlNodePtr material, VykTexture* tex
     W::SetAttribute(W::AddChild(orun, "wrapU", texture->GetWrapModeU() == 1 ? "FALSE" : "TRUE"), "sid", "wrapU" + n);
     W::SetAttribute(W::AddChild(orun, "wrapV", texture->GetWrapModeV() == 1 ? "FALSE" : "TRUE"), "sid", "wrapV" + n);
     W::AddChild(orun, "blend_mode", texture->GetBlendMode() == 0 ? "NONE" : "ADD");
-    // The texture replaces the colour.
+    // The texture replaces the colour. A transparent colour (a grey scale
+    // of the transparency) lives on in the transparency.
     if (xmlNodePtr color = VykColladaDom::FindChild(channelElement, "color")) {
+        if (channel == eTransparent)
+            FoldTransparentColor(shader, color);
+        else
+            mReplacedColors.push_back(VykColladaDom::GetAttribute(effect, "name").Buffer() + std::string(" ") +
+                                      channelName);
         xmlUnlinkNode(color);
         xmlFreeNode(color);
     }
