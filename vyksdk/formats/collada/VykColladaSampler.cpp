@@ -5,6 +5,7 @@
 #include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/scene/animation/VykDefaultKeyImplementation.h"
 #include "vyksdk/io/VykRenamingStrategy.h"
+#include "vyksdk/formats/collada/VykColladaElementWriter.h"
 #include "vyksdk/formats/collada/VykColladaSource.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykTime.h"
@@ -46,14 +47,6 @@ bool ReadSource(xmlNodePtr element, std::vector<double>& values, int32_t& count,
     return source.ReadAll(values);
 }
 
-void AppendNumber(std::string& text, double value)
-{
-    char buffer[400];
-    const std::to_chars_result result =
-        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
-    text.append(buffer, result.ptr);
-}
-
 xmlNodePtr NewChild(xmlNodePtr parent, const char* name, const char* text = nullptr)
 {
     return xmlNewChild(parent, nullptr, reinterpret_cast<const xmlChar*>(name),
@@ -89,7 +82,7 @@ std::string JoinNumbers(const std::vector<double>& values)
     for (size_t i = 0; i < values.size(); ++i) {
         if (i)
             text += ' ';
-        AppendNumber(text, values[i]);
+        VykColladaElementWriter::AppendDouble(text, values[i]);
     }
     return text;
 }
