@@ -233,7 +233,7 @@ TEST_F(ColladaWriterAnimation, LightCurvesTargetTheLightAndIntensityIsAFraction)
     const std::string text = ReadText(path);
     for (const char* target : {"LampLight/intensity", "LampLight/color.R", "LampLight/angle"})
         EXPECT_NE(text.find(std::string("target=\"") + target + "\""), std::string::npos) << target;
-    EXPECT_NE(text.find(">1.000000 0.500000</float_array>"), std::string::npos) << text;
+    EXPECT_NE(text.find(">1 0.5</float_array>"), std::string::npos) << text;
 
     VykScene* back = Import(path);
     VykNode* lamp = back->GetRootNode()->FindChild("Lamp");
@@ -321,7 +321,7 @@ TEST_F(ColladaWriterAnimation, BlendShapeWeightsTargetTheMorphWeightsByIndex)
     const std::string path = Export("morph.dae");
     const std::string text = ReadText(path);
     EXPECT_NE(text.find("target=\"Face-lib-morph-weights(1)\""), std::string::npos) << text;
-    EXPECT_NE(text.find(">0.000000 0.500000</float_array>"), std::string::npos);
+    EXPECT_NE(text.find(">0 0.5</float_array>"), std::string::npos);
     EXPECT_EQ(text.find("weights(0)"), std::string::npos);
     ExpectPeersAccept(path);
 }
