@@ -9,7 +9,7 @@
 #include "vyksdk/foundation/VykTextEncoding.h"
 #include "vyksdk/foundation/VykXml.h"
 #include "vyksdk/io/VykClashTable.h"
-#include "vyksdk/io/VykFileErrorReport.h"
+#include "vyksdk/iocore/base/VykFileErrorReport.h"
 #include "vyksdk/io/VykXmlAttributeBound.h"
 
 #include <libxml/SAX2.h>

@@ -1,6 +1,6 @@
 #include "vyksdk/io/VykWriterFiles.h"
 
-#include "vyksdk/io/VykFileErrorReport.h"
+#include "vyksdk/iocore/base/VykFileErrorReport.h"
 
 VykWriterFiles::~VykWriterFiles()
 {

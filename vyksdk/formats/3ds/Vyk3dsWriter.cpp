@@ -20,7 +20,7 @@
 #include "vyksdk/formats/3ds/Vyk3dsWriterMotion.h"
 #include "vyksdk/io/VykConversionRenamer.h"
 #include "vyksdk/io/VykExporter.h"
-#include "vyksdk/io/VykFileErrorReport.h"
+#include "vyksdk/iocore/base/VykFileErrorReport.h"
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"

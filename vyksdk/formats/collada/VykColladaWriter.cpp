@@ -3,7 +3,7 @@
 #include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/io/VykExporter.h"
-#include "vyksdk/io/VykFileErrorReport.h"
+#include "vyksdk/iocore/base/VykFileErrorReport.h"
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"

@@ -5,7 +5,7 @@
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/io/VykConversionRenamer.h"
 #include "vyksdk/io/VykExporter.h"
-#include "vyksdk/io/VykFileErrorReport.h"
+#include "vyksdk/iocore/base/VykFileErrorReport.h"
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"

@@ -3,8 +3,7 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykWriteUnit.h"
-#include "vyksdk/iocore/base/VykIssueLog.h"
-#include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/iocore/base/VykFileErrorReport.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -77,10 +76,11 @@ void FailCode(VykStatus* status, int code)
 
 void FailFile(VykStatus* status, VykManager* manager, const std::string& text)
 {
-    Fail(status, "%s", text.c_str());
-    VykIssueLog* log = manager ? manager->GetUserNotification() : nullptr;
-    if (log)
-        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(text.c_str()), eVykIssueError);
+    VykStatus made;
+    made.SetCodeMessage(VykStatus::UnknownError, "%s", text.c_str());
+    if (status)
+        *status = made;
+    VykPostStatusError(manager, made);
 }
 
 std::string FileErrorText(const char* lead, const std::string& path, int error)

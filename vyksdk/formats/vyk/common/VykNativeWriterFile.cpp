@@ -1,7 +1,7 @@
 #include "vyksdk/formats/vyk/common/VykNativeWriterFile.h"
 
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/io/VykFileErrorReport.h"
+#include "vyksdk/iocore/base/VykFileErrorReport.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 
 VykNativeWriterFile::VykNativeWriterFile(VykManager* manager, VykStatus* status)

@@ -1,4 +1,4 @@
-#include "vyksdk/io/VykFileErrorReport.h"
+#include "vyksdk/iocore/base/VykFileErrorReport.h"
 
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykWriteUnit.h"
