@@ -6,6 +6,7 @@
 #include "vyksdk/kernel/VykManager.h"
 #include "tests/support/KFCurveLeakCheck.h"
 #include "tests/support/VykFieldImage.h"
+#include "tests/scene/animation/RandomKeyCurve.h"
 
 #include <gtest/gtest.h>
 
@@ -380,6 +381,31 @@ TEST_F(KFCurveStoreTest, KeyListsRoundTripWhatTheirLayoutCarries)
         for (int s = 0; s <= 100; ++s) {
             const int64_t t = int64_t(s) * kSecond / 20;
             EXPECT_NEAR(back->Evaluate(t), curve->Evaluate(t), 1e-3) << s;
+        }
+    }
+}
+
+TEST_F(KFCurveStoreTest, KeyListsKeepTheShapeOfKeysTheirLayoutCannotHold)
+{
+    // Every tangent mode mixed at random: auto keys with time independence or
+    // a progressive clamp beside TCB and user keys. The older layouts lack
+    // some of those bits; the curve read back still has the same shape.
+    for (int version : {4005, 4006}) {
+        for (uint32_t seed = 1; seed <= 40; ++seed) {
+            SCOPED_TRACE(testing::Message() << "version " << version << " seed " << seed);
+            KFCurve* curve = NewCurve();
+            random_key_curve::Kinds kinds;
+            kinds.weightedSides = false;
+            random_key_curve::AddRandomKeys(*curve, seed, kinds);
+            const Bytes image = WriteImage(true, [&](VykFieldIO& io) { curve->Store(io, false, false, version); });
+            KFCurve* back = ReadBack(image);
+            ASSERT_NE(back, nullptr);
+            ASSERT_EQ(back->GetKeyCount(), curve->GetKeyCount());
+            const int64_t end = curve->GetKeyTime(curve->GetKeyCount() - 1).Get();
+            for (int s = 0; s <= 400; ++s) {
+                const int64_t t = end * s / 400;
+                ASSERT_NEAR(back->Evaluate(t), curve->Evaluate(t), 2e-3) << "at " << double(t) / kSecond << " s";
+            }
         }
     }
 }

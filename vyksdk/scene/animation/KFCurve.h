@@ -558,6 +558,9 @@ private:
     void ConvertOldTangents();
     void StoreArrays(VykFieldIO& io, int version);
     void StoreKeyList(VykFieldIO& io, int version);
+    // A copy whose keys the key list of the version holds with this curve's
+    // shape, or null when the curve needs no change.
+    KFCurve* CopyHeldByKeyList(int version);
     void StoreExtrapolation(VykFieldIO& io, const char* name, int32_t type, int32_t count, int version);
     // Appends a key without attribute (readers give it one or drop it).
     void AppendRawKey(int64_t time, float value);

@@ -187,9 +187,12 @@ bool KFCurve::Store(VykFieldIO& io, bool defaultOnly, bool withColor, int keyVer
     io.WriteDoubleField("Default", mDefaultValue);
     if (mKeyCount > 0 && !defaultOnly) {
         io.WriteIntField("KeyVer", keyVersion);
-        if (keyVersion < 4007)
-            StoreKeyList(io, keyVersion);
-        else
+        if (keyVersion < 4007) {
+            KFCurve* held = CopyHeldByKeyList(keyVersion);
+            (held ? held : this)->StoreKeyList(io, keyVersion);
+            if (held)
+                Destroy(held);
+        } else
             StoreArrays(io, keyVersion);
         StoreExtrapolation(io, "Pre-Extrapolation", mPreType, mPreCount, keyVersion);
         StoreExtrapolation(io, "Post-Extrapolation", mPostType, mPostCount, keyVersion);

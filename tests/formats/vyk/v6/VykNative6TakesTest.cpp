@@ -18,6 +18,7 @@
 
 #include "tests/formats/vyk/v7/VykNativeVyk7TestSupport.h"
 #include "tests/iocore/field/VykBinaryFileDecoder.h"
+#include "tests/scene/animation/RandomKeyCurve.h"
 
 #include <cmath>
 #include <fstream>
@@ -247,6 +248,38 @@ TEST_F(Native6Takes, TakesReadBackWithKeysWarpsAndSpansInBothLayouts)
         EXPECT_EQ(read->FindAnimStack("Default"), nullptr);
         EXPECT_EQ(read->ActiveAnimStackName.GetString(), "Run Fast");
         EXPECT_EQ(KFCurveGetTimeWarpSet(), nullptr);
+    }
+}
+
+TEST_F(Native6Takes, CurvesMixingAutoAndTcbKeysKeepTheirShape)
+{
+    // Auto keys made through the API are time independent, which the
+    // layout's keys cannot say; a TCB neighbour's segment depends on them.
+    random_key_curve::Kinds kinds;
+    kinds.modes = {0x100, 0x2100, 0x6100, 0x200, 0x1100};
+    kinds.interpolation = eVykKeyCubic;
+    kinds.weightedSides = false;
+    for (const int format : {kBinary6, kAscii6}) {
+        for (uint32_t seed = 1; seed <= 6; ++seed) {
+            SCOPED_TRACE(testing::Message() << "format " << format << " seed " << seed);
+            VykScene* scene = TakeScene();
+            VykAnimCurve* curve = CurveOf(scene->FindNodeByName("Box"), "Lcl Translation", LayerOf(scene, "Run Fast"));
+            ASSERT_NE(curve, nullptr);
+            curve->ClearKeys();
+            random_key_curve::AddRandomKeys(*curve->GetKFCurve(), seed, kinds);
+            const std::string path = PathOf("shape" + std::to_string(format) + "_" + std::to_string(seed) + ".vyk");
+            ASSERT_TRUE(Export(scene, path, format));
+            VykScene* read = VykScene::Create(mManager, "read");
+            ASSERT_EQ(Import(read, path), 0);
+            VykAnimCurve* back = CurveOf(read->FindNodeByName("Box"), "Lcl Translation", LayerOf(read, "Run Fast"));
+            ASSERT_NE(back, nullptr);
+            ASSERT_EQ(back->GetKeyCount(), curve->GetKeyCount());
+            const int64_t end = curve->GetKeyTime(curve->GetKeyCount() - 1).Get();
+            for (int s = 0; s <= 200; ++s) {
+                const VykTime t(end * s / 200);
+                ASSERT_NEAR(back->Evaluate(t), curve->Evaluate(t), 2e-3) << t.GetSecondDouble() << " s";
+            }
+        }
     }
 }
 
