@@ -185,8 +185,8 @@ TEST_F(VykWriterOddSceneTest, WritersRefuseAHierarchyDeeperThanTheirReadersRead)
 {
     // The longest chain each writer writes and its reader reads back (a
     // COLLADA node sits 3 levels below the document's root and holds its
-    // extra's text 4 levels below itself; a BVH leaf is an End Site one
-    // level below the deepest joint); one link more is refused with the
+    // extra's text 4 levels below itself; a BVH leaf joint ends on an End
+    // Site one level below it); one link more is refused with the
     // message, and the file written before stays as it was.
     const struct
     {
@@ -198,7 +198,7 @@ TEST_F(VykWriterOddSceneTest, WritersRefuseAHierarchyDeeperThanTheirReadersRead)
         {"dae", false, 506,
          "Hierarchy too deep: the document would nest elements more than 512 levels deep, deeper than COLLADA files "
          "are read"},
-        {"bvh", true, 1002, "Hierarchy deeper than 1000 levels below the root node"},
+        {"bvh", true, 1001, "Hierarchy deeper than 1000 levels below the root node"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.extension);
@@ -230,7 +230,7 @@ TEST_F(VykWriterOddSceneTest, WritersRefuseAHierarchyDeeperThanTheirReadersRead)
 
 TEST_F(VykWriterOddSceneTest, TheBvhIndentStopsGrowingInADeepChain)
 {
-    AddJointChain(1002);
+    AddJointChain(1001);
     bool written = false;
     auto call = [&] { written = Export("bvh"); };
     ASSERT_TRUE(RunOnSmallStack(call));

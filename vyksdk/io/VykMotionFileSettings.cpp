@@ -31,6 +31,7 @@ void VykMotionFileSettings::Init(int32_t exportSide)
     isExport = exportSide ? 1 : 0;
     const VykTimeMode mode = VykGetGlobalTimeMode();
     timeMode = static_cast<int32_t>(mode);
+    rateChosen = false;
     VykProperty rate = FindOption(settings, kRatePaths, isExport);
     if (rate.IsValid())
         rate.Set(VykGetFrameRate(mode), true);
@@ -40,6 +41,7 @@ void VykMotionFileSettings::Init(int32_t exportSide)
 bool VykMotionFileSettings::SetFrameRate(int32_t mode, double rate)
 {
     using namespace vyk_motion_file_settings_detail;
+    rateChosen = true;
     if (mode != 0) {
         timeMode = mode;
         if (mode != kCustomMode)

@@ -31,9 +31,12 @@ struct VykMotionFileSettings
     // hold the file's values as read; the reducer moves values within its
     // band. Init leaves it as the caller set it.
     bool reduceConstantKeys = false;
+    // Whether a caller chose the rate through SetFrameRate since the last
+    // Init: an export then samples at that rate instead of the take's own.
+    bool rateChosen = false;
 
-    // Takes the default time mode, stores its rate in "MotionFrameRate" and
-    // releases the held object unless "MotionASFSceneOwned" exists and is false.
+    // Takes the default time mode, stores its rate in "MotionFrameRate",
+    // forgets a chosen rate and releases the held object unless "MotionASFSceneOwned" exists and is false.
     void Init(int32_t exportSide);
     // Mode 0 picks the mode of the rate (0 when none is within 0.001), or with
     // rate 0.0 the default mode and its rate; mode 14 keeps the given rate.

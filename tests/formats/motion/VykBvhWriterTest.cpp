@@ -81,7 +81,8 @@ TEST_F(BvhWriter, GoldenText)
     BuildChain();
     const std::string optioned = mFolder.PathOf("a.bvh");
     ASSERT_TRUE(Export(optioned, true, Frames(3, 24.0))) << mStatus.GetErrorString();
-    const std::string frame = "1e-06 2 -3 0 0 0 0 0 0 \n";
+    // The leaf joint Head stays a joint, ended by a site along its bone axis.
+    const std::string frame = "1e-06 2 -3 0 0 0 0 0 0 0 0 0 \n";
     EXPECT_EQ(ReadText(optioned), "HIERARCHY\n"
                                   "ROOT Hips\n"
                                   "{\n"
@@ -91,9 +92,14 @@ TEST_F(BvhWriter, GoldenText)
                                   "  {\n"
                                   "    OFFSET 0 5 0\n"
                                   "    CHANNELS 3 Zrotation Xrotation Yrotation\n"
-                                  "    End Site\n"
+                                  "    JOINT Head\n"
                                   "    {\n"
                                   "      OFFSET 0 4 0\n"
+                                  "      CHANNELS 3 Zrotation Xrotation Yrotation\n"
+                                  "      End Site\n"
+                                  "      {\n"
+                                  "        OFFSET 0 0 0\n"
+                                  "      }\n"
                                   "    }\n"
                                   "  }\n"
                                   "}\n"
@@ -112,7 +118,7 @@ TEST_F(BvhWriter, GoldenText)
     const std::string text = ReadText(plain);
     EXPECT_NE(text.find("    CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"),
               std::string::npos);
-    EXPECT_NE(text.find("\n1e-06 2 -3 0 0 0 0 5 0 0 0 0 \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n1e-06 2 -3 0 0 0 0 5 0 0 0 0 0 4 0 0 0 0 \n"), std::string::npos) << text;
 }
 
 TEST_F(BvhWriter, ErrorTexts)
@@ -172,6 +178,52 @@ TEST_F(BvhWriter, RoundTripsKeepNamesTreesAndMotion)
         EXPECT_NEAR(again->GetTakeInfo(0)->localTimeSpan.GetStop().GetSecondDouble(), 0.1, 1e-9);
         again->Destroy();
     }
+}
+
+TEST_F(BvhWriter, LeafJointStaysAJointWithItsNameAndRotation)
+{
+    BuildChain();
+    VykNode* hand = AddBone(FindNode(mScene->GetRootNode(), "Head"), "Hand", VykVector4(0, 3, 0, 0));
+    hand->GetNodeProperties()[VykNodeProperty::LclRotation].Set(VykDouble3(10, 20, 30));
+    const std::string path = mFolder.PathOf("leaf.bvh");
+    ASSERT_TRUE(Export(path, true, Frames(2, 30.0))) << mStatus.GetErrorString();
+    EXPECT_NE(ReadText(path).find("JOINT Hand\n"), std::string::npos) << ReadText(path);
+
+    VykScene* again = VykScene::Create(mManager, "again");
+    ASSERT_TRUE(Import(path, again)) << mStatus.GetErrorString();
+    for (const char* name : {"Head", "Hand"}) {
+        VykNode* source = FindNode(mScene->GetRootNode(), name);
+        VykNode* read = FindNode(again->GetRootNode(), name);
+        ASSERT_NE(read, nullptr) << name;
+        const VykAffineMatrix a = source->EvaluateGlobalTransform(VykTime(0));
+        const VykAffineMatrix b = read->EvaluateGlobalTransform(VykTime(0));
+        for (int r = 0; r < 4; ++r)
+            for (int col = 0; col < 3; ++col)
+                EXPECT_NEAR(a.GetRow(r)[col], b.GetRow(r)[col], 1e-4) << name << " row " << r;
+    }
+    again->Destroy();
+}
+
+TEST_F(BvhWriter, EndSitesStayEndSites)
+{
+    // An End Site beside a joint, and one at the end of a chain.
+    const std::string hierarchy = "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n"
+                                  "  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+                                  "  JOINT Spine\n  {\n    OFFSET 0 10 0\n"
+                                  "    CHANNELS 3 Zrotation Xrotation Yrotation\n"
+                                  "    JOINT Head\n    {\n      OFFSET 0 8 1\n"
+                                  "      CHANNELS 3 Zrotation Xrotation Yrotation\n"
+                                  "      End Site\n      {\n        OFFSET 0 3 0\n      }\n    }\n"
+                                  "    End Site\n    {\n      OFFSET 2 0 0\n    }\n  }\n}\n";
+    ASSERT_TRUE(ImportText(hierarchy + "MOTION\nFrames: 2\nFrame Time: 0.0333333\n"
+                                       "0 0 0 0 0 0 10 0 0 0 5 0\n1 0 0 0 0 0 20 0 0 0 10 0\n",
+                           "sites.bvh"))
+        << mStatus.GetErrorString();
+    FindNode(mScene->GetRootNode(), "Hips")->SetSelected(true);
+    const std::string path = mFolder.PathOf("sites_again.bvh");
+    ASSERT_TRUE(Export(path, true, Frames(2, 30.0))) << mStatus.GetErrorString();
+    const std::string text = ReadText(path);
+    EXPECT_EQ(text.substr(0, text.find("MOTION\n")), hierarchy);
 }
 
 TEST_F(BvhWriter, SameBytesUnderACommaLocale)

@@ -54,11 +54,11 @@ void AcclaimHoldSkeleton(VykIOSettings* settings, VykAsfSkeleton* skeleton)
 }
 
 // Pivots other than rotation order, rotation offset and pre-rotation go
-// into the animation, sampled at 30 frames per second. The conversion starts
+// into the animation, sampled at the rate written. The conversion starts
 // from what each node plays: set 0 applied, and the order and pre-rotation
 // its transform applies (switching the rotation on first would turn the
 // motion by an order and rotations the node never applied).
-void AcclaimBakePivots(VykNode* root)
+void AcclaimBakePivots(VykNode* root, double rate)
 {
     using vyk_node_subtree::ForEach;
     root->ResetPivotSetRecursive(1);
@@ -70,7 +70,7 @@ void AcclaimBakePivots(VykNode* root)
         node->SetRotationOffset(1, node->GetRotationOffset(0));
         node->SetPreRotation(1, applied.preRotation);
     });
-    root->ConvertPivotAnimationRecursive(nullptr, 1, 30.0, false);
+    root->ConvertPivotAnimationRecursive(nullptr, 1, rate, false);
     root->ResetPivotSetRecursive(0);
     ForEach(root, [](VykNode* node) {
         int32_t order = 0;
@@ -236,7 +236,7 @@ bool VykAmcWriter::Write(VykDocument* document)
 
     // The skeleton is converted for the writing and given back after it.
     VykLentTransforms lent(root);
-    AcclaimBakePivots(root);
+    AcclaimBakePivots(root, VykMotionSampleRate(range));
     skeleton->BindNodes(root);
 
     // The rate written is the one sampled at.
@@ -256,6 +256,7 @@ bool VykAmcWriter::Write(VykDocument* document)
     file->WriteHeader(skeleton, AcclaimExportBool(mSettings, "Acclaim_AMC", "MotionFrameRateUsed", true), rate,
                       AcclaimExportBool(mSettings, "Acclaim_AMC", "MotionFrameRange", true), first,
                       static_cast<int32_t>(last > INT32_MAX ? INT32_MAX : last));
+    VykMotionNoticeResampling(mManager, file->GetFileName().Buffer(), range);
     VykWorkProgress& progress = file->GetProgress();
     progress.Begin(mProgress, frames);
     for (int i = 1; i <= frames; ++i) {

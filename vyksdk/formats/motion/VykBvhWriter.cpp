@@ -77,15 +77,18 @@ bool VykBvhWriter::IsEndSite(VykNode* node)
 {
     if (!node || node->GetChildCount() != 0)
         return false;
-    if (VykNode* parent = node->GetParent(); parent && parent->GetChildCount() != 1)
-        return false;
-    VykSkeleton* skeleton = node->GetSkeleton();
-    if (!skeleton || skeleton->GetSkeletonType() != VykSkeleton::eLimbNode)
-        return true;
-    const bool animated = node->GetNodeProperties()[VykNodeProperty::LclTranslation].IsAnimated() ||
-                          node->GetNodeProperties()[VykNodeProperty::LclRotation].IsAnimated();
+    // Only a true end point: a leaf without a name, or one named as the
+    // reader names an End Site (its parent's name and "_End"). Any other
+    // leaf is a joint of its own, whose name and rotation the file keeps.
     const char* name = node->GetName();
-    return !animated || (name && std::strstr(name, "_End"));
+    if (!name || !*name)
+        return true;
+    VykNode* parent = node->GetParent();
+    const char* parentName = parent ? parent->GetName() : nullptr;
+    if (!parentName)
+        return false;
+    const size_t length = std::strlen(parentName);
+    return std::strncmp(name, parentName, length) == 0 && std::strcmp(name + length, "_End") == 0;
 }
 
 const VykAffineMatrix& VykBvhWriter::NodeTransform(VykNode* node, const VykTime& time)
@@ -216,7 +219,8 @@ bool VykBvhWriter::Write(VykDocument* document)
     mFromGlobalPosition = mSettings ? mSettings->GetBool(kVykMotionExportFromGlobal, true) : true;
     // The skeleton is converted for the writing and given back after it.
     VykLentTransforms lent(mRoot);
-    mRoot->ResetPivotSetAndConvertAnimation(30.0, false, true, true);
+    // Pivots go into the animation sampled at the rate written.
+    mRoot->ResetPivotSetAndConvertAnimation(VykMotionSampleRate(frames), false, true, true);
     // The reader refuses a joint nested deeper than it reads (an End Site
     // may lie one level below): such a file is not written.
     if (vyk_node_subtree::DeeperThan(mRoot, VykBvhFile::kMaxDepth, [](VykNode* node) { return !IsEndSite(node); })) {
@@ -226,6 +230,7 @@ bool VykBvhWriter::Write(VykDocument* document)
         return fail(message.c_str());
     }
     WriteHierarchy(mRoot, scale);
+    VykMotionNoticeResampling(mManager, mFile->GetFileName().Buffer(), frames);
 
     VykTime time = frames.start;
     mFile->WriteMotionHeader(frames.count, frames.period.GetSecondDouble());

@@ -33,8 +33,8 @@ constexpr const char* kHtrWriterNotOpened = "File not opened";
 constexpr const char* kHtrChannels[3] = {"X", "Y", "Z"};
 
 // Every pivot but the rotation offset and the pre-rotation goes into the
-// animation, sampled at 30 frames per second.
-void HtrBakePivots(VykNode* root)
+// animation, sampled at the rate written.
+void HtrBakePivots(VykNode* root, double rate)
 {
     using vyk_node_subtree::ForEach;
     root->ResetPivotSetRecursive(1);
@@ -47,7 +47,7 @@ void HtrBakePivots(VykNode* root)
         node->SetRotationOffset(1, node->GetRotationOffset(0));
         node->SetPreRotation(1, node->GetPreRotation(0));
     });
-    root->ConvertPivotAnimationRecursive(nullptr, 1, 30.0, false);
+    root->ConvertPivotAnimationRecursive(nullptr, 1, rate, false);
     root->ResetPivotSetRecursive(0);
     ForEach(root, [](VykNode* node) {
         node->SetRotationActive(true);
@@ -209,7 +209,7 @@ bool VykHtrWriter::Write(VykDocument* document)
     mFromGlobalPosition = mSettings ? mSettings->GetBool(kVykMotionExportFromGlobal, true) : true;
     // The skeleton is converted for the writing and given back after it.
     VykLentTransforms lent(mRoot);
-    HtrBakePivots(mRoot);
+    HtrBakePivots(mRoot, VykMotionSampleRate(range));
     ApplyRestPose(scene);
 
     const int32_t frames = range.count;
@@ -226,6 +226,7 @@ bool VykHtrWriter::Write(VykDocument* document)
     // The integral part of the rate, in whole ticks so that 30 frames per second stay 30.
     const int64_t rate = VykTime::kTicksPerSecond / period.Get();
     mFile->WriteHeader(segments, frames, static_cast<int32_t>(rate));
+    VykMotionNoticeResampling(mManager, mFile->GetFileName().Buffer(), range);
     mFile->WriteHierarchyStart();
     HtrForEachSegment(mRoot, [this](VykNode* node) {
         VykNode* parent = node->GetParent();

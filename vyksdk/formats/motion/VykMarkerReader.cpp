@@ -18,7 +18,6 @@
 #include "vyksdk/scene/nodes/VykMarker.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/nodes/VykOpticalReference.h"
-#include "vyksdk/scene/document/VykGlobalSettings.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/scene/document/VykTakeInfo.h"
 
@@ -459,10 +458,7 @@ bool VykMotionReader::Read(VykDocument* document)
     info.referenceTimeSpan.Set(start, VykTime(stop));
     scene->SetTakeInfo(info);
     scene->ActiveAnimStackName.Set(take.Buffer());
-    if (mSettings && mSettings->GetImportMotionSettings().timeMode != 0) {
-        if (VykGlobalSettings* global = scene->GetGlobalSettings())
-            global->SetTimeMode(mSettings->GetImportMotionSettings().timeMode);
-    }
+    VykMotionSetSceneRate(scene, mSettings);
     if (endsInsideLine)
         VykMotionNoticeUnendedFile(mManager, mFileName.Buffer());
     return true;

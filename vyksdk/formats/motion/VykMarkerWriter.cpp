@@ -41,6 +41,7 @@ bool VykMotionWriter::FileCreate(const char* fileName)
 {
     delete mMarkerFile;
     mMarkerFile = fileName ? CreateMarkerFile(fileName) : nullptr;
+    mFileName = fileName ? fileName : "";
     if (mMarkerFile)
         return true;
     if (mStatus)
@@ -164,6 +165,7 @@ bool VykMotionWriter::Write(VykDocument* document)
         return false;
     }
     mMarkerFile->WriteMarkerNames(names);
+    VykMotionNoticeResampling(mManager, mFileName.Buffer(), range);
     VykDeleteStringArray(names);
     VykWorkProgress progress;
     progress.Begin(mProgress, n);

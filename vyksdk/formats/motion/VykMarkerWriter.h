@@ -47,6 +47,7 @@ protected:
 
     VykMarkerFile* mMarkerFile = nullptr;
     VykString mDescription;
+    VykString mFileName;
 
 private:
     bool Fail(const char* message);

@@ -1,17 +1,23 @@
 #include "vyksdk/formats/motion/VykMotionExportScope.h"
 
+#include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykMotionFileSettings.h"
+#include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/formats/motion/VykMotionOptionPaths.h"
 #include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeSubtree.h"
 #include "vyksdk/scene/nodes/VykSkeleton.h"
 #include "vyksdk/scene/document/VykGlobalSettings.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/scene/document/VykTakeInfo.h"
+#include "vyksdk/kernel/VykManager.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 namespace vyk_motion_export_scope_detail {
@@ -34,6 +40,62 @@ int64_t ScenePeriod(VykScene& scene)
     return period > 0 ? period : VykTime::GetFrameDuration();
 }
 
+// Whether the scene stores a time mode of its own rather than the default.
+bool StoresTimeMode(VykScene& scene)
+{
+    const VykGlobalSettings* global = scene.GetGlobalSettings();
+    if (!global)
+        return false;
+    const VykProperty mode = global->FindProperty("TimeMode");
+    return mode.IsValid() && mode.GetInt() != static_cast<int32_t>(VykTimeMode::Default);
+}
+
+VykAnimStack* ActiveStack(VykScene& scene)
+{
+    const VykString name = scene.ActiveAnimStackName.GetString();
+    VykAnimStack* stack = scene.FindAnimStack(name.Buffer());
+    return stack ? stack : scene.GetActiveAnimStack();
+}
+
+// The finest spacing of the transform keys below root in the stack: the
+// greatest common divisor of every key time's distance from the first one;
+// 0 below two distinct times.
+int64_t KeySpacing(VykNode* root, VykAnimStack* stack)
+{
+    if (!root || !stack)
+        return 0;
+    constexpr VykNodeProperty kTransform[] = {VykNodeProperty::LclTranslation, VykNodeProperty::LclRotation,
+                                              VykNodeProperty::LclScaling};
+    constexpr const char* kChannels[] = {"X", "Y", "Z"};
+    bool seen = false;
+    int64_t origin = 0;
+    uint64_t spacing = 0;
+    vyk_node_subtree::ForEach(root, [&](VykNode* node) {
+        for (VykNodeProperty which : kTransform) {
+            const VykProperty property = node->GetNodeProperties()[which];
+            const VykString name = property.GetNameString();
+            for (int l = 0; l < stack->GetLayerCount(); ++l) {
+                for (const char* channel : kChannels) {
+                    VykAnimCurve* curve = property.GetCurve(stack->GetLayer(l), name.Buffer(), channel, false);
+                    for (int k = 0; curve && k < curve->GetKeyCount(); ++k) {
+                        const int64_t time = curve->GetKeyTime(k).Get();
+                        if (!seen) {
+                            seen = true;
+                            origin = time;
+                            continue;
+                        }
+                        int64_t distance = 0;
+                        if (__builtin_sub_overflow(time, origin, &distance) || distance == INT64_MIN)
+                            continue;
+                        spacing = std::gcd(spacing, static_cast<uint64_t>(distance < 0 ? -distance : distance));
+                    }
+                }
+            }
+        }
+    });
+    return spacing <= static_cast<uint64_t>(INT64_MAX) ? static_cast<int64_t>(spacing) : 0;
+}
+
 // The span of the scene's active take; false when it has none.
 bool ActiveTakeSpan(VykScene& scene, VykNode* root, VykTimeSpan& span)
 {
@@ -43,15 +105,22 @@ bool ActiveTakeSpan(VykScene& scene, VykNode* root, VykTimeSpan& span)
         if (span.GetStop() >= span.GetStart())
             return true;
     }
-    VykAnimStack* stack = scene.FindAnimStack(name.Buffer());
-    if (!stack)
-        stack = scene.GetActiveAnimStack();
+    VykAnimStack* stack = ActiveStack(scene);
     if (!stack)
         return false;
     if (root && root->GetAnimationInterval(span, stack) && span.GetStop() >= span.GetStart())
         return true;
     span = stack->GetLocalTimeSpan();
     return span.GetStop() > span.GetStart();
+}
+
+// The rate of a period, in the shortest form of six significant digits.
+std::string RateText(const VykTime& period)
+{
+    const double rate = static_cast<double>(VykTime::kTicksPerSecond) / static_cast<double>(period.Get());
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof(text), rate, std::chars_format::general, 6).ptr;
+    return std::string(text, end);
 }
 
 } // namespace vyk_motion_export_scope_detail
@@ -77,21 +146,41 @@ VykNode* VykMotionSkeletonRoot(VykScene& scene)
     return found;
 }
 
+VykTime VykMotionTakePeriod(VykScene& scene, VykNode* root)
+{
+    using namespace vyk_motion_export_scope_detail;
+    const int64_t scenePeriod = ScenePeriod(scene);
+    if (StoresTimeMode(scene))
+        return VykTime(scenePeriod);
+    // Keys sampled finer than the default mode's frames set the rate; sparser
+    // keys are sampled at the default rate, so that the curves between them
+    // are kept.
+    const int64_t spacing = KeySpacing(root, ActiveStack(scene));
+    const bool keyRate = spacing >= VykTime::kTicksPerSecond / 1000 && spacing < scenePeriod;
+    return VykTime(keyRate ? spacing : scenePeriod);
+}
+
 VykMotionExportFrames VykMotionExportFrameRange(VykIOSettings* settings, VykScene& scene, VykNode* root)
 {
     using namespace vyk_motion_export_scope_detail;
     VykMotionExportFrames frames;
+    frames.takePeriod = VykMotionTakePeriod(scene, root);
+    frames.period = frames.takePeriod;
+    if (settings && settings->GetExportMotionSettings().rateChosen) {
+        VykTime chosen(0);
+        settings->GetExportMotionSettings().GetFramePeriod(chosen);
+        if (chosen.Get() > 0) {
+            frames.period = chosen;
+            frames.resampled = chosen.Get() != frames.takePeriod.Get();
+        }
+    }
+    const int64_t period = frames.period.Get();
     const int32_t count = settings ? settings->GetInt(kVykMotionExportFrameCount, 0) : 0;
     if (count > 0) {
         frames.count = count;
         frames.start = settings->GetTime(kVykMotionExportStart, VykTime(0));
-        VykTime period(0);
-        settings->GetExportMotionSettings().GetFramePeriod(period);
-        frames.period = period.Get() > 0 ? period : VykTime(VykTime::GetFrameDuration());
         return frames;
     }
-    const int64_t period = ScenePeriod(scene);
-    frames.period = VykTime(period);
     VykTimeSpan span;
     if (!ActiveTakeSpan(scene, root, span))
         return frames;
@@ -104,4 +193,16 @@ VykMotionExportFrames VykMotionExportFrameRange(VykIOSettings* settings, VykScen
     frames.start = VykTime(start);
     frames.count = steps < INT32_MAX ? static_cast<int32_t>(steps) + 1 : INT32_MAX;
     return frames;
+}
+
+void VykMotionNoticeResampling(VykManager* manager, const char* fileName, const VykMotionExportFrames& frames)
+{
+    using vyk_motion_export_scope_detail::RateText;
+    VykIssueLog* log = manager ? manager->GetUserNotification() : nullptr;
+    if (!frames.resampled || !log)
+        return;
+    const std::string text = std::string(fileName ? fileName : "") + ": written at " + RateText(frames.period) +
+                             " frames per second, resampled from the take's " + RateText(frames.takePeriod) +
+                             " frames per second";
+    log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(text.c_str()));
 }

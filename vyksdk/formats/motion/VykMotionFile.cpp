@@ -192,6 +192,7 @@ bool VykMotionFile::Open(const char* fileName, const char* mode)
 {
     mLineNumber = 0;
     mLineEnded = false;
+    mFileName = fileName ? fileName : "";
     DropBlock();
     const int fileMode = vyk_motion_file_detail::ModeFromText(mode);
     mBlockReads = fileMode == VykFile::kModeRead;

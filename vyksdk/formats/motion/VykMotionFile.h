@@ -47,6 +47,8 @@ public:
     // cannot be opened, and in a reading mode ("r", "r+") when it is not a
     // regular file.
     bool Open(const char* fileName, const char* mode);
+    // The name given to the last Open, whether it succeeded or not.
+    const VykString& GetFileName() const { return mFileName; }
     // True only when a file was open and closed cleanly; always leaves the object closed.
     bool Close();
     // Back to the first meaningful line; false when the seek fails or the file holds none.
@@ -151,6 +153,7 @@ private:
     bool AtLineEnd() const { return !mCursor || *mCursor == '\0'; }
 
     VykFile mFile;
+    VykString mFileName;
     int32_t mLineNumber = 0;
     int32_t mBufferSize = kInitialBufferSize;
     char* mLine = nullptr;

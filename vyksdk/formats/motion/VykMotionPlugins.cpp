@@ -7,9 +7,12 @@
 #include "vyksdk/formats/motion/VykMotionOptionPaths.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykString.h"
+#include "vyksdk/scene/document/VykGlobalSettings.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/scene/document/VykTakeInfo.h"
 #include "vyksdk/kernel/VykManager.h"
+
+#include <cmath>
 
 void VykMotionAddTake(VykScene* scene, VykIOSettings* settings, const VykString& name)
 {
@@ -35,6 +38,25 @@ void VykMotionAddTake(VykScene* scene, VykIOSettings* settings, const VykString&
     info.referenceTimeSpan.Set(start, stop);
     scene->SetTakeInfo(info);
     scene->ActiveAnimStackName.Set(name.Buffer());
+    VykMotionSetSceneRate(scene, settings);
+}
+
+void VykMotionSetSceneRate(VykScene* scene, VykIOSettings* settings)
+{
+    VykGlobalSettings* global = scene ? scene->GetGlobalSettings() : nullptr;
+    if (!global || !settings)
+        return;
+    const int32_t mode = settings->GetImportMotionSettings().timeMode;
+    constexpr int32_t kCustom = static_cast<int32_t>(VykTimeMode::Custom);
+    if (mode != 0 && mode != kCustom) {
+        global->SetTimeMode(mode);
+        return;
+    }
+    const double rate = settings->GetDouble(kVykMotionImportFrameRate, 0.0);
+    if (!(rate > 0.0) || !std::isfinite(rate))
+        return;
+    global->SetTimeMode(kCustom);
+    global->SetCustomFrameRate(rate);
 }
 
 VykString VykMotionOptionPath(const char* side, const char* group, const char* option)

@@ -10,8 +10,13 @@ class VykStatus;
 class VykString;
 
 // A take named name from "MotionStart" over "MotionFrameCount" frames of the
-// import motion settings' period, made the scene's active stack name.
+// import motion settings' period, made the scene's active stack name; the
+// scene's time mode becomes the file's rate (VykMotionSetSceneRate).
 void VykMotionAddTake(VykScene* scene, VykIOSettings* settings, const VykString& name);
+// Sets the scene's time mode to the rate the import motion settings hold:
+// its standard mode, or the custom mode at "MotionFrameRate" when the rate
+// is none of them. Nothing without a positive rate.
+void VykMotionSetSceneRate(VykScene* scene, VykIOSettings* settings);
 // "<side>|AdvOptGrp|FileFormat|<group>|<option>", side "Import" or "Export".
 VykString VykMotionOptionPath(const char* side, const char* group, const char* option);
 // Sets the status (a null message gives the code's standard text); false.
