@@ -28,6 +28,15 @@ protected:
         ASSERT_TRUE(mFile.Write(path));
         ASSERT_TRUE(Import(path)) << mStatus.GetErrorString();
     }
+    // The file's first mesh, imported afresh with the Smoothgroup option as given.
+    VykMesh* ImportFirstMesh(const std::string& path, bool smoothgroup)
+    {
+        TearDown();
+        SetUp();
+        SetOption("Smoothgroup", smoothgroup);
+        EXPECT_TRUE(Import(path)) << mStatus.GetErrorString();
+        return mScene->GetMember<VykMesh>(0);
+    }
     static VykDouble3 Value(VykObject* object, const char* property)
     {
         VykDouble3 value;
@@ -53,11 +62,8 @@ TEST_F(Vyk3dsSceneImport, SmoothingGroupsSplitControlPoints)
     const std::string path = mFolder.PathOf("cube.3ds");
     ASSERT_TRUE(mFile.Write(path));
     for (const bool smoothgroup : {true, false}) {
-        TearDown();
-        SetUp();
-        SetOption("Smoothgroup", smoothgroup);
-        ASSERT_TRUE(Import(path)) << mStatus.GetErrorString();
-        VykMesh* mesh = mScene->GetMember<VykMesh>(0);
+        VykMesh* mesh = ImportFirstMesh(path, smoothgroup);
+        ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(mesh->GetControlPointsCount(), smoothgroup ? 24 : 8);
         EXPECT_EQ(mesh->GetPolygonCount(), 12);
     }
@@ -83,11 +89,8 @@ TEST_F(Vyk3dsSceneImport, NoControlPointWithoutAPolygon)
     const std::string path = mFolder.PathOf("split.3ds");
     ASSERT_TRUE(mFile.Write(path));
     for (const bool smoothgroup : {true, false}) {
-        TearDown();
-        SetUp();
-        SetOption("Smoothgroup", smoothgroup);
-        ASSERT_TRUE(Import(path)) << mStatus.GetErrorString();
-        VykMesh* imported = mScene->GetMember<VykMesh>(0);
+        VykMesh* imported = ImportFirstMesh(path, smoothgroup);
+        ASSERT_NE(imported, nullptr);
         const int count = imported->GetControlPointsCount();
         EXPECT_EQ(count, smoothgroup ? 6 : 5);
         std::vector<int> uses(size_t(std::max(count, 0)), 0);

@@ -124,7 +124,8 @@ bool Vyk3dsReader::CreateNodes()
     std::unordered_set<std::string> taken;
     for (const Tk3dsMeshMotion* motion : mMeshMotions)
         if (std::strcmp(motion->name, kDummyObjectName) != 0) {
-            JoinInstanceName3ds(name, sizeof name, motion->name, motion->instanceName[0] ? motion->instanceName : nullptr);
+            const char* instance = motion->instanceName[0] ? motion->instanceName : nullptr;
+            JoinInstanceName3ds(name, sizeof name, motion->name, instance);
             taken.emplace(name);
         }
     if (const VykNode* root = mScene->GetRootNode())
