@@ -149,9 +149,9 @@ bool Vyk3dsWriter::PreprocessScene(VykScene& scene)
     for (int i = 0; i < count; ++i)
         if (VykObject* object = scene.GetRootProperty().GetSrcObject(i))
             mSavedNames.emplace_back(object, VykString(object->GetName()));
-    // A dummy read from a 3DS file is named "$$$DUMMY.instance": it is
-    // written under its instance name again, or each round trip would stack
-    // another prefix on the name.
+    // A dummy read from a 3DS file whose instance name another node had is
+    // named "$$$DUMMY.instance": it is written under its instance name again,
+    // or each round trip would stack another prefix on the name.
     const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
     const size_t prefix = std::strlen(vyk_3ds_writer_detail::kDummyPrefix);
     for (int i = 0; i < scene.GetRootProperty().GetSrcObjectCountByCriteria(nodes); ++i) {
