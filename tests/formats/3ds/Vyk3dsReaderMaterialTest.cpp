@@ -235,6 +235,62 @@ TEST_F(Vyk3dsMaterialImport, AMaterialOfSeveralMeshesIsOneMaterial)
     }
 }
 
+// One material per name: a textured material that a mesh without texture
+// coordinates uses as well, and a file that holds two records of one name
+// (the second differs), give one material that both nodes hold: the first
+// record's.
+TEST_F(Vyk3dsMaterialImport, OneMaterialPerName)
+{
+    const struct
+    {
+        const char* label;
+        bool secondHasUVs;
+        bool twoRecords;
+    } cases[] = {{"a mesh without UVs", false, false}, {"two records of one name", true, true}};
+    for (const auto& c : cases) {
+        Vyk3dsTestFile file;
+        file.Material("shared", "wall.jpg")->diffuse[1] = 0.5f;
+        // Written under a name of the same length and renamed in the bytes:
+        // the toolkit keeps one record per name.
+        if (c.twoRecords)
+            file.Material("sharex")->diffuse[1] = 0.75f;
+        Vyk3dsTestFile::Groups(file.Mesh("first", 6, 4, true), {{"shared", {0, 1, 2, 3}}});
+        Vyk3dsTestFile::Groups(file.Mesh("second", 5, 3, c.secondHasUVs), {{"shared", {0, 1, 2}}});
+        file.MeshNode("first");
+        file.MeshNode("second");
+        const std::string path = mFolder.PathOf("one.3ds");
+        ASSERT_TRUE(file.Write(path));
+        if (c.twoRecords) {
+            std::string bytes = VykTestTempFolder::ReadFile(path);
+            const size_t at = bytes.find(std::string("sharex", 7));
+            ASSERT_NE(at, std::string::npos);
+            bytes[at + 5] = 'd';
+            ASSERT_EQ(mFolder.WriteFile("one.3ds", bytes), path);
+        }
+        for (const bool emptyScene : {true, false}) {
+            TearDown();
+            SetUp();
+            const std::string label = std::string(c.label) + (emptyScene ? ", empty scene" : ", scene with a node");
+            if (!emptyScene)
+                mScene->GetRootNode()->AddChild(VykNode::Create(mScene, "before"));
+            ASSERT_TRUE(Import(path)) << label << ": " << mStatus.GetErrorString();
+            int named = 0;
+            for (int m = 0; m < mScene->GetMaterialCount(); ++m)
+                named += std::string(mScene->GetMaterial(m)->GetName()) == "shared";
+            EXPECT_EQ(named, 1) << label;
+            VykNode* first = Node("first");
+            VykNode* second = Node("second");
+            ASSERT_TRUE(first && second) << label;
+            ASSERT_EQ(first->GetMaterialCount(), 1) << label;
+            ASSERT_EQ(second->GetMaterialCount(), 1) << label;
+            EXPECT_EQ(first->GetMaterial(0), second->GetMaterial(0)) << label;
+            VykDouble3 diffuse;
+            static_cast<VykSurfacePhong*>(first->GetMaterial(0))->DiffuseColor.Get(diffuse);
+            EXPECT_NEAR(diffuse[1], 0.5, 1.0 / 255) << label;
+        }
+    }
+}
+
 // With the Material option off nothing is made and faces take material 0;
 // with Texture off the materials come without textures.
 TEST_F(Vyk3dsMaterialImport, OptionsLeaveOutMaterialsAndTextures)

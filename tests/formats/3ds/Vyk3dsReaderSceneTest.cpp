@@ -12,8 +12,10 @@
 #include "vyksdk/scene/document/VykGlobalSettings.h"
 #include "vyksdk/scene/document/VykTakeInfo.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace vyk_3ds_reader_test {
 
@@ -25,6 +27,15 @@ protected:
         const std::string path = mFolder.PathOf("scene.3ds");
         ASSERT_TRUE(mFile.Write(path));
         ASSERT_TRUE(Import(path)) << mStatus.GetErrorString();
+    }
+    // The file's first mesh, imported afresh with the Smoothgroup option as given.
+    VykMesh* ImportFirstMesh(const std::string& path, bool smoothgroup)
+    {
+        TearDown();
+        SetUp();
+        SetOption("Smoothgroup", smoothgroup);
+        EXPECT_TRUE(Import(path)) << mStatus.GetErrorString();
+        return mScene->GetMember<VykMesh>(0);
     }
     static VykDouble3 Value(VykObject* object, const char* property)
     {
@@ -51,13 +62,48 @@ TEST_F(Vyk3dsSceneImport, SmoothingGroupsSplitControlPoints)
     const std::string path = mFolder.PathOf("cube.3ds");
     ASSERT_TRUE(mFile.Write(path));
     for (const bool smoothgroup : {true, false}) {
-        TearDown();
-        SetUp();
-        SetOption("Smoothgroup", smoothgroup);
-        ASSERT_TRUE(Import(path)) << mStatus.GetErrorString();
-        VykMesh* mesh = mScene->GetMember<VykMesh>(0);
+        VykMesh* mesh = ImportFirstMesh(path, smoothgroup);
+        ASSERT_NE(mesh, nullptr);
         EXPECT_EQ(mesh->GetControlPointsCount(), smoothgroup ? 24 : 8);
         EXPECT_EQ(mesh->GetPolygonCount(), 12);
+    }
+}
+
+// Every control point is some polygon's: a vertex no face uses, and a split
+// entry that a later face's groups merged into an earlier one, leave none
+// behind at the origin. Vertex 0 is met by groups 1, 2 and then 3, which
+// joins the first two; vertex 2 keeps one point per group; vertex 5 is unused.
+TEST_F(Vyk3dsSceneImport, NoControlPointWithoutAPolygon)
+{
+    Tk3dsMesh* mesh = mFile.Mesh("m", 6, 3, false, true);
+    const Tk3dsPoint points[6] = {{10, 0, 0}, {11, 0, 0}, {10, 1, 0}, {11, 1, 0}, {10, 0, 1}, {12, 5, 5}};
+    const uint16_t faces[3][3] = {{0, 1, 2}, {0, 2, 4}, {0, 1, 3}};
+    const uint32_t groups[3] = {1, 2, 3};
+    for (int i = 0; i < 6; ++i)
+        mesh->vertices[i] = points[i];
+    for (int f = 0; f < 3; ++f) {
+        mesh->faces[f] = {faces[f][0], faces[f][1], faces[f][2], 7};
+        mesh->smoothGroups[f] = groups[f];
+    }
+    mFile.MeshNode("m");
+    const std::string path = mFolder.PathOf("split.3ds");
+    ASSERT_TRUE(mFile.Write(path));
+    for (const bool smoothgroup : {true, false}) {
+        VykMesh* imported = ImportFirstMesh(path, smoothgroup);
+        ASSERT_NE(imported, nullptr);
+        const int count = imported->GetControlPointsCount();
+        EXPECT_EQ(count, smoothgroup ? 6 : 5);
+        std::vector<int> uses(size_t(std::max(count, 0)), 0);
+        for (int p = 0; p < imported->GetPolygonCount(); ++p)
+            for (int k = 0; k < imported->GetPolygonSize(p); ++k)
+                ++uses.at(size_t(imported->GetPolygonVertex(p, k)));
+        for (int i = 0; i < count; ++i) {
+            EXPECT_GT(uses[size_t(i)], 0) << "control point " << i << (smoothgroup ? " with" : " without") << " split";
+            EXPECT_GE(imported->GetControlPointAt(i)[0], 10.0) << "control point " << i;
+        }
+        if (smoothgroup) {
+            EXPECT_EQ(uses[0], 3) << "vertex 0 is one point for all three faces";
+        }
     }
 }
 
@@ -264,8 +310,6 @@ TEST_F(Vyk3dsSceneImport, AnimationOffKeepsStaticValuesOnly)
     EXPECT_EQ(mScene->GetMemberCount<VykAnimStack>(), 0);
 }
 
-// Keyframer dummies become empty nodes named "$$$DUMMY.instance"; their
-// children hang below them.
 // A long chain of nodes, each the child of the one before, listed in the
 // file from the last to the first: each finds its own parent.
 TEST_F(Vyk3dsSceneImport, LongHierarchyChains)
@@ -287,17 +331,33 @@ TEST_F(Vyk3dsSceneImport, LongHierarchyChains)
     }
 }
 
+// A dummy is named by its instance name; one whose instance name another
+// node of the file has keeps its keyframer name. Children find both.
 TEST_F(Vyk3dsSceneImport, DummiesAndHierarchy)
 {
     mFile.Mesh("child", 3, 1);
-    Tk3dsMeshMotion* dummy = mFile.MeshNode("$$$DUMMY");
-    std::strcpy(dummy->instanceName, "group");
+    mFile.Mesh("other", 3, 1);
+    mFile.Mesh("solo", 3, 1);
+    std::strcpy(mFile.MeshNode("$$$DUMMY")->instanceName, "group");
+    std::strcpy(mFile.MeshNode("$$$DUMMY")->instanceName, "solo");
+    mFile.MeshNode("solo");
     mFile.MeshNode("child", "$$$DUMMY.group");
+    mFile.MeshNode("other", "$$$DUMMY.solo");
     WriteAndImport();
-    VykNode* group = Node("$$$DUMMY.group");
-    ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->GetNodeAttribute(), nullptr);
-    EXPECT_EQ(Node("child")->GetParent(), group);
+    const struct
+    {
+        const char* dummy;
+        const char* child;
+    } cases[] = {{"group", "child"}, {"$$$DUMMY.solo", "other"}};
+    for (const auto& c : cases) {
+        VykNode* dummy = Node(c.dummy);
+        ASSERT_NE(dummy, nullptr) << c.dummy;
+        EXPECT_EQ(dummy->GetNodeAttribute(), nullptr) << c.dummy;
+        EXPECT_EQ(Node(c.child)->GetParent(), dummy) << c.dummy;
+    }
+    EXPECT_EQ(Node("$$$DUMMY.group"), nullptr);
+    ASSERT_NE(Node("solo"), nullptr);
+    EXPECT_NE(Node("solo")->GetMesh(), nullptr);
 }
 
 // Two nodes sharing one mesh: the points move by the first node's pivot only;

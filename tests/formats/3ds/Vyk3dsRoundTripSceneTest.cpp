@@ -272,7 +272,7 @@ TEST_F(Vyk3dsRoundTripScene, TranslationRotationAndScalingReturnAtEveryFrameOnTc
     if (!back)
         GTEST_SKIP() << "no 3DS reader is registered";
     VykNode* spinner = back->FindNodeByName("Spinner");
-    VykNode* childBack = back->FindNodeByName("$$$DUMMY.Child");
+    VykNode* childBack = back->FindNodeByName("Child");
     ASSERT_NE(spinner, nullptr);
     ASSERT_NE(childBack, nullptr);
     ASSERT_EQ(childBack->GetParent(), spinner);

@@ -18,15 +18,14 @@ namespace vyk_3ds_round_trip_test {
 
 using Vyk3dsRoundTrip = Vyk3dsWriterTest;
 
-std::string Tree(const VykNode* node, bool withoutDummyPrefix = false);
+std::string Tree(const VykNode* node);
 
-// The trees below a node as "[child,child]", in name order; withoutDummyPrefix
-// drops the "$$$DUMMY." a 3DS reader puts before the names of dummies.
-std::string Children(const VykNode* node, bool withoutDummyPrefix = false)
+// The trees below a node as "[child,child]", in name order.
+std::string Children(const VykNode* node)
 {
     std::vector<std::string> children;
     for (int i = 0; i < node->GetChildCount(); ++i)
-        children.push_back(Tree(node->GetChild(i), withoutDummyPrefix));
+        children.push_back(Tree(node->GetChild(i)));
     std::sort(children.begin(), children.end());
     std::string text = "[";
     for (size_t i = 0; i < children.size(); ++i)
@@ -35,12 +34,9 @@ std::string Children(const VykNode* node, bool withoutDummyPrefix = false)
 }
 
 // The node and its tree as "name[child,child]".
-std::string Tree(const VykNode* node, bool withoutDummyPrefix)
+std::string Tree(const VykNode* node)
 {
-    std::string name = node->GetName();
-    if (withoutDummyPrefix && name.rfind("$$$DUMMY.", 0) == 0)
-        name.erase(0, 9);
-    return name + Children(node, withoutDummyPrefix);
+    return node->GetName() + Children(node);
 }
 
 // With the default options an export and import adds nothing above the import
@@ -72,7 +68,7 @@ TEST_F(Vyk3dsRoundTrip, ExportAndImportKeepTheNodeTreeRoundAfterRound)
     ASSERT_EQ(first->GetRootNode()->GetChildCount(), 1);
     const VykNode* importRoot = first->GetRootNode()->GetChild(0);
     EXPECT_STREQ(importRoot->GetName(), "Vyk_Root");
-    EXPECT_EQ(Children(importRoot, true), original);
+    EXPECT_EQ(Children(importRoot), original);
 
     VykScene* exported = mScene;
     mScene = first;
@@ -137,8 +133,9 @@ TEST_F(Vyk3dsRoundTrip, ATexturedMaterialSharedByMeshesReturnsAsOneMaterial)
         Vyk3dsReadBack file(path);
         ASSERT_TRUE(file.Loaded());
         // Red with its texture once for the two sharing meshes and once for
-        // "Other"; likewise Blue, untextured.
-        EXPECT_EQ(GetMaterialCount3ds(file.Db()), 4);
+        // "Other"; likewise Blue, untextured; and the Red and Blue the twin
+        // was made with, which no face uses.
+        EXPECT_EQ(GetMaterialCount3ds(file.Db()), 6);
     }
     VykScene* back = ReadBack(path);
     if (!back)
@@ -167,10 +164,10 @@ TEST_F(Vyk3dsRoundTrip, AnimatedDummiesReturnWithTheirTranslationAtEveryFrame)
     VykScene* back = ReadBack(Export("dummies.3ds"));
     if (!back)
         GTEST_SKIP() << "no 3DS reader is registered";
-    VykNode* node = back->FindNodeByName("$$$DUMMY.Child");
+    VykNode* node = back->FindNodeByName("Child");
     ASSERT_NE(node, nullptr);
     ASSERT_NE(node->GetParent(), nullptr);
-    EXPECT_STREQ(node->GetParent()->GetName(), "$$$DUMMY.Group");
+    EXPECT_STREQ(node->GetParent()->GetName(), "Group");
     for (int frame = 0; frame <= 30; ++frame) {
         VykTime time;
         time.SetTime(0, 0, 0, frame, 0, VykTimeMode::Frames30);
@@ -340,7 +337,7 @@ TEST_F(Vyk3dsWriterKeys, KeysFarApartAreWrittenAsKeysAndReadBackWithTheirValues)
 
     VykScene* back = ReadBack(path);
     ASSERT_NE(back, nullptr);
-    VykNode* node = back->FindNodeByName("$$$DUMMY.Far");
+    VykNode* node = back->FindNodeByName("Far");
     ASSERT_NE(node, nullptr);
     for (const auto& [frame, value] : keys) {
         EXPECT_NEAR(node->EvaluateLocalTranslation(Frame(frame))[0], value, 1e-4) << frame;

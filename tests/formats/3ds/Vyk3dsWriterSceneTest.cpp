@@ -123,14 +123,15 @@ TEST_F(Vyk3dsWriterScene, TexturedQuadsKeepPositionsUvsColoursAndShortTextureNam
         EXPECT_EQ(mesh->faces[f].flags, 7) << f;
     }
     ASSERT_EQ(mesh->matGroupCount, 2);
-    EXPECT_STREQ(mesh->matGroups[0].name, "1.Mat0Tex0");
+    // A textured material keeps its own name.
+    EXPECT_STREQ(mesh->matGroups[0].name, "Red");
     EXPECT_STREQ(mesh->matGroups[1].name, "Blue");
     EXPECT_EQ(mesh->matGroups[1].faceCount, 2);
     EXPECT_EQ(mesh->matGroups[1].faces[0], 2);
     FreeMesh3ds(&mesh);
 
     Tk3dsMaterial* red = nullptr;
-    GetMaterialByName3ds(file.Db(), "1.Mat0Tex0", &red);
+    GetMaterialByName3ds(file.Db(), "Red", &red);
     ASSERT_NE(red, nullptr);
     EXPECT_FLOAT_EQ(red->diffuse[0], 1.0f);
     EXPECT_FLOAT_EQ(red->diffuse[2], 0.0f);
@@ -143,10 +144,15 @@ TEST_F(Vyk3dsWriterScene, TexturedQuadsKeepPositionsUvsColoursAndShortTextureNam
     EXPECT_EQ(VykTestTempFolder::ReadFile(mFolder.PathOf("longtext.png")), "pixels");
     const VykIssueEntry* entry = mIssueLog->GetEntry(VykIssueLog::eReadingOrWriting);
     ASSERT_NE(entry, nullptr);
-    ASSERT_EQ(entry->GetDetailCount(), 1);
+    // The names cut to fit, then the texture file's.
+    ASSERT_EQ(entry->GetDetailCount(), 3);
     EXPECT_EQ(std::string(entry->GetDetail(0)->Buffer()),
+              "The node \"Quads_with_long_name\" is written as \"Quads_with\": 3DS holds 10 characters.\n");
+    EXPECT_EQ(std::string(entry->GetDetail(1)->Buffer()),
+              "The node \"ns::Quads_with_long_name\" is written as \"Quads_w\": 3DS holds 10 characters.\n");
+    EXPECT_EQ(std::string(entry->GetDetail(2)->Buffer()),
               "Texture filename: \"longtexturename.png\" is too long.\nTexture filename changed to: \"longtext.png\" in "
-              "material \"1.Mat0Tex0\" by \"" +
+              "material \"Red\" by \"" +
                   mTexturePath + "\" in order to function properly.\n\n");
 }
 
@@ -448,14 +454,15 @@ TEST_F(Vyk3dsWriterScene, EachOptionSwitchesItsPartOff)
         float masterScale;
     };
     const Case cases[] = {
-        {nullptr, 1, 8, 2, 2, 11, 3, "1.Mat0Tex0", 0.393700787f},
+        {nullptr, 1, 8, 2, 2, 11, 3, "Red", 0.393700787f},
         // Without textures the corners share points, each with its last corner's UV.
         {"Texture", 1, 6, 2, 2, 11, 3, "Red", 0.393700787f},
         {"Material", 1, 8, 0, 0, 11, 3, nullptr, 0.393700787f},
-        {"Animation", 1, 8, 2, 2, 1, 3, "1.Mat0Tex0", 0.393700787f},
-        // The mesh node goes; its child is still written.
-        {"Mesh", 0, 0, 0, 0, 0, 2, nullptr, 0.393700787f},
-        {"Rescaling", 1, 8, 2, 2, 11, 3, "1.Mat0Tex0", 1.0f},
+        {"Animation", 1, 8, 2, 2, 1, 3, "Red", 0.393700787f},
+        // The mesh node goes; its child is still written, and so are the
+        // scene's materials, which the file lists apart from the meshes.
+        {"Mesh", 0, 0, 0, 2, 0, 2, nullptr, 0.393700787f},
+        {"Rescaling", 1, 8, 2, 2, 11, 3, "Red", 1.0f},
     };
     for (const Case& c : cases) {
         for (const char* name : {"Texture", "Material", "Animation", "Mesh", "Rescaling"})

@@ -20,6 +20,7 @@
 #include "vyksdk/foundation/VykTimeSpan.h"
 #include "vyksdk/scene/nodes/VykCamera.h"
 #include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/materials/VykSurfaceMaterial.h"
 #include "vyksdk/scene/document/VykGlobalCameraSettings.h"
 #include "vyksdk/scene/document/VykGlobalSettings.h"
 #include "vyksdk/scene/document/VykScene.h"
@@ -205,6 +206,9 @@ bool Vyk3dsReader::Read(VykDocument* document)
     // find by name or the converter would convert besides the file's.
     const bool sceneWasEmpty =
         mScene->GetNodeCount() <= 1 && mScene->GetMaterialCount() == 0 && mScene->GetGeometryCount() == 0;
+    std::unordered_set<const VykObject*> materialsBefore;
+    for (int m = 0; m < mScene->GetMaterialCount(); ++m)
+        materialsBefore.insert(mScene->GetMaterial(m));
 
     // The records are collected once; everything the toolkit holds is
     // released and the reader's own file closed on every path.
@@ -226,6 +230,8 @@ bool Vyk3dsReader::Read(VykDocument* document)
         converter.MoveLayerTexturesToMaterials(mScene);
     }
     SpreadUniformMaterials();
+    if (built)
+        MergeSameNameMaterials(materialsBefore);
     mPlan = MaterialPlan();
     mMeshSlots.clear();
     mMeshScratch = MeshScratch();
@@ -266,6 +272,7 @@ void Vyk3dsReader::ForgetSceneObjects()
     mAnimStack = nullptr;
     mAnimLayer = nullptr;
     mReferenceRoot = nullptr;
+    mDummyNodes.clear();
 }
 
 bool Vyk3dsReader::BuildScene(VykScene* scene)

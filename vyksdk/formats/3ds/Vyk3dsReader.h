@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class VykAnimCurve;
@@ -188,6 +189,12 @@ private:
     // The converter's work for a planned import: the materials per slot,
     // made in node order after everything else, added to the nodes.
     void ConnectPlannedMaterials();
+    // One material per record name: of the materials this import made (not
+    // in before) that share a name, the first that has a texture exactly
+    // when the record has a map (else the first) takes the others' places on
+    // the nodes, and the others go. Copies the material converter made of one
+    // record differ only in the texture their faces showed.
+    void MergeSameNameMaterials(const std::unordered_set<const VykObject*>& before);
     // After a toolkit call: a pending error becomes code 1 with the
     // toolkit's text (when the status is still 0) and the stack is cleared.
     bool ToolkitFailed();
@@ -290,6 +297,8 @@ private:
         // The smoothing split's table and the last entry of each source vertex.
         std::vector<Vyk3dsSmoothingVertex> table;
         std::vector<int32_t> tails;
+        // Each corner's table entry, and each entry's control point (-1: unused).
+        std::vector<int32_t> cornerPoints, renumbered;
         // A planned mesh's textures in first use, by the material record
         // whose first map each is (one texture per record).
         std::vector<int> textureRecords;
@@ -325,6 +334,9 @@ private:
     VykNode* mReferenceRoot = nullptr;
     // The keyframer name of the dropped root dummy ("$$$DUMMY.RootNode"); empty when none.
     std::string mRootDummyName;
+    // Dummies named by their instance name alone, by their keyframer name
+    // ("$$$DUMMY.grp"), which their children's parent names give.
+    std::unordered_map<std::string, VykNode*> mDummyNodes;
     VykString mFileName;
     // The files of the 3DS file's folder, listed when a texture name first misses.
     bool mFolderListed = false;

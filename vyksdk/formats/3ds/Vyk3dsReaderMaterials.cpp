@@ -13,6 +13,8 @@
 #include "vyksdk/foundation/platform/VykPlatformDirectory.h"
 #include "vyksdk/scene/materials/VykFileTexture.h"
 #include "vyksdk/scene/materials/VykSurfacePhong.h"
+#include "vyksdk/scene/materials/VykTexture.h"
+#include "vyksdk/kernel/VykCriteria.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
@@ -21,6 +23,8 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -126,8 +130,16 @@ bool Vyk3dsReader::ImportMaterials()
     using namespace vyk_3ds_materials_detail;
     mTexturePairs.assign(mMaterials.size(), TexturePair());
     mRecordMaterials.assign(mMaterials.size(), nullptr);
+    // The first record of each name; a later record of that name is the
+    // same material (the faces' groups find the first).
+    std::unordered_map<std::string, size_t> firstOfName;
     for (size_t j = 0; j < mMaterials.size(); ++j) {
         const Tk3dsMaterial& record = *mMaterials[j];
+        if (const auto [first, fresh] = firstOfName.emplace(record.name, j); !fresh) {
+            mRecordMaterials[j] = mRecordMaterials[first->second];
+            mTexturePairs[j] = mTexturePairs[first->second];
+            continue;
+        }
         // A planned import leaves out the materials the converter would destroy.
         const bool doomed = mPlan.direct && j < mPlan.doomed.size() && mPlan.doomed[j];
         VykSurfacePhong* material = doomed ? nullptr : VykSurfacePhong::Create(mScene, record.name);
@@ -291,4 +303,69 @@ void Vyk3dsReader::ConnectPlannedMaterials()
             if (material && !root.IsConnectedSrcObject(material))
                 root.ConnectSrcObject(material);
     }
+}
+
+void Vyk3dsReader::MergeSameNameMaterials(const std::unordered_set<const VykObject*>& before)
+{
+    // The import's materials by name, in scene order.
+    std::unordered_map<std::string, std::vector<VykSurfaceMaterial*>> byName;
+    bool repeated = false;
+    for (int m = 0; m < mScene->GetMaterialCount(); ++m) {
+        VykSurfaceMaterial* material = mScene->GetMaterial(m);
+        if (!material || before.count(material))
+            continue;
+        std::vector<VykSurfaceMaterial*>& same = byName[material->GetName()];
+        same.push_back(material);
+        repeated = repeated || same.size() > 1;
+    }
+    if (!repeated)
+        return;
+    const VykCriteria textures = VykCriteria::ObjectType(VykTexture::ClassId);
+    // The reader's textures go on the diffuse colour.
+    auto textured = [&](const VykSurfaceMaterial* material) {
+        const VykProperty diffuse = material->FindProperty("DiffuseColor");
+        return diffuse.IsValid() && diffuse.GetSrcObjectCountByCriteria(textures) > 0;
+    };
+    std::unordered_map<const VykSurfaceMaterial*, VykSurfaceMaterial*> replaced;
+    for (auto& [name, same] : byName) {
+        if (same.size() < 2)
+            continue;
+        // The one that shows what the record holds: with a texture when the
+        // record has a map, else without.
+        const auto record = std::find_if(mMaterials.begin(), mMaterials.end(),
+                                         [&](const Tk3dsMaterial* m) { return name == m->name; });
+        const bool mapped = record != mMaterials.end() && mTexturePairs[size_t(record - mMaterials.begin())].first;
+        const auto kept = std::find_if(same.begin(), same.end(),
+                                       [&](const VykSurfaceMaterial* m) { return textured(m) == mapped; });
+        VykSurfaceMaterial* keeper = kept == same.end() ? same.front() : *kept;
+        for (VykSurfaceMaterial* material : same)
+            if (material != keeper)
+                replaced.emplace(material, keeper);
+    }
+    // A node's list keeps its order, so that the polygons' material indexes
+    // stay valid; a replacement the node holds already is not made.
+    std::vector<VykSurfaceMaterial*> list;
+    for (int n = 0; n < mScene->GetNodeCount(); ++n) {
+        VykNode* node = mScene->GetNode(n);
+        list.clear();
+        for (int m = 0; m < node->GetMaterialCount(); ++m)
+            list.push_back(node->GetMaterial(m));
+        bool changes = false;
+        for (VykSurfaceMaterial*& material : list) {
+            const auto found = replaced.find(material);
+            if (found == replaced.end() || std::find(list.begin(), list.end(), found->second) != list.end())
+                continue;
+            material = found->second;
+            changes = true;
+        }
+        if (!changes)
+            continue;
+        node->RemoveAllMaterials();
+        for (VykSurfaceMaterial* material : list)
+            node->AddMaterial(material);
+    }
+    const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
+    for (const auto& [material, keeper] : replaced)
+        if (material->GetRootProperty().GetDstObjectCountByCriteria(nodes) == 0)
+            const_cast<VykSurfaceMaterial*>(material)->Destroy();
 }

@@ -133,9 +133,7 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     const bool split = record->smoothGroups && faceCount && mOptions.smoothgroup;
     if (split && !BuildSmoothingTable(*record, vertexCount, table, mMeshScratch.tails))
         return fail();
-    const int controlPointCount = static_cast<int>(split ? table.size() : vertexCount);
 
-    mesh->InitControlPoints(controlPointCount);
     // The index arrays are written once the polygons stand: set per polygon
     // and per corner they would grow one entry at a time.
     mesh->ClearPolygons(static_cast<int>(faceCount), static_cast<int>(faceCount) * 3);
@@ -235,7 +233,6 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     std::vector<int>& polygonTextures = faceTextures;
     std::vector<int>& polygonFirstMaps = faceSecond;
     const double scale = mOptions.referenceNode ? 1.0 : mScale;
-    VykVector4* points = mesh->GetControlPoints();
     // The faces before the first with a corner outside the mesh become
     // polygons, all in one step; a polygon with such a corner is not begun.
     // A planned mesh had every corner checked when the import was planned.
@@ -248,6 +245,34 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
         ++polygonFaces;
     }
     const bool failed = polygonFaces < faceCount;
+    // Each corner's split-table entry (its vertex without a split). Only the
+    // entries some polygon uses become control points, in table order: a
+    // vertex no face names, or an entry a later face's groups merged into an
+    // earlier one, would sit at the origin and stretch the bounds.
+    std::vector<int32_t>& cornerPoints = mMeshScratch.cornerPoints;
+    std::vector<int32_t>& renumbered = mMeshScratch.renumbered;
+    cornerPoints.resize(size_t(polygonFaces) * 3);
+    renumbered.assign(split ? table.size() : vertexCount, -1);
+    for (uint32_t f = 0; f < polygonFaces; ++f) {
+        const Tk3dsFace& face = record->faces[f];
+        const uint32_t corners[3] = {face.vertexA, face.vertexB, face.vertexC};
+        const uint32_t groups = split ? record->smoothGroups[f] : 0;
+        for (int k = 0; k < 3; ++k) {
+            int32_t entry = static_cast<int32_t>(corners[k]);
+            if (split) {
+                const int32_t found = FindSmoothingEntry(table, corners[k], groups);
+                if (found >= 0)
+                    entry = table[size_t(found)].controlPoint;
+            }
+            cornerPoints[3 * f + uint32_t(k)] = entry;
+            renumbered[size_t(entry)] = 0;
+        }
+    }
+    int controlPointCount = 0;
+    for (int32_t& number : renumbered)
+        if (number == 0)
+            number = controlPointCount++;
+    mesh->InitControlPoints(controlPointCount);
     int32_t* polygonCorners = nullptr;
     if (polygonFaces > 0) {
         if (!mesh->GetLayer(0))
@@ -260,6 +285,7 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
         if (!polygonCorners)
             polygonFaces = 0;
     }
+    VykVector4* points = mesh->GetControlPoints();
     // Each source vertex in the mesh's space, worked out once for the
     // corners that share it.
     std::vector<VykVector4>& moved = mMeshScratch.moved;
@@ -287,15 +313,9 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
         polygonMaterials[f] = m;
         polygonTextures[f] = textureOrNone(t);
         polygonFirstMaps[f] = textureOrNone(t1);
-        const uint32_t groups = split ? record->smoothGroups[f] : 0;
         for (int k = 0; k < 3; ++k) {
             const uint32_t v = corners[k];
-            int controlPoint = static_cast<int>(v);
-            if (split) {
-                const int32_t entry = FindSmoothingEntry(table, v, groups);
-                if (entry >= 0)
-                    controlPoint = table[size_t(entry)].controlPoint;
-            }
+            const int controlPoint = renumbered[size_t(cornerPoints[3 * f + uint32_t(k)])];
             points[controlPoint] = moved[v];
             polygonCorners[3 * f + uint32_t(k)] = controlPoint;
             uvCount = std::max(uvCount, static_cast<int>(v) + 1);

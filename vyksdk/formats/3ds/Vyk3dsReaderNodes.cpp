@@ -20,9 +20,13 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace vyk_3ds_nodes_detail {
+
+constexpr const char* kDummyObjectName = "$$$DUMMY";
 
 // The first record of exactly this name; -1 when none.
 template <typename Record>
@@ -37,6 +41,19 @@ int FindRecord(const std::vector<Record*>& records, const char* name)
 VykString TargetName(const char* name)
 {
     return VykString(name) + ".Target";
+}
+
+// The keyframer names of the file's nodes that are not dummies: a dummy
+// whose instance name is one of them keeps its "$$$DUMMY." name, so that
+// both stay apart.
+template <typename Motions>
+void AddNames(const Motions& motions, std::unordered_set<std::string>& names, bool targets)
+{
+    for (const auto* motion : motions) {
+        names.emplace(motion->name);
+        if (targets)
+            names.emplace(TargetName(motion->name).Buffer());
+    }
 }
 
 } // namespace vyk_3ds_nodes_detail
@@ -101,9 +118,32 @@ bool Vyk3dsReader::CreateNodes()
     // The converted pivot each mesh was moved by, kept for the later nodes
     // that share it: the points move once, by the first node's pivot.
     std::vector<std::optional<VykVector4>> meshPivots(mMeshAttributes.size());
+    // A dummy is named by its instance name, the name the node had when it
+    // was written, unless another node of the file, or the scene's root, has it.
+    mDummyNodes.clear();
+    std::unordered_set<std::string> taken;
+    for (const Tk3dsMeshMotion* motion : mMeshMotions)
+        if (std::strcmp(motion->name, kDummyObjectName) != 0) {
+            const char* instance = motion->instanceName[0] ? motion->instanceName : nullptr;
+            JoinInstanceName3ds(name, sizeof name, motion->name, instance);
+            taken.emplace(name);
+        }
+    if (const VykNode* root = mScene->GetRootNode())
+        taken.emplace(root->GetName());
+    AddNames(mOmniMotions, taken, false);
+    AddNames(mSpotMotions, taken, true);
+    AddNames(mCameraMotions, taken, true);
     for (size_t i = 0; i < mMeshMotions.size(); ++i) {
         const Tk3dsMeshMotion& motion = *mMeshMotions[i];
         JoinInstanceName3ds(name, sizeof name, motion.name, motion.instanceName[0] ? motion.instanceName : nullptr);
+        const bool dummy = std::strcmp(motion.name, kDummyObjectName) == 0 && motion.instanceName[0] &&
+                           !(mOptions.mesh && i < mMotionMeshes.size() && mMotionMeshes[i] >= 0) &&
+                           taken.emplace(motion.instanceName).second;
+        if (dummy) {
+            mMeshNodes[i] = VykNode::Create(mScene, motion.instanceName);
+            mDummyNodes.emplace(name, mMeshNodes[i]);
+            continue;
+        }
         const int found = mOptions.mesh && i < mMotionMeshes.size() ? mMotionMeshes[i] : -1;
         VykMesh* mesh = found >= 0 ? mMeshAttributes[size_t(found)] : nullptr;
         if (mesh) {
@@ -231,6 +271,8 @@ VykNode* Vyk3dsReader::FindNode(const char* name)
 {
     if (!mRootDummyName.empty() && mRootDummyName == name)
         return nullptr;
+    if (const auto dummy = mDummyNodes.find(name); dummy != mDummyNodes.end())
+        return dummy->second;
     return static_cast<VykNode*>(FindListed(mSceneNodes, VykNode::ClassId, name));
 }
 

@@ -2,10 +2,10 @@
 // per second whatever rate the file states.
 #include "vyksdk/formats/3ds/Vyk3dsReader.h"
 
+#include "vyksdk/formats/3ds/Vyk3dsKeyReducer.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/scene/animation/VykAnimLayer.h"
-#include "vyksdk/scene/animation/filters/VykAnimCurveFilterBezierFitKeyReducer.h"
 #include "vyksdk/scene/animation/filters/VykAnimCurveFilterUnroll.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsCameraMotion.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsLight.h"
@@ -281,11 +281,8 @@ bool Vyk3dsReader::ImportTrack(VykProperty property, const Vyk3dsTrack& track, i
         unroll.SetQuality(0.25);
         unroll.Apply(curves, 3, nullptr);
     }
-    if (mOptions.filter && accepted > 1) {
-        VykAnimCurveFilterBezierFitKeyReducer reducer;
-        reducer.SetPrecision(1.0);
-        reducer.Apply(curves, channels, nullptr);
-    }
+    if (mOptions.filter && accepted > 1)
+        Vyk3dsReduceKeys(curves, channels, 1.0);
     // The take spans the keys as they stand after the filters.
     for (int c = 0; c < channels; ++c) {
         VykTimeSpan curveSpan(VykTime(0), VykTime(0));

@@ -16,6 +16,7 @@
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMeshMotion.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMeshSettings.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsRelease.h"
+#include "vyksdk/formats/3ds/Vyk3dsWriterMaterial.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterMesh.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterMotion.h"
 #include "vyksdk/io/VykConversionRenamer.h"
@@ -148,9 +149,9 @@ bool Vyk3dsWriter::PreprocessScene(VykScene& scene)
     for (int i = 0; i < count; ++i)
         if (VykObject* object = scene.GetRootProperty().GetSrcObject(i))
             mSavedNames.emplace_back(object, VykString(object->GetName()));
-    // A dummy read from a 3DS file is named "$$$DUMMY.instance": it is
-    // written under its instance name again, or each round trip would stack
-    // another prefix on the name.
+    // A dummy read from a 3DS file whose instance name another node had is
+    // named "$$$DUMMY.instance": it is written under its instance name again,
+    // or each round trip would stack another prefix on the name.
     const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
     const size_t prefix = std::strlen(vyk_3ds_writer_detail::kDummyPrefix);
     for (int i = 0; i < scene.GetRootProperty().GetSrcObjectCountByCriteria(nodes); ++i) {
@@ -226,13 +227,15 @@ void Vyk3dsWriter::CutNames(VykScene& scene)
     const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
     for (int i = 0; i < root.GetSrcObjectCountByCriteria(nodes); ++i) {
         VykObject* node = root.GetSrcObjectByCriteria(nodes, i);
-        node->SetName(mContext.names.CutAndMakeUnique(node->GetName(), Vyk3dsNameCutter::kObjectNameLimit).Buffer());
+        node->SetName(
+            mContext.names.Fit(node->GetName(), Vyk3dsNameCutter::kObjectNameLimit, mManager, "node").Buffer());
     }
     const VykCriteria materials = VykCriteria::ObjectType(VykSurfaceMaterial::ClassId);
     for (int i = 0; i < root.GetSrcObjectCountByCriteria(materials); ++i) {
         VykObject* material = root.GetSrcObjectByCriteria(materials, i);
-        material->SetName(
-            mContext.names.CutAndMakeUnique(material->GetName(), Vyk3dsNameCutter::kMaterialNameLimit).Buffer());
+        material->SetName(mContext.materialNames
+                              .Fit(material->GetName(), Vyk3dsNameCutter::kMaterialNameLimit, mManager, "material")
+                              .Buffer());
     }
 }
 
@@ -267,6 +270,9 @@ bool Vyk3dsWriter::Export(VykScene& scene)
     mContext.shortNames.clear();
     mContext.givenShortNames.clear();
     mContext.defaultMaterialName.clear();
+    mContext.materialNames.Reset();
+    mContext.materialRecordNames.clear();
+    mContext.ownNameHolders.clear();
 
     // The exported animation: the active stack, else the first one, and its first layer.
     VykAnimStack* stack = scene.FindAnimStack(scene.ActiveAnimStackName.GetString().Buffer());
@@ -295,6 +301,8 @@ bool Vyk3dsWriter::Export(VykScene& scene)
     mProgress.Begin(static_cast<double>(scene.GetNodeCount()));
     if (scene.GetRootNode())
         Walk(scene.GetRootNode());
+    if (!mProgress.IsCancelled())
+        Vyk3dsWriteUnusedMaterials(mContext);
     if (ErrorPending3ds() || mProgress.IsCancelled()) {
         Fail();
         return false;

@@ -50,8 +50,11 @@ struct Vyk3dsExportContext
     VykAnimLayer* layer = nullptr;
     // Mesh objects built so far; part of generated material names.
     int32_t meshCounter = 0;
-    // Names of nodes, materials, generated materials and mesh parts.
+    // Names of nodes and mesh parts; names of materials, generated ones
+    // included. 3DS keeps objects and materials apart, so a material may
+    // share a node's name.
     Vyk3dsNameCutter names;
+    Vyk3dsNameCutter materialNames;
     // Folder of the 3DS file; texture copies go there.
     VykString folder;
     // Texture file (absolute name) -> its short name, and the short names given.
@@ -62,10 +65,13 @@ struct Vyk3dsExportContext
     std::unordered_map<const VykNode*, std::string> keyframerNames;
     // The name the material "Default" got, once one was written.
     std::string defaultMaterialName;
-    // The name of each textured material written so far, by its material,
-    // whether it is "Default", and its first and second texture: meshes that
-    // share one combination share its 3DS material.
-    std::map<std::tuple<const void*, bool, const void*, const void*>, std::string> texturedMaterialNames;
+    // The name of each 3DS material written so far, by its material, whether
+    // it is "Default", and its first and second texture: meshes that share
+    // one combination share its 3DS material.
+    using MaterialKey = std::tuple<const void*, bool, const void*, const void*>;
+    std::map<MaterialKey, std::string> materialRecordNames;
+    // The combination written under each material's own name: its first.
+    std::map<const void*, MaterialKey> ownNameHolders;
 };
 
 // The time of frame i at 30 frames per second.

@@ -1,5 +1,6 @@
 #include "vyksdk/formats/3ds/Vyk3dsWriterMaterial.h"
 
+#include "vyksdk/formats/3ds/toolkit/Tk3dsError.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMaterial.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterContext.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterTextureFiles.h"
@@ -11,6 +12,7 @@
 #include "vyksdk/scene/materials/VykSurfacePhong.h"
 #include "vyksdk/scene/materials/VykTexture.h"
 #include "vyksdk/kernel/VykProperty.h"
+#include "vyksdk/scene/document/VykScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -131,6 +133,40 @@ void SetMap(Vyk3dsExportContext& context, Tk3dsTextureMap& map, const VykTexture
     map.tiling = texture->GetWrapModeU() == 0 ? 1 : 2;
 }
 
+// The name of a new combination: the material's own name for its first
+// combination; a later one (other textures) needs a name of its own, which
+// the issue log tells.
+std::string RecordName(Vyk3dsExportContext& context, const Vyk3dsMaterialChoice& choice, const VykTexture* first,
+                       const VykTexture* second)
+{
+    const Vyk3dsExportContext::MaterialKey key{choice.material, choice.isDefault, first, second};
+    if (choice.material && context.ownNameHolders.emplace(choice.material, key).second)
+        return choice.material->GetName();
+    if (!first && !choice.material) {
+        if (context.defaultMaterialName.empty())
+            context.defaultMaterialName =
+                context.materialNames.CutAndMakeUnique("Default", Vyk3dsNameCutter::kMaterialNameLimit).Buffer();
+        return context.defaultMaterialName;
+    }
+    std::string generated;
+    if (!first) {
+        generated = choice.material->GetName();
+    } else {
+        generated = std::to_string(context.meshCounter) + ".Mat" + std::to_string(choice.materialNumber);
+        if (second)
+            generated += "T" + std::to_string(choice.firstNumber) + "T" + std::to_string(choice.secondNumber);
+        else
+            generated += "Tex" + std::to_string(choice.firstNumber);
+    }
+    const std::string name =
+        context.materialNames.CutAndMakeUnique(generated.c_str(), Vyk3dsNameCutter::kMaterialNameLimit).Buffer();
+    if (choice.material)
+        Vyk3dsPostNotice(context.manager, std::string("Material \"") + choice.material->GetName() +
+                                              "\" is also written as \"" + name +
+                                              "\": a 3DS material holds one set of texture maps.\n");
+    return name;
+}
+
 } // namespace vyk_3ds_writer_material_detail
 
 float Vyk3dsShininessOfExponent(double exponent)
@@ -182,29 +218,10 @@ Tk3dsMaterial* Vyk3dsBuildMaterial(Vyk3dsExportContext& context, const Vyk3dsMat
     record->shading = 3;
     record->twoSided = true;
 
-    std::string name;
-    if (!first) {
-        if (choice.material) {
-            name = choice.material->GetName();
-        } else {
-            if (context.defaultMaterialName.empty())
-                context.defaultMaterialName =
-                    context.names.CutAndMakeUnique("Default", Vyk3dsNameCutter::kMaterialNameLimit).Buffer();
-            name = context.defaultMaterialName;
-        }
-    } else {
-        std::string& known = context.texturedMaterialNames[{choice.material, choice.isDefault, first, second}];
-        if (known.empty()) {
-            std::string generated =
-                std::to_string(context.meshCounter) + ".Mat" + std::to_string(choice.materialNumber);
-            if (second)
-                generated += "T" + std::to_string(choice.firstNumber) + "T" + std::to_string(choice.secondNumber);
-            else
-                generated += "Tex" + std::to_string(choice.firstNumber);
-            known = context.names.CutAndMakeUnique(generated.c_str(), Vyk3dsNameCutter::kMaterialNameLimit).Buffer();
-        }
-        name = known;
-    }
+    std::string& known = context.materialRecordNames[{choice.material, choice.isDefault, first, second}];
+    if (known.empty())
+        known = RecordName(context, choice, first, second);
+    std::string name = known;
     name.resize(std::min<size_t>(name.size(), Vyk3dsNameCutter::kMaterialNameLimit));
     std::memcpy(record->name, name.data(), name.size());
     record->name[name.size()] = '\0';
@@ -214,4 +231,27 @@ Tk3dsMaterial* Vyk3dsBuildMaterial(Vyk3dsExportContext& context, const Vyk3dsMat
     if (second)
         SetMap(context, record->texture2, second, true, record->name);
     return record;
+}
+
+bool Vyk3dsWriteUnusedMaterials(Vyk3dsExportContext& context)
+{
+    if (!context.options.material || !context.scene || !context.db)
+        return true;
+    const VykProperty root = context.scene->GetRootProperty();
+    const VykCriteria materials = VykCriteria::ObjectType(VykSurfaceMaterial::ClassId);
+    for (int i = 0; i < root.GetSrcObjectCountByCriteria(materials); ++i) {
+        const auto* material = static_cast<const VykSurfaceMaterial*>(root.GetSrcObjectByCriteria(materials, i));
+        if (!material || context.ownNameHolders.count(material))
+            continue;
+        Vyk3dsMaterialChoice choice;
+        choice.material = material;
+        Tk3dsMaterial* record = Vyk3dsBuildMaterial(context, choice);
+        if (!record)
+            return false;
+        PutMaterial3ds(context.db, record);
+        ReleaseMaterial3ds(&record);
+        if (ErrorPending3ds())
+            return false;
+    }
+    return true;
 }

@@ -25,11 +25,17 @@ struct Vyk3dsMaterialChoice
 };
 
 // The toolkit record (the caller stores and releases it); texture files are
-// copied beside the 3DS file. Generated names go through the context's name
-// list, so they are unique and fit 15 characters; a textured combination
-// already built for an earlier mesh keeps the name it got there, so that the
-// meshes share one 3DS material.
+// copied beside the 3DS file. The first combination of a material takes the
+// material's name (fitted to 15 characters before the export); a later one,
+// with other textures, a generated name from the context's material name
+// list, and a notice. A combination already built for an earlier mesh keeps
+// the name it got there, so that the meshes share one 3DS material.
 Tk3dsMaterial* Vyk3dsBuildMaterial(Vyk3dsExportContext& context, const Vyk3dsMaterialChoice& choice);
+
+// Stores a record for every material of the scene that no face has written
+// under its own name: the 3DS material list does not depend on the faces.
+// False on a toolkit error.
+bool Vyk3dsWriteUnusedMaterials(Vyk3dsExportContext& context);
 
 // "ShininessExponent" as the 3DS shininess that reads back as the same
 // exponent (exponent 2^(20 s)), clamped to 0 .. 0.5.

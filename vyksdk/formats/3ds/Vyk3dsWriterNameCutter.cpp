@@ -1,5 +1,6 @@
 #include "vyksdk/formats/3ds/Vyk3dsWriterNameCutter.h"
 
+#include "vyksdk/formats/3ds/Vyk3dsWriterTextureFiles.h"
 #include "vyksdk/kernel/VykNameRecord.h"
 
 #include <cstring>
@@ -75,4 +76,20 @@ VykString Vyk3dsNameCutter::CutAndMakeUnique(const char* text, int limit, bool* 
     } while (Find(candidate) >= 0);
     Remember(candidate);
     return VykString(candidate.c_str());
+}
+
+VykString Vyk3dsNameCutter::Fit(const char* text, int limit, VykManager* manager, const char* what)
+{
+    bool clashed = false;
+    const std::string name = text ? text : "";
+    const VykString fitted = CutAndMakeUnique(name.c_str(), limit, &clashed);
+    if (name == fitted.Buffer())
+        return fitted;
+    const std::string why = name.size() > static_cast<size_t>(limit)
+                                ? "3DS holds " + std::to_string(limit) + " characters"
+                                : clashed ? std::string("another ") + what + " has that name"
+                                          : std::string("3DS holds no \"::\" name space");
+    Vyk3dsPostNotice(manager, std::string("The ") + what + " \"" + name + "\" is written as \"" + fitted.Buffer() +
+                                  "\": " + why + ".\n");
+    return fitted;
 }

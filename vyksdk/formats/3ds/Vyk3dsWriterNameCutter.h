@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+class VykManager;
+
 class Vyk3dsNameCutter : public VykUniqueNamer
 {
 public:
@@ -32,6 +34,9 @@ public:
     // takes the next counter. The result is remembered. clashed tells whether
     // a counter was appended.
     VykString CutAndMakeUnique(const char* name, int limit, bool* clashed = nullptr);
+    // CutAndMakeUnique; a name it changes is told in the manager's issue log,
+    // with what it names ("node", "material") and why.
+    VykString Fit(const char* name, int limit, VykManager* manager, const char* what);
     bool IsKnown(const char* name) const;
 
 private:
