@@ -120,6 +120,9 @@ public:
 
     const Vyk3dsImportOptions& GetOptions() const { return mOptions; }
     double GetScaleFactor() const { return mScale; }
+    // The camera whose field-of-view track is being imported: its film turns
+    // the file's horizontal angles into vertical ones.
+    const VykCamera* GetFieldOfViewCamera() const { return mFieldOfViewCamera; }
 
     // Fills one mesh from one record; true also for a null record. A face on
     // a vertex outside the mesh ends it with code 4 (polygons made up to
@@ -254,6 +257,7 @@ private:
     Tk3dsDatabase* mDatabase = nullptr;
     Tk3dsMeshSettings* mMeshSettings = nullptr;
     double mScale = 1.0;
+    const VykCamera* mFieldOfViewCamera = nullptr;
     VykWorkProgress mProgress;
     float mAmbient[3] = {0.0f, 0.0f, 0.0f};
     float mBackground[3] = {0.0f, 0.0f, 0.0f};
