@@ -8,6 +8,7 @@
 #include "vyksdk/formats/3ds/toolkit/Tk3dsLightMotion.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMesh.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMeshMotion.h"
+#include "vyksdk/formats/3ds/Vyk3dsWriterContext.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/scene/nodes/VykCamera.h"
 #include "vyksdk/scene/nodes/VykLight.h"
@@ -32,12 +33,12 @@ VykVector4 FromFile(const VykVector4& p)
     return VykVector4(p[0], p[2], -p[1], 1.0);
 }
 
-// The control points of the node's mesh where the scene draws them at time 0.
-std::vector<VykVector4> WorldPoints(VykNode* node)
+// The control points of the node's mesh where the scene draws them.
+std::vector<VykVector4> WorldPoints(VykNode* node, const VykTime& time = VykTime(0))
 {
     const VykAffineMatrix geometric(node->GetGeometricTranslation(0), node->GetGeometricRotation(0),
                                     node->GetGeometricScaling(0));
-    const VykAffineMatrix world = node->EvaluateGlobalTransform(VykTime(0)) * geometric;
+    const VykAffineMatrix world = node->EvaluateGlobalTransform(time) * geometric;
     VykMesh* mesh = node->GetMesh();
     std::vector<VykVector4> result;
     for (int i = 0; mesh && i < mesh->GetControlPointsCount(); ++i) {
@@ -268,6 +269,36 @@ TEST_F(Vyk3dsPlacement, EveryTransformFeatureKeepsTheWorldPointsInTheFileAndAfte
         ExpectSamePoints(WorldPoints(read), world, "after reading");
         back->Destroy();
     }
+}
+
+// An animated chain with pivots and a rotation space: the keyframer, sampled
+// per frame, places the points where the scene draws them at every frame.
+TEST_F(Vyk3dsPlacement, AnAnimatedPivotedChainKeepsItsWorldPointsAtEveryFrame)
+{
+    VykAnimLayer* layer = AddTake();
+    VykNode* arm = AddNode("Arm");
+    Translate(arm, 1, 2, 0);
+    arm->SetRotationPivot(0, VykVector4(2, 0, 0, 0));
+    Animate(layer, arm, VykNodeProperty::LclRotation, 2, {{0, 0.0}, {20, 90.0}});
+    VykNode* hand = AddNode("Hand", arm);
+    hand->SetNodeAttribute(Triangle(mScene));
+    RotationSpace(hand, 3, VykVector4(0, 30, 0, 0), VykVector4());
+    hand->SetScalingPivot(0, VykVector4(1, 1, 0, 0));
+    Animate(layer, hand, VykNodeProperty::LclScaling, 1, {{0, 1.0}, {20, 2.0}});
+    Animate(layer, hand, VykNodeProperty::LclTranslation, 0, {{0, 0.0}, {10, 3.0}, {20, 1.0}});
+    const int frames[] = {0, 5, 10, 20};
+    std::vector<std::vector<VykVector4>> expected;
+    for (int frame : frames)
+        expected.push_back(WorldPoints(hand, Vyk3dsFrameTime(frame)));
+
+    VykScene* back = ReadBack(Export("chain.3ds"));
+    ASSERT_NE(back, nullptr);
+    VykNode* read = back->FindNodeByName("Hand");
+    ASSERT_NE(read, nullptr);
+    for (size_t i = 0; i < std::size(frames); ++i)
+        ExpectSamePoints(WorldPoints(read, Vyk3dsFrameTime(frames[i])), expected[i],
+                         "frame " + std::to_string(frames[i]), 1e-3);
+    back->Destroy();
 }
 
 // A hand-made file of two parts: a right one, and its mirror image on the
