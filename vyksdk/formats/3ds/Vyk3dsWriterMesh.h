@@ -1,5 +1,5 @@
-// Mesh objects of a 3DS export: the node's mesh with its local transform
-// applied, triangulated, with UVs, smoothing groups and one material group
+// Mesh objects of a 3DS export: the node's mesh in the file's world space,
+// triangulated, with UVs, smoothing groups and one material group
 // per combination of material and textures. A mesh past 65,535 vertices or
 // faces is written as several objects.
 #pragma once

@@ -1,7 +1,8 @@
 // Keyframer nodes of a 3DS export: each written object, dummy, light and
-// camera gets a node whose tracks sample the exported animation layer at 30
-// frames per second, at frame 0, at the keys of its curves and at the frames
-// between them as far as the bound below allows.
+// camera gets a node whose tracks sample its placement (Vyk3dsLocalAt) and
+// the exported animation layer's other channels at 30 frames per second, at
+// frame 0, at the keys of its curves and at the frames between them as far
+// as the bound below allows.
 #pragma once
 
 #include <climits>
