@@ -304,39 +304,43 @@ TEST_F(Vyk3dsPlacement, AnAnimatedPivotedChainKeepsItsWorldPointsAtEveryFrame)
 // A hand-made file of two parts: a right one, and its mirror image on the
 // left, stored as the tools write mirrored parts: world points, a
 // left-handed mesh matrix and a right-handed keyframer node. Read back, each
-// part sits where its points are stored.
+// part sits where its points are stored; so it does in a file without a
+// keyframer, where nothing moves the stored points.
 TEST_F(Vyk3dsPlacement, AMirroredPartIsReadOnTheSideItsPointsAreStored)
 {
-    Vyk3dsTestFile source;
     const float right[3][3] = {{6, 0, 0}, {7, 0, 0}, {6.5f, 1, 0.5f}};
     const std::pair<const char*, float> parts[] = {{"Right", 1.0f}, {"Left", -1.0f}};
-    for (const auto& [name, side] : parts) {
-        Tk3dsMesh* mesh = source.Mesh(name, 3, 1);
-        for (int i = 0; i < 3; ++i)
-            mesh->vertices[i] = {side * right[i][0], right[i][1], right[i][2]};
-        // The part's frame: at (±5, 0, 0), its X axis pointing away from the
-        // middle, so that the left one is left-handed.
-        const float matrix[12] = {side, 0, 0, 0, 1, 0, 0, 0, 1, side * 5, 0, 0};
-        std::copy(matrix, matrix + 12, mesh->localMatrix);
-        // The keyframer holds the frame right-handed, its X axis mirrored back.
-        Tk3dsMeshMotion* motion = source.MeshNode(name);
-        motion->position.values[0] = {side * 5, 0, 0};
-    }
-    const std::string path = mFolder.PathOf("mirrored.3ds");
-    ASSERT_TRUE(source.Write(path));
     mSettings->SetBool("Import|AdvOptGrp|FileFormat|Ketra_3ds|Rescaling", false);
-    VykScene* back = ReadBack(path);
-    ASSERT_NE(back, nullptr);
-    for (const auto& [name, side] : parts) {
-        SCOPED_TRACE(name);
-        VykNode* node = back->FindNodeByName(name);
-        ASSERT_NE(node, nullptr);
-        std::vector<VykVector4> expected;
-        for (const auto& p : right)
-            expected.push_back(FromFile(VykVector4(side * p[0], p[1], p[2], 1.0)));
-        ExpectSamePoints(WorldPoints(node), expected, "world points");
+    for (const bool keyframed : {true, false}) {
+        SCOPED_TRACE(keyframed ? "with a keyframer" : "without a keyframer");
+        Vyk3dsTestFile source;
+        for (const auto& [name, side] : parts) {
+            Tk3dsMesh* mesh = source.Mesh(name, 3, 1);
+            for (int i = 0; i < 3; ++i)
+                mesh->vertices[i] = {side * right[i][0], right[i][1], right[i][2]};
+            // The part's frame: at (±5, 0, 0), its X axis pointing away from
+            // the middle, so that the left one is left-handed.
+            const float matrix[12] = {side, 0, 0, 0, 1, 0, 0, 0, 1, side * 5, 0, 0};
+            std::copy(matrix, matrix + 12, mesh->localMatrix);
+            // The keyframer holds the frame right-handed, its X axis mirrored back.
+            if (keyframed)
+                source.MeshNode(name)->position.values[0] = {side * 5, 0, 0};
+        }
+        const std::string path = mFolder.PathOf(keyframed ? "mirrored.3ds" : "unplaced.3ds");
+        ASSERT_TRUE(source.Write(path));
+        VykScene* back = ReadBack(path);
+        ASSERT_NE(back, nullptr);
+        for (const auto& [name, side] : parts) {
+            SCOPED_TRACE(name);
+            VykNode* node = back->FindNodeByName(name);
+            ASSERT_NE(node, nullptr);
+            std::vector<VykVector4> expected;
+            for (const auto& p : right)
+                expected.push_back(FromFile(VykVector4(side * p[0], p[1], p[2], 1.0)));
+            ExpectSamePoints(WorldPoints(node), expected, "world points");
+        }
+        back->Destroy();
     }
-    back->Destroy();
 }
 
 // A node holding a directional light, which 3DS cannot hold, stays as a

@@ -267,6 +267,9 @@ private:
     // The materials each mesh uses, in face-index order, until its first node takes them.
     std::vector<std::vector<VykSurfaceMaterial*>> mMeshMaterials;
     std::vector<Tk3dsMeshMotion*> mMeshMotions;
+    // Whether the file's keyframer places the meshes; without it each mesh's
+    // node stays at the origin and its points as stored, in world space.
+    bool mMeshesKeyframed = true;
     // For each mesh motion, the first mesh record of its name (-1 for none),
     // looked up once for the material plan and the nodes.
     std::vector<int> mMotionMeshes;

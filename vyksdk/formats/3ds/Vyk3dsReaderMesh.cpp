@@ -144,7 +144,7 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     for (int row = 0; row < 4; ++row)
         local.SetRow(row, VykVector4(record->localMatrix[3 * row], record->localMatrix[3 * row + 1],
                                      record->localMatrix[3 * row + 2], row == 3 ? 1.0 : 0.0));
-    if (std::fabs(local.Determinant()) < static_cast<double>(1e-6f))
+    if (std::fabs(local.Determinant()) < static_cast<double>(1e-6f) || !mMeshesKeyframed)
         local.SetIdentity();
     // A left-handed matrix marks a mirrored mesh: its keyframer node holds
     // the placement right-handed, so its points are mirrored back on X.
