@@ -177,7 +177,7 @@ TEST_F(Vyk3dsSceneImport, CamerasAndSpotsGetTargetNodes)
     ASSERT_NE(cam, nullptr);
     EXPECT_NEAR(cam->FocalLength.GetDouble(), 2400.0 / 45.0, 1e-3);
     EXPECT_NEAR(cam->NearPlane.GetDouble(), 10.0, 1e-6);
-    EXPECT_NEAR(cam->FarPlane.GetDouble(), 10000.0, 1e-3);
+    EXPECT_NEAR(cam->FarPlane.GetDouble(), 1000.0, 1e-3);
     EXPECT_EQ(camNode->GetTarget(), Node("cam.Target"));
 
     VykNode* spotNode = Node("spot");

@@ -1,6 +1,7 @@
 // Cameras, lights, cubes and animated transforms written by the 3DS writer
 // and read back by the 3DS reader (Filter off).
 #include "tests/formats/3ds/Vyk3dsWriterTestSupport.h"
+#include "vyksdk/formats/3ds/Vyk3dsFieldOfView.h"
 #include "vyksdk/scene/animation/VykDefaultKeyImplementation.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/scene/nodes/VykCamera.h"
@@ -130,7 +131,12 @@ TEST_F(Vyk3dsRoundTripScene, CamerasAndLightsWithAndWithoutTargetsKeepTheirAngle
         if (c.camera) {
             VykCamera* camera = node->GetCamera();
             ASSERT_NE(camera, nullptr);
-            EXPECT_NEAR(camera->FieldOfView.GetDouble(), 52.5, 1e-3);
+            // The horizontal angle comes back as the vertical one of the
+            // default film, in the default (vertical) aperture mode.
+            EXPECT_EQ(camera->GetApertureMode(), 2);
+            EXPECT_NEAR(Vyk3dsHorizontalFieldOfView(camera->FieldOfView.GetDouble(), camera->GetApertureWidth(),
+                                                    camera->GetApertureHeight(), camera->GetSqueezeRatio()),
+                        52.5, 1e-3);
             // A positive roll turns the up direction towards (eye - target) x up:
             // a turn of +25 degrees about the viewing X axis is a roll of -25.
             EXPECT_NEAR(camera->Roll.GetDouble(), c.target ? 12.5 : -c.rotation[0], 1e-3);

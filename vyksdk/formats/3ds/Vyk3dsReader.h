@@ -121,6 +121,9 @@ public:
 
     const Vyk3dsImportOptions& GetOptions() const { return mOptions; }
     double GetScaleFactor() const { return mScale; }
+    // The camera whose field-of-view track is being imported: its film turns
+    // the file's horizontal angles into vertical ones.
+    const VykCamera* GetFieldOfViewCamera() const { return mFieldOfViewCamera; }
 
     // Fills one mesh from one record; true also for a null record. A face on
     // a vertex outside the mesh ends it with code 4 (polygons made up to
@@ -261,6 +264,7 @@ private:
     Tk3dsDatabase* mDatabase = nullptr;
     Tk3dsMeshSettings* mMeshSettings = nullptr;
     double mScale = 1.0;
+    const VykCamera* mFieldOfViewCamera = nullptr;
     VykWorkProgress mProgress;
     float mAmbient[3] = {0.0f, 0.0f, 0.0f};
     float mBackground[3] = {0.0f, 0.0f, 0.0f};
@@ -270,6 +274,9 @@ private:
     // The materials each mesh uses, in face-index order, until its first node takes them.
     std::vector<std::vector<VykSurfaceMaterial*>> mMeshMaterials;
     std::vector<Tk3dsMeshMotion*> mMeshMotions;
+    // Whether the file's keyframer places the meshes; without it each mesh's
+    // node stays at the origin and its points as stored, in world space.
+    bool mMeshesKeyframed = true;
     // For each mesh motion, the first mesh record of its name (-1 for none),
     // looked up once for the material plan and the nodes.
     std::vector<int> mMotionMeshes;

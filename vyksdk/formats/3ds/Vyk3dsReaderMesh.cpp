@@ -142,8 +142,11 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     for (int row = 0; row < 4; ++row)
         local.SetRow(row, VykVector4(record->localMatrix[3 * row], record->localMatrix[3 * row + 1],
                                      record->localMatrix[3 * row + 2], row == 3 ? 1.0 : 0.0));
-    if (std::fabs(local.Determinant()) < static_cast<double>(1e-6f))
+    if (std::fabs(local.Determinant()) < static_cast<double>(1e-6f) || !mMeshesKeyframed)
         local.SetIdentity();
+    // A left-handed matrix marks a mirrored mesh: its keyframer node holds
+    // the placement right-handed, so its points are mirrored back on X.
+    const bool mirrored = local.Determinant() < 0.0;
     local = local.Inverse();
 
     // Per face: material index, first-map and second-map texture index.
@@ -293,7 +296,8 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     for (size_t v = 0; v < moved.size(); ++v) {
         const Tk3dsPoint& source = record->vertices[v];
         const VykVector4 p = local.MultT(VykVector4(source.x, source.y, source.z, 1.0));
-        moved[v] = VykVector4(p[0] * scale, p[2] * scale, -p[1] * scale, 0.0);
+        const double x = mirrored ? -p[0] : p[0];
+        moved[v] = VykVector4(x * scale, p[2] * scale, -p[1] * scale, 0.0);
     }
     // UV entry v is the texture vertex v of a corner on vertex v; texture
     // vertices past their count read (0, 0).

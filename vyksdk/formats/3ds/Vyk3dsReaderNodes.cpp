@@ -38,6 +38,15 @@ int FindRecord(const std::vector<Record*>& records, const char* name)
     return -1;
 }
 
+// A keyframer node is placed by its parent's matrix times its own
+// position, rotation and scale: below an unevenly scaled parent a turned
+// child is sheared as in the file, which the node's default inheritance
+// (rotation and scaling inherited apart) would not do.
+void ComposeAsTheKeyframer(VykNode* node)
+{
+    node->SetInheritType(eVykInheritRSrs);
+}
+
 VykString TargetName(const char* name)
 {
     return VykString(name) + ".Target";
@@ -99,11 +108,13 @@ bool Vyk3dsReader::CreateAttributes()
         if (!camera)
             continue;
         const Tk3dsCamera& record = *mCameras[i];
+        // The clip planes as the file's camera ranges hold them, in scene units.
         camera->SetNearPlane(record.nearRange * mScale);
-        camera->SetFarPlane(record.farRange * mScale * 10.0);
+        camera->SetFarPlane(record.farRange * mScale);
         if (record.fov != 0.0f)
             camera->FocalLength.Set(2400.0 / record.fov);
-        camera->SetApertureMode(1);
+        // The camera keeps its vertical aperture mode: the file's horizontal
+        // angle becomes its vertical one (the field-of-view track).
         camera->BackgroundColor.Set(background);
     }
     return true;
@@ -283,8 +294,10 @@ void Vyk3dsReader::ParentNode(VykNode* node, const char* parentName)
     if (parentName && parentName[0]) {
         VykNode* parent = FindNode(parentName);
         // A refused child (its parent would become its own descendant) goes to the root.
-        if (parent && parent != node && parent->AddChild(node))
+        if (parent && parent != node && parent->AddChild(node)) {
+            vyk_3ds_nodes_detail::ComposeAsTheKeyframer(node);
             return;
+        }
     }
     ImportRoot()->AddChild(node);
 }
@@ -299,14 +312,18 @@ void Vyk3dsReader::LinkTargets(VykNode* node, VykNode* target, const char* paren
         VykNode* parent = FindNode(parentName);
         parented = parent && parent != node && parent->AddChild(node);
     }
-    if (!parented)
+    if (parented)
+        vyk_3ds_nodes_detail::ComposeAsTheKeyframer(node);
+    else
         ImportRoot()->AddChild(node);
     if (target) {
         const char* holder = targetParentName && targetParentName[0] ? targetParentName
                              : parented                             ? parentName
                                                                     : nullptr;
         VykNode* parent = holder ? FindNode(holder) : nullptr;
-        if (!(parent && parent != target && parent->AddChild(target)))
+        if (parent && parent != target && parent->AddChild(target))
+            vyk_3ds_nodes_detail::ComposeAsTheKeyframer(target);
+        else
             ImportRoot()->AddChild(target);
         node->SetTarget(target);
     }

@@ -194,6 +194,7 @@ bool Vyk3dsReader::CollectRecords()
         return false;
     if (!chunks.empty() && !ReadAll(mMeshMotions, chunks, ExtractMeshMotion3ds, failed, this))
         return false;
+    mMeshesKeyframed = !chunks.empty();
     if (chunks.empty())
         SynthesiseMotions(mMeshMotions, mMeshes,
                           [](Tk3dsMeshMotion** m) { SetupMeshMotion3ds(m, 0, 0, 0, 0, 0); });

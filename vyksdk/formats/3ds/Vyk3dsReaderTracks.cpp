@@ -11,6 +11,7 @@
 #include "vyksdk/formats/3ds/toolkit/Tk3dsLight.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsLightMotion.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMeshMotion.h"
+#include "vyksdk/formats/3ds/Vyk3dsFieldOfView.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykQuaternion.h"
 #include "vyksdk/foundation/VykTime.h"
@@ -120,6 +121,14 @@ void ConvertPlain(const Vyk3dsReader&, const float* v, double* out)
 void ConvertSingle(const Vyk3dsReader&, const float* v, double* out)
 {
     out[0] = v[0];
+}
+
+void ConvertFieldOfView(const Vyk3dsReader& reader, const float* v, double* out)
+{
+    const VykCamera* camera = reader.GetFieldOfViewCamera();
+    out[0] = camera ? Vyk3dsVerticalFieldOfView(v[0], camera->GetApertureWidth(), camera->GetApertureHeight(),
+                                                camera->GetSqueezeRatio())
+                    : v[0];
 }
 
 constexpr double kZero[3] = {0.0, 0.0, 0.0};
@@ -333,7 +342,12 @@ bool Vyk3dsReader::ImportFieldOfViewTrack(VykNode* node, const Vyk3dsTrack& trac
 {
     using namespace vyk_3ds_tracks_detail;
     VykCamera* camera = node ? node->GetCamera() : nullptr;
-    return camera && ImportTrack(camera->FieldOfView, track, 1, kFortyFive, ConvertSingle, false);
+    if (!camera)
+        return false;
+    mFieldOfViewCamera = camera;
+    const bool imported = ImportTrack(camera->FieldOfView, track, 1, kFortyFive, ConvertFieldOfView, false);
+    mFieldOfViewCamera = nullptr;
+    return imported;
 }
 
 bool Vyk3dsReader::ImportRollTrack(VykNode* node, const Vyk3dsTrack& track)

@@ -22,6 +22,7 @@
 #include "vyksdk/io/VykConversionRenamer.h"
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/iocore/base/VykFileErrorReport.h"
+#include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
@@ -66,11 +67,6 @@ bool StartsWith(const char* text, const char* prefix)
     return text && std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-bool IsReferenceNode(const VykNode* node)
-{
-    return StartsWith(node->GetName(), "Vyk_Roo");
-}
-
 void CopyName(char* target, size_t size, const char* name)
 {
     const size_t length = name ? strnlen(name, size - 1) : 0;
@@ -84,16 +80,26 @@ Tk3dsPoint FilePoint(const VykVector4& p)
     return {static_cast<float>(p[0]), static_cast<float>(-p[2]), static_cast<float>(p[1])};
 }
 
-// The property's value with each channel's curve (when it has keys) read at time 0.
-VykVector4 ValueAtZero(const VykProperty& property, VykAnimLayer* layer)
+// Adds a warning to the "Reading or writing file." entry of the manager's issue log.
+void PostWarning(VykManager* manager, const std::string& text)
 {
-    const VykDouble3 value = property.GetDouble3();
-    VykVector4 result(value[0], value[1], value[2], 0.0);
-    VykAnimCurveNode* node = layer ? property.GetCurveNodeOfLayer(layer, false) : nullptr;
-    for (int i = 0; node && i < 3; ++i)
-        if (VykAnimCurve* curve = node->GetCurve(i); curve && curve->GetKeyCount() > 0)
-            result[i] = curve->Evaluate(VykTime(0));
-    return result;
+    if (VykIssueLog* log = manager ? manager->GetUserNotification() : nullptr)
+        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(text.c_str()), eVykIssueWarning);
+}
+
+// The node's geometric transform: each part from its property, or from the
+// node's pivot set when the property holds its default.
+VykAffineMatrix GeometricOf(VykNode* node)
+{
+    VykNodeProperties& properties = node->GetNodeProperties();
+    const auto part = [&](VykNodeProperty which, const VykVector4& set, double neutral) {
+        const VykDouble3 value = properties[which].GetDouble3();
+        const bool neutralValue = value[0] == neutral && value[1] == neutral && value[2] == neutral;
+        return neutralValue ? set : VykVector4(value[0], value[1], value[2], 0.0);
+    };
+    return VykAffineMatrix(part(VykNodeProperty::GeometricTranslation, node->GetGeometricTranslation(0), 0.0),
+                           part(VykNodeProperty::GeometricRotation, node->GetGeometricRotation(0), 0.0),
+                           part(VykNodeProperty::GeometricScaling, node->GetGeometricScaling(0), 1.0));
 }
 
 template <typename Record>
@@ -266,7 +272,8 @@ bool Vyk3dsWriter::Export(VykScene& scene)
     mContext.scene = &scene;
     mContext.folder = VykPathUtils::GetFolderName(mFileName.Buffer());
     mContext.names.Reset();
-    mContext.keyframerNames.clear();
+    mContext.keyframerNodes.clear();
+    mContext.referenceOf.clear();
     mContext.shortNames.clear();
     mContext.givenShortNames.clear();
     mContext.defaultMaterialName.clear();
@@ -294,6 +301,7 @@ bool Vyk3dsWriter::Export(VykScene& scene)
     }
     CutNames(scene);
     mContext.animate = mContext.options.animation;
+    mContext.referenceTime = mContext.animate ? VykTime(0) : VykTime(VykTime::kInfinite);
     VykTimeSpan span;
     const bool animated = scene.GetRootNode() && scene.GetRootNode()->GetAnimationInterval(span, stack, 0);
     mAnimationStop = animated && span.GetStop() != span.GetStart() ? span.GetStop() : Vyk3dsFrameTime(100);
@@ -372,7 +380,6 @@ bool Vyk3dsWriter::StoreDatabase()
 
 void Vyk3dsWriter::Walk(VykNode* root)
 {
-    using namespace vyk_3ds_writer_detail;
     // Depth first, parents before children in their order, on a list of
     // nodes to visit rather than the call stack: a chain of any depth is walked.
     std::vector<VykNode*> pending{root};
@@ -383,10 +390,11 @@ void Vyk3dsWriter::Walk(VykNode* root)
             continue;
         if (ErrorPending3ds() || !mProgress.Step(1.0, node->GetName()))
             return;
-        VykNodeProperties& properties = node->GetNodeProperties();
-        mT = ValueAtZero(properties[VykNodeProperty::LclTranslation], mContext.layer);
-        mR = ValueAtZero(properties[VykNodeProperty::LclRotation], mContext.layer);
-        mS = ValueAtZero(properties[VykNodeProperty::LclScaling], mContext.layer);
+        VykNode* parent = node->GetParent();
+        const auto above = parent ? mContext.referenceOf.find(parent) : mContext.referenceOf.end();
+        mContext.referenceOf[node] = parent && Vyk3dsIsReferenceNode(parent) ? parent
+                                     : above != mContext.referenceOf.end() ? above->second
+                                                                            : nullptr;
         VykNodeAttribute* attribute = node->GetNodeAttribute();
         const int type = attribute ? attribute->GetAttributeType() : -1;
         switch (static_cast<VykAttributeType>(type)) {
@@ -430,7 +438,12 @@ void Vyk3dsWriter::WriteMeshNode(VykNode* node, int type)
                           : converter.TessellatePatch(static_cast<VykPatch*>(attribute));
         mesh = tessellated;
     }
-    const Vyk3dsNodeTransform transform{mT, mR, mS};
+    Vyk3dsKeyframerNode entry = Vyk3dsPlaceNode(mContext, node, Vyk3dsFrameKind::Full);
+    // The points go where the scene draws them, the geometric transform
+    // included; the mesh matrix is the keyframer's placement of the node.
+    const Vyk3dsNodeTransform transform{Vyk3dsFileWorld(mContext, node, mContext.referenceTime) *
+                                            vyk_3ds_writer_detail::GeometricOf(node),
+                                        entry.mirrored ? Vyk3dsMirroredOnX(entry.frame) : entry.frame};
     std::vector<std::string> names;
     try {
         names = Vyk3dsWriteMeshObjects(mContext, node, mesh, transform, textures);
@@ -443,7 +456,7 @@ void Vyk3dsWriter::WriteMeshNode(VykNode* node, int type)
         tessellated->Destroy();
     if (ErrorPending3ds())
         return;
-    Tk3dsMeshMotion* motion = Vyk3dsBuildObjectMotion(mContext, node);
+    Tk3dsMeshMotion* motion = Vyk3dsBuildObjectMotion(mContext, entry);
     if (!motion)
         return;
     if (names.empty())
@@ -453,7 +466,8 @@ void Vyk3dsWriter::WriteMeshNode(VykNode* node, int type)
         vyk_3ds_writer_detail::CopyName(motion->name, sizeof motion->name, name.c_str());
         AddMeshMotion3ds(mContext.db, motion);
     }
-    mContext.keyframerNames[node] = names.front();
+    entry.name = names.front();
+    mContext.keyframerNodes[node] = std::move(entry);
     FreeMeshMotion3ds(&motion);
 }
 
@@ -462,8 +476,15 @@ void Vyk3dsWriter::WriteLight(VykNode* node)
     using namespace vyk_3ds_writer_detail;
     auto* light = static_cast<VykLight*>(node->GetNodeAttribute());
     const int32_t kind = light->LightType.GetInt();
-    if (kind != 0 && kind != 2)
+    if (kind != 0 && kind != 2) {
+        // The node stays, as a dummy, so that its children keep their place.
+        static constexpr const char* kKinds[] = {"point", "directional", "spot", "area", "volume"};
+        const std::string type = kind > 0 && kind < 5 ? kKinds[kind] : "such";
+        PostWarning(mManager, "3DS has no " + type + " light: the light of node \"" + node->GetName() +
+                                  "\" is not written, the node is written as a dummy.\n");
+        WriteDummy(node);
         return;
+    }
     const bool spot = kind == 2;
     Tk3dsLight* record = nullptr;
     if (spot)
@@ -472,8 +493,9 @@ void Vyk3dsWriter::WriteLight(VykNode* node)
         InitLight3ds(&record);
     if (!record)
         return;
+    Vyk3dsKeyframerNode entry = Vyk3dsPlaceNode(mContext, node, Vyk3dsFrameKind::TranslationOnly);
     CopyName(record->name, sizeof record->name, node->GetName());
-    record->position = FilePoint(mT);
+    record->position = FilePoint(Vyk3dsFileWorld(mContext, node, mContext.referenceTime).GetT());
     const VykProperty colorProperty = light->FindProperty("Color");
     const VykDouble3 color = colorProperty.IsValid() ? colorProperty.GetDouble3() : VykDouble3(1, 1, 1);
     for (int i = 0; i < 3; ++i)
@@ -486,17 +508,18 @@ void Vyk3dsWriter::WriteLight(VykNode* node)
     if (ErrorPending3ds())
         return;
     if (spot) {
-        Tk3dsSpotMotion* motion = Vyk3dsBuildSpotMotion(mContext, node);
+        Tk3dsSpotMotion* motion = Vyk3dsBuildSpotMotion(mContext, entry);
         if (motion)
             AddSpotMotion3ds(mContext.db, motion);
         FreeSpotMotion3ds(&motion);
     } else {
-        Tk3dsOmniMotion* motion = Vyk3dsBuildOmniMotion(mContext, node);
+        Tk3dsOmniMotion* motion = Vyk3dsBuildOmniMotion(mContext, entry);
         if (motion)
             AddOmniMotion3ds(mContext.db, motion);
         FreeOmniMotion3ds(&motion);
     }
-    mContext.keyframerNames[node] = std::string(node->GetName()).substr(0, Vyk3dsNameCutter::kObjectNameLimit);
+    entry.name = std::string(node->GetName()).substr(0, Vyk3dsNameCutter::kObjectNameLimit);
+    mContext.keyframerNodes[node] = std::move(entry);
 }
 
 void Vyk3dsWriter::WriteCamera(VykNode* node)
@@ -507,10 +530,17 @@ void Vyk3dsWriter::WriteCamera(VykNode* node)
     InitCamera3ds(&record);
     if (!record)
         return;
+    Vyk3dsKeyframerNode entry = Vyk3dsPlaceNode(mContext, node, Vyk3dsFrameKind::TranslationOnly);
+    const VykTime& time = mContext.referenceTime;
     CopyName(record->name, sizeof record->name, node->GetName());
-    record->position = FilePoint(mT);
+    record->position = FilePoint(Vyk3dsFileWorld(mContext, node, time).GetT());
     if (VykNode* target = node->GetTarget())
-        record->target = FilePoint(VykVector4(target->GetNodeProperties()[VykNodeProperty::LclTranslation].GetDouble3()));
+        record->target = FilePoint(Vyk3dsFileWorld(mContext, target, time).GetT());
+    // The static record holds what the keyframer's first keys hold: a reader
+    // of the records alone sees the same lens.
+    record->fov = static_cast<float>(Vyk3dsCameraFieldOfView(mContext, camera, time));
+    record->nearRange = static_cast<float>(camera->GetNearPlane());
+    record->farRange = static_cast<float>(camera->GetFarPlane());
     Tk3dsBackground* background = nullptr;
     InitBackground3ds(&background);
     if (background) {
@@ -524,25 +554,22 @@ void Vyk3dsWriter::WriteCamera(VykNode* node)
     ReleaseCamera3ds(&record);
     if (ErrorPending3ds())
         return;
-    Tk3dsCameraMotion* motion = Vyk3dsBuildCameraMotion(mContext, node);
+    Tk3dsCameraMotion* motion = Vyk3dsBuildCameraMotion(mContext, entry);
     if (motion)
         AddCameraMotion3ds(mContext.db, motion);
     FreeCameraMotion3ds(&motion);
-    mContext.keyframerNames[node] = std::string(node->GetName()).substr(0, Vyk3dsNameCutter::kObjectNameLimit);
+    entry.name = std::string(node->GetName()).substr(0, Vyk3dsNameCutter::kObjectNameLimit);
+    mContext.keyframerNodes[node] = std::move(entry);
 }
 
 void Vyk3dsWriter::WriteDummy(VykNode* node)
 {
     using namespace vyk_3ds_writer_detail;
-    if (IsReferenceNode(node)) {
+    if (Vyk3dsIsReferenceNode(node)) {
         mMasterScale = node->GetNodeProperties()[VykNodeProperty::LclScaling].GetDouble3()[0] * kInchesPerCentimetre;
-        // The reference node is not written: its children hang from its parent.
-        const auto parent = node->GetParent() ? mContext.keyframerNames.find(node->GetParent())
-                                              : mContext.keyframerNames.end();
-        if (parent != mContext.keyframerNames.end()) {
-            const std::string name = parent->second;
-            mContext.keyframerNames[node] = name;
-        }
+        // The reference node is not written: its children hang from its
+        // parent and are held in its space.
+        mContext.keyframerNodes[node] = Vyk3dsPlaceNode(mContext, node, Vyk3dsFrameKind::Identity);
         return;
     }
     if (!node->GetParent() && !mContext.options.referenceNode)
@@ -551,7 +578,8 @@ void Vyk3dsWriter::WriteDummy(VykNode* node)
     for (int i = 0; i < self.GetDstPropertyCount(); ++i)
         if (std::strcmp(self.GetDstProperty(i).GetName(), "LookAtProperty") == 0)
             return;
-    Tk3dsMeshMotion* motion = Vyk3dsBuildObjectMotion(mContext, node);
+    Vyk3dsKeyframerNode entry = Vyk3dsPlaceNode(mContext, node, Vyk3dsFrameKind::Full);
+    Tk3dsMeshMotion* motion = Vyk3dsBuildObjectMotion(mContext, entry);
     if (!motion)
         return;
     CopyName(motion->name, sizeof motion->name, "$$$DUMMY");
@@ -559,6 +587,7 @@ void Vyk3dsWriter::WriteDummy(VykNode* node)
     motion->boundMin = {-0.5f, -0.5f, -0.5f};
     motion->boundMax = {0.5f, 0.5f, 0.5f};
     AddMeshMotion3ds(mContext.db, motion);
-    mContext.keyframerNames[node] = kDummyPrefix + std::string(motion->instanceName);
+    entry.name = kDummyPrefix + std::string(motion->instanceName);
+    mContext.keyframerNodes[node] = std::move(entry);
     FreeMeshMotion3ds(&motion);
 }

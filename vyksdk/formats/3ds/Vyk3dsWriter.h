@@ -62,8 +62,6 @@ private:
     Vyk3dsExportContext mContext;
     double mMasterScale = 1.0;
     VykTime mAnimationStop;
-    // Transform of the node being walked, at time 0.
-    VykVector4 mT, mR, mS;
     // Object names before the export.
     std::vector<std::pair<VykObject*, VykString>> mSavedNames;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "vyksdk/formats/3ds/Vyk3dsWriterNameCutter.h"
+#include "vyksdk/formats/3ds/Vyk3dsWriterPlacement.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykVector4.h"
@@ -60,9 +61,14 @@ struct Vyk3dsExportContext
     // Texture file (absolute name) -> its short name, and the short names given.
     std::map<std::string, std::string> shortNames;
     std::set<std::string> givenShortNames;
-    // Keyframer name of every node written so far ("Box", "$$$DUMMY.Group");
-    // a node that stands for its parent (the reference node) maps to the parent's.
-    std::unordered_map<const VykNode*, std::string> keyframerNames;
+    // Every node written to the keyframer so far; the reference node stands
+    // for its parent.
+    std::unordered_map<const VykNode*, Vyk3dsKeyframerNode> keyframerNodes;
+    // The reference node above each node walked (null for none).
+    std::unordered_map<const VykNode*, VykNode*> referenceOf;
+    // The time the mesh objects and the static records show: frame 0, or the
+    // static values when the animation is not exported.
+    VykTime referenceTime;
     // The name the material "Default" got, once one was written.
     std::string defaultMaterialName;
     // The name of each 3DS material written so far, by its material, whether

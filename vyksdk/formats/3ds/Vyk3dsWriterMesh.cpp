@@ -6,6 +6,7 @@
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMesh.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterContext.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterMaterial.h"
+#include "vyksdk/formats/3ds/Vyk3dsWriterPlacement.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykVector2.h"
 #include "vyksdk/scene/geometry/VykLayer.h"
@@ -191,44 +192,13 @@ TextureTable CollectTextures(VykNode* node, VykMesh* mesh)
     return table;
 }
 
-// Local point transform: geometric offset first, then the node's T, R, S.
-VykAffineMatrix PointTransform(VykNode* node, const Vyk3dsNodeTransform& transform)
-{
-    const VykAffineMatrix local(transform.translation, transform.rotation, transform.scaling);
-    if (!node)
-        return local;
-    VykNodeProperties& properties = node->GetNodeProperties();
-    const VykVector4 gt(properties[VykNodeProperty::GeometricTranslation].GetDouble3());
-    const VykVector4 gr(properties[VykNodeProperty::GeometricRotation].GetDouble3());
-    const VykVector4 gs(properties[VykNodeProperty::GeometricScaling].GetDouble3());
-    const VykAffineMatrix geometric(VykVector4(gt[0], gt[1], gt[2], 0), VykVector4(gr[0], gr[1], gr[2], 0),
-                                    VykVector4(gs[0], gs[1], gs[2], 0));
-    return local * geometric;
-}
-
-// The Z-up mesh matrix of the transform: rows X, Y, Z axis and origin.
-void MeshMatrix(const Vyk3dsNodeTransform& transform, float out[12])
-{
-    const VykAffineMatrix rotation(VykVector4(), transform.rotation, VykVector4(1, 1, 1, 0));
-    const VykQuaternion q = rotation.GetQ();
-    VykAffineMatrix turned;
-    turned.SetQ(VykQuaternion(q[0], -q[2], q[1], q[3]));
-    const VykVector4 r = turned.GetR();
-    const VykVector4& t = transform.translation;
-    const VykVector4& s = transform.scaling;
-    const VykAffineMatrix matrix(VykVector4(t[0], -t[2], t[1], 0), r, VykVector4(s[0], s[2], s[1], 0));
-    for (int row = 0; row < 4; ++row)
-        for (int column = 0; column < 3; ++column)
-            out[row * 3 + column] = static_cast<float>(matrix.Get(row, column));
-}
-
 Tk3dsTexPoint ToTexPoint(const VykVector2& uv)
 {
     return {static_cast<float>(uv[0]), static_cast<float>(uv[1])};
 }
 
 // Fills the geometry; false when the mesh gives no mesh object.
-bool BuildGeometry(Vyk3dsExportContext& context, VykNode* node, VykMesh* mesh, const Vyk3dsNodeTransform& transform,
+bool BuildGeometry(Vyk3dsExportContext& context, VykMesh* mesh, const Vyk3dsNodeTransform& transform,
                    bool useTextures, const TextureTable& textures, int materialCount, bool defaultMaterial,
                    Geometry& out)
 {
@@ -251,8 +221,8 @@ bool BuildGeometry(Vyk3dsExportContext& context, VykNode* node, VykMesh* mesh, c
     const bool uvsByCorner = uvs.IsOpen() && uvs.Mapping() == eVykByPolygonVertex;
     const bool unshare = useTextures && uvsByCorner && context.options.texUVsByPolygon;
 
-    // Vertices, with the node's local transform applied.
-    const VykAffineMatrix pointMatrix = PointTransform(node, transform);
+    // Vertices in the file's world space.
+    const VykAffineMatrix& pointMatrix = transform.points;
     std::vector<VykVector4> moved(static_cast<size_t>(controlPointCount));
     double minX = std::numeric_limits<double>::max(), maxX = -minX, minY = minX, maxY = -minX;
     for (int i = 0; i < controlPointCount; ++i) {
@@ -554,7 +524,7 @@ std::vector<std::string> Vyk3dsWriteMeshObjects(Vyk3dsExportContext& context, Vy
         materialCount = 1;
     ++context.meshCounter;
     Geometry geometry;
-    if (!BuildGeometry(context, node, mesh, transform, useTextures, table, materialCount, defaultMaterial, geometry) ||
+    if (!BuildGeometry(context, mesh, transform, useTextures, table, materialCount, defaultMaterial, geometry) ||
         geometry.faces.empty())
         return names;
     const bool useMaterials = context.options.material && materialCount > 0;
@@ -589,7 +559,7 @@ std::vector<std::string> Vyk3dsWriteMeshObjects(Vyk3dsExportContext& context, Vy
     }
 
     float matrix[12];
-    MeshMatrix(transform, matrix);
+    Vyk3dsFileMatrix(transform.mesh, matrix);
     const std::vector<Part> parts = SplitFaces(geometry);
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string name =

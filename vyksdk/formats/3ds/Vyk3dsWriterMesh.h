@@ -1,10 +1,10 @@
-// Mesh objects of a 3DS export: the node's mesh with its local transform
-// applied, triangulated, with UVs, smoothing groups and one material group
+// Mesh objects of a 3DS export: the node's mesh in the file's world space,
+// triangulated, with UVs, smoothing groups and one material group
 // per combination of material and textures. A mesh past 65,535 vertices or
 // faces is written as several objects.
 #pragma once
 
-#include "vyksdk/foundation/VykVector4.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
 
 #include <string>
 #include <vector>
@@ -13,11 +13,13 @@ class VykMesh;
 class VykNode;
 struct Vyk3dsExportContext;
 
+// Where the mesh objects go (Y-up): the control points' transform into the
+// file's world space (the node's global and geometric transforms) and the
+// mesh matrix stored beside them.
 struct Vyk3dsNodeTransform
 {
-    VykVector4 translation;
-    VykVector4 rotation;
-    VykVector4 scaling{1.0, 1.0, 1.0, 0.0};
+    VykAffineMatrix points;
+    VykAffineMatrix mesh;
 };
 
 // Stores the mesh objects of the node's mesh in the context's database and

@@ -5,6 +5,7 @@
 #include "vyksdk/formats/3ds/toolkit/Tk3dsCameraMotion.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsLightMotion.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMeshMotion.h"
+#include "vyksdk/formats/3ds/Vyk3dsFieldOfView.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterContext.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterTextureFiles.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
@@ -23,8 +24,6 @@
 #include <vector>
 
 namespace vyk_3ds_writer_motion_detail {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // One sampled component: a curve of the exported layer with keys, else the
 // property's static value.
@@ -94,30 +93,55 @@ uint32_t Count(const Frames& frames)
     return static_cast<uint32_t>(frames.size());
 }
 
+// The time a frame samples: frame 0 is the reference time (the static values
+// when the animation is not exported).
+VykTime SampleTime(const Vyk3dsExportContext& context, uint32_t frame)
+{
+    return frame == 0 ? context.referenceTime : Vyk3dsFrameTime(frame);
+}
+
+// Fills the track's keys with sample(index, time) for each frame.
 template <typename Track, typename Sample>
-void FillTrack(Track& track, const Frames& frames, Sample sample)
+void FillTrack(const Vyk3dsExportContext& context, Track& track, const Frames& frames, Sample sample)
 {
     if (!track.keys || !track.values || track.keyCount < frames.size())
         return;
     track.flags = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
         track.keys[i] = KeyAt(frames[i]);
-        track.values[i] = sample(Vyk3dsFrameTime(frames[i]));
+        track.values[i] = sample(i, SampleTime(context, frames[i]));
     }
 }
 
-template <typename Track>
-void SamplePosition(Track& track, const Frames& frames, const Triple& position)
+// The node's local keyframer transform at each frame.
+std::vector<Vyk3dsLocalPlacement> Place(const Vyk3dsExportContext& context, const Vyk3dsKeyframerNode& entry,
+                                        const Frames& frames)
 {
-    FillTrack(track, frames, [&](VykTime t) { return FilePoint(position.At(t)); });
+    std::vector<Vyk3dsLocalPlacement> placed;
+    placed.reserve(frames.size());
+    for (uint32_t frame : frames)
+        placed.push_back(Vyk3dsLocalAt(context, entry, SampleTime(context, frame)));
+    return placed;
 }
 
-void SampleRotation(Tk3dsMotionTrack<Tk3dsRotationValue>& track, const Frames& frames, const Triple& rotation)
+VykAffineMatrix RotationOf(const VykQuaternion& q)
+{
+    return VykAffineMatrix(VykVector4(), q, VykVector4(1.0, 1.0, 1.0, 0.0));
+}
+
+template <typename Track>
+void SamplePosition(const Vyk3dsExportContext& context, Track& track, const Frames& frames,
+                    const std::vector<Vyk3dsLocalPlacement>& placed)
+{
+    FillTrack(context, track, frames, [&](size_t i, VykTime) { return FilePoint(placed[i].translation); });
+}
+
+void SampleRotation(const Vyk3dsExportContext& context, Tk3dsMotionTrack<Tk3dsRotationValue>& track,
+                    const Frames& frames, const std::vector<Vyk3dsLocalPlacement>& placed)
 {
     VykAffineMatrix previous;
-    FillTrack(track, frames, [&](VykTime t) {
-        VykAffineMatrix current;
-        current.SetR(rotation.At(t));
+    FillTrack(context, track, frames, [&](size_t i, VykTime) {
+        const VykAffineMatrix current = RotationOf(placed[i].rotation);
         VykQuaternion q = (current * previous.Inverse()).GetQ();
         q.Normalize();
         previous = current;
@@ -137,19 +161,21 @@ void SampleRotation(Tk3dsMotionTrack<Tk3dsRotationValue>& track, const Frames& f
     });
 }
 
-void SampleScale(Tk3dsMotionTrack<Tk3dsPoint>& track, const Frames& frames, const Triple& scaling)
+void SampleScale(const Vyk3dsExportContext& context, Tk3dsMotionTrack<Tk3dsPoint>& track, const Frames& frames,
+                 const std::vector<Vyk3dsLocalPlacement>& placed)
 {
-    FillTrack(track, frames, [&](VykTime t) {
-        const VykVector4 s = scaling.At(t);
+    FillTrack(context, track, frames, [&](size_t i, VykTime) {
+        const VykVector4& s = placed[i].scaling;
         if (std::fabs(s[0]) < 1e-5 && std::fabs(s[1]) < 1e-5 && std::fabs(s[2]) < 1e-5)
             return Tk3dsPoint{1.0f, 1.0f, 1.0f};
         return Tk3dsPoint{static_cast<float>(s[0]), static_cast<float>(s[2]), static_cast<float>(s[1])};
     });
 }
 
-void SampleColor(Tk3dsMotionTrack<Tk3dsColorFData>& track, const Frames& frames, const Triple& color)
+void SampleColor(const Vyk3dsExportContext& context, Tk3dsMotionTrack<Tk3dsColorFData>& track, const Frames& frames,
+                 const Triple& color)
 {
-    FillTrack(track, frames, [&](VykTime t) {
+    FillTrack(context, track, frames, [&](size_t, VykTime t) {
         const VykVector4 c = color.At(t);
         Tk3dsColorFData value{};
         value.red = static_cast<float>(c[0]);
@@ -160,9 +186,10 @@ void SampleColor(Tk3dsMotionTrack<Tk3dsColorFData>& track, const Frames& frames,
 }
 
 template <typename Function>
-void SampleFloat(Tk3dsMotionTrack<float>& track, const Frames& frames, Function value)
+void SampleFloat(const Vyk3dsExportContext& context, Tk3dsMotionTrack<float>& track, const Frames& frames,
+                 Function value)
 {
-    FillTrack(track, frames, [&](VykTime t) { return static_cast<float>(value(t)); });
+    FillTrack(context, track, frames, [&](size_t i, VykTime t) { return static_cast<float>(value(i, t)); });
 }
 
 void CopyName(char* target, size_t size, const std::string& name)
@@ -177,12 +204,33 @@ std::string NodeName(const VykNode* node)
     return node && node->GetName() ? node->GetName() : "";
 }
 
-// A rotation applied to a direction.
-VykVector4 Turn(const VykVector4& euler, const VykVector4& direction)
+// The field of view by aperture mode: horizontal as it is, vertical
+// converted, both-ways the horizontal value, focal length through the lens.
+Channel FieldOfViewChannel(const Vyk3dsExportContext& context, VykCamera* camera)
 {
-    VykAffineMatrix rotation;
-    rotation.SetR(euler);
-    return rotation.MultT(VykVector4(direction[0], direction[1], direction[2], 0.0));
+    if (!camera)
+        return Channel();
+    const int mode = camera->ApertureMode.GetInt();
+    return SingleOf(context, mode == 0 ? camera->FieldOfViewX : mode == 3 ? camera->FocalLength : camera->FieldOfView);
+}
+
+double HorizontalOf(VykCamera* camera, double value)
+{
+    if (!camera)
+        return value;
+    const int mode = camera->ApertureMode.GetInt();
+    if (mode == 2)
+        return Vyk3dsHorizontalFieldOfView(value, camera->GetApertureWidth(), camera->GetApertureHeight(),
+                                           camera->GetSqueezeRatio());
+    if (mode == 3)
+        return camera->ComputeFieldOfView(value);
+    return value;
+}
+
+// A rotation applied to a direction.
+VykVector4 Turn(const VykQuaternion& rotation, const VykVector4& direction)
+{
+    return RotationOf(rotation).MultT(VykVector4(direction[0], direction[1], direction[2], 0.0));
 }
 
 // The target's parent name: the keyframer name of the target node's parent.
@@ -229,25 +277,16 @@ Frames NodeFrames(Vyk3dsExportContext& context, VykNode* node, std::initializer_
 
 std::string Vyk3dsParentName(const Vyk3dsExportContext& context, const VykNode* node)
 {
-    const VykNode* parent = node ? node->GetParent() : nullptr;
-    const auto found = parent ? context.keyframerNames.find(parent) : context.keyframerNames.end();
-    std::string name = found == context.keyframerNames.end() ? std::string() : found->second;
+    const Vyk3dsKeyframerNode* parent = Vyk3dsWrittenParent(context, node);
+    std::string name = parent ? parent->name : std::string();
     name.resize(std::min<size_t>(name.size(), 20));
     return name;
 }
 
-double Vyk3dsHorizontalFieldOfView(double vertical, double apertureWidth, double apertureHeight, double squeeze)
-{
-    using vyk_3ds_writer_motion_detail::kPi;
-    if (apertureHeight == 0.0)
-        return vertical;
-    return 2.0 * std::atan(std::tan(vertical * (kPi / 180.0) * 0.5) * (apertureWidth / apertureHeight) * squeeze) *
-           (180.0 / kPi);
-}
-
-Tk3dsMeshMotion* Vyk3dsBuildObjectMotion(Vyk3dsExportContext& context, VykNode* node)
+Tk3dsMeshMotion* Vyk3dsBuildObjectMotion(Vyk3dsExportContext& context, const Vyk3dsKeyframerNode& entry)
 {
     using namespace vyk_3ds_writer_motion_detail;
+    VykNode* node = entry.node;
     const Triple position = NodeTriple(context, node, VykNodeProperty::LclTranslation);
     const Triple rotation = NodeTriple(context, node, VykNodeProperty::LclRotation);
     const Triple scaling = NodeTriple(context, node, VykNodeProperty::LclScaling);
@@ -259,15 +298,17 @@ Tk3dsMeshMotion* Vyk3dsBuildObjectMotion(Vyk3dsExportContext& context, VykNode* 
         return nullptr;
     CopyName(motion->name, sizeof motion->name, NodeName(node));
     CopyName(motion->parentName, sizeof motion->parentName, Vyk3dsParentName(context, node));
-    SamplePosition(motion->position, frames, position);
-    SampleRotation(motion->rotation, frames, rotation);
-    SampleScale(motion->scale, frames, scaling);
+    const std::vector<Vyk3dsLocalPlacement> placed = Place(context, entry, frames);
+    SamplePosition(context, motion->position, frames, placed);
+    SampleRotation(context, motion->rotation, frames, placed);
+    SampleScale(context, motion->scale, frames, placed);
     return motion;
 }
 
-Tk3dsOmniMotion* Vyk3dsBuildOmniMotion(Vyk3dsExportContext& context, VykNode* node)
+Tk3dsOmniMotion* Vyk3dsBuildOmniMotion(Vyk3dsExportContext& context, const Vyk3dsKeyframerNode& entry)
 {
     using namespace vyk_3ds_writer_motion_detail;
+    VykNode* node = entry.node;
     const Triple position = NodeTriple(context, node, VykNodeProperty::LclTranslation);
     VykNodeAttribute* light = node->GetNodeAttribute();
     const Triple color = TripleOf(context, light ? light->FindProperty("Color") : VykProperty());
@@ -279,14 +320,15 @@ Tk3dsOmniMotion* Vyk3dsBuildOmniMotion(Vyk3dsExportContext& context, VykNode* no
         return nullptr;
     CopyName(motion->name, sizeof motion->name, NodeName(node));
     CopyName(motion->parentName, sizeof motion->parentName, Vyk3dsParentName(context, node));
-    SamplePosition(motion->position, frames, position);
-    SampleColor(motion->color, frames, color);
+    SamplePosition(context, motion->position, frames, Place(context, entry, frames));
+    SampleColor(context, motion->color, frames, color);
     return motion;
 }
 
-Tk3dsSpotMotion* Vyk3dsBuildSpotMotion(Vyk3dsExportContext& context, VykNode* node)
+Tk3dsSpotMotion* Vyk3dsBuildSpotMotion(Vyk3dsExportContext& context, const Vyk3dsKeyframerNode& entry)
 {
     using namespace vyk_3ds_writer_motion_detail;
+    VykNode* node = entry.node;
     const Triple position = NodeTriple(context, node, VykNodeProperty::LclTranslation);
     const Triple rotation = NodeTriple(context, node, VykNodeProperty::LclRotation);
     VykNodeAttribute* light = node->GetNodeAttribute();
@@ -306,48 +348,39 @@ Tk3dsSpotMotion* Vyk3dsBuildSpotMotion(Vyk3dsExportContext& context, VykNode* no
     CopyName(motion->name, sizeof motion->name, NodeName(node));
     CopyName(motion->parentName, sizeof motion->parentName, Vyk3dsParentName(context, node));
     CopyName(motion->targetParentName, sizeof motion->targetParentName, TargetParentName(context, node, target));
-    SamplePosition(motion->position, frames, position);
-    SampleColor(motion->color, frames, color);
-    SampleFloat(motion->hotspot, frames, [&](VykTime t) { return cone.At(t); });
-    SampleFloat(motion->falloff, frames, [&](VykTime t) { return cone.At(t); });
-    SampleFloat(motion->roll, kFirstFrameOnly, [](VykTime) { return 0.0; });
+    const std::vector<Vyk3dsLocalPlacement> placed = Place(context, entry, frames);
+    SamplePosition(context, motion->position, frames, placed);
+    SampleColor(context, motion->color, frames, color);
+    SampleFloat(context, motion->hotspot, frames, [&](size_t, VykTime t) { return cone.At(t); });
+    SampleFloat(context, motion->falloff, frames, [&](size_t, VykTime t) { return cone.At(t); });
+    SampleFloat(context, motion->roll, kFirstFrameOnly, [](size_t, VykTime) { return 0.0; });
     if (target) {
-        SamplePosition(motion->target, targetFrames, aim);
+        FillTrack(context, motion->target, targetFrames,
+                  [&](size_t, VykTime t) { return FilePoint(Vyk3dsLocalPosition(context, target, t)); });
     } else {
-        FillTrack(motion->target, targetFrames, [&](VykTime t) {
-            return FilePoint(position.At(t) + Turn(rotation.At(t), VykVector4(0, -10, 0, 0)));
+        FillTrack(context, motion->target, targetFrames, [&](size_t i, VykTime) {
+            return FilePoint(placed[i].translation + Turn(placed[i].rotation, VykVector4(0, -10, 0, 0)));
         });
     }
     return motion;
 }
 
-Tk3dsCameraMotion* Vyk3dsBuildCameraMotion(Vyk3dsExportContext& context, VykNode* node)
+double Vyk3dsCameraFieldOfView(const Vyk3dsExportContext& context, VykCamera* camera, const VykTime& time)
 {
     using namespace vyk_3ds_writer_motion_detail;
+    return HorizontalOf(camera, FieldOfViewChannel(context, camera).At(time));
+}
+
+Tk3dsCameraMotion* Vyk3dsBuildCameraMotion(Vyk3dsExportContext& context, const Vyk3dsKeyframerNode& entry)
+{
+    using namespace vyk_3ds_writer_motion_detail;
+    VykNode* node = entry.node;
     const Triple position = NodeTriple(context, node, VykNodeProperty::LclTranslation);
     const Triple rotation = NodeTriple(context, node, VykNodeProperty::LclRotation);
     VykNodeAttribute* attribute = node->GetNodeAttribute();
     VykCamera* camera = attribute && attribute->GetClassId().Is(VykCamera::ClassId) ? static_cast<VykCamera*>(attribute)
                                                                                       : nullptr;
-    // The field of view by aperture mode: horizontal as it is, vertical
-    // converted, both-ways the horizontal value, focal length through the lens.
-    int mode = 1;
-    Channel fov;
-    if (camera) {
-        mode = camera->ApertureMode.GetInt();
-        fov = SingleOf(context, mode == 0 ? camera->FieldOfViewX : mode == 3 ? camera->FocalLength : camera->FieldOfView);
-    }
-    const auto fieldOfView = [&](VykTime t) {
-        const double value = fov.At(t);
-        if (!camera)
-            return value;
-        if (mode == 2)
-            return Vyk3dsHorizontalFieldOfView(value, camera->GetApertureWidth(), camera->GetApertureHeight(),
-                                               camera->GetSqueezeRatio());
-        if (mode == 3)
-            return camera->ComputeFieldOfView(value);
-        return value;
-    };
+    const Channel fov = FieldOfViewChannel(context, camera);
     const Channel roll = SingleOf(context, camera ? camera->Roll : VykProperty());
     VykNode* target = node->GetTarget();
     // Without a target node the target and the roll follow the camera's rotation too.
@@ -363,29 +396,34 @@ Tk3dsCameraMotion* Vyk3dsBuildCameraMotion(Vyk3dsExportContext& context, VykNode
     CopyName(motion->name, sizeof motion->name, NodeName(node));
     CopyName(motion->parentName, sizeof motion->parentName, Vyk3dsParentName(context, node));
     CopyName(motion->targetParentName, sizeof motion->targetParentName, TargetParentName(context, node, target));
-    SamplePosition(motion->position, frames, position);
-    SampleFloat(motion->fov, frames, fieldOfView);
+    const std::vector<Vyk3dsLocalPlacement> placed = Place(context, entry, frames);
+    SamplePosition(context, motion->position, frames, placed);
+    SampleFloat(context, motion->fov, frames,
+                [&](size_t, VykTime t) { return HorizontalOf(camera, fov.At(t)); });
     if (target) {
-        SampleFloat(motion->roll, frames, [&](VykTime t) { return roll.At(t); });
-        SamplePosition(motion->target, targetFrames, aim);
+        SampleFloat(context, motion->roll, frames, [&](size_t, VykTime t) { return roll.At(t); });
+        FillTrack(context, motion->target, targetFrames,
+                  [&](size_t, VykTime t) { return FilePoint(Vyk3dsLocalPosition(context, target, t)); });
         return motion;
     }
     // Without a target node the target lies 10 units down the local X axis
     // and the roll takes the camera's tilt against the Y axis.
-    const auto targetAt = [&](VykTime t) { return position.At(t) + Turn(rotation.At(t), VykVector4(10, 0, 0, 0)); };
-    SampleFloat(motion->roll, frames, [&](VykTime t) {
-        const VykVector4 p = position.At(t);
-        const VykVector4 z = Turn(rotation.At(t), VykVector4(0, 0, 1, 0));
+    const auto targetAt = [&](size_t i) {
+        return placed[i].translation + Turn(placed[i].rotation, VykVector4(10, 0, 0, 0));
+    };
+    SampleFloat(context, motion->roll, frames, [&](size_t i, VykTime t) {
+        const VykVector4& p = placed[i].translation;
+        const VykVector4 z = Turn(placed[i].rotation, VykVector4(0, 0, 1, 0));
         const double cosine = std::fmax(-1.0, std::fmin(1.0, z.DotProduct(VykVector4(0, 1, 0, 0))));
         double angle = 90.0 - std::acos(cosine) * 180.0 / 3.1416;
-        const VykVector4 n = targetAt(t).CrossProduct(VykVector4(0, 1, 0, 0));
+        const VykVector4 n = targetAt(i).CrossProduct(VykVector4(0, 1, 0, 0));
         const VykVector4 u = p + z;
         const VykVector4 minusN(-n[0], -n[1], -n[2], 0.0);
         if ((n - u).Length() >= (minusN - u).Length())
             angle = -angle;
         return angle + roll.At(t);
     });
-    FillTrack(motion->target, targetFrames, [&](VykTime t) { return FilePoint(targetAt(t)); });
+    FillTrack(context, motion->target, targetFrames, [&](size_t i, VykTime) { return FilePoint(targetAt(i)); });
     return motion;
 }
 

@@ -1,7 +1,8 @@
 // Keyframer nodes of a 3DS export: each written object, dummy, light and
-// camera gets a node whose tracks sample the exported animation layer at 30
-// frames per second, at frame 0, at the keys of its curves and at the frames
-// between them as far as the bound below allows.
+// camera gets a node whose tracks sample its placement (Vyk3dsLocalAt) and
+// the exported animation layer's other channels at 30 frames per second, at
+// frame 0, at the keys of its curves and at the frames between them as far
+// as the bound below allows.
 #pragma once
 
 #include <climits>
@@ -10,7 +11,10 @@
 #include <vector>
 
 class VykAnimCurve;
+class VykCamera;
 class VykNode;
+class VykTime;
+struct Vyk3dsKeyframerNode;
 struct Tk3dsCameraMotion;
 struct Tk3dsMeshMotion;
 struct Tk3dsOmniMotion;
@@ -21,15 +25,16 @@ struct Vyk3dsExportContext;
 // before ("" otherwise), cut to 20 characters.
 std::string Vyk3dsParentName(const Vyk3dsExportContext& context, const VykNode* node);
 
-// The records (the caller stores and frees them). Names are the node's name
-// cut to 10 characters.
-Tk3dsMeshMotion* Vyk3dsBuildObjectMotion(Vyk3dsExportContext& context, VykNode* node);
-Tk3dsOmniMotion* Vyk3dsBuildOmniMotion(Vyk3dsExportContext& context, VykNode* node);
-Tk3dsSpotMotion* Vyk3dsBuildSpotMotion(Vyk3dsExportContext& context, VykNode* node);
-Tk3dsCameraMotion* Vyk3dsBuildCameraMotion(Vyk3dsExportContext& context, VykNode* node);
+// The records of the placed node (the caller stores and frees them). Names
+// are the node's name cut to 10 characters; positions, rotations and scales
+// are the node's local keyframer transform (Vyk3dsLocalAt) at each frame.
+Tk3dsMeshMotion* Vyk3dsBuildObjectMotion(Vyk3dsExportContext& context, const Vyk3dsKeyframerNode& entry);
+Tk3dsOmniMotion* Vyk3dsBuildOmniMotion(Vyk3dsExportContext& context, const Vyk3dsKeyframerNode& entry);
+Tk3dsSpotMotion* Vyk3dsBuildSpotMotion(Vyk3dsExportContext& context, const Vyk3dsKeyframerNode& entry);
+Tk3dsCameraMotion* Vyk3dsBuildCameraMotion(Vyk3dsExportContext& context, const Vyk3dsKeyframerNode& entry);
 
-// A vertical field of view as the horizontal one of the aperture.
-double Vyk3dsHorizontalFieldOfView(double vertical, double apertureWidth, double apertureHeight, double squeeze);
+// The camera's horizontal field of view at the time, whatever its aperture mode.
+double Vyk3dsCameraFieldOfView(const Vyk3dsExportContext& context, VykCamera* camera, const VykTime& time);
 
 // The frames a keyframer node is written at. 3DS tracks hold keys at any
 // frame, so the curves' own keys are always written; the frames between them
