@@ -248,4 +248,43 @@ TEST_F(ColladaNodeRoundTrip, ThreeRoundsKeepNodesAttributesAndWorldPlacement)
     }
 }
 
+// Below a parent scaled (1, 3, 1): a child matrix that is the parent's
+// scaling inside the child's turn (as a node of the default inheritance
+// has it) places the child without loss or message; a shear no inheritance
+// explains is still baked and reported.
+TEST_F(ColladaTest, ReadsTheShearOfAParentsUnevenScalingWithoutLoss)
+{
+    struct Case
+    {
+        const char* what;
+        const char* matrix;
+        VykVector4 corner;  // where the child places (0, 1, 0)
+        bool reported;
+    };
+    const Case cases[] = {
+        {"the parent's scaling inside a turn of 45 degrees",
+         "0.7071067811865476 -2.1213203435596424 0 0 0.23570226039551584 0.7071067811865476 0 0 0 0 1 0 0 0 0 1",
+         {-2.1213203435596424, 2.1213203435596424, 0.0, 1.0}, false},
+        {"a shear of its own", "1 1 0 0 0 1 0 0 0 0 1 0 0 0 0 1", {1.0, 3.0, 0.0, 1.0}, true},
+    };
+    for (const Case& c : cases) {
+        mScene->Clear();
+        NewLog();
+        ASSERT_TRUE(ImportText(Document("", std::string("<node id='p'><scale>1 3 1</scale><node id='c'><matrix>") +
+                                                c.matrix + "</matrix></node></node>")))
+            << c.what;
+        VykNode* child = mScene->FindNodeByName("c");
+        ASSERT_NE(child, nullptr) << c.what;
+        bool reported = false;
+        for (const std::string& detail : Details())
+            reported = reported || detail.find("node \"c\" holds a shear") != std::string::npos;
+        EXPECT_EQ(reported, c.reported) << c.what;
+        if (c.reported)
+            continue;
+        const VykVector4 placed = child->EvaluateGlobalTransform().MultT(VykVector4(0.0, 1.0, 0.0, 1.0));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(placed[i], c.corner[i], 1e-12) << c.what << " [" << i << "]";
+    }
+}
+
 } // namespace vyk_collada_node_round_trip_test
