@@ -235,6 +235,9 @@ TEST_F(ColladaNodeRoundTrip, ThreeRoundsKeepNodesAttributesAndWorldPlacement)
                 const std::string where = form + ", round " + std::to_string(round);
                 NewLog();
                 const std::string path = Export("round" + std::to_string(round) + ".dae", true, current);
+                // The child nodes we mark stay valid for the peers.
+                if (round == 1)
+                    ExpectPeersAccept(path);
                 current = ReadBack(path, "round" + std::to_string(round));
                 ASSERT_NE(current, nullptr) << where;
                 // Our own placement is no loss to report.
