@@ -3,13 +3,14 @@
 // held it, every node and every mesh point where the scene placed it, and no
 // message about placement; for children of unevenly scaled parents under
 // each inheritance, pivots and offsets, pre- and post-rotations, geometric
-// transforms, and cameras and lights on nodes with children.
+// transforms (a joint's too), and cameras and lights on nodes with children.
 #include "VykColladaWriterTestSupport.h"
 
 #include "vyksdk/scene/nodes/VykCamera.h"
 #include "vyksdk/scene/nodes/VykDeformedGeometryEvaluator.h"
 #include "vyksdk/scene/nodes/VykLight.h"
 #include "vyksdk/scene/nodes/VykNodeProperties.h"
+#include "vyksdk/scene/nodes/VykSkeleton.h"
 #include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
 
 #include <cmath>
@@ -125,8 +126,8 @@ const std::vector<RoundTripCase>& Cases()
                  mesh(node);
              }
          }},
-        {"geometric transforms on a mesh node with and without children",
-         [](const Add& add, const Mesh& mesh, VykScene*) {
+        {"geometric transforms on a mesh node with and without children, and on a joint",
+         [](const Add& add, const Mesh& mesh, VykScene* scene) {
              VykNode* alone = add("Alone", nullptr);
              Set(alone, VykNodeProperty::LclTranslation, 1.0, 2.0, 3.0);
              alone->SetGeometricTranslation(0, VykVector4(0.0, 5.0, 0.0, 0.0));
@@ -145,6 +146,11 @@ const std::vector<RoundTripCase>& Cases()
              Set(below, VykNodeProperty::LclRotation, 0.0, 0.0, 45.0);
              below->SetGeometricTranslation(0, VykVector4(1.0, 0.0, -1.0, 0.0));
              mesh(below);
+             // A joint: its child node carries the joint type, no instance.
+             VykNode* bone = add("Bone", nullptr);
+             bone->SetGeometricTranslation(0, VykVector4(0.0, 0.0, 2.0, 0.0));
+             bone->SetNodeAttribute(VykSkeleton::Create(scene, "joint"));
+             mesh(add("BoneChild", bone));
          }},
         {"cameras and lights on nodes with children, and below an uneven parent",
          [](const Add& add, const Mesh& mesh, VykScene* scene) {

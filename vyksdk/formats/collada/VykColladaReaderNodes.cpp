@@ -188,8 +188,10 @@ bool VykColladaReader::ImportVisualScene(xmlNodePtr visualScene)
             ReportError(VykString("Structure ") + name + " unknown");
         }
     }
-    if (IsCancelled())
+    if (IsCancelled()) {
+        mShearedNodes.clear();
         return false;
+    }
     // Skins find their joints among the nodes just read.
     for (const auto& [controllerId, skin] : mPendingSkins)
         ImportSkin(skin);
@@ -452,6 +454,7 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
     // whether that child made the node a joint.
     std::vector<xmlNodePtr> pivotInstances;
     size_t pivotAt = 0;
+    bool pivotRead = false;
     bool pivotJoint = false;
     for (xmlNodePtr walk = element->children; !IsCancelled();) {
         const bool fromPivot = pivotAt < pivotInstances.size();
@@ -540,9 +543,10 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
                 AddPostRotationTurn(holder, turn);
             holder->SetNodeAttribute(static_cast<VykNodeAttribute*>(object));
         } else if (kind == VykColladaNodeChild::Node && !childNodesBefore && current == node && !nodeHasAttribute &&
-                   pivotInstances.empty() && ReadAttributePivot(child, name, node, pivotInstances, pivotJoint)) {
+                   !pivotRead && ReadAttributePivot(child, name, node, pivotInstances, pivotJoint)) {
             // The node's attribute comes from this child (left in the tree
             // while its instances are read).
+            pivotRead = true;
         } else if (kind == VykColladaNodeChild::Node) {
             childNodesBefore = true;
             if (VykNode* childNode = ImportNode(child, depth + 1, &unit))
