@@ -279,9 +279,6 @@ TEST_F(ColladaWriterPlacement, AnotherReaderPlacesEveryNodeWhereTheSceneHasIt)
     VykColladaReader reader(mManager, 0);
     ASSERT_TRUE(reader.FileOpen(paths[0].c_str()) && reader.Read(back));
     for (const std::string& name : names) {
-        // Its local frame shears: a read matrix keeps no shear.
-        if (name == "InheritRrSs")
-            continue;
         VykNode* node = back->FindNodeByName(name.c_str());
         ASSERT_NE(node, nullptr) << name;
         ExpectSameMatrix(DocumentForm(node->EvaluateGlobalTransform()),

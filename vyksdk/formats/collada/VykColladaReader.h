@@ -185,6 +185,14 @@ private:
     void ImportSceneLayersExtra(xmlNodePtr technique);
     void ImportNodeVisibilityFlagExtra(xmlNodePtr technique, VykNode* node);
     void ImportNodeTargetExtra(xmlNodePtr technique, VykNode* node);
+    // The turn the reader composes into the post-rotation of a node holding
+    // the camera or light (Euler XYZ, degrees); zero for other objects.
+    static VykVector4 AttributeTurn(VykObject* object);
+    // Whether element is the child node the writer gave the attribute of
+    // node (named ownerName); when it is, its geometric transform is set on
+    // node, and instances and joint say what the node holds.
+    bool ReadAttributePivot(xmlNodePtr element, const char* ownerName, VykNode* node,
+                            std::vector<xmlNodePtr>& instances, bool& joint);
     // Warns when a node's <asset> declares an up axis other than the
     // document's, or a unit that is not a positive finite length.
     void ImportNodeAsset(xmlNodePtr asset, const VykString& id);
@@ -214,6 +222,25 @@ private:
     // Composes the rotation (Euler XYZ, degrees) before the node's
     // post-rotation: the turn of a camera or light back to the node's view.
     static void AddPostRotationTurn(VykNode* node, const VykVector4& turn);
+    // A node whose transform holds a shear: its local matrix, what the
+    // matrix texts' rounding may take (slack), its id for the messages, and
+    // whether its stack held only matrices.
+    struct ShearedNode
+    {
+        VykNode* node = nullptr;
+        VykAffineMatrix local;
+        double slack = 0.0;
+        VykString id;
+        bool onlyMatrices = true;
+    };
+    // Places each sheared node, parents first, with the inheritance that
+    // gives it the world frame its parent's frame and its matrix make (the
+    // document's): the default one, where the parent's uneven scaling is the
+    // shear, or Rrs; a node none of them places keeps its baked values and
+    // is reported.
+    void PlaceShearedNodes();
+    bool PlaceShearedNode(const ShearedNode& sheared);
+    void WarnShear(const VykString& id);
 
     // ---- Animation
     VykAnimLayer* GetAnimationLayer(const VykString& animationId);
@@ -335,6 +362,7 @@ private:
     // Whether the visual scene's nodes are released from the tree once read.
     bool mReleaseSceneNodes = false;
     std::map<VykNode*, VykString> mPendingTargets;
+    std::vector<ShearedNode> mShearedNodes;
     VykColladaParamScope mEffectParameters;
     // Nodes made so far, and the library nodes being instanced (cycle check).
     int64_t mNodeCount = 0;

@@ -2,9 +2,11 @@
 // layers, look-at targets and the visual scene's own unit.
 #include "vyksdk/formats/collada/VykColladaReader.h"
 
+#include "vyksdk/formats/collada/VykColladaAttributePivot.h"
 #include "vyksdk/formats/collada/VykColladaNodeChild.h"
 #include "vyksdk/formats/collada/VykColladaSampler.h"
 #include "vyksdk/formats/collada/VykColladaText.h"
+#include "vyksdk/formats/collada/VykColladaWriter.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
 #include "vyksdk/scene/geometry/VykGeometry.h"
@@ -186,8 +188,10 @@ bool VykColladaReader::ImportVisualScene(xmlNodePtr visualScene)
             ReportError(VykString("Structure ") + name + " unknown");
         }
     }
-    if (IsCancelled())
+    if (IsCancelled()) {
+        mShearedNodes.clear();
         return false;
+    }
     // Skins find their joints among the nodes just read.
     for (const auto& [controllerId, skin] : mPendingSkins)
         ImportSkin(skin);
@@ -197,6 +201,7 @@ bool VykColladaReader::ImportVisualScene(xmlNodePtr visualScene)
         if (node && target)
             node->SetTarget(target);
     }
+    PlaceShearedNodes();
     if (mHasAsset && (std::fabs(unit.GetScaleFactor() - mUnit.GetScaleFactor()) > 1e-6 ||
                       std::fabs(unit.GetMultiplier() - mUnit.GetMultiplier()) > 1e-6)) {
         const VykUnitConversionOptions options{true, true, true, true, true, true};
@@ -444,8 +449,20 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
     // Child nodes of the visual scene are released once read, outside the
     // copies an <instance_node> makes.
     const bool releases = mReleaseSceneNodes && mInstancing.empty();
-    for (xmlNodePtr child = element->children, next; child && !IsCancelled(); child = next) {
-        next = child->next;
+    // The instances of the child node the writer gave this node's attribute
+    // (read as this node's own, without the turn that child undoes), and
+    // whether that child made the node a joint.
+    std::vector<xmlNodePtr> pivotInstances;
+    size_t pivotAt = 0;
+    bool pivotRead = false;
+    bool pivotJoint = false;
+    for (xmlNodePtr walk = element->children; !IsCancelled();) {
+        const bool fromPivot = pivotAt < pivotInstances.size();
+        xmlNodePtr child = fromPivot ? pivotInstances[pivotAt++] : walk;
+        if (!child)
+            break;
+        if (!fromPivot)
+            walk = walk->next;
         if (child->type != XML_ELEMENT_NODE)
             continue;
         const char* childName = NameOf(child);
@@ -504,14 +521,11 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
                                                  VykColladaDom::GetUrlId(child));
             if (!object || !object->GetClassId().Is(isLight ? VykLight::ClassId : VykCamera::ClassId))
                 continue;
-            // The attribute's own orientation adds to the node's post-rotation.
-            VykVector4 turn(0.0, -90.0, 0.0, 0.0);
-            if (isLight) {
-                const int type = static_cast<VykLight*>(object)->LightType.GetInt();
-                turn = VykVector4(type == 1 || type == 2 ? -90.0 : 0.0, 0.0, 0.0, 0.0);
-            } else {
+            // The attribute's own orientation adds to the node's post-rotation,
+            // unless the writer's child node undid it.
+            const VykVector4 turn = fromPivot ? VykVector4() : AttributeTurn(object);
+            if (!isLight)
                 ApplyCameraLookAt(element, static_cast<VykCamera*>(object));
-            }
             const bool turned = turn[0] != 0.0 || turn[1] != 0.0;
             // The turn would move the node's children (and, about a pivot, the
             // attribute itself): such a node gives the attribute a child node.
@@ -528,6 +542,11 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
             if (turned)
                 AddPostRotationTurn(holder, turn);
             holder->SetNodeAttribute(static_cast<VykNodeAttribute*>(object));
+        } else if (kind == VykColladaNodeChild::Node && !childNodesBefore && current == node && !nodeHasAttribute &&
+                   !pivotRead && ReadAttributePivot(child, name, node, pivotInstances, pivotJoint)) {
+            // The node's attribute comes from this child (left in the tree
+            // while its instances are read).
+            pivotRead = true;
         } else if (kind == VykColladaNodeChild::Node) {
             childNodesBefore = true;
             if (VykNode* childNode = ImportNode(child, depth + 1, &unit))
@@ -615,7 +634,7 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
     const VykSharedPropertyDefinition* idDefinition = mIdDefinition ? &*mIdDefinition : nullptr;
     VykColladaDom::SetObjectNameAndId(node, name, id, true, idDefinition);
     if (!nodeHasAttribute) {
-        if (attributes.type && std::strcmp(attributes.type, "JOINT") == 0) {
+        if (pivotJoint || (attributes.type && std::strcmp(attributes.type, "JOINT") == 0)) {
             VykSkeleton* skeleton = VykSkeleton::Create(static_cast<VykObject*>(mScene), "");
             VykColladaDom::SetObjectNameAndId(skeleton, name, id, true, idDefinition);
             skeleton->SetSkeletonType(VykSkeleton::eLimbNode);
@@ -632,4 +651,51 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
     if (*sid)
         mNodesBySid.Add(sid, node, copy);
     return node;
+}
+
+VykVector4 VykColladaReader::AttributeTurn(VykObject* object)
+{
+    if (!object)
+        return VykVector4();
+    if (object->GetClassId().Is(VykCamera::ClassId))
+        return VykVector4(0.0, -90.0, 0.0, 0.0);
+    if (!object->GetClassId().Is(VykLight::ClassId))
+        return VykVector4();
+    const int type = static_cast<VykLight*>(object)->LightType.GetInt();
+    return VykVector4(type == 1 || type == 2 ? -90.0 : 0.0, 0.0, 0.0, 0.0);
+}
+
+bool VykColladaReader::ReadAttributePivot(xmlNodePtr element, const char* ownerName, VykNode* node,
+                                          std::vector<xmlNodePtr>& instances, bool& joint)
+{
+    const std::string owner = ownerName;
+    VykColladaAttributePivot pivot;
+    if (!pivot.Read(element, owner, VykColladaWriter::LegalId(owner + "-Pivot")))
+        return false;
+    // The turn must be the one the attribute's reading composes: the child
+    // node then undoes it exactly.
+    VykObject* attribute = nullptr;
+    if (!pivot.instances.empty()) {
+        const VykColladaNodeChild kind = VykClassifyNodeChild(pivot.instances[0]);
+        if (kind == VykColladaNodeChild::InstanceCamera || kind == VykColladaNodeChild::InstanceLight)
+            attribute = GetLibraryObject(kind == VykColladaNodeChild::InstanceLight ? VykColladaLibrary::Lights
+                                                                                    : VykColladaLibrary::Cameras,
+                                         VykColladaDom::GetUrlId(pivot.instances[0]));
+    }
+    const VykVector4 expected = AttributeTurn(attribute);
+    for (int axis = 0; axis < 3; ++axis) {
+        if (pivot.turn[axis] != expected[axis])
+            return false;
+    }
+    if (pivot.geometric) {
+        double angles[3] = {0.0, 0.0, 0.0};
+        ReadRotation(pivot.rotation, angles);
+        node->SetGeometricTranslation(0, pivot.translation);
+        node->SetGeometricRotation(0, VykVector4(angles[0], angles[1], angles[2], 0.0));
+        node->SetGeometricScaling(0, pivot.scaling);
+        node->UpdatePropertiesFromPivotsAndLimits();
+    }
+    instances = pivot.instances;
+    joint = pivot.joint;
+    return true;
 }

@@ -8,6 +8,7 @@
 #include "vyksdk/formats/collada/VykColladaSampler.h"
 #include "vyksdk/formats/collada/VykColladaText.h"
 #include "vyksdk/formats/collada/VykColladaTextPrecision.h"
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/scene/animation/VykNodeTransform.h"
 #include "vyksdk/scene/animation/VykTransformEvaluation.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
@@ -106,6 +107,18 @@ VykVector4 Property(VykNode* node, VykNodeProperty which)
 {
     const VykDouble3 v = node->GetNodeProperties()[which].GetDouble3();
     return VykVector4(v[0], v[1], v[2], 0.0);
+}
+
+VykAffineMatrix WithoutTranslation(VykAffineMatrix m)
+{
+    m.SetTranslationRow(VykVector4(0.0, 0.0, 0.0, 0.0));
+    return m;
+}
+
+double Determinant3(const VykAffineMatrix& m)
+{
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
 }
 
 bool IsIdentity(const VykAffineMatrix& m)
@@ -661,17 +674,21 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         // translation, rotation and scaling is held whole: nothing to report.
         VykAffineMatrix baked;
         baked.SetTRS(t, r, sc);
-        const bool held = SamePlacement(baked, M, MatrixTextSlack(factors));
+        const double slack = MatrixTextSlack(factors);
+        const bool held = SamePlacement(baked, M, slack);
+        // A shear may be the parent's uneven scaling that another inheritance
+        // takes up: decided once the node has its parent.
+        const bool deferred = !held && !bakeAxis;
+        if (deferred)
+            mShearedNodes.push_back({node, M, slack, VykString(nodeId()), OnlyMatrices(factors)});
         if (bakeAxis)
             ReportWarning(VykString("The rotation axis of node \"") + nodeId() +
                           "\" is animated, so its transform and animation are baked into TRS.");
-        else if (!held || !OnlyMatrices(factors))
+        else if (!deferred && !OnlyMatrices(factors))
             ReportWarning(VykString("The transform of node \"") + nodeId() +
                           "\" is not compatible with VYK, so it is baked into TRS.");
-        if (!held)
-            ReportWarning(VykString("The transform of node \"") + nodeId() +
-                          "\" holds a shear that translation, rotation and scaling cannot hold: the node and what "
-                          "it holds are placed differently than the document places them.");
+        if (!held && !deferred)
+            WarnShear(nodeId());
     }
     if (animated && !compatible)
         BakeStackAnimation(node, id, stack);
@@ -685,4 +702,105 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
     if (animated || pivotsStored || !node->IsNewNodeInSyncWithPivotsAndLimits())
         node->UpdatePropertiesFromPivotsAndLimits();
     return true;
+}
+
+void VykColladaReader::WarnShear(const VykString& id)
+{
+    ReportWarning(VykString("The transform of node \"") + id +
+                  "\" holds a shear that translation, rotation and scaling cannot hold: the node and what it holds "
+                  "are placed differently than the document places them.");
+}
+
+bool VykColladaReader::PlaceShearedNode(const ShearedNode& sheared)
+{
+    using namespace vyk_collada_transforms_detail;
+    VykNode* node = sheared.node;
+    VykNode* parent = node->GetParent();
+    if (!parent)
+        return false;
+    // A keyed transform was baked for the inheritance it has.
+    VykNodeProperties& properties = node->GetNodeProperties();
+    const VykCriteria curveNodes = VykCriteria::ObjectType(VykAnimCurveNode::ClassId);
+    for (VykNodeProperty which :
+         {VykNodeProperty::LclTranslation, VykNodeProperty::LclRotation, VykNodeProperty::LclScaling}) {
+        if (properties[which].GetSrcObjectCountByCriteria(curveNodes) > 0)
+            return false;
+    }
+    const VykAffineMatrix parentWorld = parent->EvaluateGlobalTransform();
+    // The local matrix with the node's translation (a node unit has scaled it).
+    VykAffineMatrix local = sheared.local;
+    local.SetTranslationRow(Property(node, VykNodeProperty::LclTranslation));
+    const VykAffineMatrix world = parentWorld * local;
+    double largest = 1.0;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            largest = std::max(largest, std::fabs(parentWorld[r][c]));
+    }
+    const VykVector4 bakedRotation = Property(node, VykNodeProperty::LclRotation);
+    const VykVector4 bakedScaling = Property(node, VykNodeProperty::LclScaling);
+    int32_t bakedInherit = eVykInheritRSrs;
+    node->GetInheritType(bakedInherit);
+
+    // The part of the world frame the node's own rotation and scaling give:
+    // with the default inheritance the parent's rotation comes before it and
+    // the parent's scaling (and shear) between them; with Rrs the parent's
+    // frame without its own scaling comes before both.
+    VykAffineMatrix parentRotation;
+    parentRotation.SetRotationEulerXYZ(parentWorld.GetR());
+    const VykAffineMatrix parentScaleShear = WithoutTranslation(parentRotation.Inverse() * parentWorld);
+    const VykAffineMatrix linear = WithoutTranslation(local);
+    const VykAffineMatrix candidates[2][2] = {
+        {WithoutTranslation(parentScaleShear * linear), parentScaleShear},
+        {VykScalingMatrix(parent->EvaluateLocalScaling()) * linear, VykAffineMatrix()}};
+    const int32_t types[2] = {eVykInheritRrSs, eVykInheritRrs};
+    for (int k = 0; k < 2; ++k) {
+        // product = rotation * between * scaling: each scaling factor is the
+        // length of product's axis over that of between's.
+        const VykAffineMatrix& product = candidates[k][0];
+        const VykAffineMatrix& between = candidates[k][1];
+        VykVector4 scaling(1.0, 1.0, 1.0, 0.0);
+        bool usable = true;
+        for (int axis = 0; axis < 3; ++axis) {
+            const VykVector4 p = product.GetRow(axis);
+            const VykVector4 b = between.GetRow(axis);
+            const double lengthP = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+            const double lengthB = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+            usable = usable && lengthP > 0.0 && lengthB > 0.0 && std::isfinite(lengthP / lengthB);
+            scaling[axis] = usable ? lengthP / lengthB : 1.0;
+        }
+        if (!usable)
+            continue;
+        // A mirroring frame mirrors through the scaling.
+        if (Determinant3(product) * Determinant3(between) < 0.0)
+            scaling = VykVector4(-scaling[0], -scaling[1], -scaling[2], 0.0);
+        const VykAffineMatrix rotation = product * (between * VykScalingMatrix(scaling)).Inverse();
+        VykVector4 angles;
+        node->GetTransform().ComputeRotationEuler(angles, rotation, false);
+        SetDouble3(node, VykNodeProperty::LclRotation, {angles[0], angles[1], angles[2]});
+        SetDouble3(node, VykNodeProperty::LclScaling, {scaling[0], scaling[1], scaling[2]});
+        node->SetInheritType(types[k]);
+        if (SamePlacement(node->EvaluateGlobalTransform(), world, sheared.slack * largest))
+            return true;
+    }
+    SetDouble3(node, VykNodeProperty::LclRotation, {bakedRotation[0], bakedRotation[1], bakedRotation[2]});
+    SetDouble3(node, VykNodeProperty::LclScaling, {bakedScaling[0], bakedScaling[1], bakedScaling[2]});
+    node->SetInheritType(bakedInherit);
+    return false;
+}
+
+void VykColladaReader::PlaceShearedNodes()
+{
+    // Parents were read before their children: each parent is placed first.
+    for (const ShearedNode& sheared : mShearedNodes) {
+        if (PlaceShearedNode(sheared)) {
+            if (!sheared.onlyMatrices)
+                ReportWarning(VykString("The transform of node \"") + sheared.id +
+                              "\" is not compatible with VYK, so it is baked into TRS.");
+            continue;
+        }
+        ReportWarning(VykString("The transform of node \"") + sheared.id +
+                      "\" is not compatible with VYK, so it is baked into TRS.");
+        WarnShear(sheared.id);
+    }
+    mShearedNodes.clear();
 }

@@ -90,6 +90,10 @@ public:
     // The name of a channel ("INVALID" outside the six).
     static const char* GetChannelName(int channel);
 
+    // text when it is a legal id (an XML name without a colon), else its
+    // encoded legal form; the reader recognises the names written with it.
+    static std::string LegalId(const std::string& text);
+
 private:
     using W = VykColladaElementWriter;
 
@@ -103,7 +107,6 @@ private:
     // id when no element of the document has it yet, else id with the first
     // free "_<n>"; the result is reserved.
     std::string UniqueId(const std::string& id);
-    static std::string LegalId(const std::string& text);
     xmlNodePtr& Library(const char* name, xmlNodePtr& slot);
     // Keeps a failure: a later step that succeeds does not clear it.
     void SetSuccess(bool success) { mSuccess = mSuccess && success; }

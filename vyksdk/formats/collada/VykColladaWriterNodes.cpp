@@ -9,6 +9,7 @@
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
+#include "vyksdk/formats/collada/VykColladaAttributePivot.h"
 #include "vyksdk/formats/collada/VykColladaDom.h"
 #include "vyksdk/formats/collada/VykColladaElementWriter.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
@@ -103,6 +104,24 @@ double EvenScale(const VykAffineMatrix& frame)
         std::fabs(dot[1][1] - dot[0][0]) > tolerance || std::fabs(dot[2][2] - dot[0][0]) > tolerance)
         return 0.0;
     return std::sqrt(dot[0][0]);
+}
+
+// Whether the affine matrix is a translation, rotation and scaling (no shear).
+bool HoldsTRS(const VykAffineMatrix& m)
+{
+    const VykAffineMatrix trs(m.GetT(), m.GetR(), m.GetS());
+    double largest = 1.0;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c)
+            largest = std::max(largest, std::fabs(m.Get(r, c)));
+    }
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            if (!(std::fabs(trs.Get(r, c) - m.Get(r, c)) <= 1e-9 * largest))
+                return false;
+        }
+    }
+    return true;
 }
 
 int ClusterCount(VykGeometry* geometry)
@@ -212,7 +231,10 @@ xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
     if (!mSingleMatrix && (!StackPlaces(node) || (turned && pivots && uneven)))
         mMatrixNodes.insert(node);
     const bool pivoted = !WritesMatrix(node) && pivots;
-    const bool ownNode = geometric || (turned && (node->GetChildCount() > 0 || pivoted));
+    // A matrix that shears (the frame of a child of an unevenly scaled
+    // parent) has no rotation the turn could join: the turn takes a node too.
+    const bool shears = turned && WritesMatrix(node) && !HoldsTRS(node->EvaluateLocalTransform(VykTime(0), 0));
+    const bool ownNode = geometric || (turned && (node->GetChildCount() > 0 || pivoted || shears));
     if (turned && !ownNode)
         mTurns[node] = turn;
     const bool transformDone = ExportTransform(element, node);
@@ -233,9 +255,10 @@ xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
             const double angle = 2.0 * std::acos(w) * 57.29577951308232;
             const double length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
             VykVector4 axis(0.0, 0.0, 0.0, 0.0);
+            // The axis in full precision: the reader takes the rotation back from it.
             if (length > static_cast<double>(1e-6f)) {
                 for (int i = 0; i < 3; ++i)
-                    axis[i] = static_cast<float>(q[i] / length);
+                    axis[i] = q[i] / length;
             }
             // An axis of no length is no rotation: written about X.
             if (IsZero(axis))
@@ -259,6 +282,10 @@ xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
             other->GetAttributeType() == static_cast<int32_t>(VykAttributeType::Line))
             attributeDone = ExportLineAttribute(target, node, static_cast<VykLine*>(other));
     }
+    // Our mark on the child node: the reader gives what it holds back to
+    // this node instead of keeping a node the scene did not have.
+    if (attributeDone && target != element)
+        W::AddChild(W::AddTechnique(W::AddChild(target, "extra"), "VYK"), kVykColladaAttributePivotMark);
     SetSuccess(attributeDone);
     mNodeExtra = attributeDone;
     return element;
