@@ -388,7 +388,9 @@ TEST_F(ColladaTest, ReadsTheNestedAnimationsSkinWithThePeersFigures)
 }
 
 // Joints that the scene reaches through an <instance_node> of a library node
-// link the skin's clusters, by sid and by id.
+// link the skin's clusters, by sid and by id; among several copies of one
+// library skeleton and beside a scene node of the same sid, the joints below
+// the node the instance names in <skeleton>.
 TEST_F(ColladaTest, LinksJointsInstancedFromTheNodeLibrary)
 {
     struct Case
@@ -396,9 +398,18 @@ TEST_F(ColladaTest, LinksJointsInstancedFromTheNodeLibrary)
         const char* what;
         std::string library;
         std::string nodes;
+        // The top node that holds both links, when it matters.
+        const char* rig = nullptr;
     };
-    const std::string skinned = "<node id='s' name='S'><instance_controller url='#c'><skeleton>#ja</skeleton>"
-                                "</instance_controller></node>";
+    const auto skinnedUnder = [](const std::string& skeleton) {
+        return "<node id='s' name='S'><instance_controller url='#c'><skeleton>" + skeleton +
+               "</skeleton></instance_controller></node>";
+    };
+    const std::string skinned = skinnedUnder("#ja");
+    const std::string library = "<node id='lib' name='Lib'>" + kJoints + "</node>";
+    const std::string rigs = "<node id='decoy' sid='a' name='Decoy'/>"
+                             "<node id='rig1' name='Rig1'><instance_node url='#lib'/></node>"
+                             "<node id='rig2' name='Rig2'><translate>5 0 0</translate><instance_node url='#lib'/></node>";
     const Case cases[] = {
         {"the joints' root instanced", kJoints,
          "<node id='rig' name='Rig'><instance_node url='#ja'/></node>" + skinned},
@@ -412,6 +423,9 @@ TEST_F(ColladaTest, LinksJointsInstancedFromTheNodeLibrary)
         {"instanced through a second library node",
          kJoints + "<node id='lib' name='Lib'><instance_node url='#ja'/></node>",
          "<node id='rig' name='Rig'><instance_node url='#lib'/></node>" + skinned},
+        {"the first of two rigs as skeleton", library, rigs + skinnedUnder("#rig1"), "Rig1"},
+        {"the second of two rigs as skeleton", library, rigs + skinnedUnder("#rig2"), "Rig2"},
+        {"the library node as skeleton: its first copy", library, rigs + skinnedUnder("#lib"), "Rig1"},
     };
     for (const Case& c : cases) {
         for (const bool ids : {false, true}) {
@@ -429,57 +443,15 @@ TEST_F(ColladaTest, LinksJointsInstancedFromTheNodeLibrary)
             ASSERT_NE(skin, nullptr);
             ASSERT_EQ(skin->GetClusterCount(), 2);
             for (int i = 0; i < 2; ++i) {
-                ASSERT_NE(skin->GetCluster(i)->GetLink(), nullptr) << i;
-                EXPECT_STREQ(skin->GetCluster(i)->GetLink()->GetName(), i == 0 ? "A" : "B") << i;
+                VykNode* link = skin->GetCluster(i)->GetLink();
+                ASSERT_NE(link, nullptr) << i;
+                EXPECT_STREQ(link->GetName(), i == 0 ? "A" : "B") << i;
+                VykNode* top = link;
+                while (top->GetParent() && top->GetParent() != mScene->GetRootNode())
+                    top = top->GetParent();
+                if (c.rig)
+                    EXPECT_STREQ(top->GetName(), c.rig) << i;
             }
-        }
-    }
-}
-
-// The joints' sids are the skeleton's own: the skin links the joints below
-// the node its instance names in <skeleton>, among several copies of one
-// library skeleton and beside a scene node of the same sid.
-TEST_F(ColladaTest, LinksTheJointsBelowTheSkeletonTheInstanceNames)
-{
-    struct Case
-    {
-        const char* skeleton;
-        // The rig that holds both links.
-        const char* rig;
-    };
-    const Case cases[] = {
-        {"#rig1", "Rig1"},
-        {"#rig2", "Rig2"},
-        // The library node itself: its first copy.
-        {"#lib", "Rig1"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.skeleton);
-        mScene->Clear();
-        NewLog();
-        const std::string text =
-            Document(kGeometries + "<library_nodes><node id='lib' name='Lib'>" + kJoints +
-                         "</node></library_nodes><library_controllers>" + Skin(Weights("3", "1 1 1", "0 0 1 1 0 2")) +
-                         "</library_controllers>",
-                     "<node id='decoy' sid='a' name='Decoy'/>"
-                     "<node id='rig1' name='Rig1'><instance_node url='#lib'/></node>"
-                     "<node id='rig2' name='Rig2'><translate>5 0 0</translate><instance_node url='#lib'/></node>"
-                     "<node id='s' name='S'><instance_controller url='#c'><skeleton>" +
-                         std::string(c.skeleton) + "</skeleton></instance_controller></node>");
-        ASSERT_TRUE(ImportText(text)) << mStatus.GetErrorString();
-        for (const std::string& detail : Details())
-            EXPECT_EQ(detail.find("joint"), std::string::npos) << detail;
-        VykSkin* skin = Member<VykSkin>(mScene);
-        ASSERT_NE(skin, nullptr);
-        ASSERT_EQ(skin->GetClusterCount(), 2);
-        for (int i = 0; i < 2; ++i) {
-            VykNode* link = skin->GetCluster(i)->GetLink();
-            ASSERT_NE(link, nullptr) << i;
-            EXPECT_STREQ(link->GetName(), i == 0 ? "A" : "B");
-            VykNode* rig = link;
-            while (rig->GetParent() && rig->GetParent() != mScene->GetRootNode())
-                rig = rig->GetParent();
-            EXPECT_STREQ(rig->GetName(), c.rig) << i;
         }
     }
 }

@@ -27,6 +27,8 @@ struct ChannelSpec
     const char* name;
     double percent;
     std::vector<std::pair<double, double>> targets;
+    // Targets that hold points 1 and 3 alone, by their indices.
+    bool partial = false;
 };
 
 // The mesh's points once every channel has acted at its percent.
@@ -82,9 +84,15 @@ protected:
             for (const auto& [fullWeight, lift] : spec.targets) {
                 VykShape* shape =
                     VykShape::Create(mScene, (std::string(spec.name) + std::to_string(int(fullWeight))).c_str());
-                shape->InitControlPoints(4);
-                for (int i = 0; i < 4; ++i)
-                    shape->SetControlPointAt(mesh->GetControlPointAt(i) + VykVector4(0.25 * i, lift, 0.0, 0.0), i);
+                const std::vector<int> points = spec.partial ? std::vector<int>{1, 3} : std::vector<int>{0, 1, 2, 3};
+                shape->InitControlPoints(static_cast<int>(points.size()));
+                for (size_t k = 0; k < points.size(); ++k) {
+                    const int i = points[k];
+                    shape->SetControlPointAt(mesh->GetControlPointAt(i) + VykVector4(0.25 * i, lift, 0.0, 0.0),
+                                             static_cast<int>(k));
+                    if (spec.partial)
+                        shape->AddControlPointIndex(i);
+                }
                 channel->AddTargetShape(shape, fullWeight);
             }
             blend->AddBlendShapeChannel(channel);
@@ -126,21 +134,24 @@ TEST_F(ColladaMorphInBetween, KeepsTheChannelsShapeOverThreeRounds)
         {"in-betweens at 75 %", {{"Face", "Lift", 75.0, inBetweens}}},
         {"in-betweens at 100 %", {{"Face", "Lift", 100.0, inBetweens}}},
         {"one target of full weight 80 at 40 %", {{"Face", "Lift", 40.0, {{80.0, 4.0}}}}},
+        {"in-betweens holding some points", {{"Face", "Lift", 75.0, inBetweens, true}}},
         {"two blend shapes on one mesh",
          {{"Brows", "Raise", 40.0, {{100.0, 1.0}}}, {"Mouth", "Open", 65.0, {{30.0, -3.0}, {100.0, 5.0}}}}},
     };
+    std::vector<std::string> written;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         mScene->Clear();
         NewLog();
+        const std::string name = "face" + std::to_string(&c - cases);
         VykMesh* mesh = AddFace(c.channels);
         const std::vector<VykVector4> expected = Deformed(*mesh);
         const std::string layout = Layout(*mesh);
         VykScene* scene = mScene;
         for (int round = 1; round <= 3; ++round) {
-            const std::string path = Export("face" + std::to_string(round) + ".dae", true, scene);
+            const std::string path = Export(name + "-" + std::to_string(round) + ".dae", true, scene);
             if (round == 1) {
-                ExpectPeersAccept(path);
+                written.push_back(path);
                 // Another reader sees the targets and weights alone.
                 const std::string plain = std::regex_replace(ReadText(path), std::regex("<extra>\\s*<technique "
                                                                                         "profile=\"VYK\">\\s*<blend_"
@@ -161,6 +172,7 @@ TEST_F(ColladaMorphInBetween, KeepsTheChannelsShapeOverThreeRounds)
         for (const std::string& detail : Details())
             EXPECT_EQ(detail.find("Warning"), std::string::npos) << detail;
     }
+    ExpectPeersAccept(written);
 }
 
 TEST_F(ColladaMorphInBetween, SaysWhichAnimatedChannelsLoseTheirCurve)

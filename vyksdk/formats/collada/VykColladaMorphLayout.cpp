@@ -3,6 +3,7 @@
 #include "vyksdk/formats/collada/VykColladaDom.h"
 #include "vyksdk/formats/collada/VykColladaElementWriter.h"
 #include "vyksdk/formats/collada/VykColladaText.h"
+#include "vyksdk/scene/nodes/VykDeformedGeometryEvaluator.h"
 
 #include <cmath>
 
@@ -51,14 +52,10 @@ bool ReadFullWeights(xmlNodePtr channel, size_t limit, std::vector<double>& weig
 std::vector<double> VykColladaMorphLayoutText::TargetWeights(const double* fullWeights, int count, double percent)
 {
     std::vector<double> weights(static_cast<size_t>(count > 0 ? count : 0), 0.0);
-    if (!fullWeights || count <= 0 || !(percent > 0.0) || !std::isfinite(percent))
-        return weights;
     int k = 0;
-    while (k + 1 < count && percent > fullWeights[k])
-        ++k;
-    const double low = k == 0 ? 0.0 : fullWeights[k - 1];
-    const double span = fullWeights[k] - low;
-    const double t = span > 0.0 ? (percent - low) / span : 1.0;
+    double t = 0.0;
+    if (!VykDeformedGeometryEvaluator::LocateInBetween(fullWeights, count, percent, k, t))
+        return weights;
     if (k > 0)
         weights[static_cast<size_t>(k - 1)] = 1.0 - t;
     weights[static_cast<size_t>(k)] = t;

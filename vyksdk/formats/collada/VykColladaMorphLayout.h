@@ -30,10 +30,8 @@ using VykColladaMorphLayout = std::vector<VykColladaMorphBlendShape>;
 class VykColladaMorphLayoutText
 {
 public:
-    // The weight of each of a channel's count targets at percent: the base
-    // at 0 and below, target k whole at its full weight, the two neighbours
-    // mixed between full weights (the base's being 0), the last span carried
-    // on past the last full weight.
+    // The weight of each of a channel's count targets at percent, as the
+    // deformed-geometry evaluator mixes them: all 0 at 0 % and below.
     static std::vector<double> TargetWeights(const double* fullWeights, int count, double percent);
 
     // Appends the layout as the morph's <extra>.
