@@ -244,6 +244,9 @@ TEST_F(ColladaTest, ReadsInBetweensOnlyWhereTheirDescriptionHoldsTheTargets)
                "</technique></extra>";
     };
     const std::string lift = "<blend_channel name='Lift' percent='75' count='2'>50 100</blend_channel>";
+    const auto blink = [&lift](const std::string& attributes, const std::string& weights) {
+        return lift + "<blend_channel name='Blink' " + attributes + ">" + weights + "</blend_channel>";
+    };
     const char* const kWarning = "Warning: The blend shape description of the morph of \"g\" does not match its "
                                  "targets; each target is read as a channel of its own.";
     struct Case
@@ -255,8 +258,7 @@ TEST_F(ColladaTest, ReadsInBetweensOnlyWhereTheirDescriptionHoldsTheTargets)
         bool warned;
     };
     const Case cases[] = {
-        {"a whole description", extra(lift + "<blend_channel name='Blink' percent='100' count='1'>100</blend_channel>"),
-         "50 100|100", false},
+        {"a whole description", extra(blink("percent='100' count='1'", "100")), "50 100|100", false},
         {"two blend shapes",
          extra(lift, "<blend_shape name='Eyes'><blend_channel name='Blink' percent='100' count='1'>100</blend_channel>"
                      "</blend_shape>"),
@@ -264,22 +266,15 @@ TEST_F(ColladaTest, ReadsInBetweensOnlyWhereTheirDescriptionHoldsTheTargets)
         {"no extra", "", "100|100|100", false},
         {"another profile's extra", "<extra><technique profile='OTHER'><x/></technique></extra>", "100|100|100",
          false},
-        {"a channel without count", extra(lift + "<blend_channel name='Blink' percent='100'>100</blend_channel>"),
-         "100|100|100", true},
-        {"a count past the targets", extra(lift + "<blend_channel name='Blink' percent='100' count='2'>100 100</blend_channel>"),
-         "100|100|100", true},
-        {"fewer weights than the count", extra(lift + "<blend_channel name='Blink' percent='100' count='2'>100</blend_channel>"),
-         "100|100|100", true},
-        {"more weights than the count", extra(lift + "<blend_channel name='Blink' percent='100' count='1'>1 2</blend_channel>"),
-         "100|100|100", true},
+        {"a channel without count", extra(blink("percent='100'", "100")), "100|100|100", true},
+        {"a count past the targets", extra(blink("percent='100' count='2'", "100 100")), "100|100|100", true},
+        {"fewer weights than the count", extra(blink("percent='100' count='2'", "100")), "100|100|100", true},
+        {"more weights than the count", extra(blink("percent='100' count='1'", "1 2")), "100|100|100", true},
         {"a target left out", extra(lift), "100|100|100", true},
-        {"a weight that is no number", extra(lift + "<blend_channel name='Blink' percent='100' count='1'>1x</blend_channel>"),
-         "100|100|100", true},
-        {"an endless weight", extra(lift + "<blend_channel name='Blink' percent='100' count='1'>INF</blend_channel>"),
-         "100|100|100", true},
-        {"no percent", extra(lift + "<blend_channel name='Blink' count='1'>100</blend_channel>"), "100|100|100", true},
-        {"a huge count", extra(lift + "<blend_channel name='Blink' percent='1' count='2147483647'>1</blend_channel>"),
-         "100|100|100", true},
+        {"a weight that is no number", extra(blink("percent='100' count='1'", "1x")), "100|100|100", true},
+        {"an endless weight", extra(blink("percent='100' count='1'", "INF")), "100|100|100", true},
+        {"no percent", extra(blink("count='1'", "100")), "100|100|100", true},
+        {"a huge count", extra(blink("percent='1' count='2147483647'", "1")), "100|100|100", true},
         {"a negative count", extra("<blend_channel name='Lift' percent='75' count='-1'>50 100</blend_channel>"),
          "100|100|100", true},
     };
@@ -409,7 +404,8 @@ TEST_F(ColladaTest, LinksJointsInstancedFromTheNodeLibrary)
     const std::string library = "<node id='lib' name='Lib'>" + kJoints + "</node>";
     const std::string rigs = "<node id='decoy' sid='a' name='Decoy'/>"
                              "<node id='rig1' name='Rig1'><instance_node url='#lib'/></node>"
-                             "<node id='rig2' name='Rig2'><translate>5 0 0</translate><instance_node url='#lib'/></node>";
+                             "<node id='rig2' name='Rig2'><translate>5 0 0</translate>"
+                             "<instance_node url='#lib'/></node>";
     const Case cases[] = {
         {"the joints' root instanced", kJoints,
          "<node id='rig' name='Rig'><instance_node url='#ja'/></node>" + skinned},

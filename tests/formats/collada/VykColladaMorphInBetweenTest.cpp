@@ -197,8 +197,9 @@ TEST_F(ColladaMorphInBetween, SaysWhichAnimatedChannelsLoseTheirCurve)
     EXPECT_NE(text.find("target=\"Face-lib-morph-weights(2)\""), std::string::npos);
     EXPECT_EQ(text.find("weights(0)"), std::string::npos);
     EXPECT_EQ(text.find("weights(1)"), std::string::npos);
-    EXPECT_TRUE(HasDetail("Warning: The animation of blend shape channel Lift of mesh Face is not exported: its "
-                          "targets' weights are no scaled copy of it. The shape stands as at 75 percent."));
+    EXPECT_TRUE(HasDetail("Warning: The animation of blend shape channel Lift of mesh Face is not exported: the "
+                          "weights of its targets do not follow its percent alone. The document holds its shape at 75 "
+                          "percent."));
     for (const std::string& detail : Details())
         EXPECT_EQ(detail.find("Blink"), std::string::npos) << detail;
     ExpectPeersAccept(path);

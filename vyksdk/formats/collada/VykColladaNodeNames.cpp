@@ -28,7 +28,8 @@ std::vector<VykNode*> VykColladaNodeNames::FindAll(const char* name, size_t limi
         return {};
     const std::vector<VykNode*>& others = found->second.others;
     std::vector<VykNode*> nodes{found->second.first};
-    nodes.insert(nodes.end(), others.begin(), others.begin() + static_cast<std::ptrdiff_t>(std::min(others.size(), limit - 1)));
+    const size_t taken = std::min(others.size(), limit - 1);
+    nodes.insert(nodes.end(), others.begin(), others.begin() + static_cast<std::ptrdiff_t>(taken));
     return nodes;
 }
 

@@ -429,7 +429,8 @@ void VykColladaReader::IndexSkeletons(xmlNodePtr root)
     // The nodes of the visual scenes and of the node libraries, depth first.
     std::vector<xmlNodePtr> pending;
     for (xmlNodePtr library = root->children; library; library = library->next) {
-        if (VykColladaDom::IsNamed(library, "library_visual_scenes") || VykColladaDom::IsNamed(library, "library_nodes"))
+        if (VykColladaDom::IsNamed(library, "library_visual_scenes") ||
+            VykColladaDom::IsNamed(library, "library_nodes"))
             pending.push_back(library);
     }
     while (!pending.empty()) {

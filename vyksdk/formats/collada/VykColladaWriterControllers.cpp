@@ -240,8 +240,8 @@ bool VykColladaWriter::ExportMorphController(VykMesh* mesh, VykMesh* written, co
                 animated.emplace_back(channel, static_cast<int>(targets.size()));
             else if (HasKeyedCurve(mScene, channel->DeformPercent))
                 PostWarning(std::string("The animation of blend shape channel ") + channel->GetName() +
-                            " of mesh " + name + " is not exported: its targets' weights are no scaled copy of it. "
-                            "The shape stands as at " + W::FormatDouble(percent) + " percent.");
+                            " of mesh " + name + " is not exported: the weights of its targets do not follow its "
+                            "percent alone. The document holds its shape at " + W::FormatDouble(percent) + " percent.");
             for (int t = 0; t < count; ++t)
                 targets.push_back({channel->GetTargetShape(t), weights[static_cast<size_t>(t)]});
             group.channels.push_back({channel->GetName(), percent, std::vector<double>(full, full + count)});
