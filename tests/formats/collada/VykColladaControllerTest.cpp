@@ -226,6 +226,90 @@ TEST_F(ColladaTest, ReadsMorphsAsBlendShapeChannels)
     EXPECT_DOUBLE_EQ(read->GetBlendShapeChannel(1)->DeformPercent.GetDouble(), 75.0);
 }
 
+// The morph's extra gives the blend shapes and in-between channels back; an
+// extra that does not place every target one full weight leaves one channel
+// per target, with a warning.
+TEST_F(ColladaTest, ReadsInBetweensOnlyWhereTheirDescriptionHoldsTheTargets)
+{
+    const std::string targets = "<source id='t'><IDREF_array id='t-a' count='3'>g2 g3 g2</IDREF_array></source>"
+                                "<source id='tw'><float_array id='tw-a' count='3'>0.5 0.5 1</float_array>"
+                                "<technique_common><accessor source='#tw-a' count='3'/></technique_common></source>";
+    const auto morph = [&](const std::string& extra) {
+        return "<controller id='mo'><morph source='#g'>" + targets +
+               "<targets><input semantic='MORPH_TARGET' source='#t'/><input semantic='MORPH_WEIGHT' "
+               "source='#tw'/></targets>" + extra + "</morph></controller>";
+    };
+    const auto extra = [](const std::string& channels, const std::string& more = "") {
+        return "<extra><technique profile='VYK'><blend_shape name='Face'>" + channels + "</blend_shape>" + more +
+               "</technique></extra>";
+    };
+    const std::string lift = "<blend_channel name='Lift' percent='75' count='2'>50 100</blend_channel>";
+    const auto blink = [&lift](const std::string& attributes, const std::string& weights) {
+        return lift + "<blend_channel name='Blink' " + attributes + ">" + weights + "</blend_channel>";
+    };
+    const char* const kWarning = "Warning: The blend shape description of the morph of \"g\" does not match its "
+                                 "targets; each target is read as a channel of its own.";
+    struct Case
+    {
+        const char* what;
+        std::string extra;
+        // Full weights per channel, "|" between channels.
+        const char* channels;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"a whole description", extra(blink("percent='100' count='1'", "100")), "50 100|100", false},
+        {"two blend shapes",
+         extra(lift, "<blend_shape name='Eyes'><blend_channel name='Blink' percent='100' count='1'>100</blend_channel>"
+                     "</blend_shape>"),
+         "50 100|100", false},
+        {"no extra", "", "100|100|100", false},
+        {"another profile's extra", "<extra><technique profile='OTHER'><x/></technique></extra>", "100|100|100",
+         false},
+        {"a channel without count", extra(blink("percent='100'", "100")), "100|100|100", true},
+        {"a count past the targets", extra(blink("percent='100' count='2'", "100 100")), "100|100|100", true},
+        {"fewer weights than the count", extra(blink("percent='100' count='2'", "100")), "100|100|100", true},
+        {"more weights than the count", extra(blink("percent='100' count='1'", "1 2")), "100|100|100", true},
+        {"a target left out", extra(lift), "100|100|100", true},
+        {"a weight that is no number", extra(blink("percent='100' count='1'", "1x")), "100|100|100", true},
+        {"an endless weight", extra(blink("percent='100' count='1'", "INF")), "100|100|100", true},
+        {"no percent", extra(blink("count='1'", "100")), "100|100|100", true},
+        {"a huge count", extra(blink("percent='1' count='2147483647'", "1")), "100|100|100", true},
+        {"a negative count", extra("<blend_channel name='Lift' percent='75' count='-1'>50 100</blend_channel>"),
+         "100|100|100", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mScene->Clear();
+        NewLog();
+        ASSERT_TRUE(ImportText(SkinnedScene(morph(c.extra), "<node id='s'><instance_controller url='#mo'/></node>")))
+            << mStatus.GetErrorString();
+        VykMesh* base = Node("s") ? Node("s")->GetMesh() : nullptr;
+        ASSERT_NE(base, nullptr);
+        std::string channels;
+        for (int b = 0; b < base->GetDeformerCount(2); ++b) {
+            auto* blend = static_cast<VykBlendShape*>(base->GetDeformer(b, 2));
+            for (int ch = 0; ch < blend->GetBlendShapeChannelCount(); ++ch) {
+                VykBlendShapeChannel* channel = blend->GetBlendShapeChannel(ch);
+                ASSERT_EQ(channel->GetFullWeightCount(), channel->GetTargetShapeCount());
+                channels += channels.empty() ? "" : "|";
+                for (int t = 0; t < channel->GetTargetShapeCount(); ++t)
+                    channels += (t ? " " : "") + std::to_string(int(channel->GetTargetShapeFullWeights()[t]));
+            }
+        }
+        EXPECT_EQ(channels, c.channels);
+        EXPECT_EQ(base->GetDeformerCount(2), std::string(c.what) == "two blend shapes" ? 2 : 1);
+        EXPECT_EQ(HasDetail(kWarning), c.warned);
+        if (!c.warned && c.extra.find("Lift") != std::string::npos) {
+            auto* blend = static_cast<VykBlendShape*>(base->GetDeformer(0, 2));
+            EXPECT_STREQ(blend->GetName(), "Face");
+            EXPECT_STREQ(blend->GetBlendShapeChannel(0)->GetName(), "Lift");
+            EXPECT_DOUBLE_EQ(blend->GetBlendShapeChannel(0)->DeformPercent.GetDouble(), 75.0);
+            EXPECT_STREQ(blend->GetBlendShapeChannel(0)->GetTargetShape(1)->GetName(), "g3");
+        }
+    }
+}
+
 TEST_F(ColladaTest, RefusesSkinsWithIndicesOutOfRange)
 {
     struct Case
@@ -299,7 +383,9 @@ TEST_F(ColladaTest, ReadsTheNestedAnimationsSkinWithThePeersFigures)
 }
 
 // Joints that the scene reaches through an <instance_node> of a library node
-// link the skin's clusters, by sid and by id.
+// link the skin's clusters, by sid and by id; among several copies of one
+// library skeleton and beside a scene node of the same sid, the joints below
+// the node the instance names in <skeleton>.
 TEST_F(ColladaTest, LinksJointsInstancedFromTheNodeLibrary)
 {
     struct Case
@@ -307,9 +393,19 @@ TEST_F(ColladaTest, LinksJointsInstancedFromTheNodeLibrary)
         const char* what;
         std::string library;
         std::string nodes;
+        // The top node that holds both links, when it matters.
+        const char* rig = nullptr;
     };
-    const std::string skinned = "<node id='s' name='S'><instance_controller url='#c'><skeleton>#ja</skeleton>"
-                                "</instance_controller></node>";
+    const auto skinnedUnder = [](const std::string& skeleton) {
+        return "<node id='s' name='S'><instance_controller url='#c'><skeleton>" + skeleton +
+               "</skeleton></instance_controller></node>";
+    };
+    const std::string skinned = skinnedUnder("#ja");
+    const std::string library = "<node id='lib' name='Lib'>" + kJoints + "</node>";
+    const std::string rigs = "<node id='decoy' sid='a' name='Decoy'/>"
+                             "<node id='rig1' name='Rig1'><instance_node url='#lib'/></node>"
+                             "<node id='rig2' name='Rig2'><translate>5 0 0</translate>"
+                             "<instance_node url='#lib'/></node>";
     const Case cases[] = {
         {"the joints' root instanced", kJoints,
          "<node id='rig' name='Rig'><instance_node url='#ja'/></node>" + skinned},
@@ -323,6 +419,9 @@ TEST_F(ColladaTest, LinksJointsInstancedFromTheNodeLibrary)
         {"instanced through a second library node",
          kJoints + "<node id='lib' name='Lib'><instance_node url='#ja'/></node>",
          "<node id='rig' name='Rig'><instance_node url='#lib'/></node>" + skinned},
+        {"the first of two rigs as skeleton", library, rigs + skinnedUnder("#rig1"), "Rig1"},
+        {"the second of two rigs as skeleton", library, rigs + skinnedUnder("#rig2"), "Rig2"},
+        {"the library node as skeleton: its first copy", library, rigs + skinnedUnder("#lib"), "Rig1"},
     };
     for (const Case& c : cases) {
         for (const bool ids : {false, true}) {
@@ -340,8 +439,14 @@ TEST_F(ColladaTest, LinksJointsInstancedFromTheNodeLibrary)
             ASSERT_NE(skin, nullptr);
             ASSERT_EQ(skin->GetClusterCount(), 2);
             for (int i = 0; i < 2; ++i) {
-                ASSERT_NE(skin->GetCluster(i)->GetLink(), nullptr) << i;
-                EXPECT_STREQ(skin->GetCluster(i)->GetLink()->GetName(), i == 0 ? "A" : "B") << i;
+                VykNode* link = skin->GetCluster(i)->GetLink();
+                ASSERT_NE(link, nullptr) << i;
+                EXPECT_STREQ(link->GetName(), i == 0 ? "A" : "B") << i;
+                VykNode* top = link;
+                while (top->GetParent() && top->GetParent() != mScene->GetRootNode())
+                    top = top->GetParent();
+                if (c.rig)
+                    EXPECT_STREQ(top->GetName(), c.rig) << i;
             }
         }
     }

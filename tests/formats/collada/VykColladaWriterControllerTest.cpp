@@ -208,4 +208,71 @@ TEST_F(ColladaWriterTest, SkinsAndMorphsComeBackThroughTheReader)
     EXPECT_NEAR(shapeBack->GetControlPointAt(2)[2], 1.0, 1e-6);
 }
 
+// A skin whose joints the scene reaches through an <instance_node> of a
+// library node, its instance naming the instancing node as skeleton, beside a
+// scene node of a joint's sid: the same links and weights over three rounds.
+TEST_F(ColladaWriterTest, ASkinOnAnInstancedSkeletonKeepsItsJointsOverThreeRounds)
+{
+    const std::string geometry =
+        "<library_geometries><geometry id='g' name='g'><mesh><source id='g-p'><float_array id='g-pa' count='9'>"
+        "0 0 0 1 0 0 0 1 0</float_array><technique_common><accessor source='#g-pa' count='3' stride='3'>"
+        "<param name='X' type='float'/><param name='Y' type='float'/><param name='Z' type='float'/></accessor>"
+        "</technique_common></source><vertices id='g-v'><input semantic='POSITION' source='#g-p'/></vertices>"
+        "<triangles count='1'><input semantic='VERTEX' source='#g-v' offset='0'/><p>0 1 2</p></triangles></mesh>"
+        "</geometry></library_geometries>";
+    const std::string controller =
+        "<library_controllers><controller id='c' name='Skinned'><skin source='#g'>"
+        "<source id='j'><Name_array id='j-a' count='2'>a b</Name_array><technique_common>"
+        "<accessor source='#j-a' count='2'><param name='JOINT' type='name'/></accessor></technique_common></source>"
+        "<source id='m'><float_array id='m-a' count='32'>1 0 0 -1 0 1 0 0 0 0 1 0 0 0 0 1 "
+        "1 0 0 -1 0 1 0 -2 0 0 1 0 0 0 0 1</float_array><technique_common><accessor source='#m-a' count='2' "
+        "stride='16'><param name='TRANSFORM' type='float4x4'/></accessor></technique_common></source>"
+        "<source id='w'><float_array id='w-a' count='3'>0.25 0.5 0.75</float_array><technique_common>"
+        "<accessor source='#w-a' count='3'><param name='WEIGHT' type='float'/></accessor></technique_common>"
+        "</source><joints><input semantic='JOINT' source='#j'/><input semantic='INV_BIND_MATRIX' source='#m'/>"
+        "</joints><vertex_weights count='3'><input semantic='JOINT' source='#j' offset='0'/>"
+        "<input semantic='WEIGHT' source='#w' offset='1'/><vcount>1 2 1</vcount><v>0 0 0 1 1 2 1 1</v>"
+        "</vertex_weights></skin></controller></library_controllers>";
+    const std::string joints = "<library_nodes><node id='lib' name='Lib'><node id='ja' sid='a' name='A' "
+                               "type='JOINT'><translate>1 0 0</translate><node id='jb' sid='b' name='B' "
+                               "type='JOINT'><translate>0 2 0</translate></node></node></node></library_nodes>";
+    const std::string nodes = "<node id='decoy' sid='a' name='Decoy'/>"
+                              "<node id='rig' name='Rig'><instance_node url='#lib'/></node>"
+                              "<node id='s' name='S'><instance_controller url='#c'><skeleton>#rig</skeleton>"
+                              "</instance_controller></node>";
+    const std::string first = mFolder.WriteFile("handmade.dae", Document(geometry + controller + joints, nodes));
+    // Per cluster: link name and (point, weight) pairs.
+    const std::vector<std::pair<std::string, std::vector<std::pair<int, double>>>> expected = {
+        {"A", {{0, 0.25}, {1, 0.5}}}, {"B", {{1, 0.75}, {2, 0.5}}}};
+    std::string path = first;
+    for (int round = 0; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        VykScene* back = ReadBack(path, "back" + std::to_string(round));
+        ASSERT_NE(back, nullptr);
+        for (const std::string& detail : Details())
+            EXPECT_EQ(detail.find("joint"), std::string::npos) << detail;
+        VykSkin* skin = Member<VykSkin>(back);
+        ASSERT_NE(skin, nullptr);
+        ASSERT_EQ(skin->GetClusterCount(), 2);
+        for (int c = 0; c < 2; ++c) {
+            VykCluster* cluster = skin->GetCluster(c);
+            ASSERT_NE(cluster->GetLink(), nullptr) << c;
+            EXPECT_EQ(cluster->GetLink()->GetName(), expected[c].first);
+            std::vector<std::pair<int, double>> points;
+            for (int k = 0; k < cluster->GetControlPointIndicesCount(); ++k)
+                points.emplace_back(cluster->GetControlPointIndices()[k], cluster->GetControlPointWeights()[k]);
+            EXPECT_EQ(points, expected[c].second) << c;
+            // The joint sits in the rig, where the link matrix places it.
+            VykNode* top = cluster->GetLink();
+            while (top->GetParent() && top->GetParent() != back->GetRootNode())
+                top = top->GetParent();
+            EXPECT_STREQ(top->GetName(), "Rig") << c;
+            const VykAffineMatrix link = cluster->GetTransformLinkMatrix();
+            EXPECT_NEAR(link.GetT()[0], 1.0, 1e-9) << c;
+            EXPECT_NEAR(link.GetT()[1], c == 0 ? 0.0 : 2.0, 1e-9) << c;
+        }
+        path = Export("skin" + std::to_string(round) + ".dae", true, back);
+    }
+}
+
 } // namespace vyk_collada_writer_controller_test

@@ -17,12 +17,18 @@ public:
     void Add(const char* name, VykNode* node, bool copy);
     // The node that holds name by those rules; null when none does.
     VykNode* Find(const char* name);
+    // The nodes recorded under name, copies included, in the order read; at
+    // most limit of them.
+    std::vector<VykNode*> FindAll(const char* name, size_t limit);
 
 private:
     struct Named
     {
         VykNode* node = nullptr;
         bool inScene = false;
+        // Every node recorded under the name: the first, then the others.
+        VykNode* first = nullptr;
+        std::vector<VykNode*> others;
     };
     // A name recorded: its text in mNames.
     struct Recorded

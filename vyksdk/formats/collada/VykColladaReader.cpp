@@ -418,6 +418,7 @@ bool VykColladaReader::ReadDocument(VykScene* scene, xmlNodePtr root)
     IndexAnimations(root);
     IndexLibraries(root);
     mReleaseSceneNodes = SceneNodesReleasable(root);
+    IndexSkeletons(root);
     if (mProgress) {
         mProgressUnits += static_cast<int64_t>(mIdIndex[static_cast<int>(VykColladaLibrary::Geometries)].size() +
                                                mIdIndex[static_cast<int>(VykColladaLibrary::Controllers)].size());

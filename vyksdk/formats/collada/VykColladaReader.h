@@ -286,6 +286,12 @@ private:
     VykGeometry* ImportMorph(xmlNodePtr morph, const std::vector<VykString>& symbols);
     // Run for every pending skin once the node tree exists.
     bool ImportSkin(xmlNodePtr skin);
+    // Notes, per controller id, the ids its instances name in <skeleton>;
+    // run before the visual scene's nodes leave the tree.
+    void IndexSkeletons(xmlNodePtr root);
+    // The joint recorded under name (a sid with bySid, else an id) at or
+    // below one of roots, else the node the name alone gives; null for none.
+    VykNode* FindJoint(const char* name, bool bySid, const std::unordered_set<const VykNode*>& roots);
 
     // ---- Materials, effects, textures and images
     // Connects the materials of the instance's <bind_material> to the node and
@@ -376,6 +382,10 @@ private:
     std::unordered_map<std::string, int> mMorphSourceUses;
     std::unordered_set<const VykGeometry*> mMorphedGeometries;
     int64_t mMorphCopiedPoints = 0;
+    // Per controller id, the skeleton ids its instances name; the steps the
+    // joint searches under them took (at most kMaxNodes).
+    std::unordered_map<std::string, std::vector<std::string>> mSkeletonIds;
+    int64_t mJointSearchSteps = 0;
     // The bind-pose entries made so far (at most kMaxNodes).
     int64_t mPoseEntries = 0;
     std::unordered_map<xmlNodePtr, int64_t> mInstanceSizes;

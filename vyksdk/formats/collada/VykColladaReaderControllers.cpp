@@ -5,6 +5,7 @@
 // index is checked before anything is made of it.
 #include "vyksdk/formats/collada/VykColladaReader.h"
 
+#include "vyksdk/formats/collada/VykColladaMorphLayout.h"
 #include "vyksdk/formats/collada/VykColladaSource.h"
 #include "vyksdk/formats/collada/VykColladaText.h"
 #include "vyksdk/scene/geometry/VykBlendShape.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace vyk_collada_controllers_detail {
 
@@ -175,25 +177,25 @@ VykGeometry* VykColladaReader::ImportMorph(xmlNodePtr morph, const std::vector<V
         copy->SetObjectFlags(kNoDeformerCopy, false);
         base = copy;
     }
-    VykBlendShape* blendShape = VykBlendShape::Create(static_cast<VykObject*>(mScene), "");
-    base->AddDeformer(blendShape);
-
     xmlNodePtr targets = VykColladaDom::FindChild(morph, "targets");
     const std::vector<VykString> names =
         ReadNameSource(VykColladaDom::FindInputSource(targets, "MORPH_TARGET", mSourceIndex));
     const std::vector<double> weights =
         ReadFloatSource(VykColladaDom::FindInputSource(targets, "MORPH_WEIGHT", mSourceIndex));
+    // The shapes of the targets with a weight, in order; null for a target skipped.
+    std::vector<VykShape*> shapes;
     int64_t copied = 0;
     for (size_t t = 0; t < names.size() && t < weights.size(); ++t) {
         VykGeometry* target = ImportGeometry(names[t], symbols);
         if (!target) {
             ReportWarning(VykString("The morph target \"") + names[t] + "\" names no geometry; it is skipped.");
+            shapes.push_back(nullptr);
             continue;
         }
         const int points = target->GetControlPointsCount();
         copied += points;
         if (copied > kMaxMorphPoints) {
-            ReportError(VykString("The morph targets of \"") + VykColladaDom::GetSourceId(morph) +
+            ReportError(VykString("The morph targets of \"") + sourceId +
                         "\" copy more than 16777216 control points; the rest are not imported.");
             break;
         }
@@ -203,10 +205,45 @@ VykGeometry* VykColladaReader::ImportMorph(xmlNodePtr morph, const std::vector<V
         VykVector4* to = shape->GetControlPoints();
         for (int i = 0; from && to && i < points; ++i)
             to[i] = from[i];
-        VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(static_cast<VykObject*>(mScene), "");
-        blendShape->AddBlendShapeChannel(channel);
-        channel->AddTargetShape(shape, 100.0);
-        channel->DeformPercent.Set(weights[t] * 100.0);
+        shapes.push_back(shape);
+    }
+
+    // The blend shapes and in-between channels the morph's extra describes,
+    // when it places every target; else one channel per target at its weight.
+    const size_t targetCount = std::min(names.size(), weights.size());
+    VykColladaMorphLayout layout;
+    VykColladaMorphLayoutText::Result laid = VykColladaMorphLayoutText::Read(morph, targetCount, layout);
+    if (laid == VykColladaMorphLayoutText::Result::Read &&
+        (shapes.size() != targetCount || std::find(shapes.begin(), shapes.end(), nullptr) != shapes.end()))
+        laid = VykColladaMorphLayoutText::Result::Damaged;
+    if (laid == VykColladaMorphLayoutText::Result::Damaged)
+        ReportWarning(VykString("The blend shape description of the morph of \"") + sourceId +
+                      "\" does not match its targets; each target is read as a channel of its own.");
+    if (laid != VykColladaMorphLayoutText::Result::Read) {
+        VykBlendShape* blendShape = VykBlendShape::Create(static_cast<VykObject*>(mScene), "");
+        base->AddDeformer(blendShape);
+        for (size_t t = 0; t < shapes.size(); ++t) {
+            if (!shapes[t])
+                continue;
+            VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(static_cast<VykObject*>(mScene), "");
+            blendShape->AddBlendShapeChannel(channel);
+            channel->AddTargetShape(shapes[t], 100.0);
+            channel->DeformPercent.Set(weights[t] * 100.0);
+        }
+        return base;
+    }
+    size_t next = 0;
+    for (const VykColladaMorphBlendShape& group : layout) {
+        VykBlendShape* blendShape = VykBlendShape::Create(static_cast<VykObject*>(mScene), group.name.c_str());
+        base->AddDeformer(blendShape);
+        for (const VykColladaMorphChannel& described : group.channels) {
+            VykBlendShapeChannel* channel =
+                VykBlendShapeChannel::Create(static_cast<VykObject*>(mScene), described.name.c_str());
+            blendShape->AddBlendShapeChannel(channel);
+            for (double fullWeight : described.fullWeights)
+                channel->AddTargetShape(shapes[next++], fullWeight);
+            channel->DeformPercent.Set(described.percent);
+        }
     }
     return base;
 }
@@ -298,21 +335,23 @@ bool VykColladaReader::ImportSkin(xmlNodePtr skinElement)
         }
     }
 
+    // A skeleton's sids are its own: joints are looked for first below the
+    // nodes the instances name in <skeleton>, in the scene and in every copy
+    // an <instance_node> made.
+    std::unordered_set<const VykNode*> roots;
+    if (const auto skeletons = mSkeletonIds.find(controllerId.Buffer()); skeletons != mSkeletonIds.end()) {
+        for (const std::string& id : skeletons->second) {
+            for (VykNode* root : mNodesById.FindAll(id.c_str(), static_cast<size_t>(kMaxNodes)))
+                roots.insert(root);
+        }
+    }
     std::vector<VykCluster*> clusters;
     clusters.reserve(jointNames.size());
     for (const VykString& name : jointNames) {
-        VykNode* link = nullptr;
-        if (byId) {
-            link = mNodesById.Find(name.Buffer());
-            if (!link)
-                ReportError(VykString("There is no joint element with ID \"") + name + "\"");
-        }
-        if (bySid) {
-            // With both arrays, the sid decides.
-            link = mNodesBySid.Find(name.Buffer());
-            if (!link)
-                ReportError(VykString("There is no joint element with SID \"") + name + "\"");
-        }
+        // With both arrays, the sid decides.
+        VykNode* link = FindJoint(name.Buffer(), bySid, roots);
+        if (!link)
+            ReportError(VykString("There is no joint element with ") + (bySid ? "SID" : "ID") + " \"" + name + "\"");
         VykCluster* cluster = VykCluster::Create(static_cast<VykObject*>(mScene), name.Buffer());
         cluster->SetLinkMode(0);
         cluster->SetLink(link);
@@ -377,4 +416,59 @@ bool VykColladaReader::ImportSkin(xmlNodePtr skinElement)
         mScene->AddPose(pose);
     }
     return true;
+}
+
+void VykColladaReader::IndexSkeletons(xmlNodePtr root)
+{
+    mSkeletonIds.clear();
+    bool skins = false;
+    for (const auto& [id, entry] : mIdIndex[static_cast<int>(VykColladaLibrary::Controllers)])
+        skins = skins || VykColladaDom::FindChild(entry.element, "skin") != nullptr;
+    if (!skins || !root)
+        return;
+    // The nodes of the visual scenes and of the node libraries, depth first.
+    std::vector<xmlNodePtr> pending;
+    for (xmlNodePtr library = root->children; library; library = library->next) {
+        if (VykColladaDom::IsNamed(library, "library_visual_scenes") ||
+            VykColladaDom::IsNamed(library, "library_nodes"))
+            pending.push_back(library);
+    }
+    while (!pending.empty()) {
+        xmlNodePtr element = pending.back();
+        pending.pop_back();
+        if (VykColladaDom::IsNamed(element, "instance_controller")) {
+            std::vector<std::string>& ids = mSkeletonIds[VykColladaDom::GetUrlId(element).Buffer()];
+            for (xmlNodePtr skeleton = VykColladaDom::FindChild(element, "skeleton"); skeleton;
+                 skeleton = VykColladaDom::FindChild(element, "skeleton", skeleton)) {
+                VykColladaTextCursor text(skeleton);
+                VykString url;
+                if (!VykColladaText::ParseToken(text.GetText(), url) || url.Buffer()[0] != '#')
+                    continue;
+                const std::string id = url.Buffer() + 1;
+                if (std::find(ids.begin(), ids.end(), id) == ids.end())
+                    ids.push_back(id);
+            }
+            continue;
+        }
+        for (xmlNodePtr child = element->children; child; child = child->next) {
+            if (child->type == XML_ELEMENT_NODE)
+                pending.push_back(child);
+        }
+    }
+}
+
+VykNode* VykColladaReader::FindJoint(const char* name, bool bySid, const std::unordered_set<const VykNode*>& roots)
+{
+    VykColladaNodeNames& names = bySid ? mNodesBySid : mNodesById;
+    if (!roots.empty() && mJointSearchSteps < kMaxNodes) {
+        // Each candidate and each step up from it counts against the import's search budget.
+        for (VykNode* candidate : names.FindAll(name, static_cast<size_t>(kMaxNodes - mJointSearchSteps))) {
+            for (VykNode* up = candidate; up && mJointSearchSteps < kMaxNodes; up = up->GetParent()) {
+                ++mJointSearchSteps;
+                if (roots.count(up))
+                    return candidate;
+            }
+        }
+    }
+    return names.Find(name);
 }

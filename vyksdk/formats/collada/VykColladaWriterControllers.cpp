@@ -4,7 +4,14 @@
 #include "vyksdk/formats/collada/VykColladaWriter.h"
 
 #include "vyksdk/formats/collada/VykColladaDom.h"
+#include "vyksdk/formats/collada/VykColladaMorphLayout.h"
 
+#include "vyksdk/kernel/VykCriteria.h"
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
+#include "vyksdk/scene/animation/VykAnimLayer.h"
+#include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/scene/geometry/VykBlendShape.h"
 #include "vyksdk/scene/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/scene/geometry/VykCluster.h"
@@ -14,6 +21,7 @@
 #include "vyksdk/scene/geometry/VykSkin.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vyk_collada_writer_controllers_detail {
@@ -23,12 +31,32 @@ constexpr int kBlendShapeDeformer = 2;
 // Below this determinant a frame is taken as not invertible.
 constexpr double kSingular = 1e-12;
 
+// Whether a curve of the property has two keys or more in some layer of some
+// stack of the scene.
+bool HasKeyedCurve(VykScene* scene, const VykProperty& property)
+{
+    if (!scene)
+        return false;
+    const VykCriteria stacks = VykCriteria::ObjectType(VykAnimStack::ClassId);
+    for (int s = 0; s < scene->GetMemberCount(stacks); ++s) {
+        const VykAnimStack* stack = static_cast<VykAnimStack*>(scene->GetMember(stacks, s));
+        for (int l = 0; stack && l < stack->GetLayerCount(); ++l) {
+            const VykAnimCurveNode* node = property.GetCurveNodeOfLayer(stack->GetLayer(l), false);
+            const VykAnimCurve* curve = node ? node->GetCurve(0) : nullptr;
+            if (curve && curve->GetKeyCount() >= 2)
+                return true;
+        }
+    }
+    return false;
+}
+
 // True when the two targets write the same geometry: shapes of the same
 // points on bases of the same points and polygons (as two morphs of one
 // source towards the same targets have them).
 bool SameTarget(const VykMesh& baseA, const VykShape& a, const VykMesh& baseB, const VykShape& b)
 {
-    if (a.GetControlPointsCount() != b.GetControlPointsCount() ||
+    if (a.GetControlPointIndicesCount() > 0 || b.GetControlPointIndicesCount() > 0 ||
+        a.GetControlPointsCount() != b.GetControlPointsCount() ||
         baseA.GetControlPointsCount() != baseB.GetControlPointsCount() ||
         baseA.GetPolygonCount() != baseB.GetPolygonCount() ||
         baseA.GetPolygonVertexCount() != baseB.GetPolygonVertexCount())
@@ -178,21 +206,48 @@ bool VykColladaWriter::ExportMorphController(VykMesh* mesh, VykMesh* written, co
                                              const std::string& source)
 {
     using namespace vyk_collada_writer_controllers_detail;
+    // Every in-between target of every channel of every blend shape, weighted
+    // so that the relative morph shows each channel at its percent; the
+    // layout in the morph's extra gives the channels back as they were.
     struct Target
     {
         VykShape* shape;
         double weight;
-        const VykBlendShapeChannel* channel;
     };
     std::vector<Target> targets;
+    VykColladaMorphLayout layout;
+    // The channels whose animation one weight curve carries, by target index.
+    std::vector<std::pair<const VykBlendShapeChannel*, int>> animated;
     for (int d = 0; d < mesh->GetDeformerCount(kBlendShapeDeformer); ++d) {
         VykBlendShape* blend = static_cast<VykBlendShape*>(mesh->GetDeformer(d, kBlendShapeDeformer));
-        for (int c = 0; blend && c < blend->GetBlendShapeChannelCount(); ++c) {
+        if (!blend)
+            continue;
+        VykColladaMorphBlendShape group{blend->GetName(), {}};
+        for (int c = 0; c < blend->GetBlendShapeChannelCount(); ++c) {
             VykBlendShapeChannel* channel = blend->GetBlendShapeChannel(c);
-            VykShape* shape = channel && channel->GetTargetShapeCount() > 0 ? channel->GetTargetShape(0) : nullptr;
-            if (shape)
-                targets.push_back({shape, channel->DeformPercent.GetDouble() / 100.0, channel});
+            if (!channel || channel->GetTargetShapeCount() == 0)
+                continue;
+            const double* full = channel->GetTargetShapeFullWeights();
+            const int count = full ? std::min(channel->GetTargetShapeCount(), channel->GetFullWeightCount()) : 0;
+            if (count < channel->GetTargetShapeCount())
+                PostWarning(std::string("Blend shape channel ") + channel->GetName() + " of mesh " + name +
+                            " has target shapes without a full weight; they are not exported.");
+            if (count == 0)
+                continue;
+            const double percent = channel->DeformPercent.GetDouble();
+            const std::vector<double> weights = VykColladaMorphLayoutText::TargetWeights(full, count, percent);
+            if (count == 1 && full[0] == 100.0)
+                animated.emplace_back(channel, static_cast<int>(targets.size()));
+            else if (HasKeyedCurve(mScene, channel->DeformPercent))
+                PostWarning(std::string("The animation of blend shape channel ") + channel->GetName() +
+                            " of mesh " + name + " is not exported: the weights of its targets do not follow its "
+                            "percent alone. The document holds its shape at " + W::FormatDouble(percent) + " percent.");
+            for (int t = 0; t < count; ++t)
+                targets.push_back({channel->GetTargetShape(t), weights[static_cast<size_t>(t)]});
+            group.channels.push_back({channel->GetName(), percent, std::vector<double>(full, full + count)});
         }
+        if (!group.channels.empty())
+            layout.push_back(std::move(group));
     }
     if (targets.empty())
         return false;
@@ -229,11 +284,12 @@ bool VykColladaWriter::ExportMorphController(VykMesh* mesh, VykMesh* written, co
         xmlNodeSetName(array, reinterpret_cast<const xmlChar*>("IDREF_array"));
     W::WriteSource(morph, weightsId, {"WEIGHT"}, weights, true);
     // Weight curves target their channel's entry of this source.
-    for (size_t t = 0; t < targets.size(); ++t)
-        mMorphWeights[targets[t].channel] = {weightsId, static_cast<int>(t)};
+    for (const auto& [channel, index] : animated)
+        mMorphWeights[channel] = {weightsId, index};
     xmlNodePtr targetsElement = W::AddChild(morph, "targets");
     W::WriteInput(targetsElement, "MORPH_TARGET", targetsId, -1, -1);
     W::WriteInput(targetsElement, "MORPH_WEIGHT", weightsId, -1, -1);
+    VykColladaMorphLayoutText::Write(morph, layout);
     mControllerId = id;
     return true;
 }
@@ -243,13 +299,22 @@ bool VykColladaWriter::ExportMorphTargetGeometries()
     if (mMorphTargets.empty())
         return true;
     for (const auto& [id, base, shape] : mMorphTargets) {
-        // The base mesh with the shape's points; points the shape lacks keep the base's.
+        // The base mesh with the shape's points; points the shape lacks keep
+        // the base's, and a partial shape's point k moves the base point its
+        // index k names.
         VykMesh* copy = VykMesh::Create(mManager, "");
         const int points = base->GetControlPointsCount();
         copy->InitControlPoints(points);
-        const int shapePoints = shape->GetControlPointsCount();
         for (int i = 0; i < points; ++i)
-            copy->SetControlPointAt(i < shapePoints ? shape->GetControlPointAt(i) : base->GetControlPointAt(i), i);
+            copy->SetControlPointAt(base->GetControlPointAt(i), i);
+        const int* indices = shape->GetControlPointIndices();
+        const int shapePoints = indices ? std::min(shape->GetControlPointsCount(), shape->GetControlPointIndicesCount())
+                                        : std::min(shape->GetControlPointsCount(), points);
+        for (int k = 0; k < shapePoints; ++k) {
+            const int i = indices ? indices[k] : k;
+            if (i >= 0 && i < points)
+                copy->SetControlPointAt(shape->GetControlPointAt(k), i);
+        }
         for (int p = 0; p < base->GetPolygonCount(); ++p) {
             copy->BeginPolygon(-1, -1, -1, false);
             for (int c = 0; c < base->GetPolygonSize(p); ++c)

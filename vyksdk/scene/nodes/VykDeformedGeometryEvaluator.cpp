@@ -56,14 +56,10 @@ void AddChannelOffsets(VykBlendShapeChannel& channel, double percent, const VykV
 {
     const double* full = channel.GetTargetShapeFullWeights();
     const int n = full ? std::min(channel.GetTargetShapeCount(), channel.GetFullWeightCount()) : 0;
-    if (n == 0 || !(percent > 0.0) || !std::isfinite(percent))
-        return;
     int k = 0;
-    while (k + 1 < n && percent > full[k])
-        ++k;
-    const double low = k == 0 ? 0.0 : full[k - 1];
-    const double span = full[k] - low;
-    const double t = span > 0.0 ? (percent - low) / span : 1.0;
+    double t = 0.0;
+    if (!VykDeformedGeometryEvaluator::LocateInBetween(full, n, percent, k, t))
+        return;
     if (k > 0) {
         if (const VykShape* before = channel.GetTargetShape(k - 1))
             AddTargetOffsets(*before, 1.0 - t, base, moved, count);
@@ -73,6 +69,20 @@ void AddChannelOffsets(VykBlendShapeChannel& channel, double percent, const VykV
 }
 
 } // namespace vyk_shape_offsets_detail
+
+bool VykDeformedGeometryEvaluator::LocateInBetween(const double* fullWeights, int count, double percent, int& k,
+                                                   double& t)
+{
+    if (!fullWeights || count <= 0 || !(percent > 0.0) || !std::isfinite(percent))
+        return false;
+    k = 0;
+    while (k + 1 < count && percent > fullWeights[k])
+        ++k;
+    const double low = k == 0 ? 0.0 : fullWeights[k - 1];
+    const double span = fullWeights[k] - low;
+    t = span > 0.0 ? (percent - low) / span : 1.0;
+    return true;
+}
 
 bool VykDeformedGeometryEvaluator::Prepare(VykNode* node, VykGeometry* geometry)
 {

@@ -49,6 +49,10 @@ public:
     // span carried on past the last full weight. A partial target's point k
     // stands for base point k of its control-point indices; points a target
     // does not hold keep the base's position for it.
+    // Where percent lies among a channel's count full weights: target k
+    // weighs t and target k - 1 (when k > 0) weighs 1 - t. False when the
+    // channel takes no part: no full weights, or a percent not above 0.
+    static bool LocateInBetween(const double* fullWeights, int count, double percent, int& k, double& t);
     static void AddShapeOffsets(const VykGeometry& geometry, const VykVector4* base, VykVector4* moved, int count,
                                 const ChannelPercent& percentOf);
 
