@@ -208,6 +208,20 @@ TEST_F(ColladaTakes, EveryStackComesBackWithItsNameSpanCurvesAndTheCurrentOneOve
     }
 }
 
+TEST_F(ColladaTakes, AStackThatAnimatesNothingIsLeftOutWithAWarning)
+{
+    Build({{"Rest", 0.0, 5.0, {}, 0.0, 0.0},
+           {"Spin", 0.0, 2.0, {{"A", VykNodeProperty::LclRotation, "Z", {{0.0, 0.0f}, {2.0, 90.0f}}}}, 0.0, 0.0}});
+    mScene->ActiveAnimStackName.Set("Rest");
+    // Baked matrices would hold A still in "Rest": channel curves leave it nothing to write.
+    SetOption("SingleMatrix", false);
+    const std::string text = ReadText(Export("rest.dae"));
+    EXPECT_EQ(text.find("name=\"Rest\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<animation_clip id=\"Spin\" name=\"Spin\" start=\"0\" end=\"2\">"), std::string::npos);
+    EXPECT_TRUE(
+        HasDetail("Warning: The animation stack 'Rest' animates nothing the document holds: it is not written."));
+}
+
 TEST_F(ColladaTakes, ADocumentWithoutClipsGivesOneCurrentTakeSpanningItsKeys)
 {
     ASSERT_TRUE(ImportText(Document(
@@ -241,11 +255,17 @@ TEST_F(ColladaTakes, ASecondDocumentReadIntoAnAnimatedScenePlaysInItsCurrentTake
         std::vector<std::string> stacks;
         std::vector<std::string> messages;
     };
+    const std::string added = "Warning: The animation of take ";
     const Case cases[] = {
-        {"without clips", clipless, {"Take 001"}, {"Warning: The animation of take \"Take 001\" is added to the stack \"Take 001\" the scene held, its current stack."}},
-        {"with clips", clipped, {"Spin", "Walk"},
-         {"Warning: The animation of take \"Spin\" is added to the stack \"Spin\" the scene held, its current stack.",
-          "Warning: The animation of take \"Walk\" is added to the stack \"Walk\" the scene held."}},
+        {"without clips",
+         clipless,
+         {"Take 001"},
+         {added + "\"Take 001\" is added to the stack \"Take 001\" the scene held, its current stack."}},
+        {"with clips",
+         clipped,
+         {"Spin", "Walk"},
+         {added + "\"Spin\" is added to the stack \"Spin\" the scene held, its current stack.",
+          added + "\"Walk\" is added to the stack \"Walk\" the scene held."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -261,11 +281,12 @@ TEST_F(ColladaTakes, ASecondDocumentReadIntoAnAnimatedScenePlaysInItsCurrentTake
         // Both copies turn in the current take, and so they do once written
         // and read again.
         ASSERT_EQ(scene->GetRootNode()->GetChildCount(), 2);
-        for (VykScene* played : {scene, ReadBack(Export(std::string("twice-") + c.label + ".dae", true, scene), "again")}) {
+        const std::string path = Export(std::string("twice-") + c.label + ".dae", true, scene);
+        for (VykScene* played : {scene, ReadBack(path, "again")}) {
             ASSERT_NE(played, nullptr);
             for (int i = 0; i < 2; ++i) {
-                const VykAffineMatrix turned = played->GetRootNode()->GetChild(i)->EvaluateGlobalTransform(Seconds(1.0));
-                EXPECT_NEAR(turned[0][1], 1.0, 1e-5) << i;
+                VykNode* copy = played->GetRootNode()->GetChild(i);
+                EXPECT_NEAR(copy->EvaluateGlobalTransform(Seconds(1.0))[0][1], 1.0, 1e-5) << i;
             }
         }
     }
@@ -281,8 +302,10 @@ TEST_F(ColladaTakes, ASecondDocumentReadIntoAnAnimatedScenePlaysInItsCurrentTake
     EXPECT_EQ(StackNames(scene), (std::vector<std::string>{"Main", "Walk"}));
     EXPECT_EQ(scene->GetActiveAnimStack(), main);
     EXPECT_EQ(main->GetLocalTimeSpan(), VykTimeSpan(Seconds(0.0), Seconds(2.0)));
-    EXPECT_TRUE(HasDetail("Warning: The animation of take \"Spin\" is added to the stack \"Main\" the scene held, its current stack."));
-    EXPECT_TRUE(HasDetail("Warning: The animation of take \"Walk\" is in the new stack \"Walk\", which is not the scene's current stack."));
+    EXPECT_TRUE(HasDetail("Warning: The animation of take \"Spin\" is added to the stack \"Main\" the scene held, "
+                          "its current stack."));
+    EXPECT_TRUE(HasDetail("Warning: The animation of take \"Walk\" is in the new stack \"Walk\", which is not the "
+                          "scene's current stack."));
     EXPECT_NEAR(scene->GetRootNode()->GetChild(0)->EvaluateGlobalTransform(Seconds(1.0))[0][1], 1.0, 1e-5);
 }
 

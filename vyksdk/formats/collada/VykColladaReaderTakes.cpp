@@ -124,7 +124,9 @@ void VykColladaReader::ReadClips()
             }
             double start = 0.0;
             double end = 0.0;
-            const bool hasStart = !VykColladaDom::PeekAttribute(element, "start") || ReadSeconds(element, "start", start);
+            // "start" may be left out: the clip then starts at 0.
+            const bool hasStart =
+                !VykColladaDom::PeekAttribute(element, "start") || ReadSeconds(element, "start", start);
             clip.hasSpan = hasStart && ReadSeconds(element, "end", end) && start <= end;
             if (clip.hasSpan) {
                 VykTime first;
