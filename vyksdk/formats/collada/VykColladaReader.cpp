@@ -202,21 +202,7 @@ bool VykColladaReader::FileOpen(const char* fileName)
         mDocumentInfo = static_cast<VykDocumentInfo*>(VykDocumentInfo::Create(mManager, ""));
         ImportAsset(asset);
     }
-    for (xmlNodePtr library = VykColladaDom::FindChild(mRoot, "library_animation_clips"); library;
-         library = VykColladaDom::FindChild(mRoot, "library_animation_clips", library)) {
-        for (xmlNodePtr clip = VykColladaDom::FindChild(library, "animation_clip"); clip;
-             clip = VykColladaDom::FindChild(library, "animation_clip", clip)) {
-            Clip record;
-            record.id = VykColladaDom::GetAttribute(clip, "id");
-            VykTakeInfo* take = new VykTakeInfo();
-            take->name = record.id;
-            for (xmlNodePtr instance = VykColladaDom::FindChild(clip, "instance_animation"); instance;
-                 instance = VykColladaDom::FindChild(clip, "instance_animation", instance))
-                record.animations.insert(VykColladaDom::GetUrlId(instance).Buffer());
-            mClips.push_back(std::move(record));
-            mTakeInfos.Add(take);
-        }
-    }
+    ReadClips();
     return mOwnStatus.GetCode() == 0;
 }
 
@@ -373,7 +359,6 @@ bool VykColladaReader::Read(VykDocument* document)
         auto* scene = static_cast<VykScene*>(document);
         // A refused document takes away what it built and the settings it set.
         VykReadRollback rollback(scene);
-        const bool hadLayer = mDefaultLayer != nullptr;
         mIdDefinition.emplace(VykGetStandardDataType(VykStandardDataType::KString), VykColladaDom::kIdProperty);
         const bool read = ReadDocument(scene, mRoot);
         // The nodes hold the definition from here on, on the thread that read them.
@@ -385,8 +370,7 @@ bool VykColladaReader::Read(VykDocument* document)
         }
         if (mOwnStatus.GetCode() != 0) {
             rollback.Undo();
-            if (!hadLayer)
-                mDefaultLayer = nullptr;
+            ResetTakes();
         }
     }
     FreeDocument();
@@ -396,10 +380,7 @@ bool VykColladaReader::Read(VykDocument* document)
 bool VykColladaReader::ReadDocument(VykScene* scene, xmlNodePtr root)
 {
     mScene = scene;
-    if (!mDefaultLayer) {
-        VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "Take 001");
-        mDefaultLayer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "Layer0");
-    }
+    PrepareTakes(scene);
     if (std::strcmp(reinterpret_cast<const char*>(root->name), "COLLADA") != 0)
         return false;
     CheckVersion(VykColladaDom::GetAttribute(root, "version"));
@@ -436,6 +417,7 @@ bool VykColladaReader::ReadDocument(VykScene* scene, xmlNodePtr root)
         return false;
     VykColladaRenamer renamer;
     renamer.DecodeScene(scene);
+    FinishTakes();
     // The document's information replaces the scene's only once it is read.
     if (mDocumentInfo && mOwnStatus.GetCode() == 0)
         scene->SetDocumentInfo(mDocumentInfo);

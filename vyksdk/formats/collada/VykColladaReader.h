@@ -18,6 +18,7 @@
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/VykTimeSpan.h"
 
 #include <libxml/tree.h>
 
@@ -34,6 +35,7 @@
 #include <vector>
 
 class VykAnimLayer;
+class VykAnimStack;
 class VykGeometry;
 class VykImporter;
 class VykLine;
@@ -87,7 +89,8 @@ public:
     // The document's <up_axis> and <unit>; false when nothing is open.
     bool GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit) override;
     VykDocumentInfo* GetSceneInfo() override { return nullptr; }
-    // One take per <animation_clip>, named by its id.
+    // One take per <animation_clip> that instances an animation of the
+    // document: named by the clip's name (else its id), spanning start..end.
     VykArray<VykTakeInfo*>* GetTakeInfo() override { return &mTakeInfos; }
 
     // Advanced per node, geometry, controller and animation read; a cancel
@@ -128,10 +131,23 @@ private:
         bool imported = false;
         std::vector<VykObject*> objects;
     };
+    // A take of the document: an <animation_clip>, or the default take that
+    // holds the animations no clip instances.
     struct Clip
     {
         VykString id;
+        // The name of the stack it makes, as written (decoded with the scene's names).
+        VykString name;
         std::set<std::string> animations;
+        // start..end, when the clip gives a usable one.
+        bool hasSpan = false;
+        VykTimeSpan span;
+        // Marked as the current take by the VYK technique.
+        bool current = false;
+        // The stack of the scene it goes into, held before the read; null
+        // for a stack of its own, made with the layer.
+        VykAnimStack* into = nullptr;
+        VykAnimStack* stack = nullptr;
         VykAnimLayer* layer = nullptr;
     };
     // One non-VERTEX input of a primitive element.
@@ -242,8 +258,29 @@ private:
     bool PlaceShearedNode(const ShearedNode& sheared);
     void WarnShear(const VykString& id);
 
+    // ---- Takes
+    // The clips of <library_animation_clips> and their take records; a clip
+    // that instances no animation of the document is passed over with a
+    // warning, and clips of one name get names of their own.
+    void ReadClips();
+    // Decides where each take goes: a scene without animation stacks gets a
+    // stack per take; in a scene that has them, the document's current take
+    // joins the scene's current stack and any other take a stack of its name.
+    void PrepareTakes(VykScene* scene);
+    // The layers of the takes that instance the animation or an animation it
+    // is nested in; the default take's without any.
+    std::vector<VykAnimLayer*> GetAnimationLayers(xmlNodePtr animation);
+    VykAnimLayer* TakeLayer(Clip& take);
+    // Widens the key span of the take whose layer it is by the sampler's times.
+    void NoteKeys(VykAnimLayer* layer, const class VykColladaSampler& sampler);
+    // Gives each stack its span (the clip's, else its keys'), makes the
+    // document's current take current in a scene that had no stack, and says
+    // where the animation of a take read into a scene with stacks went.
+    void FinishTakes();
+    // Forgets the stacks and layers of a read that was rolled back.
+    void ResetTakes();
+
     // ---- Animation
-    VykAnimLayer* GetAnimationLayer(const VykString& animationId);
     // What turns the sampler's lengths into the node's values: from the unit
     // in force for the animation (its own, else the enclosing animation's,
     // else the scene's) into the unit of the node being read, which its own
@@ -330,7 +367,6 @@ private:
     bool mOpen = false;
     VykString mFileName;
     VykColladaXmlTree mTree;
-    VykAnimLayer* mDefaultLayer = nullptr;
     VykScene* mScene = nullptr;
     bool mHasAsset = false;
     VykAxisSystem mAxisSystem;
@@ -355,6 +391,14 @@ private:
     std::unordered_map<std::string, std::vector<xmlNodePtr>> mChannelIndex;
     VykColladaSourceIndex mSourceIndex;
     std::vector<Clip> mClips;
+    Clip mDefaultTake;
+    // Clip indexes by the id of each animation they instance.
+    std::unordered_map<std::string, std::vector<size_t>> mClipsByAnimation;
+    // Whether the scene held an animation stack when the read began.
+    bool mSceneHadStacks = false;
+    Clip* mCurrentTake = nullptr;
+    // The first and last key time read into each take's layer, in seconds.
+    std::unordered_map<const VykAnimLayer*, std::pair<double, double>> mKeySpans;
     std::map<std::string, xmlNodePtr> mPendingSkins;
     // The definition the "COLLADA_ID" properties of the nodes made share
     // while a document is read.

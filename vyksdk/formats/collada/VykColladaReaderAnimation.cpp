@@ -1,6 +1,6 @@
 // The animations bound to what the reader has just set: the channels whose
-// target is a property's path become curves of that property in the layer of
-// the clip that instances the animation (or "Layer0" of "Take 001").
+// target is a property's path become curves of that property in the layers of
+// the takes the animation belongs to.
 #include "vyksdk/formats/collada/VykColladaReader.h"
 
 #include "vyksdk/scene/animation/VykAnimCurve.h"
@@ -15,20 +15,6 @@
 #include <cmath>
 #include <memory>
 #include <string>
-
-VykAnimLayer* VykColladaReader::GetAnimationLayer(const VykString& animationId)
-{
-    for (Clip& clip : mClips) {
-        if (clip.animations.count(animationId.Buffer()) == 0)
-            continue;
-        if (!clip.layer) {
-            VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(mScene), clip.id.Buffer());
-            clip.layer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "Layer0");
-        }
-        return clip.layer;
-    }
-    return mDefaultLayer;
-}
 
 double VykColladaReader::AnimationUnitFactor(VykColladaSampler& sampler)
 {
@@ -61,23 +47,27 @@ bool VykColladaReader::ImportPropertyAnimation(VykProperty& property, const VykS
     for (xmlNodePtr animation : found->second) {
         VykColladaSampler sampler;
         sampler.Read(animation, mSourceIndex);
-        VykAnimLayer* layer = GetAnimationLayer(sampler.GetId());
         // Only translations are lengths: angles, colours and the like keep
         // their values whatever unit the animation declares.
         const double factor = (propertyName == "Lcl Translation" ? AnimationUnitFactor(sampler) : 1.0) * scale;
+        const int stride = sampler.GetOutputStride();
+        if (stride != 1 && stride != 3) {
+            ok = false;
+            AdvanceProgress(path.Buffer());
+            continue;
+        }
+        // The notices of the first layer's application: the others repeat them.
         mSamplerWarnings.clear();
-        if (sampler.GetOutputStride() == 1) {
-            VykAnimCurve* curve = property.GetCurve(layer, propertyName.Buffer(), channel, true);
-            if (!sampler.ApplyToCurve(curve, 0, factor, &mSamplerWarnings))
-                ok = false;
-        } else if (sampler.GetOutputStride() == 3) {
-            for (int c = 0; c < 3; ++c) {
-                VykAnimCurve* curve = property.GetCurve(layer, propertyName.Buffer(), kChannels[c], true);
-                if (!sampler.ApplyToCurve(curve, c, factor, &mSamplerWarnings))
+        std::vector<VykString>* warnings = &mSamplerWarnings;
+        for (VykAnimLayer* layer : GetAnimationLayers(sampler.GetElement())) {
+            for (int c = 0; c < stride; ++c) {
+                VykAnimCurve* curve =
+                    property.GetCurve(layer, propertyName.Buffer(), stride == 1 ? channel : kChannels[c], true);
+                if (!sampler.ApplyToCurve(curve, c, factor, warnings))
                     ok = false;
             }
-        } else {
-            ok = false;
+            NoteKeys(layer, sampler);
+            warnings = nullptr;
         }
         for (const VykString& warning : mSamplerWarnings)
             ReportWarning(warning);
@@ -96,8 +86,11 @@ bool VykColladaReader::ImportMatrixAnimation(VykNode* node, const VykString& pat
         if (!sampler.Read(animation, mSourceIndex))
             return false;
         const double factor = AnimationUnitFactor(sampler);
-        if (!sampler.ApplyToTransform(node, GetAnimationLayer(sampler.GetId()), factor))
-            return false;
+        for (VykAnimLayer* layer : GetAnimationLayers(sampler.GetElement())) {
+            if (!sampler.ApplyToTransform(node, layer, factor))
+                return false;
+            NoteKeys(layer, sampler);
+        }
         AdvanceProgress(path.Buffer());
     }
     return true;
@@ -139,9 +132,14 @@ bool VykColladaReader::ImportMatrixAnimations(VykNode* node, const VykString& id
                 }
             }
         }
-        if (combined &&
-            !combined->ApplyToTransform(node, GetAnimationLayer(combined->GetId()), AnimationUnitFactor(*combined)))
-            ok = false;
+        if (!combined)
+            continue;
+        const double factor = AnimationUnitFactor(*combined);
+        for (VykAnimLayer* layer : GetAnimationLayers(combined->GetElement())) {
+            if (!combined->ApplyToTransform(node, layer, factor))
+                ok = false;
+            NoteKeys(layer, *combined);
+        }
     }
     return ok;
 }

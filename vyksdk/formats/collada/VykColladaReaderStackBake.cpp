@@ -160,17 +160,22 @@ void VykColladaReader::BakeStackAnimation(VykNode* node, const VykString& id, co
                                   "\" is not applied: its output does not hold the values it addresses.");
                     continue;
                 }
-                VykAnimLayer* layer = GetAnimationLayer(sampler.GetId());
-                if (std::find(layers.begin(), layers.end(), layer) == layers.end())
-                    layers.push_back(layer);
                 const double factor = element.kind == StackElement::Translate ? AnimationUnitFactor(sampler) : 1.0;
+                // The notices of the first layer's application: the others repeat them.
                 mSamplerWarnings.clear();
-                for (int c = 0; c < address.count; ++c) {
-                    VykAnimCurve* curve = VykAnimCurve::Create(mManager, "");
-                    if (!curve)
-                        continue;
-                    channels.list.push_back({e, address.first + c, layer, curve});
-                    sampler.ApplyToCurve(curve, c, factor, &mSamplerWarnings);
+                std::vector<VykString>* warnings = &mSamplerWarnings;
+                for (VykAnimLayer* layer : GetAnimationLayers(sampler.GetElement())) {
+                    if (std::find(layers.begin(), layers.end(), layer) == layers.end())
+                        layers.push_back(layer);
+                    for (int c = 0; c < address.count; ++c) {
+                        VykAnimCurve* curve = VykAnimCurve::Create(mManager, "");
+                        if (!curve)
+                            continue;
+                        channels.list.push_back({e, address.first + c, layer, curve});
+                        sampler.ApplyToCurve(curve, c, factor, warnings);
+                    }
+                    NoteKeys(layer, sampler);
+                    warnings = nullptr;
                 }
                 for (const VykString& warning : mSamplerWarnings)
                     ReportWarning(warning);

@@ -192,9 +192,7 @@ void VykColladaWriter::ReadOptions()
 
 void VykColladaWriter::ResetLibraries()
 {
-    for (xmlNodePtr* slot : {&mLibraryImages, &mLibraryMaterials, &mLibraryEffects, &mLibraryGeometries,
-                             &mLibraryControllers, &mLibraryAnimations, &mLibraryLights, &mLibraryCameras,
-                             &mLibraryVisualScenes}) {
+    for (xmlNodePtr* slot : LibrarySlots()) {
         // Libraries never linked into a document are freed here.
         if (*slot && !(*slot)->parent)
             xmlFreeNode(*slot);
@@ -215,6 +213,13 @@ void VykColladaWriter::ResetLibraries()
     mMatrixNodes.clear();
     mBaked.clear();
     mLastError.clear();
+}
+
+std::vector<xmlNodePtr*> VykColladaWriter::LibrarySlots()
+{
+    return {&mLibraryImages,         &mLibraryMaterials, &mLibraryEffects, &mLibraryGeometries,
+            &mLibraryControllers,    &mLibraryAnimations, &mLibraryAnimationClips, &mLibraryLights,
+            &mLibraryCameras,        &mLibraryVisualScenes};
 }
 
 xmlNodePtr& VykColladaWriter::Library(const char* name, xmlNodePtr& slot)
@@ -259,10 +264,8 @@ bool VykColladaWriter::PreprocessScene(VykScene& scene)
     mLentNames.Save(scene);
     VykColladaRenamer().EncodeScene(&scene);
 
-    const VykCriteria stacks = VykCriteria::ObjectType(VykAnimStack::ClassId);
-    mAnimStack = scene.FindAnimStack(scene.ActiveAnimStackName.GetString().Buffer());
-    if (!mAnimStack)
-        mAnimStack = static_cast<VykAnimStack*>(scene.GetRootProperty().GetSrcObjectByCriteria(stacks, 0));
+    // The scene's current stack: the one it evaluates.
+    mAnimStack = scene.GetActiveAnimStack();
     mMadeStack = nullptr;
     if (!mAnimStack) {
         mAnimStack = VykAnimStack::Create(static_cast<VykObject*>(&scene), "dummy");
@@ -270,6 +273,16 @@ bool VykColladaWriter::PreprocessScene(VykScene& scene)
         mMadeStack = mAnimStack;
     }
     mAnimLayer = mAnimStack && mAnimStack->GetLayerCount() > 0 ? mAnimStack->GetLayer(0) : nullptr;
+    mExportStacks.clear();
+    mExportLayers.clear();
+    const VykCriteria stacks = VykCriteria::ObjectType(VykAnimStack::ClassId);
+    for (int i = 0; i < scene.GetMemberCount(stacks); ++i) {
+        auto* stack = static_cast<VykAnimStack*>(scene.GetMember(stacks, i));
+        if (stack && stack->GetLayerCount() > 0) {
+            mExportStacks.push_back(stack);
+            mExportLayers.push_back(stack->GetLayer(0));
+        }
+    }
 
     mNamedScene = false;
     if (!*scene.GetName()) {
@@ -298,6 +311,8 @@ bool VykColladaWriter::PostprocessScene(VykScene& scene)
     }
     mAnimStack = nullptr;
     mAnimLayer = nullptr;
+    mExportStacks.clear();
+    mExportLayers.clear();
     mWrittenGeometry.Clear();
     mLentNames.Restore(scene);
     if (mNamedScene)
@@ -342,8 +357,9 @@ bool VykColladaWriter::Write(VykDocument* document)
     mSampleBudget = VykColladaWriterMatrixTimes::kMaxDocumentSamples;
     mCancelled = false;
     if (mProgress) {
-        // Each node is written, then its animations; the save is the last unit.
-        mProgress->SetTotal(static_cast<float>(2 * (scene.GetRootNode() ? scene.GetRootNode()->GetChildCount(true) : 0) + 1));
+        // Each node is written, then its animations of each stack; the save is the last unit.
+        const size_t nodes = scene.GetRootNode() ? static_cast<size_t>(scene.GetRootNode()->GetChildCount(true)) : 0;
+        mProgress->SetTotal(static_cast<float>((1 + mExportStacks.size()) * nodes + 1));
     }
 
     xmlNodePtr asset = nullptr;
@@ -354,10 +370,8 @@ bool VykColladaWriter::Write(VykDocument* document)
             if (xmlNodePtr sceneElement = ExportVisualScene(scene))
                 xmlAddChild(root, sceneElement);
         }
-        if (mSuccess) {
-            BakeMatrices(scene.GetRootNode());
-            mSuccess = ExportAnimations(scene.GetRootNode());
-        }
+        if (mSuccess)
+            mSuccess = ExportTakes(scene);
         if (mSuccess)
             ReportLeftOut(scene);
     } catch (const std::exception& error) {
@@ -369,11 +383,9 @@ bool VykColladaWriter::Write(VykDocument* document)
     xmlDocPtr xml = nullptr;
     if (mSuccess && AdvanceProgress(mFileName.Buffer())) {
         xmlNodePtr previous = asset;
-        for (xmlNodePtr library : {mLibraryImages, mLibraryMaterials, mLibraryEffects, mLibraryGeometries,
-                                   mLibraryControllers, mLibraryAnimations, mLibraryLights, mLibraryCameras,
-                                   mLibraryVisualScenes}) {
-            if (library)
-                previous = xmlAddNextSibling(previous, library);
+        for (xmlNodePtr* library : LibrarySlots()) {
+            if (*library)
+                previous = xmlAddNextSibling(previous, *library);
         }
         // A document nested deeper than the reader reads is not written:
         // the user would get a file the SDK cannot read back.
@@ -387,9 +399,7 @@ bool VykColladaWriter::Write(VykDocument* document)
         }
     }
     // Libraries that were not linked are freed; the others go with the tree.
-    for (xmlNodePtr* slot : {&mLibraryImages, &mLibraryMaterials, &mLibraryEffects, &mLibraryGeometries,
-                             &mLibraryControllers, &mLibraryAnimations, &mLibraryLights, &mLibraryCameras,
-                             &mLibraryVisualScenes}) {
+    for (xmlNodePtr* slot : LibrarySlots()) {
         if (*slot && !(*slot)->parent)
             xmlFreeNode(*slot);
         *slot = nullptr;

@@ -108,6 +108,8 @@ private:
     // free "_<n>"; the result is reserved.
     std::string UniqueId(const std::string& id);
     xmlNodePtr& Library(const char* name, xmlNodePtr& slot);
+    // The library slots in the order the document holds them.
+    std::vector<xmlNodePtr*> LibrarySlots();
     // Keeps a failure: a later step that succeeds does not clear it.
     void SetSuccess(bool success) { mSuccess = mSuccess && success; }
     // Counts one unit of work (what names it); false, and the export failed,
@@ -202,7 +204,17 @@ private:
                               const VykAffineMatrix& frame, const VykAffineMatrix& geometric);
     bool ExportMorphController(VykMesh* mesh, VykMesh* written, const std::string& name, const std::string& source);
     bool ExportMorphTargetGeometries();
+    // Every animation stack that animates what the document holds: its
+    // animations (the scene evaluating that stack for the baked matrices)
+    // and an "animation_clip" with its name and span instancing them, the
+    // current one marked; the scene's current stack is current again after.
+    // False when an animation export failed.
+    bool ExportTakes(VykScene& scene);
+    void ExportClip(VykAnimStack* stack, bool current);
     bool ExportAnimations(VykNode* node);
+    // The node's "animation" in "library_animations" for the stack being
+    // written, made on the first call (element null) and listed for its clip.
+    xmlNodePtr NodeAnimationElement(VykNode* node, const std::string& id, xmlNodePtr& element);
     // The baked matrices of every node below root in single-matrix form:
     // their sample times planned node by node, then evaluated time by time
     // across the nodes, so that the evaluator moves to each time once.
@@ -244,14 +256,23 @@ private:
     VykProgressTracker* mProgress = nullptr;
     bool mCancelled = false;
     VykScene* mScene = nullptr;
+    // The stack being written and its first layer, whose curves are written.
     VykAnimStack* mAnimStack = nullptr;
     VykAnimLayer* mAnimLayer = nullptr;
+    // The stacks written, in the scene's order, and their first layers.
+    std::vector<VykAnimStack*> mExportStacks;
+    std::vector<VykAnimLayer*> mExportLayers;
+    // The ids of the node animations written for the stack being written,
+    // and what their ids add to the node's for a stack other than the current one.
+    std::vector<std::string> mClipAnimations;
+    std::string mAnimIdSuffix;
     xmlNodePtr mLibraryImages = nullptr;
     xmlNodePtr mLibraryMaterials = nullptr;
     xmlNodePtr mLibraryEffects = nullptr;
     xmlNodePtr mLibraryGeometries = nullptr;
     xmlNodePtr mLibraryControllers = nullptr;
     xmlNodePtr mLibraryAnimations = nullptr;
+    xmlNodePtr mLibraryAnimationClips = nullptr;
     xmlNodePtr mLibraryLights = nullptr;
     xmlNodePtr mLibraryCameras = nullptr;
     xmlNodePtr mLibraryVisualScenes = nullptr;

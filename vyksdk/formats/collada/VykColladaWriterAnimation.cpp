@@ -1,11 +1,11 @@
-// Animation export: per animated node an "animation" in "library_animations"
-// holding its transform curves, either the local matrix sampled at the key
-// times of its transform curves and, where the curves leave a straight line
-// between two keys, at the frame period (single-matrix form, and in the stack
-// form for a node the stack cannot place), or one sampler
-// per keyed channel of the transform stack, then the curves of its
-// visibility, light, camera and blend-shape weights, each targeting the id
-// written for what it animates.
+// Animation export of one stack: per animated node an "animation" in
+// "library_animations" holding its transform curves, either the local
+// matrix sampled at the key times of its transform curves and, where the
+// curves leave a straight line between two keys, at the frame period
+// (single-matrix form, and in the stack form for a node the stack cannot
+// place), or one sampler per keyed channel of the transform stack, then the
+// curves of its visibility, light, camera and blend-shape weights, each
+// targeting the id written for what it animates.
 #include "vyksdk/formats/collada/VykColladaWriter.h"
 
 #include "vyksdk/scene/animation/VykAnimCurve.h"
@@ -85,11 +85,18 @@ void VykColladaWriter::BakeMatrices(VykNode* root)
         for (const ChannelRow& row : kChannels)
             plan.AddCurve(KeyedCurve(properties[row.property], row.channel, 1),
                           row.property == VykNodeProperty::LclRotation);
-        if (plan.IsEmpty())
-            continue;
         std::vector<int64_t> ticks;
         int64_t step = 0;
-        if (!plan.Plan(mFramePeriod.Get(), mSampleBudget, ticks, step)) {
+        if (plan.IsEmpty()) {
+            // A node another stack animates holds its own transform in this
+            // one: its document matrix is that of the current stack.
+            const bool keyedElsewhere = IsAnimated(properties[VykNodeProperty::LclTranslation], -1) ||
+                                        IsAnimated(properties[VykNodeProperty::LclRotation], -1) ||
+                                        IsAnimated(properties[VykNodeProperty::LclScaling], -1);
+            if (!keyedElsewhere)
+                continue;
+            ticks.push_back(mAnimStack ? mAnimStack->GetLocalTimeSpan().GetStart().Get() : 0);
+        } else if (!plan.Plan(mFramePeriod.Get(), mSampleBudget, ticks, step)) {
             VykTime period(step);
             PostWarning("The animation of node '" + std::string(node->GetName()) + "' needs more samples than " +
                         std::to_string(VykColladaWriterMatrixTimes::kMaxNodeSamples) +
@@ -149,14 +156,7 @@ void VykColladaWriter::ExportNodeAnimation(VykNode* node)
     VykNodeProperties& properties = node->GetNodeProperties();
     xmlNodePtr element = nullptr;
     // The node's "animation" is made with its first curve: no empty one.
-    const auto nodeElement = [&]() {
-        if (!element) {
-            element = W::AddChild(Library("library_animations", mLibraryAnimations), "animation");
-            W::SetAttribute(element, "id", UniqueId(id + "-anim"));
-            W::SetAttribute(element, "name", node->GetName());
-        }
-        return element;
-    };
+    const auto nodeElement = [&]() { return NodeAnimationElement(node, id, element); };
 
     const auto writeMatrices = [&](const BakedMatrices& baked) {
         const std::vector<double>& times = baked.times;
@@ -191,22 +191,28 @@ void VykColladaWriter::ExportNodeAnimation(VykNode* node)
                 continue;
             VykColladaSampler sampler;
             sampler.SetFromCurve(curve, 1.0);
-            sampler.Write(nodeElement(), id.c_str(), row.path);
+            // Each stack's sampler of the channel has ids of its own.
+            sampler.Write(nodeElement(), UniqueId(id + "-" + row.path), id + "/" + row.path);
         }
     }
     ExportAttributeAnimation(node, id, element);
 }
 
+xmlNodePtr VykColladaWriter::NodeAnimationElement(VykNode* node, const std::string& id, xmlNodePtr& element)
+{
+    if (element)
+        return element;
+    element = W::AddChild(Library("library_animations", mLibraryAnimations), "animation");
+    const std::string animationId = UniqueId(id + mAnimIdSuffix + "-anim");
+    W::SetAttribute(element, "id", animationId);
+    W::SetAttribute(element, "name", node->GetName());
+    mClipAnimations.push_back(animationId);
+    return element;
+}
+
 void VykColladaWriter::ExportAttributeAnimation(VykNode* node, const std::string& id, xmlNodePtr& element)
 {
-    const auto nodeElement = [&]() {
-        if (!element) {
-            element = W::AddChild(Library("library_animations", mLibraryAnimations), "animation");
-            W::SetAttribute(element, "id", UniqueId(id + "-anim"));
-            W::SetAttribute(element, "name", node->GetName());
-        }
-        return element;
-    };
+    const auto nodeElement = [&]() { return NodeAnimationElement(node, id, element); };
     // One curve: base names the ids, target the channel's target.
     const auto write = [&](VykAnimCurve* curve, const std::string& base, const std::string& target,
                            const std::string& elementName, const std::string& channel, double factor) {

@@ -319,17 +319,14 @@ void VykColladaWriter::AssignNodeIds(VykNode* node)
 
 bool VykColladaWriter::IsAnimated(const VykProperty& property, int channel) const
 {
-    if (!mAnimLayer || !property.IsValid())
-        return false;
-    VykAnimCurveNode* curveNode = property.GetCurveNodeOfLayer(mAnimLayer, false);
-    if (!curveNode)
-        return false;
-    for (int i = 0; i < curveNode->GetChannelCount(); ++i) {
-        if (channel >= 0 && i != channel)
-            continue;
-        VykAnimCurve* curve = curveNode->GetCurve(i);
-        if (curve && curve->GetKeyCount() > 0)
-            return true;
+    // Keyed in any stack written: each stack's channels target the same elements.
+    for (VykAnimLayer* layer : mExportLayers) {
+        VykAnimCurveNode* curveNode = property.IsValid() ? property.GetCurveNodeOfLayer(layer, false) : nullptr;
+        for (int i = 0; curveNode && i < curveNode->GetChannelCount(); ++i) {
+            VykAnimCurve* curve = channel >= 0 && i != channel ? nullptr : curveNode->GetCurve(i);
+            if (curve && curve->GetKeyCount() > 0)
+                return true;
+        }
     }
     return false;
 }
