@@ -44,7 +44,7 @@ struct VykRandomSceneOptions
     bool attributesOnParents = false; // a camera and a light on nodes that have children
     bool blendShapes = false; // a blend shape per mesh: in-betweens at 50 and 100, and a plain target
     int stacks = 1;           // named stacks, each with its own span and keyed nodes
-    bool lines = false;       // line nodes of two polylines with two materials
+    bool lines = false;       // line nodes of two polylines with two materials, mesh outlines with one
     double size = 1.0;        // every length times this
 };
 
@@ -186,8 +186,10 @@ private:
         }
         if (n % 2 == 0)
             node->SetNodeAttribute(MakeMesh(node));
-        else if (mOptions.lines && n % 4 == 1)
+        if (mOptions.lines && n % 4 == 1)
             AddLines(node);
+        if (mOptions.lines && n % 4 == 2)
+            AddOutline(node);
     }
 
     // Four points, two triangles; materials and a blend shape by the switches.
@@ -255,6 +257,22 @@ private:
         node->SetNodeAttribute(line);
         for (const char* suffix : {"Wire", "Rim"})
             node->AddMaterial(VykSurfaceLambert::Create(mScene, (std::string(node->GetName()) + suffix).c_str()));
+    }
+
+    // An outline on the points of the node's mesh, with a material of its own.
+    void AddOutline(VykNode* node)
+    {
+        VykMesh* mesh = node->GetMesh();
+        VykLine* outline = VykLine::Create(mScene, "");
+        outline->InitControlPoints(4);
+        for (int i = 0; i < 4; ++i)
+            outline->SetControlPointAt(mesh->GetControlPointAt(i), i);
+        for (int point : {0, 1, 2, 3, 0})
+            outline->AddPointIndex(point);
+        outline->AddEndPoint(outline->GetIndexArraySize() - 1);
+        node->AddNodeAttribute(outline);
+        node->SetDefaultNodeAttributeIndex(node->GetNodeAttributeIndex(mesh));
+        node->AddMaterial(VykSurfaceLambert::Create(mScene, (std::string(node->GetName()) + "Edge").c_str()));
     }
 
     // A camera node and a light node under random nodes, each the parent of
