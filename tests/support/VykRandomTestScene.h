@@ -26,6 +26,7 @@
 #include "vyksdk/scene/document/VykGlobalSettings.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "tests/support/VykMeshOutline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -263,14 +264,7 @@ private:
     void AddOutline(VykNode* node)
     {
         VykMesh* mesh = node->GetMesh();
-        VykLine* outline = VykLine::Create(mScene, "");
-        outline->InitControlPoints(4);
-        for (int i = 0; i < 4; ++i)
-            outline->SetControlPointAt(mesh->GetControlPointAt(i), i);
-        for (int point : {0, 1, 2, 3, 0})
-            outline->AddPointIndex(point);
-        outline->AddEndPoint(outline->GetIndexArraySize() - 1);
-        node->AddNodeAttribute(outline);
+        node->AddNodeAttribute(VykMeshOutline(mScene, mesh));
         node->SetDefaultNodeAttributeIndex(node->GetNodeAttributeIndex(mesh));
         node->AddMaterial(VykSurfaceLambert::Create(mScene, (std::string(node->GetName()) + "Edge").c_str()));
     }

@@ -3,6 +3,8 @@
 // segment is reported.
 #include "VykColladaWriterTestSupport.h"
 
+#include "tests/support/VykMeshOutline.h"
+
 #include "vyksdk/scene/geometry/VykLine.h"
 #include "vyksdk/scene/materials/VykSurfaceLambert.h"
 
@@ -110,14 +112,7 @@ TEST_F(ColladaWriterTest, LinesKeepTheirMaterialAndAMeshWithLinesStaysOneNode)
     // Lines on the mesh's own points, with a material of their own.
     VykNode* box = AddNode("Box");
     VykMesh* mesh = AddQuad(box, true);
-    VykLine* outline = VykLine::Create(mScene, "");
-    outline->InitControlPoints(4);
-    for (int i = 0; i < 4; ++i)
-        outline->SetControlPointAt(mesh->GetControlPointAt(i), i);
-    for (int point : {0, 1, 2, 3, 0})
-        outline->AddPointIndex(point);
-    outline->AddEndPoint(outline->GetIndexArraySize() - 1);
-    box->AddNodeAttribute(outline);
+    box->AddNodeAttribute(VykMeshOutline(mScene, mesh));
     box->SetDefaultNodeAttributeIndex(box->GetNodeAttributeIndex(mesh));
     box->AddMaterial(VykSurfaceLambert::Create(mScene, "Face"));
     box->AddMaterial(VykSurfaceLambert::Create(mScene, "Rim"));
