@@ -1,4 +1,4 @@
-#include "tests/conversion/VykRandomTestScene.h"
+#include "tests/support/VykRandomTestScene.h"
 #include "vyksdk/conversion/VykRootNodeUtility.h"
 #include "vyksdk/scene/document/VykGlobalSettings.h"
 #include "vyksdk/kernel/VykAxisSystem.h"

@@ -173,7 +173,17 @@ TEST_F(ContainedFile, PrivateFoldersAreUnguessableOwnerOnlyAndGoWithTheirList)
         fs::create_directories(made[0] + "/sub");
         std::ofstream(made[0] + "/sub/file.bin") << "x";
         fs::create_symlink(PathOf("victim"), made[0] + "/sub/link");
+        // Only what lies below a kept folder is held by it.
+        const struct
+        {
+            std::string path;
+            std::string holder;
+        } holders[] = {{made[0] + "/sub/file.bin", made[0]}, {made[1] + "/a", made[1]}, {made[0], ""},
+                       {made[0] + "x/a", ""}, {PathOf("victim"), ""}, {"", ""}};
+        for (const auto& held : holders)
+            EXPECT_EQ(folders.FolderHolding(held.path.c_str()), held.holder) << held.path;
         EXPECT_TRUE(folders.Remove(made[1].c_str()));
+        EXPECT_EQ(folders.FolderHolding((made[1] + "/a").c_str()), "");
         EXPECT_FALSE(folders.Remove(made[1].c_str()));
         EXPECT_FALSE(fs::exists(made[1]));
         EXPECT_EQ(folders.GetCount(), 1);

@@ -53,3 +53,15 @@ int VykTemporaryFolders::GetCount() const
     const std::lock_guard<std::mutex> guard(mLock);
     return static_cast<int>(mFolders.size());
 }
+
+std::string VykTemporaryFolders::FolderHolding(const char* path) const
+{
+    const std::string text = path ? path : "";
+    const std::lock_guard<std::mutex> guard(mLock);
+    for (const std::string& folder : mFolders) {
+        if (text.size() > folder.size() + 1 && text.compare(0, folder.size(), folder) == 0 &&
+            text[folder.size()] == '/')
+            return folder;
+    }
+    return std::string();
+}

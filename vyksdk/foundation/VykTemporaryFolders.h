@@ -28,6 +28,9 @@ public:
     // Removes every folder kept.
     void RemoveAll();
     int GetCount() const;
+    // The folder kept by this list that holds path (a file or folder below
+    // it, "/" separated); empty when none does.
+    std::string FolderHolding(const char* path) const;
 
 private:
     mutable std::mutex mLock;

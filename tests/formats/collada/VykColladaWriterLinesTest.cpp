@@ -3,6 +3,8 @@
 // segment is reported.
 #include "VykColladaWriterTestSupport.h"
 
+#include "tests/support/VykMeshOutline.h"
+
 #include "vyksdk/scene/geometry/VykLine.h"
 #include "vyksdk/scene/materials/VykSurfaceLambert.h"
 
@@ -105,17 +107,12 @@ TEST_F(ColladaWriterTest, LinesKeepTheirMaterialAndAMeshWithLinesStaysOneNode)
     VykNode* wire = AddNode("Wire");
     wire->SetNodeAttribute(MakeLine(mScene, {{0, 1, 2}}));
     wire->AddMaterial(VykSurfaceLambert::Create(mScene, "Edge"));
+    // A node of lines alone keeps a material its segments do not use.
+    wire->AddMaterial(VykSurfaceLambert::Create(mScene, "Glow"));
     // Lines on the mesh's own points, with a material of their own.
     VykNode* box = AddNode("Box");
     VykMesh* mesh = AddQuad(box, true);
-    VykLine* outline = VykLine::Create(mScene, "");
-    outline->InitControlPoints(4);
-    for (int i = 0; i < 4; ++i)
-        outline->SetControlPointAt(mesh->GetControlPointAt(i), i);
-    for (int point : {0, 1, 2, 3, 0})
-        outline->AddPointIndex(point);
-    outline->AddEndPoint(outline->GetIndexArraySize() - 1);
-    box->AddNodeAttribute(outline);
+    box->AddNodeAttribute(VykMeshOutline(mScene, mesh));
     box->SetDefaultNodeAttributeIndex(box->GetNodeAttributeIndex(mesh));
     box->AddMaterial(VykSurfaceLambert::Create(mScene, "Face"));
     box->AddMaterial(VykSurfaceLambert::Create(mScene, "Rim"));
@@ -124,12 +121,15 @@ TEST_F(ColladaWriterTest, LinesKeepTheirMaterialAndAMeshWithLinesStaysOneNode)
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         const std::string path = Export("edges" + std::to_string(round) + ".dae", true, current);
+        if (round == 1)
+            ExpectPeersAccept({path}, true, true);
         VykScene* back = ReadBack(path, "back" + std::to_string(round));
         ASSERT_NE(back, nullptr);
         VykNode* wireBack = back->FindNodeByName("Wire");
         ASSERT_NE(wireBack, nullptr);
-        ASSERT_EQ(wireBack->GetMaterialCount(), 1);
+        ASSERT_EQ(wireBack->GetMaterialCount(), 2);
         EXPECT_STREQ(wireBack->GetMaterial(0)->GetName(), "Edge");
+        EXPECT_STREQ(wireBack->GetMaterial(1)->GetName(), "Glow");
         VykNode* boxBack = back->FindNodeByName("Box");
         ASSERT_NE(boxBack, nullptr);
         EXPECT_EQ(boxBack->GetChildCount(), 0);

@@ -7,6 +7,9 @@
 #include "VykColladaWriterTestSupport.h"
 
 #include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/io/VykImporter.h"
+#include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/foundation/VykTemporaryFolders.h"
 #include "vyksdk/scene/geometry/VykLayerElementMaterial.h"
 #include "vyksdk/scene/materials/VykFileTexture.h"
 #include "vyksdk/scene/materials/VykSurfaceLambert.h"
@@ -114,7 +117,6 @@ TEST_F(ColladaWriterTest, IndexModeElementsNameTheScenesTexturesAndMaterials)
     ExpectPeersAccept(path);
 }
 
-} // namespace vyk_collada_writer_material_test
 
 namespace vyk_collada_writer_material_test {
 
@@ -293,6 +295,26 @@ TEST_F(ColladaWriterTest, TexturePathsStayRelativeToTheWrittenFile)
         EXPECT_EQ(std::string(read->GetFileName()), mFolder.PathOf(std::string("out/") + c.written));
     }
     VykPathUtils::SetCurrentFolder(previous.Buffer());
+}
+
+} // namespace vyk_collada_writer_material_test
+
+TEST_F(ColladaWriterTest, TexturesOfAZippedDocumentKeepTheNamesItGaveThemNotTheExtractionFolder)
+{
+    VykImporter* importer = VykImporter::Create(mManager, "importer");
+    ASSERT_TRUE(importer->Initialize(VYK_TEST_DATA_DIR "/zip/duck.zae", -1, mSettings));
+    ASSERT_TRUE(importer->Import(mScene)) << importer->GetStatus().GetErrorString();
+    importer->Destroy();
+    ASSERT_EQ(mManager->GetTemporaryFolders().GetCount(), 1);
+    const VykFileTexture* texture = Member<VykFileTexture>(mScene);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_FALSE(mManager->GetTemporaryFolders().FolderHolding(texture->GetFileName()).empty());
+
+    // The extracted file goes with the manager: the written document names
+    // the texture as the archive's document did.
+    const std::string text = ReadText(Export("out/duck.dae"));
+    EXPECT_NE(text.find("<init_from>duck%20zaeCM.png</init_from>"), std::string::npos) << text.substr(0, 4000);
+    EXPECT_EQ(text.find("vykzip-"), std::string::npos);
 }
 
 } // namespace vyk_collada_writer_material_test

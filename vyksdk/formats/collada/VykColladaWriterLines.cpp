@@ -212,6 +212,13 @@ bool VykColladaWriter::ExportLineAttribute(xmlNodePtr target, VykNode* node, Vyk
     W::SetAttribute(instance, "url", "#" + written->second.geometryId);
     if (!writtenSymbol.empty())
         BindLineMaterial(instance, material, writtenSymbol);
+    // A node of lines alone keeps every material it holds: those its
+    // segments do not use are bound under symbols of their own.
+    for (int i = 0; node->GetNodeAttribute() == line && i < node->GetMaterialCount(); ++i) {
+        VykSurfaceMaterial* other = node->GetMaterial(i);
+        if (other && other != material)
+            BindLineMaterial(instance, other, LegalId(other->GetName()));
+    }
     W::InsertBefore(target, instance, {"instance_light", "instance_node", "node", "extra"});
     return true;
 }

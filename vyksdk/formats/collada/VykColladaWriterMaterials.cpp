@@ -9,6 +9,7 @@
 #include "vyksdk/formats/collada/VykColladaText.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykTemporaryFolders.h"
 #include "vyksdk/scene/geometry/VykLayer.h"
 #include "vyksdk/scene/geometry/VykLayerElement.h"
 #include "vyksdk/scene/geometry/VykLayerElementArray.h"
@@ -23,6 +24,7 @@
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykDataType.h"
+#include "vyksdk/kernel/VykManager.h"
 
 #include <algorithm>
 #include <cstring>
@@ -151,6 +153,19 @@ std::string FileUrl(const char* fileName, const char* documentPath)
     if (!full.IsEmpty())
         path = full.Buffer();
     return (path[0] != '/' ? "file:///" : "file://") + EscapedPath(path, true);
+}
+
+// The url of a texture whose file lies in folder, a temporary folder (an
+// extracted archive) that goes before the written document is read: the
+// name the texture's document gave it when that is relative, else its path
+// below the folder; a reader finds it beside the document where it is put.
+std::string TemporaryFileUrl(const VykFileTexture& texture, const std::string& folder)
+{
+    const VykString given = VykPathUtils::Clean(texture.GetRelativeFileName());
+    if (!given.IsEmpty() && VykPathUtils::IsRelative(given.Buffer()))
+        return EscapedPath(given.Buffer(), false);
+    const VykString full = VykPathUtils::GetFullPath(texture.GetFileName());
+    return EscapedPath(std::string(full.Buffer()).substr(folder.size() + 1), false);
 }
 
 // Multiplies the shader's transparency by the mean of the red, green and
@@ -395,7 +410,14 @@ std::string VykColladaWriter::ExportImage(VykFileTexture* texture)
     xmlNodePtr image = W::AddChild(Library("library_images", mLibraryImages), "image");
     W::SetAttribute(image, "id", id);
     W::SetAttribute(image, "name", LegalId(texture->GetName()));
-    W::AddChild(image, "init_from", FileUrl(texture->GetFileName(), mFileName.Buffer()));
+    std::string url = FileUrl(texture->GetFileName(), mFileName.Buffer());
+    const VykString full = VykPathUtils::GetFullPath(texture->GetFileName());
+    const std::string temporary = mManager && url.compare(0, 5, "file:") == 0
+                                      ? mManager->GetTemporaryFolders().FolderHolding(full.Buffer())
+                                      : std::string();
+    if (!temporary.empty())
+        url = TemporaryFileUrl(*texture, temporary);
+    W::AddChild(image, "init_from", url);
     mImages.emplace(texture, id);
     return id;
 }
