@@ -206,4 +206,34 @@ inline void ExpectSameCorners(const std::vector<WorldCorner>& expected, const st
         EXPECT_TRUE(contains(expected, got)) << label << ": a corner read that the scene lacks " << text(got);
 }
 
+// Writes the scene to path and reads the file into a new scene of the same
+// manager; null (with a test failure) when either fails.
+using VykFileStep = std::function<bool(const std::string& path, VykScene* scene)>;
+inline VykScene* WrittenAndReadBack(VykScene* scene, const std::string& path, const VykFileStep& write,
+                                    const VykFileStep& read)
+{
+    const std::string label = scene->GetName();
+    const bool written = write(path, scene);
+    EXPECT_TRUE(written) << label << ": not written";
+    VykScene* back = VykScene::Create(scene->GetManager(), (label + "Back").c_str());
+    const bool readBack = written && read(path, back);
+    EXPECT_TRUE(readBack) << label << ": not read back";
+    return readBack ? back : nullptr;
+}
+
+// Each placement case written to a file named after it in folder (a path
+// ending with its separator) and read back: the triangle's corners come back
+// where the scene draws them (with their normals, when compareNormals).
+inline void ExpectEveryPlacementKept(VykManager* manager, const std::string& folder, const char* extension,
+                                     const VykFileStep& write, const VykFileStep& read, bool compareNormals)
+{
+    for (const PlacementCase& placement : PlacementCases()) {
+        VykScene* scene = VykScene::Create(manager, placement.name);
+        AddPlacedTriangle(scene, placement);
+        VykScene* back = WrittenAndReadBack(scene, folder + placement.name + extension, write, read);
+        if (back)
+            ExpectSameCorners(WorldCorners(scene), WorldCorners(back), compareNormals, 1e-12, placement.name);
+    }
+}
+
 } // namespace vyk_placed_triangle

@@ -13,15 +13,9 @@ using namespace vyk_placed_triangle;
 
 TEST_F(VykDxfTest, EveryPlacementComesBackWhereTheSceneDrawsTheTriangle)
 {
-    for (const PlacementCase& placement : PlacementCases()) {
-        VykScene* scene = VykScene::Create(mManager, placement.name);
-        AddPlacedTriangle(scene, placement);
-        const std::string path = mFolder.PathOf(std::string(placement.name) + ".dxf");
-        ASSERT_TRUE(Export(path, scene)) << placement.name;
-        VykScene* back = VykScene::Create(mManager, (std::string(placement.name) + "Back").c_str());
-        ASSERT_TRUE(Import(path, back)) << placement.name;
-        ExpectSameCorners(WorldCorners(scene), WorldCorners(back), false, 1e-12, placement.name);
-    }
+    ExpectEveryPlacementKept(
+        mManager, mFolder.PathOf(""), ".dxf", [this](const std::string& path, VykScene* s) { return Export(path, s); },
+        [this](const std::string& path, VykScene* s) { return Import(path, s); }, false);
 }
 
 TEST_F(VykDxfTest, TinyAndHugeCoordinatesComeBackBitForBit)

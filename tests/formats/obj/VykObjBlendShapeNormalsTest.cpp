@@ -116,11 +116,12 @@ TEST_F(VykObjTest, BlendShapesKeepTheNormalsOfEveryMapping)
     for (const NormalsCase& c : cases) {
         VykScene* scene = VykScene::Create(mManager, c.name);
         AddStrip(scene, c);
-        const std::string path = mFolder.PathOf(std::string(c.name) + ".obj");
-        ASSERT_TRUE(Export(path, scene)) << c.name;
-        VykScene* back = VykScene::Create(mManager, (std::string(c.name) + "Back").c_str());
-        ASSERT_TRUE(Import(path, back)) << c.name;
-        ExpectSameCorners(ExpectedCorners(c), WorldCorners(back), true, 1e-12, c.name);
+        VykScene* back = WrittenAndReadBack(
+            scene, mFolder.PathOf(std::string(c.name) + ".obj"),
+            [this](const std::string& path, VykScene* s) { return Export(path, s); },
+            [this](const std::string& path, VykScene* s) { return Import(path, s); });
+        if (back)
+            ExpectSameCorners(ExpectedCorners(c), WorldCorners(back), true, 1e-12, c.name);
     }
 }
 

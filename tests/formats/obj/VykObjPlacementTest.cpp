@@ -11,15 +11,9 @@ using namespace vyk_placed_triangle;
 
 TEST_F(VykObjTest, EveryPlacementComesBackWhereTheSceneDrawsTheTriangle)
 {
-    for (const PlacementCase& placement : PlacementCases()) {
-        VykScene* scene = VykScene::Create(mManager, placement.name);
-        AddPlacedTriangle(scene, placement);
-        const std::string path = mFolder.PathOf(std::string(placement.name) + ".obj");
-        ASSERT_TRUE(Export(path, scene)) << placement.name;
-        VykScene* back = VykScene::Create(mManager, (std::string(placement.name) + "Back").c_str());
-        ASSERT_TRUE(Import(path, back)) << placement.name;
-        ExpectSameCorners(WorldCorners(scene), WorldCorners(back), true, 1e-12, placement.name);
-    }
+    ExpectEveryPlacementKept(
+        mManager, mFolder.PathOf(""), ".obj", [this](const std::string& path, VykScene* s) { return Export(path, s); },
+        [this](const std::string& path, VykScene* s) { return Import(path, s); }, true);
 }
 
 } // namespace vyk_obj_placement_test
