@@ -6,8 +6,12 @@
 
 #include <charconv>
 #include <cstring>
+#include <cmath>
+#include <cstdint>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace vyk_shortest_number_test {
 
@@ -58,6 +62,35 @@ TEST(ShortestNumber, ReadsBackBitForBitFromTinyToHuge)
             }
         }
     }
+}
+
+TEST(ShortestNumber, WritesWhatToCharsWritesForDecimalsIntegersAndAnyBits)
+{
+    // Values of few decimals (the common case, written from their digits),
+    // powers of ten at the switch to the exponent form, and raw bit patterns.
+    std::vector<double> values = {0.0, -0.0, 0.001, 0.0001, 1e-6, 1.5e-5, 1000.0, 10000.0, 100000.0, 120000.0,
+                                  999999.999999, 1e6, -123456.789012, 0.125};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = static_cast<int>(random() % 8);
+        values.push_back(static_cast<double>(static_cast<int64_t>(random() % 2000000000001ULL) - 1000000000000LL)
+                         / std::pow(10.0, decimals));
+        values.push_back(values.back() / 1e6);
+        const uint64_t bits = random();
+        double any = 0.0;
+        std::memcpy(&any, &bits, sizeof any);
+        values.push_back(any);
+    }
+    int mismatches = 0;
+    for (double value : values) {
+        char ours[kVykShortestDoubleSize];
+        char theirs[kVykShortestDoubleSize];
+        const std::string written(ours, VykWriteShortestDouble(ours, value));
+        const std::string expected(theirs, std::to_chars(theirs, theirs + sizeof theirs, value).ptr);
+        if (written != expected && ++mismatches <= 5)
+            ADD_FAILURE() << written << " instead of " << expected;
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 } // namespace vyk_shortest_number_test
