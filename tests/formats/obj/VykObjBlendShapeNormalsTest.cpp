@@ -109,6 +109,7 @@ TEST_F(VykObjTest, BlendShapesKeepTheNormalsOfEveryMapping)
 {
     const NormalsCase cases[] = {
         {"ByControlPoint", eVykByControlPoint, false},
+        {"ByControlPointIndexed", eVykByControlPoint, true},
         {"ByPolygonVertex", eVykByPolygonVertex, false},
         {"ByPolygonVertexIndexed", eVykByPolygonVertex, true},
         {"ByPolygon", eVykByPolygon, false},

@@ -323,7 +323,9 @@ void VykObjWriter::PrepareNode(VykNode* node)
         if (type == 4) {
             VykMesh* mesh = static_cast<VykMesh*>(attribute);
             const VykLayer* layer = mesh->GetLayerOfType(0, eVykLayerElementNormal);
-            split = layer && layer->GetNormals() && layer->GetNormals()->GetMappingMode() != eVykByControlPoint;
+            // Normals are written one per point, given directly.
+            const VykLayerElementNormal* normals = layer ? layer->GetNormals() : nullptr;
+            split = normals && (normals->GetMappingMode() != eVykByControlPoint || normals->IsIndexed());
             deformers = mDeformation && (mesh->GetShapeCount() > 0 || mesh->GetDeformerCount(1) > 0);
         }
         VykMesh* written = mWrittenGeometry.MeshFor(attribute, type != 4 || mTriangulate, split, deformers);
