@@ -188,8 +188,13 @@ bool VykGeometryConverter::SplitControlPointsPerPolygonVertex(VykMesh* mesh)
         if (pv[i] < 0 || pv[i] >= pointCount)
             return false;
     }
+    // Normals given directly per corner are already those of the new points:
+    // only the others are gathered.
+    const bool perCorner =
+        normals->GetMappingMode() == eVykByPolygonVertex && normals->GetReferenceMode() == eVykDirect;
     std::vector<VykVector4> cornerNormals;
-    if (!CornerNormals(mesh, normals, cornerNormals))
+    if (perCorner ? normals->GetDirectArray().GetCount() != corners
+                  : !CornerNormals(mesh, normals, cornerNormals))
         return false;
     std::vector<VykShape*> shapes;
     for (int b = 0; b < mesh->GetDeformerCount(2); ++b) {
@@ -205,11 +210,13 @@ bool VykGeometryConverter::SplitControlPointsPerPolygonVertex(VykMesh* mesh)
 
     std::vector<int32_t> gather(pv, pv + corners);
     normals->SetMappingMode(eVykByControlPoint);
-    normals->SetReferenceMode(eVykDirect);
-    normals->GetIndexArray().Clear();
-    normals->GetDirectArray().Clear();
-    for (const VykVector4& normal : cornerNormals)
-        normals->GetDirectArray().Add(normal);
+    if (!perCorner) {
+        normals->SetReferenceMode(eVykDirect);
+        normals->GetIndexArray().Clear();
+        normals->GetDirectArray().Clear();
+        for (const VykVector4& normal : cornerNormals)
+            normals->GetDirectArray().Add(normal);
+    }
     ForEachControlPointArray(mesh, normals, [&](VykLayerElementArray* array) { GatherArray(array, gather.data(), corners); });
     for (VykShape* shape : shapes)
         SplitShape(shape, mesh, gather, corners);
