@@ -320,11 +320,11 @@ TEST_F(VykDeformationBakingTest, ObjExportBakesOnlyWhenAsked)
     };
     ASSERT_TRUE(mSettings->SetBool("Export|AdvOptGrp|FileFormat|Obj|Deformation", false));
     ASSERT_TRUE(Export(mFolder.PathOf("still.obj")));
-    EXPECT_EQ(firstVertex(mFolder.PathOf("still.obj")), "v 1.000000 0.000000 0.000000");
+    EXPECT_EQ(firstVertex(mFolder.PathOf("still.obj")), "v 1 0 0");
     ExpectNear(mesh->GetControlPoints()[0], VykVector4(1.0, 0.0, 0.0, 1.0), "stored point kept");
     ASSERT_TRUE(mSettings->SetBool("Export|AdvOptGrp|FileFormat|Obj|Deformation", true));
     ASSERT_TRUE(Export(mFolder.PathOf("baked.obj")));
-    EXPECT_EQ(firstVertex(mFolder.PathOf("baked.obj")), "v 6.000000 0.000000 0.000000");
+    EXPECT_EQ(firstVertex(mFolder.PathOf("baked.obj")), "v 6 0 0");
 }
 
 } // namespace vyk_obj_test

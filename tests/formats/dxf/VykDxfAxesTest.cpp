@@ -86,8 +86,21 @@ TEST_F(VykDxfAxesTest, AnUprightFaceStaysUprightThroughEveryFormat)
     VykScene* drawn = VykScene::Create(mManager, "drawn");
     ASSERT_TRUE(Import(again, drawn)) << mStatus.GetErrorString();
     EXPECT_EQ(SortedWorldCorners(drawn), upright);
-    const std::string text = VykTestTempFolder::ReadFile(again);
-    EXPECT_NE(text.find(" 10\n1.000000\n 20\n0.000000\n 30\n2.000000\n"), std::string::npos) << text;
+    // The file holds the corner (1, 0, 2) of the drawing, height on code 30
+    // (its digits those that the other format's single precision left).
+    std::istringstream pairs(VykTestTempFolder::ReadFile(again));
+    std::vector<std::array<double, 3>> drawnPoints;
+    std::string code;
+    std::string value;
+    while (std::getline(pairs, code) && std::getline(pairs, value)) {
+        const int c = std::stoi(code);
+        if (c == 10)
+            drawnPoints.push_back({0.0, 0.0, 0.0});
+        if (c >= 10 && c <= 30 && c % 10 == 0 && !drawnPoints.empty())
+            drawnPoints.back()[size_t(c / 10 - 1)] = std::round(std::stod(value) * 1e5) / 1e5 + 0.0;
+    }
+    const std::array<double, 3> corner = {1.0, 0.0, 2.0};
+    EXPECT_NE(std::find(drawnPoints.begin(), drawnPoints.end(), corner), drawnPoints.end());
 }
 
 } // namespace vyk_dxf_test

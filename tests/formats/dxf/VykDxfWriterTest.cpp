@@ -206,9 +206,9 @@ TEST_F(VykDxfWriterTest, AHiddenRedTriangleIsWrittenPairByPair)
                                "  0\nLAYER\n  2\ntri\n 70\n   0\n 62\n   -1\n  6\nCONTINUOUS\n  0\nENDTAB\n";
     const std::string entities = "  0\nPOLYLINE\n  8\ntri\n 62\n   1\n 66\n   1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
                                  " 70\n   64\n 71\n   3\n 72\n   1\n"
-                                 "  0\nVERTEX\n  8\ntri\n 10\n0.000000\n 20\n0.000000\n 30\n0.000000\n 70\n   192\n"
-                                 "  0\nVERTEX\n  8\ntri\n 10\n1.000000\n 20\n0.000000\n 30\n0.000000\n 70\n   192\n"
-                                 "  0\nVERTEX\n  8\ntri\n 10\n0.000000\n 20\n0.000000\n 30\n1.000000\n 70\n   192\n"
+                                 "  0\nVERTEX\n  8\ntri\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   192\n"
+                                 "  0\nVERTEX\n  8\ntri\n 10\n1.0\n 20\n0.0\n 30\n0.0\n 70\n   192\n"
+                                 "  0\nVERTEX\n  8\ntri\n 10\n0.0\n 20\n0.0\n 30\n1.0\n 70\n   192\n"
                                  "  0\nVERTEX\n  8\ntri\n 62\n   1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n   128\n"
                                  " 71\n   1\n 72\n   2\n 73\n   3\n  0\nSEQEND\n";
     EXPECT_EQ(text, std::string(kHead) + tables + "  0\nENDSEC\n  0\nSECTION\n  2\nBLOCKS\n  0\nENDSEC\n"

@@ -437,6 +437,30 @@ TEST_F(VykObjTest, AMaterialUsedByTwoGroupsIsOneMaterialOfTheScene)
     EXPECT_EQ(materials, (std::vector<std::string>{"A", "B"}));
 }
 
+TEST_F(VykObjTest, MaterialNamesWithBlanksAreTheWholeRestOfTheLine)
+{
+    // "red" is a material of its own: a name cut at its first blank would find it.
+    mFolder.WriteFile("m.mtl", "newmtl red\nKd 0 1 0\nnewmtl red paint\nKd 1 0 0\nnewmtl old  oak\nKd 0 0 1\n");
+    ASSERT_TRUE(ImportText(kEightPoints + "mtllib m.mtl\ng one\nusemtl red paint\nf 1 2 3\n"
+                                          "g two\nusemtl   old  oak \t\nf 2 3 4\ng three\nusemtl red\nf 3 4 5\n"));
+    EXPECT_TRUE(Notices().empty());
+    const struct
+    {
+        const char* group;
+        const char* material;
+        std::vector<double> diffuse;
+    } cases[] = {{"one", "red paint", {1, 0, 0}}, {"two", "old  oak", {0, 0, 1}}, {"three", "red", {0, 1, 0}}};
+    for (const auto& c : cases) {
+        VykNode* node = mScene->FindNodeByName(c.group);
+        ASSERT_NE(node, nullptr) << c.group;
+        ASSERT_EQ(node->GetMaterialCount(), 1) << c.group;
+        EXPECT_STREQ(node->GetMaterial(0)->GetName(), c.material);
+        VykDouble3 color;
+        ASSERT_TRUE(node->GetMaterial(0)->FindProperty("DiffuseColor").Get(color)) << c.group;
+        EXPECT_EQ(Triple(color), c.diffuse) << c.group;
+    }
+}
+
 TEST_F(VykObjTest, MissingMaterialsLeaveOnlyTheirOwnFacesWithout)
 {
     mFolder.WriteFile("m.mtl", "newmtl red\nKd 1 0 0\n");

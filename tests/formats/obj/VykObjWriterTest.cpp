@@ -209,17 +209,17 @@ TEST_F(VykObjWriterTest, WritesGroupsMaterialsAndIndexesAcrossNodes)
     // The quad's first corner is the ninth point, moved with its node; no UV, no normal.
     const auto quadFace = std::find(lines.begin(), lines.end(), "f 9 10 12 11");
     EXPECT_NE(quadFace, lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "v 10.000000 0.000000 0.000000"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "v 10 0 0"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "f 1/1/1 3/2/3 4/3/4 2/4/2"), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "vn 0.000000 0.000000 1.000000"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "vn 0 0 1"), lines.end());
 
     const std::vector<std::string> mtl = ReadLines(mFolder.PathOf("out/Scene.mtl"));
     EXPECT_EQ(mtl, (std::vector<std::string>{"# ", "# Wavefront material file", "# Created with Tolvern VYK", "# ",
                                              "", "newmtl red_plastic", "map_Kd bricks.png",
-                                             "Ka 0.250000 0.250000 0.250000", "Kd 1.000000 0.000000 0.000000",
-                                             "Ks 0.200000 0.200000 0.200000", "illum 2", "Ns 20.000000",
-                                             "d 1.000000", "", "newmtl Flat", "Ka 0.250000 0.250000 0.250000",
-                                             "Kd 0.800000 0.800000 0.800000", "illum 1", "d 1.000000"}));
+                                             "Ka 0.25 0.25 0.25", "Kd 1 0 0",
+                                             "Ks 0.2 0.2 0.2", "illum 2", "Ns 20",
+                                             "d 1", "", "newmtl Flat", "Ka 0.25 0.25 0.25",
+                                             "Kd 0.8 0.8 0.8", "illum 1", "d 1"}));
     std::ifstream copied(mFolder.PathOf("out/bricks.png"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), "older");
     EXPECT_TRUE(Notices().empty());
@@ -490,8 +490,8 @@ TEST_F(VykObjWriterTest, TexturesPerPolygonWriteOneUVPerCornerAndShortNormalsNon
     EXPECT_EQ(counts.vn, 0);
     const std::vector<std::string> lines = ReadLines(path);
     // Corner 12 (the fourth polygon's first) has UV (12 / 24, 0.5), written as v, u.
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "vt 0.500000 0.500000"), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "vt 0.500000 0.541667"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "vt 0.5 0.5"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "vt 0.5 0.5416666666666666"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "f 1/1 3/2 4/3 2/4"), lines.end());
     const std::vector<std::string> mtl = ReadLines(mFolder.PathOf("corners.mtl"));
     EXPECT_EQ(std::count(mtl.begin(), mtl.end(), "newmtl red_plastic"), 1);
@@ -505,7 +505,7 @@ TEST_F(VykObjWriterTest, NumbersIgnoreTheDecimalCommaOfTheLocale)
     const std::string path = mFolder.PathOf("comma.obj");
     ASSERT_TRUE(Export(path));
     const std::vector<std::string> lines = ReadLines(path);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "v 11.000000 1.000000 0.000000"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "v 11 1 0"), lines.end());
     VykScene* back = VykScene::Create(mManager, "back");
     ASSERT_TRUE(Import(mFolder.WriteFile("half.obj", "v 0.5 1.25 2\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"), back));
     VykNode* node = back->FindNodeByName("default");
@@ -513,22 +513,34 @@ TEST_F(VykObjWriterTest, NumbersIgnoreTheDecimalCommaOfTheLocale)
     EXPECT_EQ(node->GetMesh()->GetControlPoints()[0], VykVector4(0.5, 1.25, 2.0, 1.0));
 }
 
-TEST_F(VykObjWriterTest, NumbersAreWrittenAsTheScanConversionWritesThem)
+TEST_F(VykObjWriterTest, NumbersAreWrittenShortestAndReadBackBitForBit)
 {
-    // Values near a rounding step of the six decimals, huge, tiny and a
-    // negative one that rounds to zero.
+    // Values near a rounding step of six decimals, huge, tiny and a negative
+    // one that six decimals would round to zero.
     const double ys[] = {0.0000005, 2.5e-7, 1e300, -0.0000005};
     const double zs[] = {123456.7890125, -1.0000005, 0.1234565, 9007199254740993.0};
+    const char* const texts[] = {"v 10 5e-07 123456.7890125", "v 11 2.5e-07 -1.0000005",
+                                 "v 10 1e+300 0.1234565", "v 11 -5e-07 9007199254740992"};
     VykMesh* mesh = AddQuad()->GetMesh();
     for (int i = 0; i < 4; ++i)
         mesh->SetControlPointAt(VykVector4(i & 1, ys[i], zs[i], 1.0), i);
     const std::string path = mFolder.PathOf("numbers.obj");
     ASSERT_TRUE(Export(path));
     const std::vector<std::string> lines = ReadLines(path);
+    for (const char* text : texts)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), text), lines.end()) << text;
+    VykScene* back = VykScene::Create(mManager, "back");
+    ASSERT_TRUE(Import(path, back));
+    VykNode* node = back->FindNodeByName("Quad");
+    ASSERT_TRUE(node && node->GetMesh());
+    ASSERT_EQ(node->GetMesh()->GetControlPointsCount(), 4);
     for (int i = 0; i < 4; ++i) {
-        char expected[1024];
-        std::snprintf(expected, sizeof(expected), "v %lf %lf %lf", 10.0 + (i & 1), ys[i], zs[i]);
-        EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected;
+        bool found = false;
+        for (int k = 0; k < 4; ++k) {
+            const VykVector4 point = node->GetMesh()->GetControlPointAt(k);
+            found = found || (point[0] == 10.0 + (i & 1) && point[1] == ys[i] && point[2] == zs[i]);
+        }
+        EXPECT_TRUE(found) << texts[i];
     }
 }
 

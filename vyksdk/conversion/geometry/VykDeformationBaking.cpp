@@ -194,9 +194,14 @@ void VykBakeDeformations(const VykAffineMatrix& meshGlobal, VykGeometry* geometr
                 tips[size_t(i)][j] = points[i][j] + normals[i][j];
     }
     if (geometry->GetShapeCount() > 0) {
+        // A target moves points, not directions: each tip moves with its
+        // point (blended towards the target itself, a tip would land on the
+        // point at full weight and the normal vanish).
+        const std::vector<VykVector4> before(points, points + count);
         BakeBlendShapes(geometry, points, count);
-        if (!tips.empty())
-            BakeBlendShapes(geometry, tips.data(), count);
+        for (size_t i = 0; i < tips.size(); ++i)
+            for (int j = 0; j < 4; ++j)
+                tips[i][j] += points[i][j] - before[i][j];
     }
     BakeSkin(meshGlobal, geometry, points, count, global);
     if (!tips.empty()) {

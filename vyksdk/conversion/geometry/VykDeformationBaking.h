@@ -37,6 +37,7 @@ VykAffineMatrix VykEvaluatedGlobalMatrix(VykNode* node);
 
 // Bakes the geometry's blend shapes and first skin into its control points,
 // and, when normals are given, the normals through tips carried along (the
-// deformed point plus normal, minus the deformed point).
+// deformed point plus normal, minus the deformed point): a blend shape moves
+// each tip with its point, a skin deforms it as a point.
 void VykBakeDeformations(const VykAffineMatrix& meshGlobal, VykGeometry* geometry, VykVector4* points,
                          int count, VykVector4* normals, int normalCount, const VykGlobalMatrixSource& global);

@@ -75,9 +75,10 @@ public:
     void RemoveBlendShapes(VykGeometry* geometry, bool destroyCurves);
 
     // ---- Smoothing conversions
-    // False when the mesh has no normal element with one value per corner, a
-    // blend-shape target lacks the same, or a corner lies outside the control
-    // points; otherwise every corner gets its own control point.
+    // False when the mesh has no normal element that gives every corner a
+    // value, or a corner lies outside the control points; otherwise every
+    // corner gets its own control point, with its normal on it, and every
+    // blend-shape target (partial ones made whole) a point per corner too.
     bool SplitControlPointsPerPolygonVertex(VykMesh* mesh);
     // Edge smoothing from normals mapped by control point or polygon vertex.
     bool ComputeEdgeSmoothingFromNormals(VykMesh* mesh);

@@ -21,6 +21,7 @@
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykCriteria.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -96,6 +97,80 @@ void GatherPoints(VykGeometryBase* geometry, const int32_t* corners, int count)
         out[i] = points[i];
 }
 
+// The normal of every corner, whatever the element's mapping and reference;
+// false when the element maps otherwise, names a value it does not hold, or
+// gives direct values per corner in another number than the corners.
+bool CornerNormals(const VykMesh* mesh, VykLayerElementNormal* normals, std::vector<VykVector4>& out)
+{
+    const int corners = mesh->GetPolygonVertexCount();
+    const int32_t* pv = mesh->GetPolygonVertices();
+    const VykMappingMode mapping = normals->GetMappingMode();
+    const bool indexed = normals->GetReferenceMode() != eVykDirect;
+    const int directCount = normals->GetDirectArray().GetCount();
+    const int indexCount = indexed ? normals->GetIndexArray().GetCount() : 0;
+    // A value per corner given directly must be exactly that many.
+    if (mapping == eVykByPolygonVertex && !indexed && directCount != corners)
+        return false;
+    out.clear();
+    out.reserve(size_t(corners));
+    for (int p = 0; p < mesh->GetPolygonCount(); ++p) {
+        const int first = mesh->GetPolygonVertexIndex(p);
+        for (int k = 0; k < mesh->GetPolygonSize(p); ++k) {
+            const int corner = first + k;
+            int at = -1;
+            if (mapping == eVykByControlPoint)
+                at = pv[corner];
+            else if (mapping == eVykByPolygonVertex)
+                at = corner;
+            else if (mapping == eVykByPolygon)
+                at = p;
+            else if (mapping == eVykAllSame)
+                at = 0;
+            if (indexed)
+                at = at >= 0 && at < indexCount ? normals->GetIndexArray().GetAt(at) : -1;
+            if (at < 0 || at >= directCount)
+                return false;
+            out.push_back(normals->GetDirectArray().GetAt(at));
+        }
+    }
+    return int(out.size()) == corners;
+}
+
+// A target shape made one of a point per corner: a partial target (points
+// for listed base points only) is first made whole from the base's points,
+// its normals per corner become per point, those per point are gathered.
+void SplitShape(VykShape* shape, const VykMesh* base, const std::vector<int32_t>& gather, int corners)
+{
+    const int pointCount = base->GetControlPointsCount();
+    const int* indices = shape->GetControlPointIndices();
+    if (indices || shape->GetControlPointsCount() != pointCount) {
+        std::vector<VykVector4> whole(static_cast<size_t>(pointCount));
+        for (int l = 0; l < pointCount; ++l)
+            whole[size_t(l)] = base->GetControlPointAt(l);
+        const VykVector4* own = shape->GetControlPoints();
+        const int ownCount = shape->GetControlPointsCount();
+        const int limit = indices ? std::min(ownCount, shape->GetControlPointIndicesCount()) : ownCount;
+        for (int k = 0; own && k < limit; ++k) {
+            const int l = indices ? indices[k] : k;
+            if (l >= 0 && l < pointCount)
+                whole[size_t(l)] = own[k];
+        }
+        shape->SetControlPointIndicesCount(0);
+        shape->InitControlPoints(pointCount);
+        for (int l = 0; l < pointCount; ++l)
+            shape->SetControlPointAt(whole[size_t(l)], l);
+    }
+    VykLayerElementNormal* shapeNormals = FirstNormals(shape);
+    const bool perCorner = shapeNormals && shapeNormals->GetMappingMode() == eVykByPolygonVertex
+                           && shapeNormals->GetReferenceMode() == eVykDirect
+                           && shapeNormals->GetDirectArray().GetCount() == corners;
+    if (perCorner)
+        shapeNormals->SetMappingMode(eVykByControlPoint);
+    ForEachControlPointArray(shape, perCorner ? shapeNormals : nullptr,
+                             [&](VykLayerElementArray* array) { GatherArray(array, gather.data(), corners); });
+    GatherPoints(shape, gather.data(), corners);
+}
+
 } // namespace vyk_mesh_split_detail
 
 bool VykGeometryConverter::SplitControlPointsPerPolygonVertex(VykMesh* mesh)
@@ -107,7 +182,19 @@ bool VykGeometryConverter::SplitControlPointsPerPolygonVertex(VykMesh* mesh)
     const int corners = mesh->GetPolygonVertexCount();
     int32_t* pv = mesh->GetPolygonVertices();
     VykLayerElementNormal* normals = FirstNormals(mesh);
-    if (!normals || normals->GetDirectArray().GetCount() != corners)
+    if (!normals || !pv)
+        return false;
+    for (int i = 0; i < corners; ++i) {
+        if (pv[i] < 0 || pv[i] >= pointCount)
+            return false;
+    }
+    // Normals given directly per corner are already those of the new points:
+    // only the others are gathered.
+    const bool perCorner =
+        normals->GetMappingMode() == eVykByPolygonVertex && normals->GetReferenceMode() == eVykDirect;
+    std::vector<VykVector4> cornerNormals;
+    if (perCorner ? normals->GetDirectArray().GetCount() != corners
+                  : !CornerNormals(mesh, normals, cornerNormals))
         return false;
     std::vector<VykShape*> shapes;
     for (int b = 0; b < mesh->GetDeformerCount(2); ++b) {
@@ -115,31 +202,25 @@ bool VykGeometryConverter::SplitControlPointsPerPolygonVertex(VykMesh* mesh)
         for (int c = 0; blendShape && c < blendShape->GetBlendShapeChannelCount(); ++c) {
             VykBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(c);
             for (int k = 0; channel && k < channel->GetTargetShapeCount(); ++k) {
-                VykShape* shape = channel->GetTargetShape(k);
-                VykLayerElementNormal* shapeNormals = shape ? FirstNormals(shape) : nullptr;
-                if (!shape || shape->GetControlPointsCount() != pointCount || !shapeNormals
-                    || shapeNormals->GetDirectArray().GetCount() != corners)
-                    return false;
-                shapes.push_back(shape);
+                if (VykShape* shape = channel->GetTargetShape(k))
+                    shapes.push_back(shape);
             }
         }
-    }
-    for (int i = 0; i < corners; ++i) {
-        if (pv[i] < 0 || pv[i] >= pointCount)
-            return false;
     }
 
     std::vector<int32_t> gather(pv, pv + corners);
     normals->SetMappingMode(eVykByControlPoint);
-    ForEachControlPointArray(mesh, normals, [&](VykLayerElementArray* array) { GatherArray(array, gather.data(), corners); });
-    GatherPoints(mesh, gather.data(), corners);
-    for (VykShape* shape : shapes) {
-        VykLayerElementNormal* shapeNormals = FirstNormals(shape);
-        shapeNormals->SetMappingMode(eVykByControlPoint);
-        ForEachControlPointArray(shape, shapeNormals,
-                                 [&](VykLayerElementArray* array) { GatherArray(array, gather.data(), corners); });
-        GatherPoints(shape, gather.data(), corners);
+    if (!perCorner) {
+        normals->SetReferenceMode(eVykDirect);
+        normals->GetIndexArray().Clear();
+        normals->GetDirectArray().Clear();
+        for (const VykVector4& normal : cornerNormals)
+            normals->GetDirectArray().Add(normal);
     }
+    ForEachControlPointArray(mesh, normals, [&](VykLayerElementArray* array) { GatherArray(array, gather.data(), corners); });
+    for (VykShape* shape : shapes)
+        SplitShape(shape, mesh, gather, corners);
+    GatherPoints(mesh, gather.data(), corners);
     if (auto* skin = static_cast<VykSkin*>(mesh->GetDeformer(0, 1))) {
         VykArray<VykCluster*> old;
         for (int k = 0; k < skin->GetClusterCount(); ++k)

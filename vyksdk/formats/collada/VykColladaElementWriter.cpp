@@ -1,6 +1,7 @@
 #include "vyksdk/formats/collada/VykColladaElementWriter.h"
 
 #include "vyksdk/foundation/VykMatrix.h"
+#include "vyksdk/foundation/VykShortestNumber.h"
 
 #include <libxml/parserInternals.h>
 
@@ -59,10 +60,7 @@ void VykColladaElementWriter::AppendDouble(std::string& text, double value)
         text += value < 0 ? "-INF" : "INF";
         return;
     }
-    // The shortest text that reads back as the same value.
-    char buffer[32];
-    const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-    text.append(buffer, result.ptr);
+    VykAppendShortestDouble(text, value);
 }
 
 void VykColladaElementWriter::AppendInt(std::string& text, int64_t value)

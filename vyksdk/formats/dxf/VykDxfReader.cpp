@@ -143,6 +143,7 @@ bool VykDxfReader::Read(VykDocument* document)
     // A refused file takes away what it made.
     VykReadRollback rollback(mScene);
     ClearTables();
+    mPassedOver.Clear();
     mDerivation = mSettings ? mSettings->GetEnum("Import|AdvOptGrp|Dxf|ObjectDerivation", 0) : 0;
     mWeldVertices = mSettings ? mSettings->GetBool("Import|AdvOptGrp|Dxf|WeldVertices", true) : true;
     mReferenceNode = mSettings ? mSettings->GetBool("Import|AdvOptGrp|Dxf|ReferenceNode", true) : true;
@@ -178,6 +179,10 @@ bool VykDxfReader::Read(VykDocument* document)
         // The material cache would name destroyed materials.
         ClearTables();
     }
+    // What the scene lacks of a drawing read is named, kind by kind.
+    VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr;
+    if (read && log && !mPassedOver.IsEmpty())
+        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(mPassedOver.Notice().c_str()));
     return read;
 }
 

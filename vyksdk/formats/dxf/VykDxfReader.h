@@ -14,6 +14,7 @@
 #include "vyksdk/formats/dxf/VykDxfLayerMap.h"
 #include "vyksdk/formats/dxf/VykDxfMeshLists.h"
 #include "vyksdk/formats/dxf/VykDxfPairReader.h"
+#include "vyksdk/formats/dxf/VykDxfPassedOver.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykVector4.h"
 
@@ -155,6 +156,8 @@ private:
     std::unordered_map<std::string, double> mExpansionBytes;
     // The last layer named by an entity in by-layer reading.
     std::string mLayerName;
+    // The entities read past, each expansion of a block counting its own.
+    VykDxfPassedOver mPassedOver;
 };
 
 void* VykDxfReaderInfo(int request, int subFormat);

@@ -358,6 +358,8 @@ bool VykDxfReader::ReadEntitiesByEntity(VykNode* parent)
             }
         } else if (value == "INSERT") {
             ReadInsert(parent);
+        } else {
+            mPassedOver.Count(value);
         }
         if (value == "ENDSEC" || value == "ENDBLK")
             return true;
@@ -403,6 +405,8 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
                 Add3dFace(listsOf(mLayerName), corners, count, color);
         } else if (value == "INSERT") {
             ReadInsert(parent);
+        } else {
+            mPassedOver.Count(value);
         }
         if (value == "ENDSEC" || value == "ENDBLK")
             break;
@@ -535,6 +539,8 @@ bool VykDxfReader::ReadBlockEntities(VykNode* parent, const VykString& name, con
         } else if (value == "INSERT") {
             ReadInsert(topLevel ? parent : node);
             holdsInserts = holdsInserts || !topLevel;
+        } else {
+            mPassedOver.Count(value);
         }
         if (value == "ENDSEC" || value == "ENDBLK")
             break;

@@ -12,12 +12,14 @@
 #include "vyksdk/formats/dxf/VykDxfColors.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykNumberText.h"
+#include "vyksdk/foundation/VykShortestNumber.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/geometry/VykLayer.h"
 #include "vyksdk/scene/geometry/VykLayerElement.h"
 #include "vyksdk/scene/geometry/VykLayerElementArray.h"
 #include "vyksdk/scene/geometry/VykMesh.h"
 #include "vyksdk/scene/materials/VykSurfaceMaterial.h"
+#include "vyksdk/scene/nodes/VykDeformedGeometryEvaluator.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
@@ -158,9 +160,13 @@ void VykDxfWriter::PairInt(int code, int value)
 
 void VykDxfWriter::PairReal(int code, double value)
 {
-    char line[400];
-    const int n = VykFormatText(line, sizeof(line), "%3d\n%lf\n", code, value);
-    mOut.append(line, std::min(static_cast<size_t>(n), sizeof(line) - 1));
+    // The shortest exact form, an integer kept with its point ("1.0"): a
+    // real's value always carries a point or an exponent in a drawing.
+    char line[16 + kVykShortestDoubleSize];
+    const int n = VykFormatText(line, 16, "%3d\n", code);
+    char* end = VykWriteShortestDouble(line + std::clamp(n, 0, 15), value, true);
+    *end++ = '\n';
+    mOut.append(line, end);
 }
 
 void VykDxfWriter::Flush()
@@ -325,7 +331,10 @@ void VykDxfWriter::WriteMesh(VykNode* node, VykMesh* mesh)
         return m >= 0 && m < materialCount;
     };
 
-    const VykAffineMatrix global = node->EvaluateGlobalTransform();
+    // The drawing holds world points: the node's geometric transform is
+    // baked in with its global one.
+    const VykAffineMatrix global =
+        node->EvaluateGlobalTransform() * VykDeformedGeometryEvaluator::NodeGeometricMatrix(node);
     const char* name = node->GetName();
     // The points written, deformed on a copy by the deformers of the node's
     // own geometry (the written mesh keeps its control points).

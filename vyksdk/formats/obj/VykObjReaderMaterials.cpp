@@ -78,12 +78,17 @@ bool VykObjReader::LoadMaterialLibraries(std::string_view line)
 
 void VykObjReader::UseMaterial(std::string_view line)
 {
-    size_t end = 0;
-    while (end < line.size() && !VykObjIsSpace(line[end]))
-        ++end;
-    if (end == 0)
+    // The name is the whole rest of the line, blanks inside included, as
+    // "newmtl" names it.
+    size_t first = 0;
+    size_t end = line.size();
+    while (first < end && VykObjIsSpace(line[first]))
+        ++first;
+    while (end > first && VykObjIsSpace(line[end - 1]))
+        --end;
+    if (end == first)
         return;
-    const std::string name(line.substr(0, end));
+    const std::string name(line.substr(first, end - first));
     auto found = mMaterials.find(name);
     if (found != mMaterials.end() && found->second.material) {
         mMaterial = found->second.material;

@@ -12,6 +12,7 @@
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykShortestNumber.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/geometry/VykLayer.h"
 #include "vyksdk/scene/geometry/VykLayerElement.h"
@@ -19,6 +20,7 @@
 #include "vyksdk/scene/geometry/VykMesh.h"
 #include "vyksdk/scene/materials/VykSurfaceMaterial.h"
 #include "vyksdk/scene/materials/VykTexture.h"
+#include "vyksdk/scene/nodes/VykDeformedGeometryEvaluator.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
@@ -95,24 +97,6 @@ bool UVSwapped(VykTexture* texture)
     return texture && texture->UVSwap.Get(swap) && swap;
 }
 
-// Writes a keyword and its numbers as " %lf" writes each in the "C" locale
-// (six decimals, correctly rounded), then a line break.
-void WriteNumberLine(VykFile& file, const char* keyword, std::initializer_list<double> values)
-{
-    // "%lf" of the largest double takes 309 digits, a point, 6 decimals and a sign.
-    char line[16 + 3 * 320];
-    char* at = line;
-    for (const char* k = keyword; *k; ++k)
-        *at++ = *k;
-    char* const end = line + sizeof(line);
-    for (double value : values) {
-        *at++ = ' ';
-        at = std::to_chars(at, end - 1, value, std::chars_format::fixed, 6).ptr;
-    }
-    *at++ = '\n';
-    file.Write(line, static_cast<size_t>(at - line));
-}
-
 // Appends the decimal text of value.
 void AppendInteger(std::string& line, int64_t value)
 {
@@ -122,6 +106,24 @@ void AppendInteger(std::string& line, int64_t value)
 }
 
 } // namespace vyk_obj_writer_detail
+
+void VykObjWriter::WriteNumberLine(VykFile& file, const char* keyword, std::initializer_list<double> values)
+{
+    // A keyword and at most four numbers: the callers write no more.
+    char line[16 + 4 * (kVykShortestDoubleSize + 1)];
+    char* at = line;
+    for (const char* k = keyword; *k; ++k)
+        *at++ = *k;
+    size_t written = 0;
+    for (double value : values) {
+        if (++written > 4)
+            break;
+        *at++ = ' ';
+        at = VykWriteShortestDouble(at, value);
+    }
+    *at++ = '\n';
+    file.Write(line, static_cast<size_t>(at - line));
+}
 
 VykObjWriter::VykObjWriter(VykManager* manager, int writerId, VykStatus* status)
     : VykFileWriter(manager, writerId, status), mFile(new VykFile()), mMaterialFile(new VykFile())
@@ -321,7 +323,9 @@ void VykObjWriter::PrepareNode(VykNode* node)
         if (type == 4) {
             VykMesh* mesh = static_cast<VykMesh*>(attribute);
             const VykLayer* layer = mesh->GetLayerOfType(0, eVykLayerElementNormal);
-            split = layer && layer->GetNormals() && layer->GetNormals()->GetMappingMode() != eVykByControlPoint;
+            // Normals are written one per point, given directly.
+            const VykLayerElementNormal* normals = layer ? layer->GetNormals() : nullptr;
+            split = normals && (normals->GetMappingMode() != eVykByControlPoint || normals->IsIndexed());
             deformers = mDeformation && (mesh->GetShapeCount() > 0 || mesh->GetDeformerCount(1) > 0);
         }
         VykMesh* written = mWrittenGeometry.MeshFor(attribute, type != 4 || mTriangulate, split, deformers);
@@ -373,14 +377,16 @@ void VykObjWriter::WriteMesh(VykNode* node, VykMesh* mesh)
                                  eVykArrayAccessReadWrite);
     const bool hasNormals = normals.data && normals.count >= cpCount && cpCount > 0;
 
+    // OBJ holds world points: the node's geometric transform is baked in
+    // with its global one.
+    const VykAffineMatrix global =
+        node->EvaluateGlobalTransform() * VykDeformedGeometryEvaluator::NodeGeometricMatrix(node);
     if (mDeformation && points
         && (mesh->GetShapeCount() > 0 || mesh->GetDeformerCount(1) > 0)) {
-        VykBakeDeformations(VykEvaluatedGlobalMatrix(node), mesh, points, cpCount,
-                            hasNormals ? normals.data : nullptr, hasNormals ? normals.count : 0,
-                            &VykEvaluatedGlobalMatrix);
+        VykBakeDeformations(global, mesh, points, cpCount, hasNormals ? normals.data : nullptr,
+                            hasNormals ? normals.count : 0, &VykEvaluatedGlobalMatrix);
     }
 
-    const VykAffineMatrix global = node->EvaluateGlobalTransform();
     const VykAffineMatrix normalMatrix = global.Inverse().Transpose();
     const int64_t vBase = mVertexBase;
     const int64_t vtBase = mUVBase;

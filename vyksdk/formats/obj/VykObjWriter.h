@@ -16,6 +16,7 @@
 #include "vyksdk/foundation/VykString.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -69,6 +70,9 @@ private:
     };
 
     static std::vector<VykNode*> NodesInOrder(VykNode* root);
+    // Writes a keyword and up to four numbers, each in its shortest exact
+    // form, then a line break.
+    static void WriteNumberLine(VykFile& file, const char* keyword, std::initializer_list<double> values);
     void PrepareNode(VykNode* node);
     // False when the run is cancelled.
     bool WriteNodes(const std::vector<VykNode*>& nodes);

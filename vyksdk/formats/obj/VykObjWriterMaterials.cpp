@@ -66,17 +66,17 @@ void VykObjWriter::WriteMaterial(const MaterialEntry& entry)
     const bool lambert = material->IsRuntime(VykSurfaceLambert::ClassId);
     VykDouble3 color;
     if (ScaledColor(material, "AmbientColor", "AmbientFactor", color))
-        mMaterialFile->Print("Ka %lf %lf %lf\n", color[0], color[1], color[2]);
+        WriteNumberLine(*mMaterialFile, "Ka", {color[0], color[1], color[2]});
     if (ScaledColor(material, "DiffuseColor", "DiffuseFactor", color))
-        mMaterialFile->Print("Kd %lf %lf %lf\n", color[0], color[1], color[2]);
+        WriteNumberLine(*mMaterialFile, "Kd", {color[0], color[1], color[2]});
     if (!lambert || phong) {
         if (ScaledColor(material, "SpecularColor", "SpecularFactor", color))
-            mMaterialFile->Print("Ks %lf %lf %lf\n", color[0], color[1], color[2]);
+            WriteNumberLine(*mMaterialFile, "Ks", {color[0], color[1], color[2]});
     }
     mMaterialFile->Print(lambert && !phong ? "illum 1\n" : "illum 2\n");
     double shininess = 0.0;
     if ((!lambert || phong) && material->FindProperty("ShininessExponent").Get(shininess))
-        mMaterialFile->Print("Ns %lf\n", phong ? shininess : 100.0 * shininess);
+        WriteNumberLine(*mMaterialFile, "Ns", {phong ? shininess : 100.0 * shininess});
     // Opacity goes on a "d" line, which readers take as opacity.
     VykDouble3 transparent;
     double factor = 1.0;
@@ -84,7 +84,7 @@ void VykObjWriter::WriteMaterial(const MaterialEntry& entry)
     const bool hasFactor = material->FindProperty("TransparencyFactor").Get(factor);
     if (hasColor || hasFactor) {
         const double average = hasColor ? (transparent[0] + transparent[1] + transparent[2]) / 3.0 : 1.0;
-        mMaterialFile->Print("d %lf\n", 1.0 - average * (hasFactor ? factor : 1.0));
+        WriteNumberLine(*mMaterialFile, "d", {1.0 - average * (hasFactor ? factor : 1.0)});
     }
 }
 
