@@ -138,14 +138,9 @@ SceneState StateOf(VykScene* scene, size_t stackCount)
 }
 
 // Failures where got departs from expected beyond tolerance (a length).
-// Off until the writer keeps every stack with its name and span: why.
-const char* const kStackNamesOff = "a written document holds the current stack only, without its name and span";
-
 void ExpectSame(const SceneState& expected, const SceneState& got, double tolerance, const std::string& what)
 {
-    if (!kStackNamesOff) {
-        EXPECT_EQ(got.stacks, expected.stacks) << what;
-    }
+    EXPECT_EQ(got.stacks, expected.stacks) << what;
     std::vector<std::string> expectedNames, gotNames;
     for (const auto& [name, node] : expected.nodes)
         expectedNames.push_back(name);
@@ -189,8 +184,6 @@ struct Row
 {
     const char* name;
     VykRandomSceneOptions options;
-    // Why the row is off until the writer and reader hold what it makes; null when on.
-    const char* off = nullptr;
 };
 
 // The base: uniform scales, no pivots or geometric transforms, meshes with
@@ -217,16 +210,12 @@ std::vector<Row> Rows()
 {
     return {
         {"plain", Base()},
-        {"uneven scales", With([](auto& o) { o.unevenScales = true; }),
-         "children of unevenly scaled parents move: the reader bakes the written matrix into a shear-free TRS"},
+        {"uneven scales", With([](auto& o) { o.unevenScales = true; })},
         {"pivots and offsets", With([](auto& o) { o.pivots = true; })},
-        {"geometric transforms", With([](auto& o) { o.geometric = true; }),
-         "a mesh under a geometric transform comes back on a child node of its own"},
-        {"cameras and lights on parents", With([](auto& o) { o.attributesOnParents = true; }),
-         "a camera or light on a node with children comes back on a child node of its own"},
-        {"blend shapes with in-betweens", With([](auto& o) { o.blendShapes = true; }),
-         "blend shape in-betweens not yet kept: the first target is written as the final shape"},
-        {"several stacks", With([](auto& o) { o.stacks = 3; }), "only the current stack is written"},
+        {"geometric transforms", With([](auto& o) { o.geometric = true; })},
+        {"cameras and lights on parents", With([](auto& o) { o.attributesOnParents = true; })},
+        {"blend shapes with in-betweens", With([](auto& o) { o.blendShapes = true; })},
+        {"several stacks", With([](auto& o) { o.stacks = 3; })},
         {"lines with materials", With([](auto& o) { o.lines = true; })},
         {"tiny", With([](auto& o) { o.size = 1e-6; })},
         {"huge", With([](auto& o) { o.size = 1e6; })},
@@ -234,8 +223,7 @@ std::vector<Row> Rows()
              o.unevenScales = o.pivots = o.geometric = o.attributesOnParents = o.blendShapes = o.lines = true;
              o.stacks = 2;
              o.size = 1e3;
-         }),
-         "each of the rows above that is off"},
+         })},
     };
 }
 
@@ -246,8 +234,6 @@ class ColladaRandomRoundTrip : public ColladaWriterTest
 TEST_F(ColladaRandomRoundTrip, EveryRowOfRandomScenesComesBackAsWrittenRoundAfterRound)
 {
     for (const Row& row : Rows()) {
-        if (row.off)
-            continue;
         for (unsigned seed : {3u, 17u, 29u}) {
             const std::string what = std::string(row.name) + ", seed " + std::to_string(seed);
             SCOPED_TRACE(what);
