@@ -249,17 +249,18 @@ TEST_F(Vyk3dsWriterScene, CamerasAndLightsWithAndWithoutTargets)
         floor->AddPolygon(i);
     const std::string path = Export("lights.3ds");
 
-    // Root dummy, two nodes per camera and spot, one for the omni and the
-    // triangle; the directional light and the target nodes write none.
+    // Root dummy, two nodes per camera and spot, one for the omni, the
+    // triangle and the directional light's dummy (3DS has no directional
+    // light; its node is kept); the target nodes write none.
     Tk3dsPeerCounts expected;
     expected.meshes = 1;
     expected.points = expected.texels = 3;
     expected.faces = 1;
     expected.cameras = 2;
     expected.lights = 3;
-    expected.nodes = 11;
+    expected.nodes = 12;
     // Three tracks per camera, spot, mesh and dummy, two for the omni, one per target.
-    expected.keys = 24;
+    expected.keys = 27;
     expected.frames = 100;
     ExpectReaders(path, expected, 1);
 
