@@ -42,6 +42,19 @@ bool TestRunner::ConvertCount(const char* text, int32_t& count)
     return true;
 }
 
+std::string TestRunner::Usage() const
+{
+    std::string text = "Usage: vykrunner [TEST[:COUNT]]...\n"
+                       "Runs the timing tests named, in the order given (every test with its default count when "
+                       "none is named), and prints their results as one JSON text.\n"
+                       "A COUNT sets the test's number of iterations.\n"
+                       "Tests:";
+    for (const auto& test : mTests)
+        text += " " + test.name;
+    text += "\n";
+    return text;
+}
+
 std::string TestRunner::Run(int argc, const char* const* argv) const
 {
     std::string out = "{\"tests\": [";
@@ -53,6 +66,12 @@ std::string TestRunner::Run(int argc, const char* const* argv) const
         }
         out += "]}";
         return out;
+    }
+
+    // A request for help prints how to call the runner and runs nothing.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return Usage();
     }
 
     for (int i = 1; i < argc; ++i) {

@@ -27,6 +27,8 @@ public:
     // order; an unknown name or an unconvertible count gives only its error text,
     // and the results of the tests that ran before it are dropped.
     std::string Run(int argc, const char* const* argv) const;
+    // How to call the runner, with the names of its tests.
+    std::string Usage() const;
 
     // Reads a count the way strtol does: white space, an optional sign, decimal
     // digits up to the first non-digit. False when no digit is read or the

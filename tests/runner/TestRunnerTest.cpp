@@ -55,6 +55,17 @@ TEST(TestRunner, RunsEveryTestWithItsDefaultCountInRegistrationOrderWithoutSelec
     ExpectCases({{{}, "{\"tests\": [A-1,B-1]}", {"A-1", "B-1"}}});
 }
 
+TEST(TestRunner, PrintsItsUsageForHelpAndRunsNothing)
+{
+    for (const std::vector<const char*>& selectors :
+         {std::vector<const char*>{"--help"}, {"-h"}, {"Alpha", "--help"}}) {
+        const std::string usage = RunWith(selectors);
+        EXPECT_EQ(usage.rfind("Usage: vykrunner [TEST[:COUNT]]...", 0), 0u) << usage;
+        EXPECT_NE(usage.find("Tests: Alpha Beta\n"), std::string::npos) << usage;
+        EXPECT_TRUE(gCalls.empty());
+    }
+}
+
 TEST(TestRunner, RunsSelectedTestsInCommandLineOrderWithTheirCounts)
 {
     ExpectCases({
