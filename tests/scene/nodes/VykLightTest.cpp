@@ -109,6 +109,11 @@ TEST_F(VykLightTest, EnumNamesAreKeptOnceHoweverOftenTheSetIsDefined)
                                                                      "Area Light", "Volume Light"}));
     EXPECT_EQ(EnumNames(light->DecayType), (std::vector<std::string>{"None", "Linear", "Quadratic", "Cubic"}));
     EXPECT_EQ(EnumNames(light->AreaLightShape), (std::vector<std::string>{"Rectangle", "Sphere"}));
+    // The header's constants name the same values.
+    EXPECT_EQ(EnumNames(light->LightType)[eVykLightSpot], "Spot Light");
+    EXPECT_EQ(EnumNames(light->LightType)[eVykLightVolume], "Volume Light");
+    EXPECT_EQ(EnumNames(light->DecayType)[eVykDecayCubic], "Cubic");
+    EXPECT_EQ(EnumNames(light->AreaLightShape)[eVykAreaLightSphere], "Sphere");
 }
 
 TEST_F(VykLightTest, OnlyTheLightsColourIsWhiteAndAnimatable)

@@ -5,6 +5,7 @@
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/scene/geometry/VykLayerContainer.h"
+#include "vyksdk/scene/geometry/VykLayerElement.h"
 #include "vyksdk/kernel/VykObjectClass.h"
 
 class VykLayerElement;
@@ -106,13 +107,13 @@ class VykGeometryBase : public VykLayerContainer
     // ---- UV sets (channels 14 to 30)
     // Null when a UV set of that exact name exists in any channel, or for a
     // channel outside 14 to 30.
-    VykLayerElementUV* CreateElementUV(const char* name, int channel = 14);
+    VykLayerElementUV* CreateElementUV(const char* name, int channel = eVykTextureDiffuse);
     bool RemoveElementUV(VykLayerElementUV* element);
     // Channel 0: the i-th of all UV sets, layer by layer, channel by channel.
     // Null for a channel outside 14 to 30 (other than 0).
-    VykLayerElementUV* GetElementUV(int i = 0, int channel = 14);
-    const VykLayerElementUV* GetElementUV(int i = 0, int channel = 14) const;
-    int GetElementUVCount(int channel = 14) const;
+    VykLayerElementUV* GetElementUV(int i = 0, int channel = eVykTextureDiffuse);
+    const VykLayerElementUV* GetElementUV(int i = 0, int channel = eVykTextureDiffuse) const;
+    int GetElementUVCount(int channel = eVykTextureDiffuse) const;
     VykLayerElementUV* GetElementUV(const char* name);
     const VykLayerElementUV* GetElementUV(const char* name) const;
     // Every UV set's name in the same order, duplicates kept.

@@ -8,6 +8,29 @@
 
 class VykTexture;
 
+// The values of "LightType", in the order of its value names.
+enum VykLightType : int32_t {
+    eVykLightPoint = 0,
+    eVykLightInfinite = 1, // a directional light
+    eVykLightSpot = 2,
+    eVykLightArea = 3,
+    eVykLightVolume = 4,
+};
+
+// The values of "DecayType".
+enum VykLightDecayType : int32_t {
+    eVykDecayNone = 0,
+    eVykDecayLinear = 1,
+    eVykDecayQuadratic = 2,
+    eVykDecayCubic = 3,
+};
+
+// The values of "AreaLightShape".
+enum VykAreaLightShape : int32_t {
+    eVykAreaLightRectangle = 0,
+    eVykAreaLightSphere = 1,
+};
+
 class VykLight : public VykNodeAttribute
 {
     VYK_OBJECT_DECLARE(VykLight, VykNodeAttribute)
