@@ -214,7 +214,7 @@ TEST_F(VykObjWriterTest, WritesGroupsMaterialsAndIndexesAcrossNodes)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "vn 0 0 1"), lines.end());
 
     const std::vector<std::string> mtl = ReadLines(mFolder.PathOf("out/Scene.mtl"));
-    EXPECT_EQ(mtl, (std::vector<std::string>{"# ", "# Wavefront material file", "# Created with Tolvern VYK", "# ",
+    EXPECT_EQ(mtl, (std::vector<std::string>{"# ", "# Wavefront material file", "# Created with Quorvane VYK SDK", "# ",
                                              "", "newmtl red_plastic", "map_Kd bricks.png",
                                              "Ka 0.25 0.25 0.25", "Kd 1 0 0",
                                              "Ks 0.2 0.2 0.2", "illum 2", "Ns 20",

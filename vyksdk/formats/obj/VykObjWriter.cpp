@@ -286,7 +286,7 @@ bool VykObjWriter::OpenMaterialFile()
     mMaterialFileName = VykPathUtils::GetFileName(path.Buffer());
     mMaterialFile->Print("# \n");
     mMaterialFile->Print("# Wavefront material file\n");
-    mMaterialFile->Print("# Created with Tolvern VYK\n");
+    mMaterialFile->Print("# Created with Quorvane VYK SDK\n");
     mMaterialFile->Print("# \n");
     mFile->Print("mtllib %s\n\n", mMaterialFileName.Buffer());
     return true;
