@@ -132,23 +132,36 @@ TEST_F(Exporter, ChoosesTheWriterByTheFileNameOrTheNativeOne)
         const char* name;
         int writer;  // -1: the test writer
     };
-    const Case cases[] = {{"scene.tst", -1}, {"SCENE.TST", -1}, {"scene.vyk", 0}, {"scene.xyz", 0}, {"scene", 0}};
+    // -2: refused, an extension no writer has.
+    const Case cases[] = {{"scene.tst", -1}, {"SCENE.TST", -1}, {"scene.vyk", 0}, {"scene.xyz", -2}, {"scene", 0}};
     for (const Case& c : cases) {
-        mExporter->Initialize(c.name);
-        EXPECT_EQ(mExporter->GetFileFormat(), c.writer < 0 ? mTestWriter : c.writer) << c.name;
+        EXPECT_EQ(mExporter->Initialize(c.name), c.writer != -2) << c.name;
+        EXPECT_EQ(mExporter->GetFileFormat(), c.writer == -1 ? mTestWriter : c.writer == -2 ? -1 : c.writer) << c.name;
     }
     mExporter->Initialize("scene.tst", 42);
     EXPECT_EQ(mExporter->GetFileFormat(), 42);  // stored without a check
 }
 
-TEST_F(Exporter, ANameWithoutVykExtensionIsWrittenWithItAndReportedSo)
+TEST_F(Exporter, AnExtensionNoWriterHasIsRefusedUnlessTheCallerChoseTheWriter)
 {
     VykIssueLog* log = VykIssueLog::Create(mManager, "", "");
     mScript.writeFile = true;
     const std::string given = Path("scene.xyz");
     std::ofstream(given) << "keep";
-    ASSERT_TRUE(mExporter->Initialize(given.c_str()));
-    EXPECT_EQ(mExporter->GetFileFormat(), 0);
+    EXPECT_FALSE(mExporter->Initialize(given.c_str()));
+    EXPECT_STREQ(mExporter->GetStatus().GetErrorString(), "No writer for the extension .xyz");
+    EXPECT_FALSE(mExporter->Export(mScene));
+    EXPECT_STREQ(mExporter->GetStatus().GetErrorString(), "No writer for the extension .xyz");
+    EXPECT_FALSE(std::filesystem::exists(given + ".vyk"));
+    EXPECT_EQ(VykTestTempFolder::ReadFile(given), "keep");
+    const VykIssueEntry* entry = log->GetEntry(VykIssueLog::eReadingOrWriting);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->GetDetailCount(), 1);
+    EXPECT_NE(std::string(entry->GetDetail(0)->Buffer()).find("No writer for the extension .xyz"), std::string::npos);
+
+    // With the native writer chosen by index, the name gets its extension
+    // and the log says so.
+    ASSERT_TRUE(mExporter->Initialize(given.c_str(), 0));
     EXPECT_TRUE(mExporter->IsNativeFormat());
     ASSERT_TRUE(mExporter->Export(mScene));
     const std::string written = given + ".vyk";
@@ -157,16 +170,14 @@ TEST_F(Exporter, ANameWithoutVykExtensionIsWrittenWithItAndReportedSo)
     EXPECT_EQ(VykTestTempFolder::ReadFile(given), "keep");
     EXPECT_STREQ(mInfo->DocumentUrl.GetString(), written.c_str());
     EXPECT_STREQ(mInfo->SrcDocumentUrl.GetString(), written.c_str());
-    const VykIssueEntry* entry = log->GetEntry(VykIssueLog::eReadingOrWriting);
-    ASSERT_NE(entry, nullptr);
-    ASSERT_EQ(entry->GetDetailCount(), 1);
-    EXPECT_NE(std::string(entry->GetDetail(0)->Buffer()).find(written), std::string::npos);
+    ASSERT_EQ(entry->GetDetailCount(), 2);
+    EXPECT_NE(std::string(entry->GetDetail(1)->Buffer()).find(written), std::string::npos);
 
     // A name that already has the extension is written as it is, silently.
     mExporter->Initialize(Path("other.VYK").c_str());
     ASSERT_TRUE(mExporter->Export(mScene));
     EXPECT_STREQ(mInfo->DocumentUrl.GetString(), Path("other.VYK").c_str());
-    EXPECT_EQ(entry->GetDetailCount(), 1);
+    EXPECT_EQ(entry->GetDetailCount(), 2);
 }
 
 TEST_F(Exporter, InitializeForgetsTheEmbeddedFileCallback)

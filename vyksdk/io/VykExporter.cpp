@@ -1,5 +1,7 @@
 #include "vyksdk/io/VykExporter.h"
 
+#include "vyksdk/iocore/base/VykFileErrorReport.h"
+
 #include "vyksdk/io/VykFileWriter.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
@@ -83,6 +85,7 @@ void VykExporter::ResetForInitialize(VykIOSettings* settings)
 {
     Release();
     mStatus.Clear();
+    mRefusal.Clear();
     mHeaderInfo.resolution.Reset();
     mStream = nullptr;
     mStreamData = nullptr;
@@ -93,14 +96,30 @@ void VykExporter::ResetForInitialize(VykIOSettings* settings)
 bool VykExporter::Initialize(const char* fileName, int formatIndex, VykIOSettings* settings)
 {
     ResetForInitialize(settings);
+    bool known = true;
     if (formatIndex < 0) {
         formatIndex = -1;
         const VykFormatRegistry* registry = GetRegistry();
-        if (registry && !registry->DetectWriterFileFormat(fileName, formatIndex))
+        if (registry && !registry->DetectWriterFileFormat(fileName, formatIndex)) {
             formatIndex = registry->GetNativeWriterFormat();
+            // A name without extension gets the native format's; one whose
+            // extension no writer has (or only a reader) is refused rather
+            // than written under another name.
+            const VykString extension = VykPathUtils::GetExtensionName(fileName ? fileName : "");
+            known = extension.IsEmpty() || VykCompareNoCase(extension, "vyk") == 0 ||
+                    VykCompareNoCase(extension, "tmp") == 0;
+            if (!known)
+                formatIndex = -1;
+        }
     }
     mFormatIndex = formatIndex;
-    return VykIOBase::Initialize(fileName, formatIndex, settings);
+    const bool initialized = VykIOBase::Initialize(fileName, formatIndex, settings);
+    if (known)
+        return initialized;
+    mRefusal = VykString("No writer for the extension .") + VykPathUtils::GetExtensionName(fileName);
+    mStatus.SetCodeMessage(1, "%s", mRefusal.Buffer());
+    VykPostStatusError(GetManager(), mStatus);
+    return false;
 }
 
 bool VykExporter::Initialize(VykIOStream* stream, void* streamData, int formatIndex, VykIOSettings* settings)
@@ -147,6 +166,10 @@ VykString VykExporter::GetWrittenFileName() const
 
 bool VykExporter::PrepareOutput()
 {
+    if (!mRefusal.IsEmpty()) {
+        mStatus.SetCodeMessage(1, "%s", mRefusal.Buffer());
+        return false;
+    }
     if (!mStream && mFileName.IsEmpty()) {
         mStatus.SetCodeMessage(1, "Uninitialized filename");
         mStatus.SetCodeMessage(1, "%s", kFileNotCreated);

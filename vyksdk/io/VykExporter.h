@@ -114,4 +114,7 @@ private:
     void* mStreamData = nullptr;
     double mExportOptionDouble = 0.0;
     int mExportOptionInt = 0;
+    // Why Initialize refused the file name (an extension no writer has);
+    // empty when it did not.
+    VykString mRefusal;
 };
