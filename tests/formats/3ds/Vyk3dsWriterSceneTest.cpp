@@ -250,16 +250,17 @@ TEST_F(Vyk3dsWriterScene, CamerasAndLightsWithAndWithoutTargets)
     const std::string path = Export("lights.3ds");
 
     // Root dummy, two nodes per camera and spot, one for the omni and the
-    // triangle; the directional light and the target nodes write none.
+    // triangle, a dummy in place of the directional light; the target nodes
+    // write none.
     Tk3dsPeerCounts expected;
     expected.meshes = 1;
     expected.points = expected.texels = 3;
     expected.faces = 1;
     expected.cameras = 2;
     expected.lights = 3;
-    expected.nodes = 11;
+    expected.nodes = 12;
     // Three tracks per camera, spot, mesh and dummy, two for the omni, one per target.
-    expected.keys = 24;
+    expected.keys = 27;
     expected.frames = 100;
     ExpectReaders(path, expected, 1);
 
