@@ -18,7 +18,6 @@
 
 #include <cmath>
 #include <functional>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,7 +34,7 @@ enum HeldMaterials
 };
 
 // What a format holds. A format without a node tree holds the world points
-// of its meshes alone; names longer than its limit are not looked up.
+// of its meshes alone; a node name longer than its limit comes back changed.
 struct FormatRow
 {
     const char* name;
@@ -55,9 +54,14 @@ struct FormatRow
 constexpr size_t kAnyLength = 1u << 20;
 
 const FormatRow kFormats[] = {
+    // World points and the materials faces use; no node tree, camera, light or motion.
     {"OBJ", "obj", nullptr, false, true, false, false, false, false, kDropped, 0, 1e-9},
+    // World points alone.
     {"DXF", "dxf", nullptr, false, false, false, false, false, false, kDropped, 0, 1e-9},
+    // Single precision; no directional light; node names of 10 characters; a
+    // material that no face uses is held by the file, not by its node.
     {"3DS", "3ds", nullptr, true, true, true, true, false, true, kInScene, 10, 1e-4},
+    // Everything, the text forms with 7 digits of a key's value.
     {"COLLADA", "dae", nullptr, true, true, true, true, true, true, kOnNode, kAnyLength, 1e-6},
     {"VYK7", "vyk", "VYK binary (*.vyk)", true, true, true, true, true, true, kOnNode, kAnyLength, 1e-9},
     {"VYK7ascii", "vyk", "VYK ascii (*.vyk)", true, true, true, true, true, true, kOnNode, kAnyLength, 1e-5},
@@ -79,7 +83,10 @@ struct LeftOff
 };
 const LeftOff kLeftOff[] = {
     // The COLLADA writer binds only the materials that polygons use.
+    // Everything, the text forms with 7 digits of a key's value.
     {"COLLADA", "Materials", kNodeMaterials},
+    // Everything, the text forms with 7 digits of a key's value.
+    {"COLLADA", "LongName", kNodeMaterials},
     // The VYK 6 writer changes the tangents of automatic keys (here by less than 1e-6).
     {"VYK6", "Random", kMotion},
     {"VYK6ascii", "Random", kMotion},
@@ -194,6 +201,10 @@ std::vector<SceneCase> SceneCases()
     cases.push_back({"Sheared", AddShearedTriangle});
     cases.push_back({"TinyScale", AddTinyTriangle});
     cases.push_back({"Materials", AddMaterialQuad});
+    cases.push_back({"LongName", [](VykScene* s) {
+                         AddMaterialQuad(s);
+                         s->FindNodeByName("Painted")->SetName("PaintedWithALongName");
+                     }});
     cases.push_back({"Camera", [](VykScene* s) {
                          VykCamera* camera = VykCamera::Create(s, "");
                          camera->FieldOfView.Set(40.0);
@@ -223,7 +234,7 @@ VykVector4 WorldPosition(VykNode* node)
 // at its target when it has one.
 VykVector4 WorldAim(VykNode* node, const VykVector4& axis)
 {
-    const VykAffineMatrix& global = node->EvaluateGlobalTransform();
+    const VykAffineMatrix global = node->EvaluateGlobalTransform();
     VykVector4 aim = node->GetTarget() ? WorldPosition(node->GetTarget()) - WorldPosition(node)
                                        : global.MultT(axis) - global.MultT(VykVector4(0, 0, 0, 0));
     aim[3] = 0.0;
@@ -299,6 +310,7 @@ protected:
     {
         VykFormatRegistry* registry = mManager->GetIOPluginRegistry();
         const int writer = format.writer ? registry->FindWriterByDescription(format.writer) : -1;
+        EXPECT_TRUE(!format.writer || writer >= 0) << format.writer;
         VykExporter* exporter = VykExporter::Create(mManager, "exporter");
         const bool written = exporter->Initialize(path.c_str(), writer, mSettings) && exporter->Export(scene);
         EXPECT_TRUE(written) << path << ": " << exporter->GetStatus().GetErrorString();
@@ -349,10 +361,14 @@ void VykWriterRoundTripTable::ExpectHeld(const FormatRow& format, const SceneCas
         const std::multiset<std::string> names = MaterialNames(node);
         const std::multiset<std::string> polygonNames = UsedMaterialNames(node);
         used.insert(polygonNames.begin(), polygonNames.end());
-        if (!format.nodeTree || std::string(node->GetName()).size() > format.nameLength
-            || node == scene->GetRootNode())
+        if (!format.nodeTree || node == scene->GetRootNode())
             continue;
         const std::string what = label + " node " + node->GetName();
+        // A name the format cannot hold comes back changed.
+        if (std::string(node->GetName()).size() > format.nameLength) {
+            EXPECT_EQ(back->FindNodeByName(node->GetName()), nullptr) << what;
+            continue;
+        }
         VykNode* read = back->FindNodeByName(node->GetName());
         if (!read) {
             ADD_FAILURE() << what << ": not read back";
