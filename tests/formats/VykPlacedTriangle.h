@@ -124,8 +124,9 @@ inline VykNode* AddPlacedTriangle(VykScene* scene, const PlacementCase& placemen
     return node;
 }
 
-// One corner of a mesh where the scene draws it, with its unit normal when
-// the mesh has normals (by control point or by polygon vertex).
+// One corner of a mesh where the scene draws it (at a time, the static
+// values by default), with its unit normal when the mesh has normals (by
+// control point or by polygon vertex).
 struct WorldCorner
 {
     VykVector4 point;
@@ -133,11 +134,12 @@ struct WorldCorner
     bool hasNormal = false;
 };
 
-inline void CollectWorldCorners(VykNode* node, std::vector<WorldCorner>& out)
+inline void CollectWorldCorners(VykNode* node, std::vector<WorldCorner>& out,
+                                const VykTime& time = VykTime(VykTime::kInfinite))
 {
     if (VykMesh* mesh = node->GetMesh()) {
         const VykAffineMatrix world =
-            node->EvaluateGlobalTransform() * VykDeformedGeometryEvaluator::NodeGeometricMatrix(node);
+            node->EvaluateGlobalTransform(time) * VykDeformedGeometryEvaluator::NodeGeometricMatrix(node);
         const VykAffineMatrix normalMatrix = world.Inverse().Transpose();
         VykLayer* layer = mesh->GetLayer(0);
         VykLayerElementNormal* normals = layer ? layer->GetNormals() : nullptr;
@@ -162,13 +164,13 @@ inline void CollectWorldCorners(VykNode* node, std::vector<WorldCorner>& out)
         }
     }
     for (int i = 0; i < node->GetChildCount(); ++i)
-        CollectWorldCorners(node->GetChild(i), out);
+        CollectWorldCorners(node->GetChild(i), out, time);
 }
 
-inline std::vector<WorldCorner> WorldCorners(VykScene* scene)
+inline std::vector<WorldCorner> WorldCorners(VykScene* scene, const VykTime& time = VykTime(VykTime::kInfinite))
 {
     std::vector<WorldCorner> corners;
-    CollectWorldCorners(scene->GetRootNode(), corners);
+    CollectWorldCorners(scene->GetRootNode(), corners, time);
     return corners;
 }
 

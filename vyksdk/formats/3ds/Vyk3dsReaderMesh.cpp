@@ -142,7 +142,15 @@ bool Vyk3dsReader::ImportMesh(const Tk3dsMesh* record, VykMesh* mesh, size_t mes
     for (int row = 0; row < 4; ++row)
         local.SetRow(row, VykVector4(record->localMatrix[3 * row], record->localMatrix[3 * row + 1],
                                      record->localMatrix[3 * row + 2], row == 3 ? 1.0 : 0.0));
-    if (std::fabs(local.Determinant()) < static_cast<double>(1e-6f) || !mMeshesKeyframed)
+    // Only a matrix whose axes (nearly) lie in one plane is passed over: one
+    // that is merely small, as a model in a small unit has, is kept.
+    double axesVolume = 1.0;
+    for (int row = 0; row < 3; ++row) {
+        VykVector4 axis = local.GetRow(row);
+        axis[3] = 0.0;
+        axesVolume *= axis.Length();
+    }
+    if (!(std::fabs(local.Determinant()) > 1e-6 * axesVolume) || !mMeshesKeyframed)
         local.SetIdentity();
     // A left-handed matrix marks a mirrored mesh: its keyframer node holds
     // the placement right-handed, so its points are mirrored back on X.
