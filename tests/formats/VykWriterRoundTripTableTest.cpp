@@ -65,7 +65,9 @@ const FormatRow kFormats[] = {
     {"COLLADA", "dae", nullptr, true, true, true, true, true, true, kOnNode, kAnyLength, 1e-6},
     {"VYK7", "vyk", "VYK binary (*.vyk)", true, true, true, true, true, true, kOnNode, kAnyLength, 1e-9},
     {"VYK7ascii", "vyk", "VYK ascii (*.vyk)", true, true, true, true, true, true, kOnNode, kAnyLength, 1e-5},
-    {"VYK6", "vyk", "VYK 6.0 binary (*.vyk)", true, true, true, true, true, true, kOnNode, kAnyLength, 1e-9},
+    // Curves through the older key list: slopes it cannot name are written as
+    // single-precision user slopes, the animation within 1e-7.
+    {"VYK6", "vyk", "VYK 6.0 binary (*.vyk)", true, true, true, true, true, true, kOnNode, kAnyLength, 1e-7},
     {"VYK6ascii", "vyk", "VYK 6.0 ascii (*.vyk)", true, true, true, true, true, true, kOnNode, kAnyLength, 1e-5},
 };
 
@@ -83,13 +85,8 @@ struct LeftOff
 };
 const LeftOff kLeftOff[] = {
     // The COLLADA writer binds only the materials that polygons use.
-    // Everything, the text forms with 7 digits of a key's value.
     {"COLLADA", "Materials", kNodeMaterials},
-    // Everything, the text forms with 7 digits of a key's value.
     {"COLLADA", "LongName", kNodeMaterials},
-    // The VYK 6 writer changes the tangents of automatic keys (here by less than 1e-6).
-    {"VYK6", "Random", kMotion},
-    {"VYK6ascii", "Random", kMotion},
 };
 
 bool Checked(const FormatRow& format, const std::string& scene, Aspect aspect)

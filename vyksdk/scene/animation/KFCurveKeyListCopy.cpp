@@ -23,9 +23,10 @@ int32_t BitsNotHeld(int version)
     return 0x7000;
 }
 
+// The copy must give the very slopes of the curve: a user key carries them exactly.
 bool SameSlope(float a, float b)
 {
-    return std::fabs(a - b) <= 1e-5f * std::max(1.0f, std::fabs(a));
+    return a == b;
 }
 
 bool IsUser(int32_t flags)
