@@ -333,7 +333,9 @@ private:
     // ---- Materials, effects, textures and images
     // Connects the materials of the instance's <bind_material> to the node and
     // appends the symbol of each one connected; false without node or instance.
-    bool BindMaterials(VykNode* node, xmlNodePtr instance, std::vector<VykString>& symbols);
+    // beside: the node keeps its materials (symbols holds theirs) and the
+    // instance's come after them.
+    bool BindMaterials(VykNode* node, xmlNodePtr instance, std::vector<VykString>& symbols, bool beside = false);
     VykObject* ImportMaterial(xmlNodePtr material);
     VykObject* ImportEffect(xmlNodePtr effect);
     // Says that a bump map an effect keeps in an <extra> is not read (one

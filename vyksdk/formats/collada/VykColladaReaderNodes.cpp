@@ -456,6 +456,17 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
     size_t pivotAt = 0;
     bool pivotRead = false;
     bool pivotJoint = false;
+    // The symbols of the materials bound to node, in the order of its
+    // materials: a further instance of our child node binds after them.
+    std::vector<VykString> nodeSymbols;
+    const auto bindMaterials = [&](xmlNodePtr instance) {
+        const bool beside = current->GetNodeAttribute() != nullptr;
+        std::vector<VykString> symbols = beside ? nodeSymbols : std::vector<VykString>();
+        BindMaterials(current, instance, symbols, beside);
+        if (current == node)
+            nodeSymbols = symbols;
+        return symbols;
+    };
     for (xmlNodePtr walk = element->children; !IsCancelled();) {
         const bool fromPivot = pivotAt < pivotInstances.size();
         xmlNodePtr child = fromPivot ? pivotInstances[pivotAt++] : walk;
@@ -481,8 +492,7 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
         if (kind == VykColladaNodeChild::InstanceGeometry) {
             if (!current)
                 continue;
-            std::vector<VykString> symbols;
-            BindMaterials(current, child, symbols);
+            const std::vector<VykString> symbols = bindMaterials(child);
             const char* const geometryId = VykColladaDom::PeekUrlId(child);
             IdEntry* entry = FindEntry(VykColladaLibrary::Geometries, std::string_view(geometryId));
             // The id names the geometry in the messages of its first reading
@@ -500,6 +510,9 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
                                 added;
                     // The first one added became the default attribute.
                     attached = added;
+                } else if (current->GetNodeAttribute()) {
+                    // Lines beside the mesh of our child node.
+                    attached = current->AddNodeAttribute(geometry);
                 } else {
                     current->SetNodeAttribute(geometry);
                 }
@@ -507,8 +520,7 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
         } else if (kind == VykColladaNodeChild::InstanceController) {
             if (!current)
                 continue;
-            std::vector<VykString> symbols;
-            BindMaterials(current, child, symbols);
+            const std::vector<VykString> symbols = bindMaterials(child);
             if (VykGeometry* geometry = ImportController(VykColladaDom::GetUrlId(child), symbols)) {
                 NameAfterAttribute(current, node, geometry);
                 current->SetNodeAttribute(geometry);
@@ -623,8 +635,11 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
                 node->AddChild(current);
             else
                 nodeHasAttribute = true;
-            current = nullptr;
-            nextNodeWanted = true;
+            // Every instance of our child node is this node's own.
+            if (current != node || pivotAt >= pivotInstances.size()) {
+                current = nullptr;
+                nextNodeWanted = true;
+            }
         }
     }
     if (current && current != node && !current->GetNodeAttribute()) {
@@ -677,6 +692,14 @@ bool VykColladaReader::ReadAttributePivot(xmlNodePtr element, const char* ownerN
     VykObject* attribute = nullptr;
     if (!pivot.instances.empty()) {
         const VykColladaNodeChild kind = VykClassifyNodeChild(pivot.instances[0]);
+        // A skin's bind shape is given in the child node's frame: a skinned
+        // mesh stays on that node. A morph places its mesh as a geometry does.
+        if (kind == VykColladaNodeChild::InstanceController) {
+            const IdEntry* entry =
+                FindEntry(VykColladaLibrary::Controllers, VykColladaDom::GetUrlId(pivot.instances[0]));
+            if (!entry || !VykColladaDom::FindChild(entry->element, "morph"))
+                return false;
+        }
         if (kind == VykColladaNodeChild::InstanceCamera || kind == VykColladaNodeChild::InstanceLight)
             attribute = GetLibraryObject(kind == VykColladaNodeChild::InstanceLight ? VykColladaLibrary::Lights
                                                                                     : VykColladaLibrary::Cameras,
