@@ -68,6 +68,19 @@ bool VykColladaReader::BindMaterials(VykNode* node, xmlNodePtr instance, std::ve
     return true;
 }
 
+void VykColladaReader::BindInstanceMaterials(VykNode* node, xmlNodePtr instance, bool fromPivot,
+                                             std::vector<VykString>& symbols)
+{
+    // The instances of our child node come one after the other, with no
+    // other node read between them.
+    const bool beside = fromPivot && node->GetNodeAttribute();
+    if (beside)
+        symbols = mPivotSymbols;
+    BindMaterials(node, instance, symbols, beside);
+    if (fromPivot)
+        mPivotSymbols = symbols;
+}
+
 VykObject* VykColladaReader::ImportMaterial(xmlNodePtr element)
 {
     using namespace vyk_collada_materials_detail;

@@ -456,17 +456,6 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
     size_t pivotAt = 0;
     bool pivotRead = false;
     bool pivotJoint = false;
-    // The symbols of the materials bound to node, in the order of its
-    // materials: a further instance of our child node binds after them.
-    std::vector<VykString> nodeSymbols;
-    const auto bindMaterials = [&](xmlNodePtr instance) {
-        const bool beside = current->GetNodeAttribute() != nullptr;
-        std::vector<VykString> symbols = beside ? nodeSymbols : std::vector<VykString>();
-        BindMaterials(current, instance, symbols, beside);
-        if (current == node)
-            nodeSymbols = symbols;
-        return symbols;
-    };
     for (xmlNodePtr walk = element->children; !IsCancelled();) {
         const bool fromPivot = pivotAt < pivotInstances.size();
         xmlNodePtr child = fromPivot ? pivotInstances[pivotAt++] : walk;
@@ -492,7 +481,8 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
         if (kind == VykColladaNodeChild::InstanceGeometry) {
             if (!current)
                 continue;
-            const std::vector<VykString> symbols = bindMaterials(child);
+            std::vector<VykString> symbols;
+            BindInstanceMaterials(current, child, fromPivot, symbols);
             const char* const geometryId = VykColladaDom::PeekUrlId(child);
             IdEntry* entry = FindEntry(VykColladaLibrary::Geometries, std::string_view(geometryId));
             // The id names the geometry in the messages of its first reading
@@ -520,7 +510,8 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
         } else if (kind == VykColladaNodeChild::InstanceController) {
             if (!current)
                 continue;
-            const std::vector<VykString> symbols = bindMaterials(child);
+            std::vector<VykString> symbols;
+            BindInstanceMaterials(current, child, fromPivot, symbols);
             if (VykGeometry* geometry = ImportController(VykColladaDom::GetUrlId(child), symbols)) {
                 NameAfterAttribute(current, node, geometry);
                 current->SetNodeAttribute(geometry);
