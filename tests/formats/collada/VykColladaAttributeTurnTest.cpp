@@ -129,10 +129,9 @@ TEST_F(ColladaTest, GivesTheAttributeOfOurOwnChildNodeBackToItsNode)
     for (const Case& c : cases) {
         mScene->Clear();
         NewLog();
-        ASSERT_TRUE(ImportText(Document(kLibraries + kMeshLibraries, "<node id='n' name='n'><translate>1 2 3</translate>"
-                                                                     "<node id='p' name='" +
-                                                                         c.pivot + "</node><node id='k' name='k'/></node>")))
-            << c.what;
+        const std::string nodes = "<node id='n' name='n'><translate>1 2 3</translate><node id='p' name='" + c.pivot +
+                                  "</node><node id='k' name='k'/></node>";
+        ASSERT_TRUE(ImportText(Document(kLibraries + kMeshLibraries, nodes))) << c.what;
         VykNode* n = Node("n");
         ASSERT_NE(n, nullptr) << c.what;
         EXPECT_EQ(n->GetChildCount(), c.givenBack ? 1 : 2) << c.what;
