@@ -121,7 +121,7 @@ bool VykColladaAttributePivot::Read(xmlNodePtr element, const std::string& owner
             turn[axis] = r[3];
             stage = Turning;
         } else if ((kind == VykColladaNodeChild::InstanceGeometry || kind == VykColladaNodeChild::InstanceCamera ||
-                    kind == VykColladaNodeChild::InstanceLight) &&
+                    kind == VykColladaNodeChild::InstanceLight || kind == VykColladaNodeChild::InstanceController) &&
                    stage != Translated) {
             instances.push_back(child);
             stage = Instances;
@@ -134,9 +134,9 @@ bool VykColladaAttributePivot::Read(xmlNodePtr element, const std::string& owner
     if (stage != Marked)
         return false;
     // One attribute (lines beside a mesh come as more geometry instances), or
-    // a joint without one.
+    // none: a joint, or a node with only a geometric transform.
     if (instances.empty())
-        return joint;
+        return joint || geometric;
     for (size_t i = 1; i < instances.size(); ++i) {
         if (VykClassifyNodeChild(instances[i]) != VykColladaNodeChild::InstanceGeometry)
             return false;

@@ -28,9 +28,11 @@ struct VykColladaAttributePivot
     // The turn the child node's last rotations undo (Euler angles, each axis
     // written once, X first), as the reader composes an attribute's turn.
     VykVector4 turn;
-    // The instances of geometries, cameras and lights in document order (a
-    // controller's skin binds to the frame of the node holding it, so a
-    // child node holding one stays a node); "type" JOINT without one.
+    // The instances of geometries, controllers, cameras and lights in
+    // document order (the reader takes a controller only when it is a morph:
+    // a skin's bind shape is given in the frame of the child node, which
+    // therefore stays a node); "type" JOINT or a geometric transform alone
+    // without one.
     std::vector<xmlNodePtr> instances;
     bool joint = false;
 

@@ -333,7 +333,12 @@ private:
     // ---- Materials, effects, textures and images
     // Connects the materials of the instance's <bind_material> to the node and
     // appends the symbol of each one connected; false without node or instance.
-    bool BindMaterials(VykNode* node, xmlNodePtr instance, std::vector<VykString>& symbols);
+    // beside: the node keeps its materials (symbols holds theirs) and the
+    // instance's come after them.
+    bool BindMaterials(VykNode* node, xmlNodePtr instance, std::vector<VykString>& symbols, bool beside = false);
+    // BindMaterials for an instance of the node element; the instances of
+    // our child node (fromPivot) all bind to one node, each after the last.
+    void BindInstanceMaterials(VykNode* node, xmlNodePtr instance, bool fromPivot, std::vector<VykString>& symbols);
     VykObject* ImportMaterial(xmlNodePtr material);
     VykObject* ImportEffect(xmlNodePtr effect);
     // Says that a bump map an effect keeps in an <extra> is not read (one
@@ -434,6 +439,9 @@ private:
     int64_t mPoseEntries = 0;
     std::unordered_map<xmlNodePtr, int64_t> mInstanceSizes;
     std::vector<VykString> mSamplerWarnings;
+    // The symbols of the materials the instances of our child node bound so
+    // far, in the order of the node's materials.
+    std::vector<VykString> mPivotSymbols;
     // The rows of the geometry source read last.
     VykColladaRows mRows;
 };

@@ -42,7 +42,7 @@ VykString Quoted(const VykString& text)
 
 } // namespace vyk_collada_materials_detail
 
-bool VykColladaReader::BindMaterials(VykNode* node, xmlNodePtr instance, std::vector<VykString>& symbols)
+bool VykColladaReader::BindMaterials(VykNode* node, xmlNodePtr instance, std::vector<VykString>& symbols, bool beside)
 {
     if (!node || !instance)
         return false;
@@ -52,16 +52,33 @@ bool VykColladaReader::BindMaterials(VykNode* node, xmlNodePtr instance, std::ve
         technique = VykColladaDom::FindChild(bind, "technique");
     if (!technique)
         return true;
-    node->RemoveAllMaterials();
+    if (!beside)
+        node->RemoveAllMaterials();
     for (xmlNodePtr material = VykColladaDom::FindChild(technique, "instance_material"); material;
          material = VykColladaDom::FindChild(technique, "instance_material", material)) {
         VykObject* object = GetLibraryObject(VykColladaLibrary::Materials, VykColladaDom::GetTargetId(material));
         if (!object || !object->GetClassId().Is(VykSurfaceMaterial::ClassId))
             continue;
-        node->AddMaterial(static_cast<VykSurfaceMaterial*>(object));
-        symbols.push_back(VykColladaDom::GetAttribute(material, "symbol"));
+        const int at = node->AddMaterial(static_cast<VykSurfaceMaterial*>(object));
+        // Beside other materials a symbol is kept at its material's place
+        // only: one the node held already keeps that material's symbol.
+        if (!beside || at == static_cast<int>(symbols.size()))
+            symbols.push_back(VykColladaDom::GetAttribute(material, "symbol"));
     }
     return true;
+}
+
+void VykColladaReader::BindInstanceMaterials(VykNode* node, xmlNodePtr instance, bool fromPivot,
+                                             std::vector<VykString>& symbols)
+{
+    // The instances of our child node come one after the other, with no
+    // other node read between them.
+    const bool beside = fromPivot && node->GetNodeAttribute();
+    if (beside)
+        symbols = mPivotSymbols;
+    BindMaterials(node, instance, symbols, beside);
+    if (fromPivot)
+        mPivotSymbols = symbols;
 }
 
 VykObject* VykColladaReader::ImportMaterial(xmlNodePtr element)

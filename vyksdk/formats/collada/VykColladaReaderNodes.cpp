@@ -482,7 +482,7 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
             if (!current)
                 continue;
             std::vector<VykString> symbols;
-            BindMaterials(current, child, symbols);
+            BindInstanceMaterials(current, child, fromPivot, symbols);
             const char* const geometryId = VykColladaDom::PeekUrlId(child);
             IdEntry* entry = FindEntry(VykColladaLibrary::Geometries, std::string_view(geometryId));
             // The id names the geometry in the messages of its first reading
@@ -500,6 +500,9 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
                                 added;
                     // The first one added became the default attribute.
                     attached = added;
+                } else if (current->GetNodeAttribute()) {
+                    // Lines beside the mesh of our child node.
+                    attached = current->AddNodeAttribute(geometry);
                 } else {
                     current->SetNodeAttribute(geometry);
                 }
@@ -508,7 +511,7 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
             if (!current)
                 continue;
             std::vector<VykString> symbols;
-            BindMaterials(current, child, symbols);
+            BindInstanceMaterials(current, child, fromPivot, symbols);
             if (VykGeometry* geometry = ImportController(VykColladaDom::GetUrlId(child), symbols)) {
                 NameAfterAttribute(current, node, geometry);
                 current->SetNodeAttribute(geometry);
@@ -623,8 +626,11 @@ VykNode* VykColladaReader::ImportNode(xmlNodePtr element, int depth, const std::
                 node->AddChild(current);
             else
                 nodeHasAttribute = true;
-            current = nullptr;
-            nextNodeWanted = true;
+            // Every instance of our child node is this node's own.
+            if (current != node || pivotAt >= pivotInstances.size()) {
+                current = nullptr;
+                nextNodeWanted = true;
+            }
         }
     }
     if (current && current != node && !current->GetNodeAttribute()) {
@@ -677,6 +683,14 @@ bool VykColladaReader::ReadAttributePivot(xmlNodePtr element, const char* ownerN
     VykObject* attribute = nullptr;
     if (!pivot.instances.empty()) {
         const VykColladaNodeChild kind = VykClassifyNodeChild(pivot.instances[0]);
+        // A skin's bind shape is given in the child node's frame: a skinned
+        // mesh stays on that node. A morph places its mesh as a geometry does.
+        if (kind == VykColladaNodeChild::InstanceController) {
+            const IdEntry* entry =
+                FindEntry(VykColladaLibrary::Controllers, VykColladaDom::GetUrlId(pivot.instances[0]));
+            if (!entry || !VykColladaDom::FindChild(entry->element, "morph"))
+                return false;
+        }
         if (kind == VykColladaNodeChild::InstanceCamera || kind == VykColladaNodeChild::InstanceLight)
             attribute = GetLibraryObject(kind == VykColladaNodeChild::InstanceLight ? VykColladaLibrary::Lights
                                                                                     : VykColladaLibrary::Cameras,

@@ -153,8 +153,10 @@ bool VykColladaWriter::ExportLineAttribute(xmlNodePtr target, VykNode* node, Vyk
     const bool besideMesh = mesh != mWrittenMeshes.end() && mesh->second.controllerId.empty() &&
                             SharesPoints(*line, mesh->second.mesh);
     std::string symbol;
+    // The lines' material is one the mesh's polygons do not use, also when
+    // they go into a geometry of their own.
     VykSurfaceMaterial* material =
-        LineMaterial(node, besideMesh ? mesh->second.symbols : std::vector<std::string>(), symbol);
+        LineMaterial(node, mesh != mWrittenMeshes.end() ? mesh->second.symbols : std::vector<std::string>(), symbol);
     auto written = mWrittenMeshes.find(line);
     if (written == mWrittenMeshes.end()) {
         const std::vector<std::vector<int>> polylines = WrittenPolylines(line, name);
