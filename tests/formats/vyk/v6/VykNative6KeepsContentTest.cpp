@@ -289,18 +289,22 @@ TEST_F(Native6KeepsContent, AnimationLayersKeepTheirNamesAndKeysWhereTheLayoutHo
     struct Case
     {
         bool baseKeys;
+        double detailWeight;
         const char* expected;
+        const char* warning;  // what the one warning names; null: none
     };
     // A later layer's keys travel in the legacy layers of the first layer's
-    // channel record: without keys in the first layer there is no record,
-    // and the export says so once.
+    // channel record: without keys in the first layer there is no record.
+    // Layer settings have no place at all. The export tells each loss once.
     const Case cases[] = {
-        {true, "Base{1 2} Detail{3 4} "},
-        {false, "Base{} Detail{} "},
+        {true, 100.0, "Base{1 2} Detail{3 4} ", nullptr},
+        {false, 100.0, "Base{} Detail{} ", "not written: Walk/Detail/Mover.Lcl Translation"},
+        {true, 50.0, "Base{1 2} Detail{3 4} ", "modes); not written for: Walk/Detail"},
     };
     for (const int format : kVyk6Formats) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::to_string(format) + (c.baseKeys ? " both layers" : " later layer only"));
+            SCOPED_TRACE(std::to_string(format) + (c.baseKeys ? " both layers " : " later layer only ") +
+                         std::to_string(c.detailWeight));
             VykIssueLog* log = VykIssueLog::Create(mManager, "", "");
             ASSERT_NE(log, nullptr);
             VykScene* scene = VykScene::Create(mManager, "animated");
@@ -309,6 +313,7 @@ TEST_F(Native6KeepsContent, AnimationLayersKeepTheirNamesAndKeysWhereTheLayoutHo
             VykAnimStack* stack = VykAnimStack::Create(scene, "Walk");
             for (const char* name : {"Base", "Detail"})
                 stack->AddMember(VykAnimLayer::Create(scene, name));
+            stack->GetLayer(1)->Weight.Set(c.detailWeight);
             if (c.baseKeys)
                 AddKeys(mover, stack->GetLayer(0), 1.0f, 2.0f);
             AddKeys(mover, stack->GetLayer(1), 3.0f, 4.0f);
@@ -316,11 +321,11 @@ TEST_F(Native6KeepsContent, AnimationLayersKeepTheirNamesAndKeysWhereTheLayoutHo
             VykScene* read = RoundTrip(scene, format);
             EXPECT_EQ(LayersText(read, "Walk", "Mover"), c.expected);
             const std::vector<std::string> told = Warnings(log, "animation layer");
-            if (c.baseKeys) {
-                EXPECT_TRUE(told.empty());
-            } else {
+            if (c.warning) {
                 ASSERT_EQ(told.size(), 1u);
-                EXPECT_NE(told[0].find("Walk/Detail/Mover.Lcl Translation"), std::string::npos) << told[0];
+                EXPECT_NE(told[0].find(c.warning), std::string::npos) << told[0];
+            } else {
+                EXPECT_TRUE(told.empty()) << told[0];
             }
             read->Destroy();
             scene->Destroy();

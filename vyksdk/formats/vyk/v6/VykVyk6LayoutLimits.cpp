@@ -107,6 +107,16 @@ void CheckLaterLayers(VykAnimStack& stack, Loss& layers)
     }
 }
 
+// Whether any setting of the layer differs from a new layer's.
+bool HasOwnSettings(VykAnimLayer& layer)
+{
+    const VykDouble3 color = layer.Color.GetDouble3();
+    return layer.Weight.GetDouble() != 100.0 || layer.Weight.GetSrcObjectCount() > 0 || layer.Mute.GetBool() ||
+           layer.Solo.GetBool() || layer.Lock.GetBool() || color[0] != 0.8 || color[1] != 0.8 || color[2] != 0.8 ||
+           layer.BlendMode.GetInt() != 0 || layer.RotationAccumulationMode.GetInt() != 0 ||
+           layer.ScaleAccumulationMode.GetInt() != 0 || layer.BlendModeBypass.GetUInt64() != 0;
+}
+
 void Post(VykIssueLog& log, const Loss& loss)
 {
     if (loss.names.empty())
@@ -138,8 +148,18 @@ void VykPostVyk6LayoutLimits(VykScene& scene)
                 {}};
     for (VykObject* object : VykSourcesOfClass(scene, VykGeometry::ClassId))
         CheckBlendShapes(*static_cast<VykGeometry*>(object), targetNames, shapeNames, extraTargets);
-    for (VykObject* object : VykSourcesOfClass(scene, VykAnimStack::ClassId))
-        CheckLaterLayers(*static_cast<VykAnimStack*>(object), layers);
-    for (const Loss* loss : {&targetNames, &shapeNames, &extraTargets, &layers})
+    Loss settings{"VYK 6 holds no animation layer settings (weight, mute, solo, lock, colour, blend and accumulation "
+                  "modes); not written for:",
+                  {}};
+    for (VykObject* object : VykSourcesOfClass(scene, VykAnimStack::ClassId)) {
+        auto* stack = static_cast<VykAnimStack*>(object);
+        CheckLaterLayers(*stack, layers);
+        for (int l = 0; l < stack->GetLayerCount(); ++l) {
+            VykAnimLayer* layer = stack->GetLayer(l);
+            if (layer && HasOwnSettings(*layer))
+                settings.Add(std::string(stack->GetName()) + "/" + layer->GetName());
+        }
+    }
+    for (const Loss* loss : {&targetNames, &shapeNames, &extraTargets, &layers, &settings})
         Post(*log, *loss);
 }
