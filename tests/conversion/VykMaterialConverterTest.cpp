@@ -267,6 +267,29 @@ TEST_F(VykMaterialConverterTest, LayerTexturesBecomeOneMaterialCopyPerDistinctPo
     EXPECT_STREQ(mMesh->GetLayer(0)->GetUVs(kDiffuse)->GetName(), "UVSet0");
 }
 
+TEST_F(VykMaterialConverterTest, MaterialsNoPolygonUsesStayOnTheNode)
+{
+    // M0 and M2 are used by no polygon, before and after the one in use.
+    MaterialElement({0, 1, 2}, eVykByPolygon, {1, 1, 1, 1});
+    TextureElement(0, kDiffuse, eVykAllSame, {0}, {0});
+    VykSurfaceMaterial* m1 = mMaterials[1];
+
+    VykMaterialConverter converter(mManager);
+    ASSERT_TRUE(converter.MoveLayerTexturesToMaterials(mScene));
+
+    // The textured copy first, then the unused ones as they were.
+    ASSERT_EQ(mNode->GetMaterialCount(), 3);
+    EXPECT_STREQ(mNode->GetMaterial(0)->GetName(), "M1");
+    EXPECT_NE(mNode->GetMaterial(0), m1);
+    EXPECT_EQ(ChannelUses(mNode->GetMaterial(0)).size(), 1u);
+    EXPECT_EQ(mNode->GetMaterial(1), mMaterials[0]);
+    EXPECT_EQ(mNode->GetMaterial(2), mMaterials[2]);
+    EXPECT_TRUE(ChannelUses(mMaterials[0]).empty());
+    EXPECT_TRUE(InScene(mMaterials[0]) && InScene(mMaterials[2]));
+    EXPECT_FALSE(InScene(m1));
+    EXPECT_EQ(Indices(mMesh->GetLayer(0)->GetMaterials()), (std::vector<int>{0, 0, 0, 0}));
+}
+
 TEST_F(VykMaterialConverterTest, SharedCopiesServeNodesThatListTheMaterialElsewhere)
 {
     for (const bool share : {true, false}) {

@@ -95,12 +95,16 @@ const std::vector<Loss> kFormatLimits = Joined({
     // animatable integers and doubles only: those of Bool, Float and vector
     // properties are not written (the issue log names each).
     Each(7, "VykNode 'hips'", {"uBoolLimited", "uFloat", "uColor", "uVec3"}),
-    // VYK 6 and 5 write the first animation layer of a take only: the second
+    // VYK 6 carries a later layer's keys only inside the first layer's
+    // channel records: the second layer animates a property the first does
+    // not, so its curve node and curve are not written (the issue log names
+    // them), and the layer's own properties are not held.
+    {{6, {"VykAnimLayer 'over'"}}, {6, {"VykAnimCurveNode 'R'"}}, {6, {"VykAnimCurve '' flags"}},
+     {6, {"VykAnimCurve ''  keys 0:15:"}}},
+    Each(6, "VykNode 'hips'", {"Lcl Rotation"}),
+    // VYK 5 writes the first animation layer of a take only: the second
     // layer, its curve node and curve are not written, and the first layer
     // reads back under a name of the reader's.
-    {{6, {"VykAnimLayer 'over'"}}, {6, {"VykAnimCurveNode 'R'"}}, {6, {"VykAnimCurve '' flags"}},
-     {6, {"VykAnimCurve ''  keys 0:15:"}}, {6, {"VykAnimLayer 'base'"}}, {6, {"VykAnimStack 'take'  * "}}},
-    Each(6, "VykNode 'hips'", {"Lcl Rotation"}),
     {{5, {"VykAnimLayer 'over'"}}, {5, {"VykAnimCurveNode 'R'"}}, {5, {"VykAnimCurve ''  keys 0:15:"}},
      {5, {"VykAnimLayer 'base'"}}, {5, {"VykAnimStack 'take'  * "}}},
     {{5, {"VykAnimCurve '' flags"}}}, // the second layer's curve

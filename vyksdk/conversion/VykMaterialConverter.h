@@ -32,7 +32,8 @@ public:
     // Layer layout to material layout: every distinct combination of material
     // and layer textures used by a polygon becomes a copy of the material with
     // those textures connected (textures stacked on one channel by several
-    // layers become a layered texture); the texture elements go, and the old
+    // layers become a layered texture); the texture elements go. A node's
+    // materials that no polygon uses stay on it after the copies; the old
     // materials that no node holds any more are destroyed. True when every
     // geometry node was converted.
     bool MoveLayerTexturesToMaterials(VykScene* scene);

@@ -138,14 +138,18 @@ void StackTexture(VykManager* manager, PolygonWork& work, VykPolygonMaterialReco
 }
 
 // The material slots of the node, in the order its records first appeared,
-// replace its materials; layer 0's indexes follow.
-void ReplaceNodeMaterials(VykNode& node, VykLayerElementMaterial& element, const VykArray<VykSurfaceMaterial*>& slots)
+// replace its materials; layer 0's indexes follow. The materials no polygon
+// uses follow the slots unchanged: the node keeps what it held.
+void ReplaceNodeMaterials(VykNode& node, VykLayerElementMaterial& element, const VykArray<VykSurfaceMaterial*>& slots,
+                          const std::vector<VykSurfaceMaterial*>& unused)
 {
     node.RemoveAllMaterials();
     VykArray<int> positions;
     positions.Resize(slots.GetCount());
     for (int m = 0; m < slots.GetCount(); ++m)
         positions[m] = slots[m] ? node.AddMaterial(slots[m]) : -1;
+    for (VykSurfaceMaterial* material : unused)
+        node.AddMaterial(material);
     VykLayerElementArrayTemplate<int>& indices = element.GetIndexArray();
     const int total = indices.GetCount();
     if (total <= 0)
@@ -509,7 +513,19 @@ bool VykMaterialConverter::ConvertGeometryLayerTextures(VykNode* node, VykGeomet
             if (slot >= 0 && slot < slots.GetCount())
                 slots[slot] = material;
         }
-        detail::ReplaceNodeMaterials(*node, *materials, slots);
+        // A material that no record names is used by no polygon.
+        std::vector<bool> used(nodeMaterials.size(), false);
+        for (int e = 0; e < slotsOfRecords.GetCount(); ++e) {
+            const int index = slotsOfRecords.GetEntry(e).record.materialIndex;
+            if (index >= 0 && static_cast<size_t>(index) < used.size())
+                used[static_cast<size_t>(index)] = true;
+        }
+        std::vector<VykSurfaceMaterial*> unused;
+        for (size_t m = 0; m < nodeMaterials.size(); ++m) {
+            if (!used[m] && nodeMaterials[m])
+                unused.push_back(nodeMaterials[m]);
+        }
+        detail::ReplaceNodeMaterials(*node, *materials, slots, unused);
     }
 
     node->GetRootProperty().DisconnectAllSrcObjectByCriteria(VykCriteria::ObjectType(VykTexture::ClassId));

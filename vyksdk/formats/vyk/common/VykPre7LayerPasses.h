@@ -11,5 +11,6 @@ class VykScene;
 void VykResolvePre7LayerElements(VykScene* scene);
 
 // Textures held in texture layer elements move onto the channel properties
-// of the nodes' materials; materials no node holds afterwards are destroyed.
+// of the nodes' materials; materials no polygon uses stay on their node,
+// materials no node holds afterwards are destroyed.
 void VykMovePre7LayerTexturesToMaterials(VykScene* scene);

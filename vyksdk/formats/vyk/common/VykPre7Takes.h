@@ -20,11 +20,14 @@ struct VykPre7TakeFormat
     // Key layout of the channel records.
     int32_t keyVersion = 4004;
     // The VYK 6 form. Writing: a take needs its stack's first layer (else the
-    // section closes and fails), only animated objects are written (generic
-    // nodes and constraints too, no "Shininess" scaling), a node's "Lcl"
+    // section closes and fails), "LayerNames" names the stack's layers, only
+    // objects animated in the first layer are written (generic nodes and
+    // constraints too, no "Shininess" scaling), each channel record carries
+    // the property's curve node of layer k as its KF layer k, a node's "Lcl"
     // channels go inside "Channel" "Transform", the switcher's channels
-    // stand in the take's block. Reading: "LayerNames", the KF layers k
-    // of a channel into the stack's layer k (made as "Layer" k), the object
+    // stand in the take's block. Reading: "LayerNames" (the stack's layers
+    // take their names, the next missing one is made), the KF layers k of a
+    // channel into the stack's layer k (made as "Layer" k), the object
     // fields of every record name the objects section knows, the merge
     // option for every object, and the status from before a take kept when
     // the take leaves it clear.
@@ -61,7 +64,8 @@ bool VykHasAnimatedProperty(VykObject* object, VykAnimLayer* layer);
 using VykPre7TakeObjectFinder = std::function<VykObject*(const char* recordName, const char* name)>;
 
 // The takes of the take list the read-options pass filled (impl.takeInfos),
-// each into a stack of its name with a layer "Layer0"; the take infos of the
+// each into a stack of its name with a layer "Layer0" (renamed after the
+// take's "LayerNames" in the VYK 6 form); the take infos of the
 // takes read go to the scene. False when a take failed (the others are
 // still read).
 bool VykReadPre7Takes(VykNativeReader7Impl& impl, VykScene* scene, const VykPre7TakeObjectFinder& find,

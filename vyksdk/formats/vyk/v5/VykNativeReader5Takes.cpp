@@ -247,6 +247,26 @@ void ReadLayerNames(VykFieldIO& io, VykTakeInfo& take)
     io.EndReadField();
 }
 
+// The stack's layer of each "LN" record takes its name; a record for the
+// next layer after the last makes that layer (a layer without keys still
+// has its place and name). Records naming other places are passed over.
+void NameStackLayers(VykScene* scene, VykAnimStack* stack, const VykTakeInfo& take)
+{
+    for (int i = 0; i < take.GetLayerCount(); ++i) {
+        const VykTakeLayerInfo* record = take.GetLayer(i);
+        if (!record || record->id < 0 || record->name.IsEmpty())
+            continue;
+        VykAnimLayer* layer = record->id < stack->GetLayerCount() ? stack->GetLayer(record->id) : nullptr;
+        if (!layer && record->id == stack->GetLayerCount()) {
+            layer = VykAnimLayer::Create(static_cast<VykObject*>(scene), record->name.Buffer());
+            if (layer)
+                stack->AddMember(layer);
+        }
+        if (layer)
+            layer->SetName(record->name.Buffer());
+    }
+}
+
 // The take's warps, each a curve of the scene held by a warp node, in the
 // scene's warp set of the take; that set is the current one while the take's
 // channels are read.
@@ -352,6 +372,8 @@ bool ReadTakeContent(VykNativeReader7Impl& impl, VykFieldIO& io, VykScene* scene
             io.EndReadField();
         }
     }
+    if (format.layout6)
+        NameStackLayers(scene, stack, take);
     KFCurveSetTimeWarpSet(nullptr);
     return true;
 }

@@ -90,8 +90,28 @@ void StoreScaled(VykFieldIO& io, KFCurveNode* tree, int32_t keyVersion)
     KFCurveNode::Destroy(scaled);
 }
 
+// The property's curve nodes in the stack's later layers go into the
+// tree's legacy layers of their number; the numbers added are returned.
+std::vector<int32_t> AddLaterLayers(KFCurveNode& tree, const VykProperty& property, VykAnimLayer* layer)
+{
+    std::vector<int32_t> added;
+    const VykCriteria stacks = VykCriteria::ObjectType(VykAnimStack::ClassId);
+    auto* stack = layer ? static_cast<VykAnimStack*>(layer->GetRootProperty().GetDstObjectByCriteria(stacks, 0)) : nullptr;
+    for (int k = 1; stack && k < stack->GetLayerCount(); ++k) {
+        VykAnimCurveNode* other = property.GetCurveNodeOfLayer(stack->GetLayer(k), false);
+        if (!other || other->GetChannelCount() == 0)
+            continue;
+        if (KFCurveNode* source = other->GetKFCurveNode(false)) {
+            if (tree.CopyIntoLayer(k, source))
+                added.push_back(k);
+            other->ReleaseKFCurveNode();
+        }
+    }
+    return added;
+}
+
 void StoreCurveNode(VykFieldIO& io, const VykProperty& property, VykAnimCurveNode* curveNode, VykTimeWarpSet* warps,
-                    const VykPre7TakeFormat& format, bool scaleShininess)
+                    const VykPre7TakeFormat& format, bool scaleShininess, VykAnimLayer* layer = nullptr)
 {
     if (!curveNode || curveNode->GetChannelCount() == 0)
         return;
@@ -99,11 +119,14 @@ void StoreCurveNode(VykFieldIO& io, const VykProperty& property, VykAnimCurveNod
     if (!tree)
         return;
     KFCurveNodeHandle::AssignTimeWarp(curveNode, KFCurveNodeHandle(tree), warps);
+    const std::vector<int32_t> added = format.layout6 ? AddLaterLayers(*tree, property, layer) : std::vector<int32_t>();
     if (scaleShininess && std::strcmp(property.GetName(), "Shininess") == 0 && tree->GetCount() == 0 &&
         tree->GetCurve())
         StoreScaled(io, tree, format.keyVersion);
     else
         tree->Store(io, false, true, true, "Channel", false, format.keyVersion);
+    for (int32_t k : added)
+        tree->DetachLayer(k, true);
     curveNode->ReleaseKFCurveNode();
 }
 
@@ -118,7 +141,7 @@ VykAnimCurveNode* CurveNodeInLayer(const VykProperty& property, VykAnimLayer* la
 void StoreProperty(VykFieldIO& io, const VykProperty& property, VykAnimLayer* layer, VykTimeWarpSet* warps,
                    const VykPre7TakeFormat& format, bool scaleShininess)
 {
-    StoreCurveNode(io, property, CurveNodeInLayer(property, layer), warps, format, scaleShininess);
+    StoreCurveNode(io, property, CurveNodeInLayer(property, layer), warps, format, scaleShininess, layer);
 }
 
 constexpr const char* kTransformProperties[] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"};
@@ -147,7 +170,7 @@ void WriteChannelRecords(VykFieldIO& io, VykObject* object, VykAnimLayer* layer,
                 io.WriteString("Transform");
                 io.BeginWriteBlock();
                 for (int i = 0; i < 3; ++i)
-                    StoreCurveNode(io, transformProperties[i], transform[i], warps, format, false);
+                    StoreCurveNode(io, transformProperties[i], transform[i], warps, format, false, layer);
                 io.EndWriteBlockAndField();
             }
         }
@@ -185,6 +208,26 @@ void WriteObject(VykFieldIO& io, const char* record, VykObject* object, VykAnimL
 
 // "TimeWarps" with the scene's warps of the take, which become the warps the
 // channel records name by id.
+// "LayerNames": one "LN" {index, name} per layer of the stack, so that the
+// reader gives the layers their names back.
+void WriteLayerNames(VykFieldIO& io, const VykAnimStack* stack)
+{
+    if (!stack || stack->GetLayerCount() == 0)
+        return;
+    io.BeginWriteField("LayerNames");
+    io.BeginWriteBlock();
+    io.WriteIntField("Version", 100);
+    for (int i = 0; i < stack->GetLayerCount(); ++i) {
+        const VykAnimLayer* layer = stack->GetLayer(i);
+        io.BeginWriteField("LN");
+        io.WriteInt(i);
+        io.WriteString(layer ? layer->GetName() : "");
+        io.EndWriteField();
+    }
+    io.WriteIntField("CurrentLayer", 0);
+    io.EndWriteBlockAndField();
+}
+
 void WriteTimeWarps(VykFieldIO& io, VykScene* scene, const char* take, const VykPre7TakeFormat& format)
 {
     VykTimeWarpSet* warps = scene->FindTimeWarpSet(take);
@@ -305,8 +348,10 @@ bool VykWritePre7Takes(VykNativeWriter7Impl& records, VykScene* scene, const Vyk
         io.WriteTimeSpanField("ReferenceTime", take.referenceTimeSpan);
         if (!take.description.IsEmpty())
             io.WriteStringField("Comments", take.description.Buffer());
-        if (format.layout6)
+        if (format.layout6) {
+            WriteLayerNames(io, stack);
             WriteTimeWarps(io, scene, name.Buffer(), format);
+        }
         if (thumbnail)
             records.WriteThumbnail(thumbnail);
         // A stack without layers has no channels: its take closes here.

@@ -8,6 +8,7 @@
 // scene is the scene it was.
 #include "vyksdk/formats/vyk/common/VykNativeRenamer6.h"
 #include "vyksdk/formats/vyk/v6/VykNativeWriter6.h"
+#include "vyksdk/formats/vyk/v6/VykVyk6LayoutLimits.h"
 #include "vyksdk/formats/vyk/v7/VykSourcesOfClass.h"
 
 #include "vyksdk/scene/animation/VykAnimCurve.h"
@@ -227,6 +228,7 @@ bool VykNativeWriter6::PreprocessScene(VykScene& scene)
 {
     using namespace vyk_native_writer6_prepass_detail;
     mDowngrade.Undo();
+    VykPostVyk6LayoutLimits(scene);
     HideUnwrittenObjects(scene);
     NameUnnamedObjects(scene);
     // After the naming: each weight takes the name of its shape's record.
