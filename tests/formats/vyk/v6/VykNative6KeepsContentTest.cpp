@@ -152,6 +152,17 @@ protected:
     int mFiles = 0;
 };
 
+// One warning that names what, or none when what is null.
+void ExpectToldOnce(const std::vector<std::string>& told, const char* what)
+{
+    if (!what) {
+        EXPECT_TRUE(told.empty()) << told[0];
+        return;
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(what), std::string::npos) << told[0];
+}
+
 TEST_F(Native6KeepsContent, MaterialsNoPolygonUsesStayOnTheirTexturedNode)
 {
     struct Case
@@ -270,13 +281,7 @@ TEST_F(Native6KeepsContent, BlendShapeNamesComeBackWhereTheLayoutHoldsThemAndEac
             VykNode* face = FindNode(read, "Face");
             ASSERT_NE(face, nullptr);
             EXPECT_EQ(BlendShapesText(face->GetGeometry()), c.expected);
-            const std::vector<std::string> told = Warnings(log, "blend");
-            if (c.warning) {
-                ASSERT_EQ(told.size(), 1u);
-                EXPECT_NE(told[0].find(c.warning), std::string::npos) << told[0];
-            } else {
-                EXPECT_TRUE(told.empty()) << told[0];
-            }
+            ExpectToldOnce(Warnings(log, "blend"), c.warning);
             read->Destroy();
             scene->Destroy();
             VykIssueLog::Destroy(mManager);
@@ -320,13 +325,7 @@ TEST_F(Native6KeepsContent, AnimationLayersKeepTheirNamesAndKeysWhereTheLayoutHo
 
             VykScene* read = RoundTrip(scene, format);
             EXPECT_EQ(LayersText(read, "Walk", "Mover"), c.expected);
-            const std::vector<std::string> told = Warnings(log, "animation layer");
-            if (c.warning) {
-                ASSERT_EQ(told.size(), 1u);
-                EXPECT_NE(told[0].find(c.warning), std::string::npos) << told[0];
-            } else {
-                EXPECT_TRUE(told.empty()) << told[0];
-            }
+            ExpectToldOnce(Warnings(log, "animation layer"), c.warning);
             read->Destroy();
             scene->Destroy();
             VykIssueLog::Destroy(mManager);
