@@ -238,7 +238,7 @@ private:
     // Composes the rotation (Euler XYZ, degrees) before the node's
     // post-rotation: the turn of a camera or light back to the node's view.
     static void AddPostRotationTurn(VykNode* node, const VykVector4& turn);
-    // A node whose transform holds a shear: its local matrix, what the
+    // A node whose transform (or a key of it) holds a shear: its local matrix, what the
     // matrix texts' rounding may take (slack), its id for the messages, and
     // whether its stack held only matrices.
     // Matrices a layer's transform keys of a node were made from, in key
@@ -257,6 +257,8 @@ private:
         VykString id;
         bool onlyMatrices = true;
         std::vector<KeyedMatrices> keyed;
+        // Whether the rest matrix was held whole and only the keys are placed.
+        bool restHeld = false;
     };
     // Keeps the sampler's matrices applied to the node being read as keys of the layer.
     void KeepKeyedMatrices(VykAnimLayer* layer, const class VykColladaSampler& sampler, double factor);

@@ -687,7 +687,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         // takes up: decided once the node has its parent.
         deferred = !held && !bakeAxis;
         if (deferred)
-            mShearedNodes.push_back({node, M, slack, VykString(nodeId()), OnlyMatrices(factors), {}});
+            mShearedNodes.push_back({node, M, slack, VykString(nodeId()), OnlyMatrices(factors), {}, false});
         if (bakeAxis)
             ReportWarning(VykString("The rotation axis of node \"") + nodeId() +
                           "\" is animated, so its transform and animation are baked into TRS.");
@@ -696,11 +696,18 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                           "\" is not compatible with VYK, so it is baked into TRS.");
         if (!held && !deferred)
             WarnShear(nodeId());
+        // Keys may shear where the rest does not: they are placed with the
+        // others, and keep their values without a message when none fits.
+        if (held && !bakeAxis && animated)
+            mShearedNodes.push_back({node, M, slack, VykString(nodeId()), OnlyMatrices(factors), {}, true});
+        deferred = deferred || (held && !bakeAxis && animated);
     }
     if (animated && !compatible)
         BakeStackAnimation(node, id, stack);
     if (deferred)
         mShearedNodes.back().keyed = std::move(mKeyedMatrices);
+    if (deferred && mShearedNodes.back().restHeld && mShearedNodes.back().keyed.empty())
+        mShearedNodes.pop_back();
     mKeyedMatrices.clear();
     if (animated) {
         VykProperty visibility = node->FindProperty("Visibility");
@@ -916,6 +923,10 @@ void VykColladaReader::PlaceShearedNodes()
 {
     // Parents were read before their children: each parent is placed first.
     for (const ShearedNode& sheared : mShearedNodes) {
+        if (sheared.restHeld) {
+            PlaceKeyedShearedNode(sheared);
+            continue;
+        }
         if (PlaceShearedNode(sheared)) {
             if (!sheared.onlyMatrices)
                 ReportWarning(VykString("The transform of node \"") + sheared.id +
