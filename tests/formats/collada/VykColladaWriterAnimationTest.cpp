@@ -129,6 +129,34 @@ TEST_F(ColladaWriterAnimation, BakesTheMatrixAtTheKeysAndHoldsASteppedKey)
     ExpectPeersAccept(path);
 }
 
+TEST_F(ColladaWriterAnimation, AKeyedChildOfAKeyedUnevenlyScaledParentComesBackInPlace)
+{
+    // The child's matrices hold the parent's uneven scaling inside its turn
+    // at every time; read back, the child keeps that placement throughout.
+    VykNode* parent = AddNode("Stretch");
+    VykProperty scaling = parent->GetNodeProperties()[VykNodeProperty::LclScaling];
+    Key(scaling.GetCurve(Layer(), "Lcl Scaling", "X", true), 1.0f, 2.0f);
+    Key(scaling.GetCurve(Layer(), "Lcl Scaling", "Y", true), 3.0f, 0.5f);
+    VykNode* child = AddNode("Turner", parent);
+    child->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(1.0, 2.0, 0.0));
+    Key(child->GetNodeProperties()[VykNodeProperty::LclRotation].GetCurve(Layer(), "Lcl Rotation", "Z", true), 0.0f,
+        90.0f);
+    const double times[] = {0.0, 0.3, 0.7, 1.0};
+    std::vector<VykAffineMatrix> expected;
+    for (double t : times)
+        expected.push_back(child->EvaluateGlobalTransform(Seconds(t)));
+    VykScene* back = Import(Export("stretched.dae"));
+    VykNode* node = back->FindNodeByName("Turner");
+    ASSERT_NE(node, nullptr);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const VykAffineMatrix have = node->EvaluateGlobalTransform(Seconds(times[i]));
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(have[r][c], expected[i][r][c], 1e-5) << "time " << times[i] << " [" << r << "][" << c << "]";
+        }
+    }
+}
+
 TEST_F(ColladaWriterAnimation, SamplesFramesOnlyWhereTheMatrixLeavesAStraightLine)
 {
     // Keys an hour apart: a straight translation needs its two keys; a

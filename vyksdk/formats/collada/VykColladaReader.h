@@ -238,9 +238,17 @@ private:
     // Composes the rotation (Euler XYZ, degrees) before the node's
     // post-rotation: the turn of a camera or light back to the node's view.
     static void AddPostRotationTurn(VykNode* node, const VykVector4& turn);
-    // A node whose transform holds a shear: its local matrix, what the
+    // A node whose transform (or a key of it) holds a shear: its local matrix, what the
     // matrix texts' rounding may take (slack), its id for the messages, and
     // whether its stack held only matrices.
+    // Matrices a layer's transform keys of a node were made from, in key
+    // order (translations as the keys hold them).
+    struct KeyedMatrices
+    {
+        VykAnimLayer* layer = nullptr;
+        std::vector<double> times;
+        std::vector<VykAffineMatrix> matrices;
+    };
     struct ShearedNode
     {
         VykNode* node = nullptr;
@@ -248,7 +256,16 @@ private:
         double slack = 0.0;
         VykString id;
         bool onlyMatrices = true;
+        std::vector<KeyedMatrices> keyed;
+        // Whether the rest matrix was held whole and only the keys are placed.
+        bool restHeld = false;
     };
+    // Keeps the sampler's matrices applied to the node being read as keys of the layer.
+    void KeepKeyedMatrices(VykAnimLayer* layer, const class VykColladaSampler& sampler, double factor);
+    // For a keyed node: the inheritance that places it at every key, with
+    // its rotation and scaling keys redone for it; false, nothing changed,
+    // when none does or the keys are not the ones kept.
+    bool PlaceKeyedShearedNode(const ShearedNode& sheared);
     // Places each sheared node, parents first, with the inheritance that
     // gives it the world frame its parent's frame and its matrix make (the
     // document's): the default one, where the parent's uneven scaling is the
@@ -418,6 +435,8 @@ private:
     bool mReleaseSceneNodes = false;
     std::map<VykNode*, VykString> mPendingTargets;
     std::vector<ShearedNode> mShearedNodes;
+    // The matrices kept for the node whose transforms are being read.
+    std::vector<KeyedMatrices> mKeyedMatrices;
     VykColladaParamScope mEffectParameters;
     // Nodes made so far, and the library nodes being instanced (cycle check).
     int64_t mNodeCount = 0;

@@ -12,6 +12,7 @@
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykProperty.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -89,6 +90,7 @@ bool VykColladaReader::ImportMatrixAnimation(VykNode* node, const VykString& pat
         for (VykAnimLayer* layer : GetAnimationLayers(sampler.GetElement())) {
             if (!sampler.ApplyToTransform(node, layer, factor))
                 return false;
+            KeepKeyedMatrices(layer, sampler, factor);
             NoteKeys(layer, sampler);
         }
         AdvanceProgress(path.Buffer());
@@ -138,8 +140,34 @@ bool VykColladaReader::ImportMatrixAnimations(VykNode* node, const VykString& id
         for (VykAnimLayer* layer : GetAnimationLayers(combined->GetElement())) {
             if (!combined->ApplyToTransform(node, layer, factor))
                 ok = false;
+            else
+                KeepKeyedMatrices(layer, *combined, factor);
             NoteKeys(layer, *combined);
         }
     }
     return ok;
+}
+
+void VykColladaReader::KeepKeyedMatrices(VykAnimLayer* layer, const VykColladaSampler& sampler, double factor)
+{
+    const std::vector<double>& times = sampler.GetTimes();
+    const std::vector<double>& values = sampler.GetValues();
+    const size_t count = static_cast<size_t>(std::max(sampler.GetKeyCount(), 0));
+    if (sampler.GetOutputStride() != 16 || times.size() < count || values.size() < count * 16)
+        return;
+    KeyedMatrices kept;
+    kept.layer = layer;
+    // The keys made: one per finite time.
+    for (size_t i = 0; i < count; ++i) {
+        if (!std::isfinite(times[i]))
+            continue;
+        VykAffineMatrix matrix;
+        for (int k = 0; k < 16; ++k)
+            matrix[k % 4][k / 4] = values[i * 16 + static_cast<size_t>(k)];
+        const VykVector4 t = matrix.GetT();
+        matrix.SetTranslationRow(VykVector4(t[0] * factor, t[1] * factor, t[2] * factor, 1.0));
+        kept.times.push_back(times[i]);
+        kept.matrices.push_back(matrix);
+    }
+    mKeyedMatrices.push_back(std::move(kept));
 }

@@ -211,7 +211,7 @@ void VykColladaReader::BakeStackAnimation(VykNode* node, const VykString& id, co
                 matrices.push_back(M[k % 4][k / 4]);
         }
         VykColladaSampler baked;
-        if (baked.SetMatrixKeys(std::move(times), std::move(matrices)))
-            baked.ApplyToTransform(node, layer, 1.0, true);
+        if (baked.SetMatrixKeys(std::move(times), std::move(matrices)) && baked.ApplyToTransform(node, layer, 1.0, true))
+            KeepKeyedMatrices(layer, baked, 1.0);
     }
 }

@@ -8,15 +8,20 @@
 #include "vyksdk/formats/collada/VykColladaSampler.h"
 #include "vyksdk/formats/collada/VykColladaText.h"
 #include "vyksdk/formats/collada/VykColladaTextPrecision.h"
+#include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/scene/animation/VykNodeTransform.h"
 #include "vyksdk/scene/animation/VykTransformEvaluation.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykQuaternion.h"
+#include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/scene/animation/VykAnimEvaluator.h"
 #include "vyksdk/scene/nodes/VykNodeProperties.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -410,6 +415,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
     using namespace vyk_collada_transforms_detail;
     using Slot = VykColladaTransformSlot;
     node->SetInheritType(1);
+    mKeyedMatrices.clear();
     // The node's id, looked up when a channel or a message needs it.
     const char* idText = nullptr;
     const auto nodeId = [&] {
@@ -659,6 +665,7 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
             pivotsStored = true;
         }
     }
+    bool deferred = false;
     if (!compatible) {
         const std::vector<Factor> factors = StackFactors(element);
         const VykAffineMatrix M = StackProduct(factors);
@@ -678,9 +685,9 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
         const bool held = SamePlacement(baked, M, slack);
         // A shear may be the parent's uneven scaling that another inheritance
         // takes up: decided once the node has its parent.
-        const bool deferred = !held && !bakeAxis;
+        deferred = !held && !bakeAxis;
         if (deferred)
-            mShearedNodes.push_back({node, M, slack, VykString(nodeId()), OnlyMatrices(factors)});
+            mShearedNodes.push_back({node, M, slack, VykString(nodeId()), OnlyMatrices(factors), {}, false});
         if (bakeAxis)
             ReportWarning(VykString("The rotation axis of node \"") + nodeId() +
                           "\" is animated, so its transform and animation are baked into TRS.");
@@ -689,9 +696,19 @@ bool VykColladaReader::ImportTransforms(xmlNodePtr element, VykNode* node)
                           "\" is not compatible with VYK, so it is baked into TRS.");
         if (!held && !deferred)
             WarnShear(nodeId());
+        // Keys may shear where the rest does not: they are placed with the
+        // others, and keep their values without a message when none fits.
+        if (held && !bakeAxis && animated)
+            mShearedNodes.push_back({node, M, slack, VykString(nodeId()), OnlyMatrices(factors), {}, true});
+        deferred = deferred || (held && !bakeAxis && animated);
     }
     if (animated && !compatible)
         BakeStackAnimation(node, id, stack);
+    if (deferred)
+        mShearedNodes.back().keyed = std::move(mKeyedMatrices);
+    if (deferred && mShearedNodes.back().restHeld && mShearedNodes.back().keyed.empty())
+        mShearedNodes.pop_back();
+    mKeyedMatrices.clear();
     if (animated) {
         VykProperty visibility = node->FindProperty("Visibility");
         ImportPropertyAnimation(visibility, prefix + "visibility", nullptr);
@@ -711,6 +728,69 @@ void VykColladaReader::WarnShear(const VykString& id)
                   "are placed differently than the document places them.");
 }
 
+namespace vyk_collada_transforms_detail {
+
+// The inheritances a sheared node may take, the default one first.
+constexpr int32_t kShearInheritances[2] = {eVykInheritRrSs, eVykInheritRrs};
+// What the single-precision keys of the parent's frame may take, relative.
+constexpr double kKeyPrecision = 1e-6;
+
+// The part of the world frame the node's own rotation and scaling give
+// (product) and what comes between the parent's rotation and them
+// (between): with the default inheritance the parent's scaling (and shear);
+// with Rrs nothing, the parent's own scaling taken out of the product.
+struct InheritanceSplit
+{
+    VykAffineMatrix product;
+    VykAffineMatrix between;
+};
+
+InheritanceSplit SplitForInheritance(const VykAffineMatrix& parentWorld, const VykVector4& parentScaling,
+                                     const VykAffineMatrix& local, int k)
+{
+    const VykAffineMatrix linear = WithoutTranslation(local);
+    if (k != 0)
+        return {VykScalingMatrix(parentScaling) * linear, VykAffineMatrix()};
+    VykAffineMatrix parentRotation;
+    parentRotation.SetRotationEulerXYZ(parentWorld.GetR());
+    const VykAffineMatrix parentScaleShear = WithoutTranslation(parentRotation.Inverse() * parentWorld);
+    return {WithoutTranslation(parentScaleShear * linear), parentScaleShear};
+}
+
+// product = rotation * between * scaling: each scaling factor is the length
+// of product's axis over that of between's. False when an axis has none.
+bool FitRotationAndScaling(VykNode* node, const InheritanceSplit& split, VykVector4& angles, VykVector4& scaling)
+{
+    scaling = VykVector4(1.0, 1.0, 1.0, 0.0);
+    for (int axis = 0; axis < 3; ++axis) {
+        const VykVector4 p = split.product.GetRow(axis);
+        const VykVector4 b = split.between.GetRow(axis);
+        const double lengthP = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        const double lengthB = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+        if (!(lengthP > 0.0 && lengthB > 0.0 && std::isfinite(lengthP / lengthB)))
+            return false;
+        scaling[axis] = lengthP / lengthB;
+    }
+    // A mirroring frame mirrors through the scaling.
+    if (Determinant3(split.product) * Determinant3(split.between) < 0.0)
+        scaling = VykVector4(-scaling[0], -scaling[1], -scaling[2], 0.0);
+    const VykAffineMatrix rotation = split.product * (split.between * VykScalingMatrix(scaling)).Inverse();
+    node->GetTransform().ComputeRotationEuler(angles, rotation, false);
+    return true;
+}
+
+double LargestLinear(const VykAffineMatrix& m)
+{
+    double largest = 1.0;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c)
+            largest = std::max(largest, std::fabs(m[r][c]));
+    }
+    return largest;
+}
+
+} // namespace vyk_collada_transforms_detail
+
 bool VykColladaReader::PlaceShearedNode(const ShearedNode& sheared)
 {
     using namespace vyk_collada_transforms_detail;
@@ -718,67 +798,33 @@ bool VykColladaReader::PlaceShearedNode(const ShearedNode& sheared)
     VykNode* parent = node->GetParent();
     if (!parent)
         return false;
-    // A keyed transform was baked for the inheritance it has.
+    // A keyed transform is placed key by key.
     VykNodeProperties& properties = node->GetNodeProperties();
     const VykCriteria curveNodes = VykCriteria::ObjectType(VykAnimCurveNode::ClassId);
     for (VykNodeProperty which :
          {VykNodeProperty::LclTranslation, VykNodeProperty::LclRotation, VykNodeProperty::LclScaling}) {
         if (properties[which].GetSrcObjectCountByCriteria(curveNodes) > 0)
-            return false;
+            return PlaceKeyedShearedNode(sheared);
     }
     const VykAffineMatrix parentWorld = parent->EvaluateGlobalTransform();
     // The local matrix with the node's translation (a node unit has scaled it).
     VykAffineMatrix local = sheared.local;
     local.SetTranslationRow(Property(node, VykNodeProperty::LclTranslation));
     const VykAffineMatrix world = parentWorld * local;
-    double largest = 1.0;
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c)
-            largest = std::max(largest, std::fabs(parentWorld[r][c]));
-    }
+    const double largest = LargestLinear(parentWorld);
     const VykVector4 bakedRotation = Property(node, VykNodeProperty::LclRotation);
     const VykVector4 bakedScaling = Property(node, VykNodeProperty::LclScaling);
     int32_t bakedInherit = eVykInheritRSrs;
     node->GetInheritType(bakedInherit);
-
-    // The part of the world frame the node's own rotation and scaling give:
-    // with the default inheritance the parent's rotation comes before it and
-    // the parent's scaling (and shear) between them; with Rrs the parent's
-    // frame without its own scaling comes before both.
-    VykAffineMatrix parentRotation;
-    parentRotation.SetRotationEulerXYZ(parentWorld.GetR());
-    const VykAffineMatrix parentScaleShear = WithoutTranslation(parentRotation.Inverse() * parentWorld);
-    const VykAffineMatrix linear = WithoutTranslation(local);
-    const VykAffineMatrix candidates[2][2] = {
-        {WithoutTranslation(parentScaleShear * linear), parentScaleShear},
-        {VykScalingMatrix(parent->EvaluateLocalScaling()) * linear, VykAffineMatrix()}};
-    const int32_t types[2] = {eVykInheritRrSs, eVykInheritRrs};
     for (int k = 0; k < 2; ++k) {
-        // product = rotation * between * scaling: each scaling factor is the
-        // length of product's axis over that of between's.
-        const VykAffineMatrix& product = candidates[k][0];
-        const VykAffineMatrix& between = candidates[k][1];
-        VykVector4 scaling(1.0, 1.0, 1.0, 0.0);
-        bool usable = true;
-        for (int axis = 0; axis < 3; ++axis) {
-            const VykVector4 p = product.GetRow(axis);
-            const VykVector4 b = between.GetRow(axis);
-            const double lengthP = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-            const double lengthB = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
-            usable = usable && lengthP > 0.0 && lengthB > 0.0 && std::isfinite(lengthP / lengthB);
-            scaling[axis] = usable ? lengthP / lengthB : 1.0;
-        }
-        if (!usable)
-            continue;
-        // A mirroring frame mirrors through the scaling.
-        if (Determinant3(product) * Determinant3(between) < 0.0)
-            scaling = VykVector4(-scaling[0], -scaling[1], -scaling[2], 0.0);
-        const VykAffineMatrix rotation = product * (between * VykScalingMatrix(scaling)).Inverse();
         VykVector4 angles;
-        node->GetTransform().ComputeRotationEuler(angles, rotation, false);
+        VykVector4 scaling;
+        if (!FitRotationAndScaling(node, SplitForInheritance(parentWorld, parent->EvaluateLocalScaling(), local, k),
+                                   angles, scaling))
+            continue;
         SetDouble3(node, VykNodeProperty::LclRotation, {angles[0], angles[1], angles[2]});
         SetDouble3(node, VykNodeProperty::LclScaling, {scaling[0], scaling[1], scaling[2]});
-        node->SetInheritType(types[k]);
+        node->SetInheritType(kShearInheritances[k]);
         if (SamePlacement(node->EvaluateGlobalTransform(), world, sheared.slack * largest))
             return true;
     }
@@ -788,10 +834,99 @@ bool VykColladaReader::PlaceShearedNode(const ShearedNode& sheared)
     return false;
 }
 
+bool VykColladaReader::PlaceKeyedShearedNode(const ShearedNode& sheared)
+{
+    using namespace vyk_collada_transforms_detail;
+    VykNode* node = sheared.node;
+    VykNode* parent = node->GetParent();
+    if (!parent || sheared.keyed.empty())
+        return false;
+    // The rotation and scaling curves of each kept layer, holding one key per kept matrix.
+    std::vector<std::array<VykAnimCurve*, 6>> curves;
+    const VykProperty rotationProperty = node->FindProperty("Lcl Rotation");
+    const VykProperty scalingProperty = node->FindProperty("Lcl Scaling");
+    for (size_t l = 0; l < sheared.keyed.size(); ++l) {
+        const KeyedMatrices& kept = sheared.keyed[l];
+        for (size_t other = 0; other < l; ++other) {
+            if (sheared.keyed[other].layer == kept.layer)
+                return false;
+        }
+        std::array<VykAnimCurve*, 6> layerCurves = {};
+        for (int c = 0; c < 6; ++c) {
+            const VykProperty& property = c < 3 ? rotationProperty : scalingProperty;
+            layerCurves[static_cast<size_t>(c)] =
+                property.GetCurve(kept.layer, c < 3 ? "Lcl Rotation" : "Lcl Scaling", kAxisChannels[c % 3], false);
+            if (!layerCurves[static_cast<size_t>(c)] ||
+                layerCurves[static_cast<size_t>(c)]->GetKeyCount() != static_cast<int>(kept.times.size()))
+                return false;
+        }
+        curves.push_back(layerCurves);
+    }
+    // The parent's keys may have been redone since its frames were cached.
+    if (VykScene* scene = node->GetScene(); scene && scene->GetAnimationEvaluator())
+        scene->GetAnimationEvaluator()->Reset();
+    for (int k = 0; k < 2; ++k) {
+        // Every key's values first: the curves change only when all fit.
+        std::vector<std::vector<std::array<double, 6>>> values(sheared.keyed.size());
+        bool fits = true;
+        for (size_t l = 0; fits && l < sheared.keyed.size(); ++l) {
+            const KeyedMatrices& kept = sheared.keyed[l];
+            VykVector4 previous;
+            for (size_t i = 0; fits && i < kept.times.size(); ++i) {
+                VykTime time;
+                time.SetSecondDouble(kept.times[i]);
+                const VykAffineMatrix parentWorld = parent->EvaluateGlobalTransform(time);
+                const InheritanceSplit split =
+                    SplitForInheritance(parentWorld, parent->EvaluateLocalScaling(time), kept.matrices[i], k);
+                VykVector4 angles;
+                VykVector4 scaling;
+                fits = FitRotationAndScaling(node, split, angles, scaling);
+                if (!fits)
+                    break;
+                // Keys close together do not flip between equal rotations.
+                for (int c = 0; i > 0 && c < 3; ++c)
+                    angles[c] -= 360.0 * std::round((angles[c] - previous[c]) / 360.0);
+                previous = angles;
+                VykAffineMatrix rotation;
+                node->GetTransform().ComputeRotationMatrix(rotation, angles, false);
+                fits = SamePlacement(rotation * split.between * VykScalingMatrix(scaling), split.product,
+                                     std::max(sheared.slack, kKeyPrecision) * LargestLinear(parentWorld));
+                values[l].push_back({angles[0], angles[1], angles[2], scaling[0], scaling[1], scaling[2]});
+            }
+        }
+        if (!fits)
+            continue;
+        for (size_t l = 0; l < curves.size(); ++l) {
+            for (size_t i = 0; i < values[l].size(); ++i) {
+                for (size_t c = 0; c < 6; ++c)
+                    curves[l][c]->SetKeyValue(static_cast<int>(i), static_cast<float>(values[l][i][c]));
+            }
+        }
+        // The values at rest, for the same inheritance.
+        VykVector4 angles;
+        VykVector4 scaling;
+        VykAffineMatrix local = sheared.local;
+        local.SetTranslationRow(Property(node, VykNodeProperty::LclTranslation));
+        if (FitRotationAndScaling(
+                node, SplitForInheritance(parent->EvaluateGlobalTransform(), parent->EvaluateLocalScaling(), local, k),
+                angles, scaling)) {
+            SetDouble3(node, VykNodeProperty::LclRotation, {angles[0], angles[1], angles[2]});
+            SetDouble3(node, VykNodeProperty::LclScaling, {scaling[0], scaling[1], scaling[2]});
+        }
+        node->SetInheritType(kShearInheritances[k]);
+        return true;
+    }
+    return false;
+}
+
 void VykColladaReader::PlaceShearedNodes()
 {
     // Parents were read before their children: each parent is placed first.
     for (const ShearedNode& sheared : mShearedNodes) {
+        if (sheared.restHeld) {
+            PlaceKeyedShearedNode(sheared);
+            continue;
+        }
         if (PlaceShearedNode(sheared)) {
             if (!sheared.onlyMatrices)
                 ReportWarning(VykString("The transform of node \"") + sheared.id +
