@@ -35,9 +35,12 @@ protected:
             code = importer->Import(mScene, false) ? 0 : importer->GetStatus().GetCode();
         else
             code = importer->GetStatus().GetCode();
+        mLastMessage = importer->GetStatus().GetErrorString();
         importer->Destroy();
         return code;
     }
+    // The status message of the last Import.
+    std::string mLastMessage;
 
     static void Model(VykFieldIO& io, const char* name, const char* subtype,
                       const std::function<void(VykFieldIO&)>& body = nullptr)
@@ -192,12 +195,20 @@ TEST_F(NativeReader6, AFileThatCannotBeReadLeavesTheSceneAsItWas)
     {
         const char* password;
         int code;
-    } cases[] = {{"wrong", VykStatus::InvalidPassword}, {nullptr, VykStatus::InvalidPassword}, {"secret", 0}};
+        std::string message;
+    } cases[] = {{nullptr, VykStatus::InvalidPassword,
+                  "No password given: " + path +
+                      " is protected by a password (set the import option \"Import|AdvOptGrp|FileFormat|Vyk|"
+                      "Password\")"},
+                 {"wrong", VykStatus::InvalidPassword, "Wrong password for " + path},
+                 {"secret", 0, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.password ? c.password : "(none)");
         if (c.password)
             mSettings->SetString("Import|AdvOptGrp|FileFormat|Vyk|Password", c.password);
         EXPECT_EQ(Import(path), c.code);
+        if (c.code != 0)
+            EXPECT_EQ(mLastMessage, c.message);
         if (c.code != 0) {
             EXPECT_NE(Child("Mine"), nullptr) << "the caller's scene is untouched";
             EXPECT_EQ(Child("Inside"), nullptr);

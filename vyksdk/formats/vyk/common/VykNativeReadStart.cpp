@@ -60,8 +60,15 @@ bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, VykM
         const VykString password =
             settings ? settings->GetString(kVykImportVykPassword, "") : VykString("");
         if (!VykCheckFilePassword(io, password.Buffer())) {
-            if (status)
-                status->SetCodeMessage(VykStatus::InvalidPassword, "Wrong password");
+            // Name the file, and tell a missing password from a wrong one.
+            const char* file = io->GetFullPath() && *io->GetFullPath() ? io->GetFullPath() : io->GetFileName();
+            if (status && password.IsEmpty())
+                status->SetCodeMessage(VykStatus::InvalidPassword,
+                                       "No password given: %s is protected by a password (set the import option "
+                                       "\"%s\")",
+                                       file, kVykImportVykPassword);
+            else if (status)
+                status->SetCodeMessage(VykStatus::InvalidPassword, "Wrong password for %s", file);
             return false;
         }
     }
