@@ -120,12 +120,6 @@ VykAffineMatrix WithoutTranslation(VykAffineMatrix m)
     return m;
 }
 
-double Determinant3(const VykAffineMatrix& m)
-{
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-}
-
 bool IsIdentity(const VykAffineMatrix& m)
 {
     for (int r = 0; r < 4; ++r) {
@@ -772,7 +766,7 @@ bool FitRotationAndScaling(VykNode* node, const InheritanceSplit& split, VykVect
         scaling[axis] = lengthP / lengthB;
     }
     // A mirroring frame mirrors through the scaling.
-    if (Determinant3(split.product) * Determinant3(split.between) < 0.0)
+    if (split.product.Determinant() * split.between.Determinant() < 0.0)
         scaling = VykVector4(-scaling[0], -scaling[1], -scaling[2], 0.0);
     const VykAffineMatrix rotation = split.product * (split.between * VykScalingMatrix(scaling)).Inverse();
     node->GetTransform().ComputeRotationEuler(angles, rotation, false);
