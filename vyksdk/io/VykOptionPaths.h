@@ -9,6 +9,16 @@
 
 // Reads animation.
 inline constexpr const char* kVykImportAnimation = "Import|IncludeGrp|Animation";
+// Reads deformers (skins and blend shapes).
+inline constexpr const char* kVykImportDeformations = "Import|IncludeGrp|Animation|Deformation";
+// Reads skins.
+inline constexpr const char* kVykImportSkins = "Import|IncludeGrp|Animation|Deformation|Skins";
+// Reads cameras.
+inline constexpr const char* kVykImportCameras = "Import|IncludeGrp|CameraGrp|Camera";
+// Reads lights.
+inline constexpr const char* kVykImportLights = "Import|IncludeGrp|LightGrp|Light";
+// Reads audio.
+inline constexpr const char* kVykImportAudio = "Import|IncludeGrp|Audio";
 // The folder into which the VYK readers extract embedded media.
 inline constexpr const char* kVykImportExtractFolder = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
 // Factor by which the scene's units are scaled after an import.
@@ -88,6 +98,23 @@ inline constexpr const char* kVykImportBvhReferenceNode =
 
 // ---- Export: every format
 
+// Writes animation.
+inline constexpr const char* kVykExportAnimation = "Export|IncludeGrp|Animation";
+// Writes deformers (skins and blend shapes).
+inline constexpr const char* kVykExportDeformations = "Export|IncludeGrp|Animation|Deformation";
+// Writes skins.
+inline constexpr const char* kVykExportSkins = "Export|IncludeGrp|Animation|Deformation|Skins";
+// Writes cameras.
+inline constexpr const char* kVykExportCameras = "Export|IncludeGrp|CameraGrp|Camera";
+// Writes lights.
+inline constexpr const char* kVykExportLights = "Export|IncludeGrp|LightGrp|Light";
+// Writes audio.
+inline constexpr const char* kVykExportAudio = "Export|IncludeGrp|Audio";
+// Writes the bind poses.
+inline constexpr const char* kVykExportBindPose = "Export|IncludeGrp|BindPose";
+// Embeds the media files in the written file.
+inline constexpr const char* kVykExportEmbedMedia = "Export|IncludeGrp|EmbedTextureGrp|EmbedTexture";
+
 // The file cache of the VYK writers, in kilobytes.
 inline constexpr const char* kVykExportCacheSize = "Export|AdvOptGrp|Cache|CacheSize";
 // Translation precision of the constant-key reducer.
@@ -104,6 +131,11 @@ inline constexpr const char* kVykExportKeyReducerOtherPrecision =
     "Export|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|CurveFilterCstKeyRedOPrec";
 
 // ---- Export: VYK files
+
+// Writes a binary or an ASCII file.
+inline constexpr const char* kVykExportVykAscii = "Export|AdvOptGrp|Vyk|AsciiVyk";
+// The version of the written file.
+inline constexpr const char* kVykExportVykFileVersion = "Export|AdvOptGrp|Vyk|ExportFileVersion";
 
 // Embeds the media files in the written file.
 inline constexpr const char* kVykExportVykEmbedded = "Export|AdvOptGrp|Vyk|EMBEDDED";
