@@ -1,7 +1,8 @@
 // docs/options.md, the reference of every import and export option, is made
 // here from the option tree of a new VykIOSettings, so that it cannot drift
-// from the tree. The meaning of an option is the comment of its constant in
-// vyksdk/io/VykOptionPaths.h when it has one, else the option's label.
+// from the tree. The meaning of an option, and the formats that act on it,
+// are the comment of its constant in vyksdk/io/VykOptionPaths.h; an option
+// without a constant is one no reader or writer reads, and the page says so.
 //   VYK_UPDATE_DOCS=1 vyktest_io --gtest_filter='OptionReference.*'
 // writes the page anew.
 #include "vyksdk/io/VykIOSettings.h"
@@ -13,11 +14,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace vyk_option_reference_test {
 
@@ -35,11 +39,18 @@ std::string ReadText(const std::string& path)
     return text.str();
 }
 
-// Path -> meaning, from the comment lines right above each constant of the header.
+// The headers whose constants name options; the first one's comments are the page's meanings.
+const char* const kOptionHeaders[] = {
+    "vyksdk/io/VykOptionPaths.h",
+    "vyksdk/formats/motion/VykMotionOptionPaths.h",
+    "vyksdk/formats/motion/VykMarkerOptionPaths.h",
+};
+
+// Path -> comment, from the comment lines right above each constant of the header.
 std::map<std::string, std::string> HeaderMeanings()
 {
     std::map<std::string, std::string> meanings;
-    std::istringstream header(ReadText(SourceRoot() + "/vyksdk/io/VykOptionPaths.h"));
+    std::istringstream header(ReadText(SourceRoot() + "/" + kOptionHeaders[0]));
     const std::regex literal("\"([^\"]+)\"");
     std::string line;
     std::string comment;
@@ -60,6 +71,50 @@ std::map<std::string, std::string> HeaderMeanings()
             comment.clear();
     }
     return meanings;
+}
+
+// A constant's comment: its meaning, then "Acts on: <formats>." (or
+// "Acts on: none.") and, for a result, "Set by: <formats>.".
+struct OptionNote
+{
+    std::string meaning;
+    std::string actsOn;
+    std::string setBy;
+};
+
+OptionNote ParseNote(const std::string& comment)
+{
+    static const std::regex form(R"(^(.*?)\s*(?:Acts on: ([^.]+)\.)?\s*(?:Set by: ([^.]+)\.)?$)");
+    std::smatch match;
+    if (!std::regex_match(comment, match, form))
+        return {comment, "", ""};
+    return {match[1], match[2], match[3]};
+}
+
+const std::set<std::string> kFormatNames = {
+    "VYK", "VYK 5", "VYK 6",   "VYK 7", "COLLADA", "3DS", "OBJ",     "DXF",     "BVH",
+    "HTR", "TRC",   "ASF/AMC", "ASF",   "AMC",     "C3D", "AOA/MCD", "AOA",     "MCD", "Alembic",
+};
+
+// The entries of a format list ("VYK (5, 6), COLLADA") that are no known
+// format, optionally followed by one parenthesised remark.
+std::vector<std::string> UnknownFormats(const std::string& list)
+{
+    std::vector<std::string> unknown;
+    static const std::regex entry(R"(\s*([^,(]+?)(?:\s*\([^)]*\))?\s*(?:,|$))");
+    size_t covered = 0;
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), entry); it != std::sregex_iterator(); ++it) {
+        if (static_cast<size_t>(it->position()) != covered)
+            break;
+        covered += it->length();
+        if (!kFormatNames.contains((*it)[1]))
+            unknown.push_back((*it)[1]);
+        if (covered == list.size())
+            break;
+    }
+    if (covered != list.size())
+        unknown.push_back(list.substr(covered));
+    return unknown;
 }
 
 std::string Number(double value)
@@ -117,6 +172,22 @@ std::string Sentence(std::string text)
     return text;
 }
 
+// What the page says an option does: its constant's comment, or, for an
+// option no reader or writer reads or acts on, its label and that plain fact.
+std::string Description(const VykIOSettings& settings, const VykProperty& option, const std::string& path,
+                        const std::map<std::string, std::string>& meanings)
+{
+    const auto meaning = meanings.find(path);
+    if (meaning == meanings.end())
+        return "Labelled \"" + std::string(settings.GetLabel(option).Buffer()) +
+               "\". No reader or writer of this SDK reads it.";
+    const OptionNote note = ParseNote(meaning->second);
+    if (note.actsOn == "none" && note.setBy.empty())
+        return Sentence(note.meaning) +
+               " No reader or writer of this SDK acts on it.";
+    return Sentence(meaning->second);
+}
+
 // One line per option (every node that is not a group), depth first.
 void ListOptions(const VykIOSettings& settings, const VykProperty& node, const std::string& path, bool saved,
                  const std::map<std::string, std::string>& meanings, std::string& page)
@@ -125,10 +196,8 @@ void ListOptions(const VykIOSettings& settings, const VykProperty& node, const s
         const std::string childPath = path + "|" + child.GetName();
         const bool childSaved = saved && !child.GetFlag(eVykIOSNotSaved);
         if (!child.GetFlag(eVykIOSGroup)) {
-            const auto meaning = meanings.find(childPath);
             page += "- `" + childPath + "`: " + TypeOf(child) + ", default " + DefaultOf(childPath, child) + ". ";
-            page += Sentence(meaning != meanings.end() ? meaning->second
-                                                        : std::string(settings.GetLabel(child).Buffer()));
+            page += Description(settings, child, childPath, meanings);
             if (!childSaved)
                 page += " Not in presets.";
             page += "\n";
@@ -156,7 +225,13 @@ std::string GeneratePage()
         "```\n"
         "\n"
         "`vyksdk/io/VykOptionPaths.h` names the options that readers and\n"
-        "writers read. Options marked \"Not in presets\" are left out of the XML\n"
+        "writers read. \"Acts on\" lists the formats whose reader or writer\n"
+        "honours the option; \"Set by\" the formats whose reader or writer stores\n"
+        "a result in it. \"VYK (5, 6, 7)\" names the VYK readers or writers of those\n"
+        "major versions; on the export side, VYK 5 is the layout of the documents\n"
+        "nested in a VYK file. An option that no reader or writer of this SDK reads\n"
+        "or acts on says so: the tree keeps it for user interfaces, presets and\n"
+        "other programs. Options marked \"Not in presets\" are left out of the XML\n"
         "presets that `WriteXMLFile` writes. This page is generated by the test\n"
         "`OptionReference.ThePageListsEveryOptionOfANewTree`\n"
         "(tests/io/VykOptionReferenceTest.cpp); do not edit it by hand.\n";
@@ -191,7 +266,7 @@ TEST(OptionReference, EveryPathTheHeaderNamesIsAnOption)
     const VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
     const std::map<std::string, std::string> meanings = HeaderMeanings();
     // One path per constant: the parse missed none, and no two name the same option.
-    const std::string header = ReadText(SourceRoot() + "/vyksdk/io/VykOptionPaths.h");
+    const std::string header = ReadText(SourceRoot() + "/" + kOptionHeaders[0]);
     size_t constants = 0;
     for (size_t at = header.find("inline constexpr"); at != std::string::npos;
          at = header.find("inline constexpr", at + 1))
@@ -207,6 +282,87 @@ TEST(OptionReference, EveryPathTheHeaderNamesIsAnOption)
     // The constants are the texts the header parse found.
     EXPECT_EQ(meanings.count(kVykExportObjTriangulate), 1u);
     EXPECT_EQ(meanings.count(kVykImportVykPassword), 1u);
+    manager->Destroy();
+}
+
+TEST(OptionReference, EveryConstantSaysWhichFormatsActOnIt)
+{
+    const OptionNote both = ParseNote("The take. Acts on: VYK 5. Set by: VYK (5, 6, 7).");
+    EXPECT_EQ(both.meaning, "The take.");
+    EXPECT_EQ(both.actsOn, "VYK 5");
+    EXPECT_EQ(both.setBy, "VYK (5, 6, 7)");
+    EXPECT_EQ(ParseNote("Reads cameras.").actsOn, "");
+    EXPECT_EQ(UnknownFormats("VYK (5, 6, 7), COLLADA, ASF/AMC"), std::vector<std::string>{});
+    EXPECT_EQ(UnknownFormats("VYK, FBX"), std::vector<std::string>{"FBX"});
+    EXPECT_EQ(UnknownFormats("VYK; DXF"), std::vector<std::string>{"VYK; DXF"});
+
+    for (const auto& [path, comment] : HeaderMeanings()) {
+        const OptionNote note = ParseNote(comment);
+        EXPECT_FALSE(note.meaning.empty()) << path << ": no meaning before the formats";
+        EXPECT_FALSE(note.actsOn.empty() && note.setBy.empty())
+            << path << ": the comment ends neither with \"Acts on: <formats>.\" nor with \"Set by: <formats>.\"";
+        if (!note.actsOn.empty() && note.actsOn != "none") {
+            EXPECT_EQ(UnknownFormats(note.actsOn), std::vector<std::string>{}) << path;
+        }
+        if (!note.setBy.empty()) {
+            EXPECT_EQ(UnknownFormats(note.setBy), std::vector<std::string>{}) << path;
+        }
+    }
+}
+
+// Paths the sources read although a new tree has no such option: the import
+// side has no constant-key reducer precisions, and the read takes its default.
+const std::set<std::string> kReadPathsOutsideTheTree = {
+    "Import|IncludeGrp|Animation|CurveFilter|CurveFilterApplyCstKeyRed|CurveFilterCstKeyRedRPrec",
+};
+
+// The file that builds the standard groups names options as the parents of
+// the options below them; that is no read.
+const char* const kTreeBuilder = "vyksdk/io/VykIOSettingsGroups.cpp";
+
+TEST(OptionReference, EveryOptionPathTheSourcesQuoteHasAConstant)
+{
+    namespace fs = std::filesystem;
+    const std::regex quoted(R"re("((?:Import|Export)(?:\|[A-Za-z0-9_ ]+)+)")re");
+    const fs::path root = fs::path(SourceRoot());
+    std::set<std::string> constants;
+    std::set<std::string> skipped = {kTreeBuilder};
+    for (const char* header : kOptionHeaders) {
+        skipped.insert(header);
+        const std::string text = ReadText((root / header).string());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), quoted); it != std::sregex_iterator(); ++it)
+            constants.insert((*it)[1]);
+    }
+
+    VykManager* manager = VykManager::Create();
+    const VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "vyksdk")) {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".h" && extension != ".cpp"))
+            continue;
+        const std::string name = entry.path().lexically_relative(root).generic_string();
+        if (skipped.contains(name))
+            continue;
+        ++files;
+        const std::string text = ReadText(entry.path().string());
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), quoted); it != std::sregex_iterator(); ++it) {
+            const std::string path = (*it)[1];
+            if (constants.contains(path))
+                continue;
+            const VykProperty node = settings->FindProperty(path.c_str());
+            if (node.IsValid() && node.GetFlag(eVykIOSGroup))
+                continue;
+            if (!node.IsValid()) {
+                EXPECT_TRUE(kReadPathsOutsideTheTree.contains(path))
+                    << name << ": \"" << path << "\" names no option of a new tree";
+                continue;
+            }
+            ADD_FAILURE() << name << ": \"" << path << "\" has no constant in the options headers; add one to "
+                          << kOptionHeaders[0] << " with its meaning and the formats that act on it";
+        }
+    }
+    EXPECT_GT(files, 100u) << "no sources found below " << (root / "vyksdk").string();
     manager->Destroy();
 }
 
