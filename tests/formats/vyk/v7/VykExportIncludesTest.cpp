@@ -17,6 +17,7 @@
 #include "vyksdk/scene/geometry/VykShape.h"
 #include "vyksdk/scene/geometry/VykSkin.h"
 #include "vyksdk/scene/materials/VykAudio.h"
+#include "vyksdk/scene/materials/VykVideo.h"
 #include "vyksdk/scene/nodes/VykCamera.h"
 #include "vyksdk/scene/nodes/VykLight.h"
 #include "vyksdk/scene/nodes/VykNode.h"
@@ -24,6 +25,8 @@
 
 #include "tests/formats/vyk/v7/VykNativeVyk7TestSupport.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -293,6 +296,33 @@ TEST_F(ExportIncludes, TheWritersOwnSwitchesActWithTheirGeneralCounterparts)
         mSettings->SetBool(c.own, c.ownValue);
         mSettings->SetBool(c.general, c.generalValue);
         EXPECT_EQ(VykReadNativeWriterOption(mSettings, c.own, !c.read), c.read);
+    }
+}
+
+TEST_F(ExportIncludes, EmbedMediaEmbedsTheMediaFilesLikeTheWritersOwnSwitch)
+{
+    namespace fs = std::filesystem;
+    const std::string source = PathOf("sources/clip.png");
+    fs::create_directories(fs::path(source).parent_path());
+    std::ofstream(source, std::ios::binary) << "pixels";
+    mSettings->SetBool(kVykExportVykEmbedded, false);
+    for (const bool embed : {false, true}) {
+        for (const int format : {0, 1}) {
+            SCOPED_TRACE(std::to_string(embed) + " " + std::to_string(format));
+            mSettings->SetBool(kVykExportEmbedMedia, embed);
+            VykScene* scene = VykScene::Create(mManager, "scene");
+            VykVideo::Create(scene, "clip")->SetFileName(source.c_str());
+            const std::string folder = PathOf("out" + std::to_string(embed) + std::to_string(format));
+            fs::create_directories(folder);
+            ASSERT_TRUE(Export(scene, folder + "/scene.vyk", format));
+            scene->Destroy();
+            VykScene* read = VykScene::Create(mManager, "read");
+            EXPECT_EQ(Import(read, folder + "/scene.vyk"), 0);
+            read->Destroy();
+            // Embedded media are extracted beside the document when read.
+            std::ifstream extracted(folder + "/scene.vym/clip.png", std::ios::binary);
+            EXPECT_EQ(extracted.good(), embed);
+        }
     }
 }
 
