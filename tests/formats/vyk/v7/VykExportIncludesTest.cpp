@@ -2,6 +2,7 @@
 // the file read back lacks exactly what the switch names (and the animation
 // of it), holds everything else, passes the reader's strict scene check,
 // and the caller's scene is as it was before the export.
+#include "vyksdk/formats/vyk/v5/VykNativeWriter5.h"
 #include "vyksdk/formats/vyk/v7/VykExportIncludes.h"
 #include "vyksdk/io/VykOptionPaths.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
@@ -165,6 +166,27 @@ protected:
         return scene;
     }
 
+    // The writer entry of the registry, or kVyk5 for the VYK 5 writer.
+    static constexpr int kVyk5 = 100;
+    bool Write(VykScene* scene, const std::string& path, int format)
+    {
+        if (format != kVyk5)
+            return Export(scene, path, format);
+        // The VYK 5 writer is no registry entry: it takes the settings
+        // through an exporter.
+        VykExporter* exporter = VykExporter::Create(mManager, "");
+        EXPECT_TRUE(exporter->Initialize(path.c_str(), 0, mSettings));
+        VykStatus status;
+        bool written = false;
+        {
+            VykNativeWriter5 writer(mManager, exporter, 0, &status);
+            written = writer.FileCreate(path.c_str()) && writer.Write(scene);
+            written = writer.FileClose() && written;
+        }
+        exporter->Destroy();
+        return written;
+    }
+
     // The contents of the file written with the writer entry, read back.
     std::multiset<std::string> WriteAndRead(int format, const std::string& name,
                                             const std::function<void(VykScene*)>& check = nullptr)
@@ -172,7 +194,7 @@ protected:
         VykScene* scene = BuildScene();
         const std::string before = vyk7_test::SceneSnapshot(scene);
         const std::string path = PathOf(name);
-        EXPECT_TRUE(Export(scene, path, format));
+        EXPECT_TRUE(Write(scene, path, format));
         EXPECT_EQ(vyk7_test::SceneSnapshot(scene), before);
         scene->Destroy();
         VykScene* read = VykScene::Create(mManager, "read");
@@ -190,38 +212,45 @@ TEST_F(ExportIncludes, EachSwitchLeavesOutWhatItNamesAndTheFileReadsBack)
     struct Case
     {
         const char* option;
-        // Objects (by name) that the switch leaves out; their animation goes too.
-        std::set<std::string> names;
-        // The switch leaves out animation curves and curve nodes (and, in a
-        // VYK 6 file, the takes).
+        // The classes and the nodes (by name) that the switch leaves out;
+        // their animation goes too. The older layouts do not keep every
+        // name, the classes tell the objects apart (the scene has one of each).
+        std::vector<VykClassId> classes;
+        std::set<std::string> nodes;
+        // The switch leaves out animation curves and curve nodes (and, in
+        // the older layouts, the takes).
         bool animation;
     };
     const Case cases[] = {
-        {kVykExportCameras, {"cam", "camNode"}, false},
-        {kVykExportLights, {"lamp"}, false},
-        // A VYK 6 file names the target shape after its blend shape and channel.
-        {kVykExportDeformations, {"skin", "cluster", "blend", "smile", "smileShape", "blend.smile"}, false},
-        {kVykExportSkins, {"skin", "cluster"}, false},
-        {kVykExportBindPose, {"bindPose"}, false},
-        {kVykExportAudio, {"sound", "audioLayer"}, false},
-        {kVykExportAnimation, {}, true},
+        {kVykExportCameras, {VykCamera::ClassId}, {"camNode"}, false},
+        {kVykExportLights, {VykLight::ClassId}, {}, false},
+        {kVykExportDeformations,
+         {VykSkin::ClassId, VykCluster::ClassId, VykBlendShape::ClassId, VykBlendShapeChannel::ClassId,
+          VykShape::ClassId},
+         {},
+         false},
+        {kVykExportSkins, {VykSkin::ClassId, VykCluster::ClassId}, {}, false},
+        {kVykExportBindPose, {VykPose::ClassId}, {}, false},
+        {kVykExportAudio, {VykAudio::ClassId, VykAudioLayer::ClassId}, {}, false},
+        {kVykExportAnimation, {}, {}, true},
     };
-    // VYK 7 binary and ASCII, VYK 6 binary.
-    for (const int format : {0, 1, 3}) {
+    // VYK 7 binary and ASCII, VYK 6 binary, VYK 5.
+    for (const int format : {0, 1, 3, kVyk5}) {
         SCOPED_TRACE(format);
-        const bool six = format == 3;
+        // The older layouts: animation travels in the takes, no audio.
+        const bool six = format == 3 || format == kVyk5;
         VykScene* baseline = nullptr;
         const std::string baselinePath = PathOf("all" + std::to_string(format) + ".vyk");
         {
             VykScene* scene = BuildScene();
-            ASSERT_TRUE(Export(scene, baselinePath, format));
+            ASSERT_TRUE(Write(scene, baselinePath, format));
             scene->Destroy();
             baseline = VykScene::Create(mManager, "baseline");
             ASSERT_EQ(Import(baseline, baselinePath), 0);
         }
         for (const Case& c : cases) {
             SCOPED_TRACE(c.option);
-            // VYK 6 files hold no audio.
+            // VYK 6 and 5 files hold no audio.
             if (six && std::string(c.option) == kVykExportAudio)
                 continue;
             // What the switch names, then the animation that serves only it.
@@ -231,7 +260,13 @@ TEST_F(ExportIncludes, EachSwitchLeavesOutWhatItNamesAndTheFileReadsBack)
                 const VykClassId id = object->GetClassId();
                 const bool animation = id.Is(VykAnimCurveNode::ClassId) || id.Is(VykAnimCurve::ClassId) ||
                                        (six && (id.Is(VykAnimStack::ClassId) || id.Is(VykAnimLayer::ClassId)));
-                if (c.names.count(object->GetName()) || (c.animation && animation))
+                bool named = c.nodes.count(object->GetName()) > 0;
+                for (const VykClassId& classId : c.classes)
+                    named = named || id.Is(classId);
+                // The VYK 5 reader gives every geometry a blend shape.
+                if (format == kVyk5 && id.Is(VykBlendShape::ClassId))
+                    named = false;
+                if (named || (c.animation && animation))
                     gone.insert(object);
             }
             for (const VykClassId* classId : {&VykAnimCurveNode::ClassId, &VykAnimCurve::ClassId}) {
@@ -241,7 +276,7 @@ TEST_F(ExportIncludes, EachSwitchLeavesOutWhatItNamesAndTheFileReadsBack)
                 }
             }
             std::multiset<std::string> expected = Contents(baseline, gone);
-            // The VYK 6 reader gives a plain node a null attribute.
+            // The VYK 6 and 5 readers give a plain node a null attribute.
             const bool lights = std::string(c.option) == kVykExportLights;
             if (six && lights)
                 expected.insert("VykNull ");
