@@ -365,12 +365,12 @@ bool VykWritePre7Takes(VykNativeWriter7Impl& records, VykScene* scene, const Vyk
                 WriteTimeWarps(io, scene, name.Buffer(), format);
             WriteBanner(io, "Models animation", six, !six);
             VykNode* switcherNode = switcher && !format.LeavesOut(switcher) ? switcher->GetNode(0) : nullptr;
-            if (VykNode* node = format.LeavesOut(switcherNode) ? nullptr : switcherNode) {
+            if (switcherNode && !format.LeavesOut(switcherNode)) {
                 // The VYK 6 form has the switcher's channels in the take's block.
                 if (six)
-                    WriteChannelRecords(io, node, layer, format, false);
+                    WriteChannelRecords(io, switcherNode, layer, format, false);
                 else
-                    WriteObject(io, "Model", node, layer, format, false);
+                    WriteObject(io, "Model", switcherNode, layer, format, false);
             }
             if (six) {
                 for (int i = 0; i < scene->GetNodeCount(); ++i) {
