@@ -86,6 +86,7 @@ void VykExporter::ResetForInitialize(VykIOSettings* settings)
     Release();
     mStatus.Clear();
     mRefusal.Clear();
+    mChosenByExtension = false;
     mHeaderInfo.resolution.Reset();
     mStream = nullptr;
     mStreamData = nullptr;
@@ -97,7 +98,8 @@ bool VykExporter::Initialize(const char* fileName, int formatIndex, VykIOSetting
 {
     ResetForInitialize(settings);
     bool known = true;
-    if (formatIndex < 0) {
+    const bool byExtension = formatIndex < 0;
+    if (byExtension) {
         formatIndex = -1;
         const VykFormatRegistry* registry = GetRegistry();
         if (registry && !registry->DetectWriterFileFormat(fileName, formatIndex)) {
@@ -112,6 +114,7 @@ bool VykExporter::Initialize(const char* fileName, int formatIndex, VykIOSetting
                 formatIndex = -1;
         }
     }
+    mChosenByExtension = byExtension && known && formatIndex >= 0;
     mFormatIndex = formatIndex;
     const bool initialized = VykIOBase::Initialize(fileName, formatIndex, settings);
     if (known)

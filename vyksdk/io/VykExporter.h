@@ -52,6 +52,10 @@ class VykExporter : public VykIOBase
     void Reset();
 
     bool IsNativeFormat() const;
+    // Whether Initialize chose the writer by the file name's extension (no
+    // format index given): a writer factory may then honour the options
+    // that choose among the forms of the format.
+    bool IsWriterChosenByExtension() const { return mChosenByExtension; }
     // The registry's version identifiers of the format; null when it has none.
     const char* const* GetCurrentWritableVersions() const;
 
@@ -117,4 +121,5 @@ private:
     // Why Initialize refused the file name (an extension no writer has);
     // empty when it did not.
     VykString mRefusal;
+    bool mChosenByExtension = false;
 };

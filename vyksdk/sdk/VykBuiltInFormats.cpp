@@ -6,7 +6,9 @@
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"
+#include "vyksdk/io/VykOptionPaths.h"
 #include "vyksdk/formats/3ds/Vyk3dsReader.h"
 #include "vyksdk/io/VykNativeVersions.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriter.h"
@@ -115,9 +117,32 @@ VykFileReader* CreateVykReader(VykManager* manager, VykImporter* importer, int s
     return VykCreateNativeReader(manager, importer, subFormat, readerId);
 }
 
+// Whether the list (null-terminated) holds the text.
+bool IsListed(const char* const* list, const VykString& text)
+{
+    for (const char* const* item = list; item && *item; ++item) {
+        if (text == *item)
+            return true;
+    }
+    return false;
+}
+
+// A VYK writer that the exporter chose by the file name's extension takes
+// its form from the VYK options: "ASCII" writes the ASCII form, a VYK 6
+// version (when the caller set no version) the VYK 6 writer. A writer chosen
+// by index keeps its own form and major version.
 VykFileWriter* CreateVykWriter7(VykManager* manager, VykExporter* exporter, int subFormat, int writerId)
 {
-    return VykCreateNativeWriterWith(kNativeWriter7, manager, exporter, subFormat, writerId);
+    VykNativeWriterConstructor create = kNativeWriter7;
+    const VykIOSettings* settings = exporter ? exporter->GetSettings() : nullptr;
+    if (settings && exporter->IsWriterChosenByExtension()) {
+        if (subFormat == 0 && settings->GetEnum(kVykExportVykAscii, 0) == 1)
+            subFormat = 1;
+        if (exporter->GetFileExportVersion().IsEmpty() &&
+            IsListed(kVykNative6Versions, settings->GetEnumText(kVykExportVykFileVersion, "")))
+            create = kNativeWriter6;
+    }
+    return VykCreateNativeWriterWith(create, manager, exporter, subFormat, writerId);
 }
 
 VykFileWriter* CreateVykWriter6(VykManager* manager, VykExporter* exporter, int subFormat, int writerId)

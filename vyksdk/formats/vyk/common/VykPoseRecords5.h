@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_set>
 
 class VykFieldIO;
 class VykIOSettings;
@@ -16,8 +17,10 @@ class VykScene;
 // One "Pose" record per character pose of the scene; false when a nested
 // document failed (the records stay whole).
 bool VykWriteCharacterPoseRecords5(VykFieldIO& io, VykScene& scene, VykManager* manager, VykIOSettings* settings);
-// One "Pose" record per bind or rest pose of the scene.
-void VykWritePoseRecords5(VykFieldIO& io, VykScene& scene);
+// One "Pose" record per bind or rest pose of the scene, but those in
+// leftOut (poses the include switches leave out) when given.
+void VykWritePoseRecords5(VykFieldIO& io, VykScene& scene,
+                          const std::unordered_set<const VykObject*>* leftOut = nullptr);
 
 // The entries of the open pose block: "NbPoseNodes" bounded by the
 // "PoseNode" fields present; each entry's "Node" text resolved by

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_set>
 
 class VykAnimLayer;
 class VykFieldIO;
@@ -32,6 +33,11 @@ struct VykPre7TakeFormat
     // option for every object, and the status from before a take kept when
     // the take leaves it clear.
     bool layout6 = false;
+    // Writing: objects whose channels are not written (left out of the
+    // file by the include switches); none when null.
+    const std::unordered_set<const VykObject*>* leftOut = nullptr;
+
+    bool LeavesOut(const VykObject* object) const { return leftOut && leftOut->count(object) > 0; }
 };
 
 // "Takes" into the open section: "Current", then every stack but "Default"

@@ -7,6 +7,7 @@
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/formats/vyk/v6/VykVersion5LightSections.h"
 #include "vyksdk/formats/vyk/v6/VykSummarySection.h"
+#include "vyksdk/formats/vyk/v7/VykExportIncludes.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/formats/vyk/common/VykCharacterRecords5.h"
 #include "vyksdk/formats/vyk/common/VykNativeRenamer6.h"
@@ -98,9 +99,22 @@ bool VykNativeWriter5::IsFileOpen()
     return mRecords->fieldIO != nullptr;
 }
 
+bool VykNativeWriter5::PreprocessScene(VykScene& scene)
+{
+    mRecords->leftOut = VykLeaveOutExcludedContent(scene, VykExportIncludes::Read(GetSettings()), mDowngrade);
+    return false;
+}
+
 bool VykNativeWriter5::PostprocessScene(VykScene&)
 {
+    mDowngrade.Undo();
+    mRecords->leftOut.clear();
     return mExportVersion == "VYK53_CM55";
+}
+
+bool VykNativeWriter5::IsLeftOut(const VykObject* object) const
+{
+    return object && mRecords->leftOut.count(object) > 0;
 }
 
 bool VykNativeWriter5::CheckStepStatus()
@@ -205,7 +219,7 @@ bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         if (characterPoses && !VykWriteCharacterPoseRecords5(io, *scene, mManager, records.settings) && mStatus &&
             mStatus->GetCode() == 0)
             mStatus->SetCodeMessage(VykStatus::UnknownError, "Out of disk space");
-        VykWritePoseRecords5(io, *scene);
+        VykWritePoseRecords5(io, *scene, &records.leftOut);
         if (info)
             records.WriteSceneInfo(info, true);
         io.EndWriteBlockAndField();
@@ -237,7 +251,8 @@ void VykNativeWriter5::WriteSwitcher(VykScene* scene)
     io.BeginWriteField("Switcher");
     io.BeginWriteBlock();
     if (VykCameraSwitcher* switcher = scene->GetGlobalCameraSettings().GetCameraSwitcher()) {
-        if (VykNode* node = switcher->GetNode(0))
+        VykNode* node = IsLeftOut(switcher) ? nullptr : switcher->GetNode(0);
+        if (node && !IsLeftOut(node))
             WriteModelBody(node);
     }
     io.BeginWriteField("CameraIndexName");
@@ -245,6 +260,8 @@ void VykNativeWriter5::WriteSwitcher(VykScene* scene)
     for (int i = 0; i < count; ++i) {
         auto* camera = static_cast<VykCamera*>(
             scene->GetRootProperty().GetSrcObjectByCriteria(VykCriteria::ObjectType(VykCamera::ClassId), i));
+        if (IsLeftOut(camera))
+            continue;
         VykNode* node = camera ? camera->GetNode(0) : nullptr;
         io.WriteString(node ? node->GetNameWithPrefix().Buffer() : camera ? camera->GetNameWithPrefix().Buffer() : "");
     }
@@ -262,17 +279,22 @@ void VykNativeWriter5::WriteHierarchy(VykNode* root)
     while (!pending.empty()) {
         VykNode* node = pending.back();
         pending.pop_back();
-        if (!node)
+        if (!node || IsLeftOut(node))
             continue;
         io.BeginWriteField("Model");
         io.WriteString(node->GetNameWithPrefix().Buffer());
         io.BeginWriteBlock();
         WriteModelBody(node);
         WriteModelChannels(node);
-        if (node->GetChildCount() > 0) {
+        std::vector<VykNode*> children;
+        for (int i = 0; i < node->GetChildCount(); ++i) {
+            if (!IsLeftOut(node->GetChild(i)))
+                children.push_back(node->GetChild(i));
+        }
+        if (!children.empty()) {
             io.BeginWriteField("Children");
-            for (int i = 0; i < node->GetChildCount(); ++i)
-                io.WriteString(node->GetChild(i)->GetNameWithPrefix().Buffer());
+            for (VykNode* child : children)
+                io.WriteString(child->GetNameWithPrefix().Buffer());
             io.EndWriteField();
         }
         io.EndWriteBlockAndField();

@@ -7,6 +7,7 @@
 #pragma once
 #include "vyksdk/io/VykFileWriter.h"
 #include "vyksdk/formats/vyk/common/VykNativeWriterFile.h"
+#include "vyksdk/formats/vyk/v7/VykSceneDowngrade.h"
 
 #include "vyksdk/foundation/VykString.h"
 
@@ -57,10 +58,11 @@ public:
     // False also when a write to the file failed ("File not written: <path>:
     // <cause>").
     bool Write(VykDocument* document) override;
-    // The older targets' conversions are not part of this writer: the scene
-    // is left as it is.
-    bool PreprocessScene(VykScene&) override { return false; }
-    bool PostprocessScene(VykScene&) override;
+    // Leaves out of the write what the general include switches exclude
+    // (VykExportIncludes.h); the older targets' conversions are not part of
+    // this writer. PostprocessScene undoes it.
+    bool PreprocessScene(VykScene& scene) override;
+    bool PostprocessScene(VykScene& scene) override;
     bool SupportsStreams() const override { return true; }
     // Writes the document into fieldIO when given (no header, no summary;
     // the caller's section stays open after the last record), else into the
@@ -154,6 +156,11 @@ private:
     // Whether the scene being written holds any animation curve node: the
     // animation tests of the records are skipped for a still scene.
     bool mSceneHasCurveNodes = false;
+    // What PreprocessScene changed, undone by PostprocessScene.
+    VykSceneDowngrade mDowngrade;
+
+    // Whether the include switches left the object out of the write.
+    bool IsLeftOut(const VykObject* object) const;
 };
 
 // True when some property of the object whose data type is named typeName

@@ -182,14 +182,14 @@ bool VykNativeWriter5::WriteGeometryCommon(VykGeometry* geometry)
     WriteGeometryShading(geometry);
     if (geometry->GetDeformerCount(1) > 0) {
         auto* skin = static_cast<VykSkin*>(geometry->GetDeformer(0, 1));
-        for (int c = 0; skin && c < skin->GetClusterCount(); ++c) {
+        for (int c = 0; skin && !IsLeftOut(skin) && c < skin->GetClusterCount(); ++c) {
             if (VykCluster* cluster = skin->GetCluster(c))
                 WriteLink(cluster);
         }
     }
     if (geometry->GetDeformerCount(2) > 0) {
         auto* blendShape = static_cast<VykBlendShape*>(geometry->GetDeformer(0, 2));
-        for (int c = 0; blendShape && c < blendShape->GetBlendShapeChannelCount(); ++c) {
+        for (int c = 0; blendShape && !IsLeftOut(blendShape) && c < blendShape->GetBlendShapeChannelCount(); ++c) {
             VykBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(c);
             VykShape* shape = channel && channel->GetTargetShapeCount() > 0 ? channel->GetTargetShape(0) : nullptr;
             if (shape)

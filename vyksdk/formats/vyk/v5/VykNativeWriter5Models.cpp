@@ -388,6 +388,8 @@ void VykNativeWriter5::WriteAnimatedProperties(VykNode* node)
                                                               {"mRotationProperty", "Lcl Rotation"},
                                                               {"mScalingProperty", "Lcl Scaling"}};
     VykNodeAttribute* attribute = mSceneHasCurveNodes ? node->GetNodeAttribute() : nullptr;
+    if (IsLeftOut(attribute))
+        attribute = nullptr;
     if (mSceneHasCurveNodes && VykHasAnimatedPropertyOfType(node, "Visibility"))
         entries.emplace_back("mVisibilityProperty", "Visibility");
     const auto type = attribute ? static_cast<VykAttributeType>(attribute->GetAttributeType()) : VykAttributeType::Unknown;
@@ -473,7 +475,7 @@ void VykNativeWriter5::WriteUserProperties(VykNode* node)
 void VykNativeWriter5::WriteNodeAttribute(VykNode* node)
 {
     VykNodeAttribute* attribute = node->GetNodeAttribute();
-    if (!attribute) {
+    if (!attribute || IsLeftOut(attribute)) {
         WriteNullAttribute(nullptr);
         return;
     }
@@ -514,7 +516,7 @@ void VykNativeWriter5::WritePropertiesBlock(VykObject* object)
     if (object->GetClassId().Is(VykNode::ClassId)) {
         auto* node = static_cast<VykNode*>(object);
         VykObject* first = node->GetNodeAttribute();
-        attribute = first != object ? first : nullptr;
+        attribute = first != object && !IsLeftOut(first) ? first : nullptr;
         // Pivots and limits as the node holds them, without storing them.
         mRecords->HandOverNodeValues(node);
     }

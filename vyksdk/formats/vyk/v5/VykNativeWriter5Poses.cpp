@@ -31,11 +31,11 @@ bool VykWriteCharacterPoseRecords5(VykFieldIO& io, VykScene& scene, VykManager* 
     return ok;
 }
 
-void VykWritePoseRecords5(VykFieldIO& io, VykScene& scene)
+void VykWritePoseRecords5(VykFieldIO& io, VykScene& scene, const std::unordered_set<const VykObject*>* leftOut)
 {
     for (int i = 0; i < scene.GetPoseCount(); ++i) {
         VykPose* pose = scene.GetPose(i);
-        if (!pose)
+        if (!pose || (leftOut && leftOut->count(pose)))
             continue;
         io.BeginWriteField("Pose");
         io.WriteString(pose->GetNameWithPrefix().Buffer());

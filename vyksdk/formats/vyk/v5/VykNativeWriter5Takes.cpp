@@ -185,7 +185,7 @@ void WriteChannelRecords(VykFieldIO& io, VykObject* object, VykAnimLayer* layer,
     walk(object, format.layout6 && node);
     if (node) {
         VykNodeAttribute* attribute = static_cast<VykNode*>(object)->GetNodeAttribute();
-        if (attribute && attribute != object)
+        if (attribute && attribute != object && !format.LeavesOut(attribute))
             walk(attribute, false);
     }
 }
@@ -193,6 +193,8 @@ void WriteChannelRecords(VykFieldIO& io, VykObject* object, VykAnimLayer* layer,
 void WriteObject(VykFieldIO& io, const char* record, VykObject* object, VykAnimLayer* layer,
                  const VykPre7TakeFormat& format, bool scaleShininess)
 {
+    if (format.LeavesOut(object))
+        return;
     if (format.layout6 && !VykHasAnimatedProperty(object, layer)) {
         VykNodeAttribute* attribute =
             object->GetClassId().Is(VykNode::ClassId) ? static_cast<VykNode*>(object)->GetNodeAttribute() : nullptr;
@@ -310,11 +312,13 @@ bool VykPre7TakeToWrite(VykScene* scene, const char* name, VykTakeInfo& take)
     return true;
 }
 
-bool VykWritePre7Takes(VykNativeWriter7Impl& records, VykScene* scene, const VykPre7TakeFormat& format)
+bool VykWritePre7Takes(VykNativeWriter7Impl& records, VykScene* scene, const VykPre7TakeFormat& given)
 {
     using namespace vyk_native_writer5_takes_detail;
     if (!scene)
         return false;
+    VykPre7TakeFormat format = given;
+    format.leftOut = &records.leftOut;
     VykFieldIO& io = *records.fieldIO;
     VykArray<VykString*> names;
     scene->FillAnimStackNameArray(names);
@@ -360,12 +364,13 @@ bool VykWritePre7Takes(VykNativeWriter7Impl& records, VykScene* scene, const Vyk
             if (!six)
                 WriteTimeWarps(io, scene, name.Buffer(), format);
             WriteBanner(io, "Models animation", six, !six);
-            if (VykNode* node = switcher ? switcher->GetNode(0) : nullptr) {
+            VykNode* switcherNode = switcher && !format.LeavesOut(switcher) ? switcher->GetNode(0) : nullptr;
+            if (switcherNode && !format.LeavesOut(switcherNode)) {
                 // The VYK 6 form has the switcher's channels in the take's block.
                 if (six)
-                    WriteChannelRecords(io, node, layer, format, false);
+                    WriteChannelRecords(io, switcherNode, layer, format, false);
                 else
-                    WriteObject(io, "Model", node, layer, format, false);
+                    WriteObject(io, "Model", switcherNode, layer, format, false);
             }
             if (six) {
                 for (int i = 0; i < scene->GetNodeCount(); ++i) {

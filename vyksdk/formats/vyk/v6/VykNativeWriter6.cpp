@@ -1,6 +1,8 @@
 #include "vyksdk/formats/vyk/v6/VykNativeWriter6.h"
 
+#include "vyksdk/formats/vyk/common/VykNativeOptionVersion.h"
 #include "vyksdk/io/VykNativeFileOpen.h"
+#include "vyksdk/io/VykNativeVersions.h"
 #include "vyksdk/scene/geometry/VykBlendShape.h"
 #include "vyksdk/scene/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/scene/geometry/VykShape.h"
@@ -90,6 +92,9 @@ bool VykNativeWriter6::Write(VykDocument* document)
     }
     // Numbers are formatted in the C locale on this thread only.
     VykPlatformCLocaleScope cLocale;
+    // A version the caller set keeps priority over the option's.
+    if (mExportVersion.IsEmpty())
+        mExportVersion = VykOptionExportVersion(mRecords->manager, mRecords->settings, kVykNative6Versions, "VYK 6.0");
     if (mExportVersion.IsEmpty())
         mExportVersion = kDefaultTarget;
     const bool compatible = mExportVersion == kVersion7CompatibleTarget;

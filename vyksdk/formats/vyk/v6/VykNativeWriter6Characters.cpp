@@ -10,7 +10,8 @@
 void VykNativeWriter6::WritePoseRecords(VykScene* scene)
 {
     for (int i = 0; i < scene->GetPoseCount() && !mRecords->cancelled; ++i) {
-        if (VykPose* pose = scene->GetPose(i))
+        VykPose* pose = scene->GetPose(i);
+        if (pose && !mRecords->leftOut.count(pose))
             mRecords->WritePose(pose);
     }
 }

@@ -317,8 +317,8 @@ bool VykNativeWriter6::WriteModel(VykNode* node)
         return true;
     VykNativeWriter7Impl& records = *mRecords;
     VykFieldIO& io = *records.fieldIO;
-    const char* typeName = node->GetTypeName();
-    records.WriteObjectHeader(node, "Model", typeName && *typeName ? typeName : "Null");
+    const char* typeName = records.WrittenTypeName(node);
+    records.WriteObjectHeader(node, "Model", *typeName ? typeName : "Null");
     io.BeginWriteBlock();
     io.WriteIntField("Version", 232);
     records.HandOverNodeValues(node);
@@ -331,7 +331,10 @@ bool VykNativeWriter6::WriteModel(VykNode* node)
         io.WriteCharField("Shading", kShadingLetters[shading - 1]);
     io.WriteStringField("Culling", CullingText(node->cullingMode));
     VykNodeAttribute* attribute = node->GetNodeAttribute();
-    if (!VykNativeWriter7Impl::IsSeparateGeometry(attribute)) {
+    if (attribute && records.leftOut.count(attribute)) {
+        // Left out by the include switches: a plain node.
+        records.WriteNullAttribute(nullptr);
+    } else if (!VykNativeWriter7Impl::IsSeparateGeometry(attribute)) {
         mWritingNode = node;
         WriteNodeAttribute(attribute);
         mWritingNode = nullptr;

@@ -9,6 +9,8 @@
 #include "vyksdk/formats/vyk/common/VykNativeRenamer6.h"
 #include "vyksdk/formats/vyk/v6/VykNativeWriter6.h"
 #include "vyksdk/formats/vyk/v6/VykVyk6LayoutLimits.h"
+#include "vyksdk/formats/vyk/v7/VykExportIncludes.h"
+#include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/formats/vyk/v7/VykSourcesOfClass.h"
 
 #include "vyksdk/scene/animation/VykAnimCurve.h"
@@ -229,10 +231,15 @@ bool VykNativeWriter6::PreprocessScene(VykScene& scene)
     using namespace vyk_native_writer6_prepass_detail;
     mDowngrade.Undo();
     VykPostVyk6LayoutLimits(scene);
+    // Ahead of the layout's own exclusions, so that the left-out set holds
+    // all that the include switches leave out.
+    const VykExportIncludes includes = VykExportIncludes::Read(GetSettings());
+    mRecords->leftOut = VykLeaveOutExcludedContent(scene, includes, mDowngrade);
     HideUnwrittenObjects(scene);
     NameUnnamedObjects(scene);
     // After the naming: each weight takes the name of its shape's record.
-    mDowngrade.MoveDeformPercentToGeometry(scene, true, true);
+    if (includes.deformations)
+        mDowngrade.MoveDeformPercentToGeometry(scene, true, true);
     for (VykObject* light : VykSourcesOfClass(scene, VykLight::ClassId))
         mDowngrade.TurnAreaLightToPoint(light);
     mDowngrade.CopyLightAngles(scene, false);
@@ -283,6 +290,7 @@ bool VykNativeWriter6::PreprocessScene(VykScene& scene)
 bool VykNativeWriter6::PostprocessScene(VykScene&)
 {
     mDowngrade.Undo();
+    mRecords->leftOut.clear();
     int32_t number = VykFieldIO::GetVersionNumber(mExportVersion.Buffer());
     if (number == -1)
         number = 6100;

@@ -1,6 +1,8 @@
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7.h"
 
+#include "vyksdk/formats/vyk/common/VykNativeOptionVersion.h"
 #include "vyksdk/io/VykNativeFileOpen.h"
+#include "vyksdk/io/VykNativeVersions.h"
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
@@ -65,6 +67,9 @@ VykNativeWriter7::VykNativeWriter7(VykManager* manager, VykExporter* exporter, i
 
 bool VykNativeWriter7::PrepareFieldIO(int32_t* headerVersion)
 {
+    // A version the caller set keeps priority over the option's.
+    if (mExportVersion.IsEmpty())
+        mExportVersion = VykOptionExportVersion(mRecords->manager, mRecords->settings, kVykNative7Versions, "VYK 7");
     bool replace = false;
     *headerVersion = MapHeaderVersion(mExportVersion.Buffer(), &replace);
     if (replace)

@@ -5,6 +5,7 @@
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykProgressTracker.h"
 #include "vyksdk/formats/vyk/v7/VykChunkSource.h"
+#include "vyksdk/formats/vyk/v7/VykExportIncludes.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/formats/vyk/common/VykPre7PropertyLimits.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
@@ -158,7 +159,7 @@ VykNativeWriter7Impl::~VykNativeWriter7Impl() = default;
 
 bool VykNativeWriter7Impl::GetBoolOption(const char* path, bool fallback) const
 {
-    return settings ? settings->GetBool(path, fallback) : fallback;
+    return VykReadNativeWriterOption(settings, path, fallback);
 }
 
 int VykNativeWriter7Impl::GetIntOption(const char* path, int fallback) const

@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -99,7 +100,9 @@ public:
     VykNativeWriter7Impl(const VykNativeWriter7Impl&) = delete;
     VykNativeWriter7Impl& operator=(const VykNativeWriter7Impl&) = delete;
 
-    // Option readers with the writer's fallbacks for missing options.
+    // Option readers with the writer's fallbacks for missing options. The
+    // VYK animation, audio and embedding switches are read together with
+    // their general include switches (VykReadNativeWriterOption).
     bool GetBoolOption(const char* path, bool fallback) const;
     int GetIntOption(const char* path, int fallback) const;
     VykString GetStringOption(const char* path, const char* fallback) const;
@@ -237,6 +240,9 @@ public:
     void WriteBinaryData(VykChunkSource& source);
 
     // ---- Nodes and node attributes
+    // The type a node's "Model" record names: its attribute's, "Null"
+    // without one or when the include switches left it out.
+    const char* WrittenTypeName(const VykNode* node) const;
     bool WriteModel(VykNode* node);
     bool WriteNodes(VykDocument* document, const VykObject* passOn);
     bool WriteNodeAttributes(VykDocument* document, const VykObject* passOn);
@@ -438,6 +444,9 @@ public:
         VykPre7PropertyRecords propertyRecords;
     };
     Version6Layout layout6;
+    // What the general include switches leave out of the scene being
+    // written; filled by the writer's pre-pass, emptied by its post-pass.
+    std::unordered_set<const VykObject*> leftOut;
     int32_t fileType = 1;
     VykIOSettings* settings = nullptr;
     std::vector<ObjectType> objectTypes;

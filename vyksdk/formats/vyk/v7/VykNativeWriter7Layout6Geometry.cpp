@@ -88,7 +88,10 @@ void VykNativeWriter7Impl::WriteGeometryTail6(VykGeometryBase* geometry)
     auto* base = static_cast<VykGeometry*>(geometry);
     for (int d = 0; d < base->GetDeformerCount(2); ++d) {
         auto* blendShape = static_cast<VykBlendShape*>(base->GetDeformer(d, 2));
-        for (int c = 0; blendShape && c < blendShape->GetBlendShapeChannelCount(); ++c) {
+        // Left out by the include switches.
+        if (!blendShape || leftOut.count(blendShape))
+            continue;
+        for (int c = 0; c < blendShape->GetBlendShapeChannelCount(); ++c) {
             VykBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(c);
             VykShape* shape = channel && channel->GetTargetShapeCount() > 0 ? channel->GetTargetShape(0) : nullptr;
             if (!shape)

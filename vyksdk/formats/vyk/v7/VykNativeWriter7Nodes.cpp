@@ -246,11 +246,19 @@ bool VykNativeWriter7Impl::WriteNodeAttributes(VykDocument* root, const VykObjec
     return true;
 }
 
+const char* VykNativeWriter7Impl::WrittenTypeName(const VykNode* node) const
+{
+    // A node whose attribute the include switches left out is a plain node.
+    const VykNodeAttribute* attribute = node->GetNodeAttribute();
+    const char* subtype = attribute && leftOut.count(attribute) ? nullptr : node->GetTypeName();
+    return subtype ? subtype : "Null";
+}
+
 bool VykNativeWriter7Impl::WriteModel(VykNode* node)
 {
     VykFieldIO& io = *fieldIO;
-    const char* subtype = node->GetTypeName();
-    if (!WriteObjectHeader(node, "Model", subtype ? subtype : "Null"))
+    const char* subtype = WrittenTypeName(node);
+    if (!WriteObjectHeader(node, "Model", subtype))
         return true;
     io.BeginWriteBlock();
     io.WriteIntField("Version", 232);

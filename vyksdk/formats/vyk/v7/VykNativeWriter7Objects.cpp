@@ -289,7 +289,9 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
         for (const DepthEntry& entry : list) {
             if (cancelled)
                 break;
-            WriteModel(static_cast<VykNode*>(entry.object));
+            // A node the options leave out is not written.
+            if (entry.object->GetObjectFlags(eVykObjectSavable))
+                WriteModel(static_cast<VykNode*>(entry.object));
         }
     };
     if (isScene) {

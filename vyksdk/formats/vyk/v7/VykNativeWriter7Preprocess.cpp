@@ -1,8 +1,11 @@
 // What the VYK 7 writer changes in a scene for the time of a write: objects
-// the options leave out lose their savable flag, every animation stack that
+// the options (its own and the general include switches) leave out lose
+// their savable flag, every animation stack that
 // is written gets a savable first layer, and the camera switcher's index
 // takes the file's form; afterwards all of it is undone.
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7.h"
+#include "vyksdk/formats/vyk/v7/VykExportIncludes.h"
+#include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/formats/vyk/v7/VykSourcesOfClass.h"
 
 #include "vyksdk/scene/animation/VykAnimCurve.h"
@@ -10,6 +13,7 @@
 #include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/io/VykOptionPaths.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/scene/document/VykAudioLayer.h"
 #include "vyksdk/scene/document/VykScene.h"
@@ -20,9 +24,9 @@
 
 bool VykNativeWriter7::PreprocessScene(VykScene& scene)
 {
-    VykIOSettings* settings = GetSettings();
-    const bool audio = settings ? settings->GetBool("Export|AdvOptGrp|Vyk|Audio", true) : true;
-    const bool animation = settings ? settings->GetBool("Export|AdvOptGrp|Vyk|Animation", true) : true;
+    const bool audio = mRecords->GetBoolOption(kVykExportVykAudio, true);
+    const bool animation = mRecords->GetBoolOption(kVykExportVykAnimation, true);
+    mRecords->leftOut = VykLeaveOutExcludedContent(scene, VykExportIncludes::Read(GetSettings()), mDowngrade);
     RunVersionSteps(scene, VykFieldIO::GetVersionNumber(GetFileExportVersion().Buffer()));
     if (!audio) {
         for (const VykClassId* classId : {&VykAudioLayer::ClassId, &VykAudio::ClassId}) {
@@ -82,5 +86,6 @@ bool VykNativeWriter7::PostprocessScene(VykScene&)
         layer->Destroy(false);
     mAddedLayers.clear();
     mDowngrade.Undo();
+    mRecords->leftOut.clear();
     return false;
 }

@@ -6,7 +6,9 @@
 // lights. Every change is recorded, and the scene after the write is the
 // scene before it.
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7.h"
+#include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/formats/vyk/v7/VykSourcesOfClass.h"
+#include "vyksdk/io/VykOptionPaths.h"
 
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
@@ -56,7 +58,9 @@ void VykNativeWriter7::RunVersionSteps(VykScene& scene, int32_t version)
         return all;
     }();
     if (version <= 201100) {
-        mDowngrade.MoveDeformPercentToGeometry(scene, false);
+        // Blend shapes left out by the include switches leave no weights.
+        if (mRecords->GetBoolOption(kVykExportDeformations, true))
+            mDowngrade.MoveDeformPercentToGeometry(scene, false);
         for (VykObject* object : objects) {
             if (IsOneOf(*object, {&VykBlendShape::ClassId, &VykBlendShapeChannel::ClassId, &VykShape::ClassId,
                                   &VykLine::ClassId, &VykProceduralTexture::ClassId}))

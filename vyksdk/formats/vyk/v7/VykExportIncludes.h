@@ -1,0 +1,38 @@
+// The export's general include switches as the VYK writers honour them: the
+// kinds of content a write leaves out, and the VYK writers' own switches
+// read together with their general counterparts.
+#pragma once
+
+#include <unordered_set>
+
+class VykIOSettings;
+class VykObject;
+class VykScene;
+class VykSceneDowngrade;
+
+// What the general include switches keep in a written scene.
+struct VykExportIncludes
+{
+    bool cameras = true;
+    bool lights = true;
+    bool deformations = true;
+    bool skins = true;
+    bool bindPoses = true;
+
+    // The switches of the settings; all true without settings.
+    static VykExportIncludes Read(const VykIOSettings* settings);
+};
+
+// A VYK writer's boolean option: animation and audio are written when both
+// the VYK switch and the general one are on, media embedded when either
+// asks for it; every other option is read as it is.
+bool VykReadNativeWriterOption(const VykIOSettings* settings, const char* path, bool fallback);
+
+// Leaves out of the write, through the record (undone with it), what the
+// switches exclude: camera and light attributes (with a node whose only
+// content that was, when it has no children), skins with their clusters,
+// blend shapes with their channels and target shapes, bind poses, and the
+// animation curve nodes and curves that animate only what was left out.
+// Returns the objects left out.
+std::unordered_set<const VykObject*> VykLeaveOutExcludedContent(VykScene& scene, const VykExportIncludes& includes,
+                                                               VykSceneDowngrade& record);
