@@ -22,6 +22,7 @@
 #include "vyksdk/scene/geometry/VykShape.h"
 #include "vyksdk/scene/geometry/VykSkin.h"
 #include "vyksdk/scene/materials/VykAudio.h"
+#include "vyksdk/scene/materials/VykSurfaceLambert.h"
 #include "vyksdk/scene/nodes/VykCamera.h"
 #include "vyksdk/scene/nodes/VykCameraSwitcher.h"
 #include "vyksdk/scene/nodes/VykLight.h"
@@ -60,13 +61,14 @@ enum Kind {
     AudioLayers,
     Meshes,
     Skeletons,
+    Materials,
     KindCount
 };
 
 const char* const kKindNames[KindCount] = {"stacks",   "layers",   "curve nodes", "curves", "takes",
                                            "cameras",  "switchers", "lights",     "skins",  "clusters",
                                            "blend shapes", "channels", "shapes",  "clips",  "audio layers",
-                                           "meshes",   "skeletons"};
+                                           "meshes",   "skeletons", "materials"};
 
 const VykClassId& ClassOf(Kind kind)
 {
@@ -88,6 +90,7 @@ const VykClassId& ClassOf(Kind kind)
     case AudioLayers: return VykAudioLayer::ClassId;
     case Meshes: return VykMesh::ClassId;
     case Skeletons: return VykSkeleton::ClassId;
+    case Materials: return VykSurfaceMaterial::ClassId;
     default: return none;
     }
 }
@@ -115,6 +118,25 @@ Content ContentOf(VykScene* scene)
             content.nodes[node->GetName()] = node->FindProperty("Lcl Translation").GetDouble3();
     }
     return content;
+}
+
+// Curve nodes that drive no property: every destination is a layer or a
+// document listing them.
+int IdleCurveNodes(VykScene* scene)
+{
+    int idle = 0;
+    const int count = scene->GetMemberCount<VykAnimCurveNode>();
+    for (int i = 0; i < count; ++i) {
+        const VykProperty root = scene->GetMember<VykAnimCurveNode>(i)->GetRootProperty();
+        bool drives = false;
+        for (int d = 0; d < root.GetDstCount() && !drives; ++d) {
+            const VykObject* owner = root.GetDst(d).GetOwner();
+            drives = owner && !owner->GetClassId().Is(VykAnimLayer::ClassId) &&
+                     !owner->GetClassId().Is(VykDocument::ClassId);
+        }
+        idle += drives ? 0 : 1;
+    }
+    return idle;
 }
 
 // A node of the scene whose only content is an attribute of the class: no
@@ -225,8 +247,8 @@ protected:
     }
 
     // A camera, a light, a camera on a node with a child, a two-joint
-    // skeleton with a keyed hip, a mesh skinned to it with a blend shape,
-    // and an audio clip on an audio layer.
+    // skeleton with a keyed hip, a mesh with a material skinned to it with
+    // a blend shape, and an audio clip on an audio layer.
     VykScene* BuildScene()
     {
         VykScene* scene = VykScene::Create(mManager, "scene");
@@ -258,6 +280,9 @@ protected:
             mesh->AddPolygon(i);
         mesh->EndPolygon();
         body->SetNodeAttribute(mesh);
+        auto* material = VykSurfaceLambert::Create(scene, "skinColour");
+        material->DiffuseColor.Set(VykDouble3(0.75, 0.5, 0.25));
+        body->AddMaterial(material);
 
         VykSkin* skin = VykSkin::Create(scene, "skin");
         mesh->AddDeformer(skin);
@@ -360,10 +385,17 @@ TEST_F(ImportIncludeOptions, EachSwitchRemovesWhatItNamesAndNothingElse)
             ASSERT_TRUE(Read(path, read, row.path));
             const Content content = ContentOf(read);
             const bool acts = format.native || !row.nativeOnly;
+            // The animation of a removed camera or light goes with it; the
+            // rest stays, and no curve node is left driving nothing.
+            const bool attributes = acts && (Contains(row.removed, Cameras) || Contains(row.removed, Lights));
             for (int kind = 0; kind < KindCount; ++kind) {
                 const int expected = acts && Contains(row.removed, kind) ? 0 : all.counts[kind];
-                EXPECT_EQ(content.counts[kind], expected) << kKindNames[kind];
+                if (attributes && (kind == CurveNodes || kind == Curves))
+                    EXPECT_LE(content.counts[kind], expected) << kKindNames[kind];
+                else
+                    EXPECT_EQ(content.counts[kind], expected) << kKindNames[kind];
             }
+            EXPECT_EQ(IdleCurveNodes(read), 0);
             // The nodes that held nothing but a removed camera or light go;
             // every other node stays where it was read.
             std::set<std::string> gone;
@@ -434,6 +466,45 @@ TEST_F(ImportIncludeOptions, AMergeKeepsTheCallersOwnContent)
         // The file's nodes came in.
         EXPECT_GT(after.nodes.size(), before.nodes.size());
         scene->Destroy();
+    }
+}
+
+// The 3DS reader's own switches leave out what they name, and only that.
+TEST_F(ImportIncludeOptions, The3dsReadersOwnSwitchesAct)
+{
+    const struct
+    {
+        const char* option;
+        std::vector<Kind> removed;
+    } kRows[] = {
+        {"Import|AdvOptGrp|FileFormat|Ketra_3ds|Camera", {Cameras}},
+        {"Import|AdvOptGrp|FileFormat|Ketra_3ds|Light", {Lights}},
+        {kVykImport3dsAnimation, {Stacks, Layers, CurveNodes, Curves}},
+        {"Import|AdvOptGrp|FileFormat|Ketra_3ds|Material", {Materials}},
+        {"Import|AdvOptGrp|FileFormat|Ketra_3ds|Mesh", {Meshes}},
+    };
+    VykScene* source = BuildScene();
+    const FormatRow& format = kFormats[4];
+    ASSERT_STREQ(format.name, "3DS");
+    const std::string path = PathOf(format.file);
+    ASSERT_TRUE(Write(source, format, path));
+    VykScene* full = VykScene::Create(mManager, "full");
+    ASSERT_TRUE(Read(path, full, nullptr));
+    const Content all = ContentOf(full);
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.option);
+        VykScene* read = VykScene::Create(mManager, "read");
+        ASSERT_TRUE(Read(path, read, row.option));
+        const Content content = ContentOf(read);
+        for (Kind kind : row.removed) {
+            EXPECT_GT(all.counts[kind], 0) << kKindNames[kind];
+            EXPECT_EQ(content.counts[kind], 0) << kKindNames[kind];
+        }
+        // A mesh left out takes its material's only use along.
+        for (int kind : {Stacks, Cameras, Lights, Meshes, Materials})
+            if (!Contains(row.removed, kind) && !(kind == Materials && Contains(row.removed, Meshes)))
+                EXPECT_EQ(content.counts[kind], all.counts[kind]) << kKindNames[kind];
+        read->Destroy();
     }
 }
 

@@ -141,7 +141,7 @@ public:
 
 private:
     // Whether some destination of the object is removed and every other
-    // one is a layer listing it.
+    // one is a layer or document listing it.
     bool DrivesOnlyRemoved(const VykObject* object) const
     {
         if (!object)
@@ -150,7 +150,7 @@ private:
         bool hit = false;
         for (int i = 0; i < root.GetDstCount(); ++i) {
             const VykObject* owner = root.GetDst(i).GetOwner();
-            if (!owner || owner == object || Is(owner, VykAnimLayer::ClassId))
+            if (!owner || owner == object || Is(owner, VykAnimLayer::ClassId) || Is(owner, VykDocument::ClassId))
                 continue;
             if (!Holds(owner))
                 return false;
