@@ -87,6 +87,19 @@ public:
             mGroups[group].push_back(object);
     }
 
+    // A stack with its layers, their curve nodes and those nodes' curves,
+    // also when they are no members of the document (a layer made in its stack).
+    void AddStack(VykAnimStack* stack)
+    {
+        Add(Stacks, stack);
+        for (int i = 0; i < stack->GetMemberCount<VykAnimLayer>(); ++i) {
+            VykAnimLayer* layer = stack->GetMember<VykAnimLayer>(i);
+            Add(Layers, layer);
+            for (int n = 0; layer && n < layer->GetMemberCount<VykAnimCurveNode>(); ++n)
+                AddCurveNode(layer->GetMember<VykAnimCurveNode>(n), false);
+        }
+    }
+
     void AddSkin(VykSkin* skin)
     {
         Add(Skins, skin);
@@ -127,19 +140,27 @@ public:
     // removed object goes too, with the curves only it drove.
     void AddOrphanedCurveNode(VykAnimCurveNode* curveNode)
     {
-        if (Holds(curveNode) || !DrivesOnlyRemoved(curveNode))
+        if (!Holds(curveNode) && DrivesOnlyRemoved(curveNode))
+            AddCurveNode(curveNode, true);
+    }
+
+private:
+    // The curve node with its curves; only the curves that drive nothing
+    // else when shared ones are kept.
+    void AddCurveNode(VykAnimCurveNode* curveNode, bool keepShared)
+    {
+        if (!curveNode)
             return;
         Add(CurveNodes, curveNode);
         for (int c = 0; c < curveNode->GetChannelCount(); ++c) {
             for (int k = 0; k < curveNode->GetCurveCount(c); ++k) {
                 VykAnimCurve* curve = curveNode->GetCurve(c, k);
-                if (DrivesOnlyRemoved(curve))
+                if (!keepShared || DrivesOnlyRemoved(curve))
                     Add(Curves, curve);
             }
         }
     }
 
-private:
     // Whether some destination of the object is removed and every other
     // one is a layer or document listing it.
     bool DrivesOnlyRemoved(const VykObject* object) const
@@ -216,7 +237,7 @@ void VykImportIncludeFilter::Apply()
             else if (Is(object, VykAnimLayer::ClassId))
                 removal.Add(Layers, object);
             else if (Is(object, VykAnimStack::ClassId))
-                removal.Add(Stacks, object);
+                removal.AddStack(static_cast<VykAnimStack*>(object));
         }
         if (!mAudio) {
             if (Is(object, VykAudio::ClassId))
