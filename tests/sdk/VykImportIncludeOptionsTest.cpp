@@ -32,6 +32,7 @@
 #include "vyksdk/kernel/VykManager.h"
 
 #include "tests/support/VykTestTempFolder.h"
+#include "tests/support/alembic/VykAlembicSceneBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -65,10 +66,9 @@ enum Kind {
     KindCount
 };
 
-const char* const kKindNames[KindCount] = {"stacks",   "layers",   "curve nodes", "curves", "takes",
-                                           "cameras",  "switchers", "lights",     "skins",  "clusters",
-                                           "blend shapes", "channels", "shapes",  "clips",  "audio layers",
-                                           "meshes",   "skeletons", "materials"};
+const char* const kKindNames[KindCount] = {
+    "stacks",   "layers",       "curve nodes", "curves", "takes", "cameras",      "switchers", "lights",    "skins",
+    "clusters", "blend shapes", "channels",    "shapes", "clips", "audio layers", "meshes",    "skeletons", "materials"};
 
 const VykClassId& ClassOf(Kind kind)
 {
@@ -118,6 +118,17 @@ Content ContentOf(VykScene* scene)
             content.nodes[node->GetName()] = node->FindProperty("Lcl Translation").GetDouble3();
     }
     return content;
+}
+
+// The animation layers alive in the manager, members of a document or not.
+int LayersIn(VykManager* manager)
+{
+    int count = 0;
+    for (int i = 0; i < manager->GetObjectCount(); ++i) {
+        const VykObject* object = manager->GetObject(i);
+        count += object && object->GetClassId().Is(VykAnimLayer::ClassId) ? 1 : 0;
+    }
+    return count;
 }
 
 // Curve nodes that drive no property: every destination is a layer or a
@@ -505,6 +516,29 @@ TEST_F(ImportIncludeOptions, The3dsReadersOwnSwitchesAct)
             if (!Contains(row.removed, kind) && !(kind == Materials && Contains(row.removed, Meshes)))
                 EXPECT_EQ(content.counts[kind], all.counts[kind]) << kKindNames[kind];
         read->Destroy();
+    }
+}
+
+// An archive's keyed transform, read without animation: its stack goes
+// with the layer made inside it, the node keeps its place.
+TEST_F(ImportIncludeOptions, AnArchiveReadsWithoutItsAnimation)
+{
+    using namespace vyk_alembic_builders;
+    Writer writer;
+    Writer::Object top;
+    top.Add(Xform("xf", {Translation(0, 5, 0), Translation(1, 5, 0), Translation(2, 5, 0)}));
+    const std::string path = MakeFile("keyed.abc", writer.Write(top));
+    for (const bool animation : {true, false}) {
+        SCOPED_TRACE(animation);
+        VykScene* scene = VykScene::Create(mManager, "scene");
+        ASSERT_TRUE(Read(path, scene, animation ? nullptr : kVykImportAnimation));
+        const Content content = ContentOf(scene);
+        EXPECT_EQ(content.counts[Stacks] > 0, animation);
+        EXPECT_EQ(content.counts[CurveNodes] > 0, animation);
+        EXPECT_EQ(content.counts[Curves] > 0, animation);
+        EXPECT_EQ(LayersIn(mManager), animation ? 1 : 0);
+        ASSERT_EQ(content.nodes.count("xf"), 1u);
+        scene->Destroy();
     }
 }
 
