@@ -3,6 +3,7 @@
 #include "vyksdk/io/VykFileReader.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/io/VykImportIncludeFilter.h"
 #include "vyksdk/io/VykStagedRead.h"
 #include "vyksdk/io/VykWorkProgress.h"
 #include "vyksdk/foundation/VykAscii.h"
@@ -302,9 +303,14 @@ bool VykImporter::RunCore(VykDocument* document)
             mReader->PluginsReadBegin(*scene);
         GetManager()->EmitPluginsEvent(VykEventPreImport(document));
     }
-    const bool read = mReader->Read(staged ? staged->GetDocument() : document);
+    VykDocument* readInto = staged ? staged->GetDocument() : document;
+    // What the include options leave out goes before the read is committed.
+    VykImportIncludeFilter include(mSettings, IsNativeFormat(), readInto);
+    const bool read = mReader->Read(readInto);
     mReader->SetCallerDocument(nullptr);
     const bool failed = !read || mProgress.IsCancelled();
+    if (!failed)
+        include.Apply();
     if (!failed && staged)
         staged->Commit();
     if (byImporter) {

@@ -73,6 +73,9 @@ bool Vyk3dsReader::CreateAttributes()
     for (size_t i = 0; i < mMeshes.size(); ++i) {
         if (!mProgress.Step())
             return false;
+        // Meshes left out are not made: no node would hold them.
+        if (!mOptions.mesh)
+            continue;
         mMeshAttributes[i] = VykMesh::Create(mScene, "");
         // A failing mesh keeps its status code; the import goes on.
         if (mMeshAttributes[i] && mMeshes[i]->faceCount)

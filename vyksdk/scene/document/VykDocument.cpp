@@ -568,6 +568,21 @@ VykTakeInfo* VykDocument::FindTakeInfo(const char* name) const
     return nullptr;
 }
 
+bool VykDocument::RemoveTakeInfo(const char* name)
+{
+    if (!name)
+        return false;
+    for (int i = 0; i < mTakeInfos.GetCount(); ++i) {
+        VykTakeInfo* takeInfo = mTakeInfos[i];
+        if (takeInfo && std::strcmp(takeInfo->name, name) == 0) {
+            mTakeInfos.RemoveAt(i);
+            delete takeInfo;
+            return true;
+        }
+    }
+    return false;
+}
+
 VykTakeInfo* VykDocument::GetTakeInfo(int index) const
 {
     if (index < 0 || index >= mTakeInfos.GetCount())

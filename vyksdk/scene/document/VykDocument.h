@@ -113,6 +113,8 @@ class VykDocument : public VykCollection
     bool SetTakeInfo(const VykTakeInfo& takeInfo);
     // The record whose name equals the text exactly; null when none.
     VykTakeInfo* FindTakeInfo(const char* name) const;
+    // Deletes the record whose name equals the text exactly; false when none.
+    bool RemoveTakeInfo(const char* name);
     int GetTakeInfoCount() const { return mTakeInfos.GetCount(); }
     // Null out of range.
     VykTakeInfo* GetTakeInfo(int index) const;
