@@ -34,7 +34,8 @@ VykTime Seconds(double seconds)
 }
 
 // A VYK layout the writers produce: a writer entry (0 to 5), or the VYK 5
-// writer with its file type (-1 binary, -2 ASCII).
+// writer with its file type (-1 binary, -2 ASCII). Encrypted files are
+// written only with a password.
 struct Layout {
     const char* name;
     int writer;
@@ -42,8 +43,8 @@ struct Layout {
 };
 
 constexpr Layout kLayouts[] = {
-    {"7 binary", 0, false},    {"7 ascii", 1, false},    {"7 encrypted", 2, false}, {"7 with password", 0, true},
-    {"6 binary", 3, false},    {"6 ascii", 4, false},    {"6 encrypted", 5, false}, {"6 with password", 3, true},
+    {"7 binary", 0, false},    {"7 ascii", 1, false},    {"7 encrypted", 2, true}, {"7 with password", 0, true},
+    {"6 binary", 3, false},    {"6 ascii", 4, false},    {"6 encrypted", 5, true}, {"6 with password", 3, true},
     {"5 binary", -1, false},   {"5 ascii", -2, false},
 };
 

@@ -15,6 +15,7 @@
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"
+#include "vyksdk/io/VykOptionPaths.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/scene/geometry/VykBlendShape.h"
 #include "vyksdk/scene/geometry/VykBlendShapeChannel.h"
@@ -71,6 +72,8 @@ protected:
         mSettings->SetInt("Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameCount", 2);
         mSettings->SetTime("Export|AdvOptGrp|FileFormat|Motion_Base|MotionStart", VykTime(0));
         mSettings->GetExportMotionSettings().SetFrameRate(0, 30.0);
+        // The encrypted VYK writers write only with a password.
+        mSettings->SetString(kVykExportVykPassword, "secret");
         if (mImportedSkeleton)
             ImportSkeleton();
         else if (mSkeletonOnly)

@@ -753,20 +753,24 @@ TEST_F(NativeWriter6, TheSummaryMarksTemplateScenesByTheLastNamePart)
     }
 }
 
-TEST_F(NativeWriter6, APasswordIsWrittenOnlyWhenEnabledAndNotEmpty)
+TEST_F(NativeWriter6, APasswordIsWrittenWhenEnabledOrEncryptedAndTheSummarySaysSo)
 {
     struct Case {
+        int format;
         bool enabled;
         const char* password;
         bool expected;
     };
-    const Case cases[] = {{true, "secret", true}, {true, "", false}, {false, "secret", false}};
+    const Case cases[] = {{kBinary6, true, "secret", true},
+                          {kBinary6, false, "secret", false},
+                          {kEncrypted6, true, "secret", true},
+                          {kEncrypted6, false, "secret", true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.password) + (c.enabled ? " on" : " off"));
+        SCOPED_TRACE(std::to_string(c.format) + (c.enabled ? " on" : " off"));
         mSettings->SetBool("Export|AdvOptGrp|Vyk|Password_Enable", c.enabled);
         mSettings->SetString("Export|AdvOptGrp|Vyk|Password", c.password);
         const std::string path = PathOf("password.vyk");
-        ASSERT_TRUE(Export(SmallScene(), path, kEncrypted6));
+        ASSERT_TRUE(Export(SmallScene(), path, c.format));
         ReadBack file(path);
         ASSERT_TRUE(file.opened) << file.status.GetErrorString();
         EXPECT_EQ(file.io.IsPasswordProtected(), c.expected);

@@ -5,6 +5,7 @@
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"
+#include "vyksdk/io/VykOptionPaths.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
@@ -28,6 +29,11 @@ protected:
         mManager = VykManager::Create();
         mSettings = VykIOSettings::Create(mManager, "IOSRoot");
         mManager->SetIOSettings(mSettings);
+        // An encrypted file is written only with a password, which reading
+        // it back then needs; binary and ASCII files carry none unless a
+        // test turns it on.
+        mSettings->SetString(kVykExportVykPassword, kPassword);
+        mSettings->SetString(kVykImportVykPassword, kPassword);
     }
     void TearDown() override { mManager->Destroy(); }
 
@@ -57,6 +63,7 @@ protected:
         return code;
     }
 
+    static constexpr const char* kPassword = "secret";
     VykManager* mManager = nullptr;
     VykIOSettings* mSettings = nullptr;
 };

@@ -105,6 +105,8 @@ TEST_F(NativeVyk7KeepsCaller, APasswordForAnAsciiFileIsReportedAndOnlyBinaryFile
     VykIssueLog* log = VykIssueLog::Create(mManager, "", "");
     mSettings->SetBool("Export|AdvOptGrp|Vyk|Password_Enable", true);
     mSettings->SetString("Export|AdvOptGrp|Vyk|Password", "secret");
+    // Read back without the password.
+    mSettings->SetString("Import|AdvOptGrp|FileFormat|Vyk|Password", "");
     VykScene* scene = NewScene("protected");
     AddNode(scene, "node");
     const VykIssueEntry* entry = log->GetEntry(VykIssueLog::eReadingOrWriting);

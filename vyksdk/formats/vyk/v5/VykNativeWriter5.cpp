@@ -1,6 +1,7 @@
 #include "vyksdk/formats/vyk/v5/VykNativeWriter5.h"
 #include "vyksdk/io/VykNativeFileOpen.h"
 #include "vyksdk/formats/vyk/common/VykNative5ShadingLayout.h"
+#include "vyksdk/formats/vyk/common/VykNativePassword.h"
 
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/io/VykExporter.h"
@@ -138,6 +139,8 @@ bool VykNativeWriter5::Write(VykDocument* document)
             mStatus->SetCodeMessage(VykStatus::UnknownError, "Document not supported");
         return false;
     }
+    if (VykRefuseMissingPassword(mManager, mStatus, mRecords->settings, mRecords->fileType, mRecords->fieldIO))
+        return mFile.Written(false);
     VykPlatformCLocaleScope cLocale;
     const VykNativeWriterFile::Scope scope(mFile.Unit());
     auto* scene = static_cast<VykScene*>(document);
@@ -191,8 +194,8 @@ bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         ok = CheckStepStatus();
     }
     if (ok) {
-        const VykString password = records.GetStringOption("Export|AdvOptGrp|Vyk|Password", "");
-        if (records.GetBoolOption("Export|AdvOptGrp|Vyk|Password_Enable", true) && !password.IsEmpty())
+        const VykString password = VykNativeFilePassword(records.settings, records.fileType);
+        if (!password.IsEmpty())
             io.WritePassword(password.Buffer());
         ok = CheckStepStatus();
     }

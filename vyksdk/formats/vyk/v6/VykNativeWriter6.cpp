@@ -10,6 +10,7 @@
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykProgressTracker.h"
+#include "vyksdk/formats/vyk/common/VykNativePassword.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/formats/vyk/v7/VykSourcesOfClass.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
@@ -157,8 +158,8 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         WriteObjectsSection(document);
         ok = CheckSectionStatus() && !records.cancelled;
     }
-    if (ok && records.GetBoolOption("Export|AdvOptGrp|Vyk|Password_Enable", true)) {
-        const VykString password = records.GetStringOption("Export|AdvOptGrp|Vyk|Password", "");
+    if (ok) {
+        const VykString password = VykNativeFilePassword(records.settings, records.fileType);
         if (!password.IsEmpty())
             records.fieldIO->WritePassword(password.Buffer());
     }

@@ -2,6 +2,7 @@
 
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
+#include "vyksdk/formats/vyk/common/VykNativePassword.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/formats/vyk/common/VykPre7Takes.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
@@ -53,8 +54,7 @@ bool VykWriteSummarySection(VykNativeWriter7Impl& records, VykScene* scene, int3
     if (records.settings)
         records.settings->SetBool("Export|AdvOptGrp|Vyk|Template", isTemplate);
     io.WriteBoolField("Template", records.GetBoolOption("Export|AdvOptGrp|Vyk|Template", isTemplate));
-    const bool password = records.GetBoolOption("Export|AdvOptGrp|Vyk|Password_Enable", true) &&
-                          !records.GetStringOption("Export|AdvOptGrp|Vyk|Password", "").IsEmpty();
+    const bool password = !VykNativeFilePassword(records.settings, records.fileType).IsEmpty();
     io.WriteBoolField("PasswordProtection", password);
 
     io.BeginWriteField("ContentCount");

@@ -6,6 +6,7 @@
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
+#include "vyksdk/formats/vyk/common/VykNativePassword.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -211,8 +212,8 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         if (impl.cancelled)
             ok = false;
     }
-    if (impl.GetBoolOption("Export|AdvOptGrp|Vyk|Password_Enable", true)) {
-        const VykString password = impl.GetStringOption("Export|AdvOptGrp|Vyk|Password", "");
+    {
+        const VykString password = VykNativeFilePassword(impl.settings, impl.fileType);
         if (!password.IsEmpty()) {
             // A text file cannot carry a password: it is written, unprotected,
             // and the issue log says so, as for the other options a file

@@ -1,6 +1,7 @@
 #include "vyksdk/formats/vyk/v7/VykNativeWriterBase.h"
 
 #include "vyksdk/io/VykExporter.h"
+#include "vyksdk/formats/vyk/common/VykNativePassword.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -71,6 +72,8 @@ void VykNativeWriterBase::SetFileType(int fileType)
 
 bool VykNativeWriterBase::WriteBetweenEvents(VykDocument* document)
 {
+    if (VykRefuseMissingPassword(mManager, mStatus, mRecords->settings, mRecords->fileType, mRecords->fieldIO))
+        return mFile.Written(false);
     VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
     VykManager* manager = document->GetManager();
     if (manager)

@@ -46,7 +46,8 @@ protected:
     // WriteDocument into the writer's own file between the export events,
     // and for a scene between its pre- and post-pass and the plug-ins'
     // begin and end calls. False also when a write to the file failed
-    // ("File not written: <path>: <cause>").
+    // ("File not written: <path>: <cause>"), and, with nothing written, when
+    // the file asks for a password and none is given (VykNativePassword.h).
     bool WriteBetweenEvents(VykDocument* document);
 
     VykNativeWriter7Impl* mRecords;
