@@ -23,7 +23,7 @@ inline constexpr const char* kVykImportSkins = "Import|IncludeGrp|Animation|Defo
 inline constexpr const char* kVykImportCameras = "Import|IncludeGrp|CameraGrp|Camera";
 // Reads lights. Acts on: VYK (5, 6, 7), COLLADA, 3DS.
 inline constexpr const char* kVykImportLights = "Import|IncludeGrp|LightGrp|Light";
-// Reads audio. Acts on: VYK (5, 6, 7).
+// Reads audio. Acts on: VYK 7.
 inline constexpr const char* kVykImportAudio = "Import|IncludeGrp|Audio";
 // The folder into which the VYK readers extract embedded media. Acts on: VYK (5, 6, 7).
 inline constexpr const char* kVykImportExtractFolder = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
@@ -57,7 +57,7 @@ inline constexpr const char* kVykImportVykLink = "Import|AdvOptGrp|FileFormat|Vy
 inline constexpr const char* kVykImportVykShape = "Import|AdvOptGrp|FileFormat|Vyk|Shape";
 // Reads light gobos. Acts on: VYK 5.
 inline constexpr const char* kVykImportVykGobo = "Import|AdvOptGrp|FileFormat|Vyk|Gobo";
-// Reads animation stacks, layers and curves. Acts on: VYK (6, 7).
+// Reads animation stacks, layers and curves. Acts on: VYK (5, 6, 7).
 inline constexpr const char* kVykImportVykAnimation = "Import|AdvOptGrp|FileFormat|Vyk|Animation";
 // Reads characters and poses. Acts on: VYK 5.
 inline constexpr const char* kVykImportVykCharacter = "Import|AdvOptGrp|FileFormat|Vyk|Character";
@@ -205,7 +205,7 @@ inline constexpr const char* kVykExportSkins = "Export|IncludeGrp|Animation|Defo
 inline constexpr const char* kVykExportCameras = "Export|IncludeGrp|CameraGrp|Camera";
 // Writes lights. Acts on: VYK (5, 6, 7), COLLADA, 3DS.
 inline constexpr const char* kVykExportLights = "Export|IncludeGrp|LightGrp|Light";
-// Writes audio. Acts on: VYK (5, 6, 7).
+// Writes audio. Acts on: VYK 7.
 inline constexpr const char* kVykExportAudio = "Export|IncludeGrp|Audio";
 // Writes the bind poses. Acts on: VYK (5, 6, 7).
 inline constexpr const char* kVykExportBindPose = "Export|IncludeGrp|BindPose";
@@ -239,9 +239,11 @@ inline constexpr const char* kVykExportVykFileVersion = "Export|AdvOptGrp|Vyk|Ex
 
 // Embeds the media files in the written file. Acts on: VYK (5, 6, 7).
 inline constexpr const char* kVykExportVykEmbedded = "Export|AdvOptGrp|Vyk|EMBEDDED";
-// Encrypts the written file with the password. Acts on: VYK (5, 6, 7).
+// Protects the written binary file with the password; without a password
+// the export is refused. Acts on: VYK (5, 6, 7).
 inline constexpr const char* kVykExportVykPasswordEnabled = "Export|AdvOptGrp|Vyk|Password_Enable";
-// The password of an encrypted file. Acts on: VYK (5, 6, 7).
+// The password of a protected file; the encrypted writers refuse to write
+// without one. Acts on: VYK (5, 6, 7).
 inline constexpr const char* kVykExportVykPassword = "Export|AdvOptGrp|Vyk|Password";
 // Compresses large arrays. Acts on: VYK 7.
 inline constexpr const char* kVykExportVykCompressArrays = "Export|AdvOptGrp|Vyk|Compress_Arrays";
