@@ -5,15 +5,9 @@
 // the option names is gone and everything else is there. A format that
 // cannot hold the part (OBJ, DXF) writes the same either way.
 #include "tests/formats/VykPlacedTriangle.h"
-#include "tests/support/VykTestTempFolder.h"
-#include "vyksdk/io/VykExporter.h"
-#include "vyksdk/io/VykFormatOptions.h"
-#include "vyksdk/io/VykIOSettings.h"
-#include "vyksdk/io/VykImporter.h"
+#include "tests/formats/VykWriterReadBackTest.h"
 #include "vyksdk/io/VykOptionPaths.h"
-#include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/kernel/VykCriteria.h"
-#include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/scene/animation/VykAnimLayer.h"
@@ -261,48 +255,21 @@ void BuildScene(VykScene* scene)
     }
 }
 
-class VykExportIncludeOptions : public VykTempFolderTest
+class VykExportIncludeOptions : public VykWriterReadBackTest
 {
 protected:
     void SetUp() override
     {
-        VykTempFolderTest::SetUp();
-        mManager = VykManager::Create();
-        VykIssueLog::Create(mManager, VykString(), VykString());
-        mSettings = VykIOSettings::Create(mManager, "IOSRoot");
-        for (auto fill : {VykFillObjExportOptions, VykFillDxfExportOptions, VykFill3dsExportOptions,
-                          VykFillColladaExportOptions, VykFillObjImportOptions, VykFillDxfImportOptions,
-                          VykFill3dsImportOptions})
-            fill(mSettings);
+        VykWriterReadBackTest::SetUp();
         // Without the node an OBJ import names after its file.
         mSettings->SetBool(kVykImportObjReferenceNode, false);
     }
-    void TearDown() override
-    {
-        VykIssueLog::Destroy(mManager);
-        mManager->Destroy();
-    }
-
-    bool Write(const std::string& path, VykScene* scene)
-    {
-        VykExporter* exporter = VykExporter::Create(mManager, "exporter");
-        const bool written = exporter->Initialize(path.c_str(), -1, mSettings) && exporter->Export(scene);
-        EXPECT_TRUE(written) << path << ": " << exporter->GetStatus().GetErrorString();
-        exporter->Destroy();
-        return written;
-    }
-    VykScene* Read(const std::string& path)
+    VykScene* ReadBack(const std::string& path)
     {
         VykScene* scene = VykScene::Create(mManager, "back");
-        VykImporter* importer = VykImporter::Create(mManager, "importer");
-        const bool read = importer->Initialize(path.c_str(), -1, mSettings) && importer->Import(scene);
-        EXPECT_TRUE(read) << path << ": " << importer->GetStatus().GetErrorString();
-        importer->Destroy();
+        Read(path, scene);
         return scene;
     }
-
-    VykManager* mManager = nullptr;
-    VykIOSettings* mSettings = nullptr;
 };
 
 TEST_F(VykExportIncludeOptions, EachOptionLeavesOutWhatItNamesAndNothingElse)
@@ -313,7 +280,7 @@ TEST_F(VykExportIncludeOptions, EachOptionLeavesOutWhatItNamesAndNothingElse)
     for (const FormatRow& format : kFormats) {
         const std::string all = PathOf(std::string("all.") + format.extension);
         ASSERT_TRUE(Write(all, scene));
-        VykScene* back = Read(all);
+        VykScene* back = ReadBack(all);
         const Census full = Take(back);
         const std::vector<WorldCorner> corners = WorldCorners(back);
         // The file with every option on holds what the format can.
@@ -337,7 +304,7 @@ TEST_F(VykExportIncludeOptions, EachOptionLeavesOutWhatItNamesAndNothingElse)
                 EXPECT_EQ(Take(scene), source) << label;
                 if (!written)
                     continue;
-                VykScene* without = Read(path);
+                VykScene* without = ReadBack(path);
                 Census expected = full;
                 option.takeAway(expected);
                 const Census got = Take(without);
