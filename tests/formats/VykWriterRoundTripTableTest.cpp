@@ -4,14 +4,9 @@
 // with the SDK's own reader and compared with the scene for exactly what
 // the format holds, as its row in the table of formats states it.
 #include "tests/formats/VykPlacedTriangle.h"
+#include "tests/formats/VykWriterReadBackTest.h"
 #include "tests/support/VykRandomTestScene.h"
-#include "tests/support/VykTestTempFolder.h"
-#include "vyksdk/io/VykExporter.h"
-#include "vyksdk/io/VykFormatOptions.h"
 #include "vyksdk/io/VykFormatRegistry.h"
-#include "vyksdk/io/VykIOSettings.h"
-#include "vyksdk/io/VykImporter.h"
-#include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/scene/materials/VykSurfaceLambert.h"
 
 #include <gtest/gtest.h>
@@ -283,50 +278,19 @@ void ExpectNear(const VykVector4& read, const VykVector4& expected, double toler
         EXPECT_NEAR(read[k], expected[k], tolerance * std::fmax(1.0, std::fabs(expected[k]))) << what << " " << k;
 }
 
-class VykWriterRoundTripTable : public VykTempFolderTest
+class VykWriterRoundTripTable : public VykWriterReadBackTest
 {
 protected:
-    void SetUp() override
-    {
-        VykTempFolderTest::SetUp();
-        mManager = VykManager::Create();
-        VykIssueLog::Create(mManager, VykString(), VykString());
-        mSettings = VykIOSettings::Create(mManager, "IOSRoot");
-        for (auto fill : {VykFillVykExportOptions, VykFillObjExportOptions, VykFillDxfExportOptions,
-                          VykFill3dsExportOptions, VykFillColladaExportOptions, VykFillVykImportOptions,
-                          VykFillObjImportOptions, VykFillDxfImportOptions, VykFill3dsImportOptions})
-            fill(mSettings);
-    }
-    void TearDown() override
-    {
-        VykIssueLog::Destroy(mManager);
-        mManager->Destroy();
-    }
-
+    using VykWriterReadBackTest::Write;
     bool Write(const FormatRow& format, const std::string& path, VykScene* scene)
     {
         VykFormatRegistry* registry = mManager->GetIOPluginRegistry();
         const int writer = format.writer ? registry->FindWriterByDescription(format.writer) : -1;
         EXPECT_TRUE(!format.writer || writer >= 0) << format.writer;
-        VykExporter* exporter = VykExporter::Create(mManager, "exporter");
-        const bool written = exporter->Initialize(path.c_str(), writer, mSettings) && exporter->Export(scene);
-        EXPECT_TRUE(written) << path << ": " << exporter->GetStatus().GetErrorString();
-        exporter->Destroy();
-        return written;
-    }
-    bool Read(const std::string& path, VykScene* scene)
-    {
-        VykImporter* importer = VykImporter::Create(mManager, "importer");
-        const bool read = importer->Initialize(path.c_str(), -1, mSettings) && importer->Import(scene);
-        EXPECT_TRUE(read) << path << ": " << importer->GetStatus().GetErrorString();
-        importer->Destroy();
-        return read;
+        return Write(path, scene, writer);
     }
 
     void ExpectHeld(const FormatRow& format, const SceneCase& sceneCase, VykScene* scene, VykScene* back);
-
-    VykManager* mManager = nullptr;
-    VykIOSettings* mSettings = nullptr;
 };
 
 // What the format holds of scene comes back in back.

@@ -4,6 +4,7 @@
 
 #include "tests/support/VykTestLocale.h"
 #include "vyksdk/formats/dxf/VykDxfWriter.h"
+#include "vyksdk/io/VykOptionPaths.h"
 #include "vyksdk/scene/geometry/VykCluster.h"
 #include "vyksdk/scene/geometry/VykNurbsSurface.h"
 #include "vyksdk/scene/geometry/VykSkin.h"
@@ -173,14 +174,18 @@ protected:
                 EXPECT_NEAR(turn[k], turns[n][k], 1e-4) << name;
         }
     }
-    // The faces written for each mesh: every polygon as triangles.
+    // The faces written for each mesh: every polygon as triangles, or
+    // without triangulation each of up to four corners as one face.
     void CountFaces(VykNode* node, std::vector<int>& out)
     {
+        const bool triangulate = mSettings->GetBool(kVykExportDxfTriangulate, true);
         if (VykMesh* mesh = node->GetMesh()) {
-            int triangles = 0;
-            for (int p = 0; p < mesh->GetPolygonCount(); ++p)
-                triangles += std::max(1, mesh->GetPolygonSize(p) - 2);
-            out.push_back(triangles);
+            int faces = 0;
+            for (int p = 0; p < mesh->GetPolygonCount(); ++p) {
+                const int size = mesh->GetPolygonSize(p);
+                faces += !triangulate && size <= 4 ? 1 : std::max(1, size - 2);
+            }
+            out.push_back(faces);
         }
         for (int i = 0; i < node->GetChildCount(); ++i)
             CountFaces(node->GetChild(i), out);
@@ -303,6 +308,53 @@ TEST_F(VykDxfWriterTest, EveryWrittenDrawingReadsBackWithItsCountsAndPositions)
                                    out));
         }
         EXPECT_TRUE(Import(path));
+    }
+}
+
+// A triangle, a quad and a pentagon, triangulated or not: read back, a face
+// keeps up to four corners, and a polygon of more is cut into triangles,
+// which the issue log names once.
+TEST_F(VykDxfWriterTest, TriangulateOffKeepsFacesOfUpToFourCorners)
+{
+    struct Case
+    {
+        bool triangulate;
+        std::vector<int> sizes; // the polygon sizes read back, in order
+        bool notice;
+    };
+    const Case cases[] = {
+        {true, {3, 3, 3, 3, 3, 3}, false},
+        {false, {3, 4, 3, 3, 3}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.triangulate ? "triangulated" : "as they are");
+        Reset();
+        mSettings->SetBool(kVykExportDxfTriangulate, c.triangulate);
+        VykNode* shapes = AddMeshNode("shapes",
+                                      {{0, 0, 0, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1}, {3, 0, 0, 1},
+                                       {4, 0, 0, 1}, {4.3, 1, 0, 1}, {3.5, 1.6, 0, 1}, {2.7, 1, 0, 1}},
+                                      {{0, 1, 3}, {0, 1, 2, 3}, {4, 5, 6, 7, 8}});
+        shapes->GetNodeProperties()[VykNodeProperty::LclRotation].Set(VykDouble3(10.0, 20.0, 30.0));
+        ExpectReadBack(c.triangulate ? "triangles.dxf" : "faces.dxf");
+        // The scene keeps its polygons.
+        EXPECT_EQ(shapes->GetMesh()->GetPolygonCount(), 3);
+
+        VykScene* back = VykScene::Create(mManager, "sizes");
+        ASSERT_TRUE(Import(mFolder.PathOf(c.triangulate ? "triangles.dxf" : "faces.dxf"), back));
+        VykNode* root = back->FindNodeByName("Vyk_Root");
+        ASSERT_TRUE(root && root->GetChildCount() == 1 && root->GetChild(0)->GetMesh());
+        VykNode* read = root->GetChild(0);
+        std::vector<int> sizes;
+        for (int p = 0; p < read->GetMesh()->GetPolygonCount(); ++p)
+            sizes.push_back(read->GetMesh()->GetPolygonSize(p));
+        EXPECT_EQ(sizes, c.sizes);
+
+        std::string details;
+        VykIssueEntry* entry = mManager->GetUserNotification()->GetEntry(VykIssueLog::eReadingOrWriting);
+        for (int i = 0; entry && i < entry->GetDetailCount(); ++i)
+            details += std::string(entry->GetDetail(i)->Buffer()) + "\n";
+        EXPECT_EQ(details.find("written as triangles in the meshes of shapes") != std::string::npos, c.notice)
+            << details;
     }
 }
 

@@ -1,8 +1,10 @@
 // Motion exports left to their defaults: no node selected and no frame
 // range set. They write the scene's one skeleton (or every marker) over the
-// active take at the scene's frame rate, and refuse when there is no frame.
+// active take at the scene's frame rate, and refuse when there is no frame;
+// without animation they write one frame.
 #include "VykBvhTestSupport.h"
 
+#include "vyksdk/io/VykOptionPaths.h"
 #include "vyksdk/scene/animation/KFCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimLayer.h"
@@ -132,6 +134,45 @@ TEST_F(MotionExportDefaults, RefuseWhenThereIsNoFrameToWrite)
         EXPECT_EQ(mStatus.GetCode(), 1);
         EXPECT_STREQ(mStatus.GetErrorString(),
                      "No frame to write: the frame count is not set and the scene has no animation to take it from");
+    }
+}
+
+// With the export animation option off every motion writer writes one
+// frame, the pose at the start of the take (at time 0 without one), also
+// for a scene that has no animation to take frames from.
+TEST_F(MotionExportDefaults, WithoutAnimationWriteOneFrameThePoseAtTheStart)
+{
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "still");
+        mScene = VykScene::Create(mManager, animated ? "animated" : "still");
+        BuildScene(animated);
+        // The static value differs from the first key's: the frame holds the key's.
+        if (animated)
+            mScene->FindNodeByName("Hips")->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(
+                VykDouble3(7, 10, 0));
+        for (const Target& target : kTargets) {
+            SCOPED_TRACE(target.file);
+            const auto stillOnly = [](VykIOSettings& settings) { settings.SetBool(kVykExportAnimation, false); };
+            if (target.skeletonFile) {
+                ASSERT_TRUE(Export(mFolder.PathOf(target.skeletonFile), false, stillOnly)) << mStatus.GetErrorString();
+            }
+            ASSERT_TRUE(Export(mFolder.PathOf(target.file), false, stillOnly)) << mStatus.GetErrorString();
+
+            VykIOSettings* reading = VykIOSettings::Create(mManager, "IOSRoot");
+            std::swap(reading, mSettings);
+            VykScene* again = VykScene::Create(mManager, "again");
+            if (target.skeletonFile) {
+                ASSERT_TRUE(Import(mFolder.PathOf(target.skeletonFile), again)) << mStatus.GetErrorString();
+            }
+            EXPECT_TRUE(Import(mFolder.PathOf(target.file), again)) << mStatus.GetErrorString();
+            EXPECT_EQ(mSettings->GetInt(kFrameCount, 0), 1);
+            std::swap(reading, mSettings);
+            reading->Destroy();
+            again->Destroy();
+        }
+        // The root's X is the first key's 0, not the static 7.
+        const std::string bvh = ReadText(mFolder.PathOf("walk.bvh"));
+        EXPECT_NE(bvh.find("MOTION\nFrames:\t1\nFrame Time:\t0.0416667\n0 10 0 "), std::string::npos) << bvh;
     }
 }
 

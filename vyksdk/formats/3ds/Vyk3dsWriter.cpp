@@ -20,6 +20,7 @@
 #include "vyksdk/formats/3ds/Vyk3dsWriterMesh.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterMotion.h"
 #include "vyksdk/io/VykConversionRenamer.h"
+#include "vyksdk/io/VykExportIncludes.h"
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/iocore/base/VykFileErrorReport.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
@@ -212,13 +213,16 @@ bool Vyk3dsWriter::ReadOptions()
         const std::string path = std::string(kOptionGroup) + name;
         return mSettings ? mSettings->GetBool(path.c_str(), true) : true;
     };
+    // The include options of every export and the writer's own switches
+    // must both let a part in.
+    const VykExportIncludes includes = VykExportIncludes::Read(mSettings);
     Vyk3dsExportOptions& options = mContext.options;
     options.texture = read("Texture");
     options.material = read("Material");
-    options.animation = read("Animation");
+    options.animation = read("Animation") && includes.animation;
     options.mesh = read("Mesh");
-    options.light = read("Light");
-    options.camera = read("Camera");
+    options.light = read("Light") && includes.lights;
+    options.camera = read("Camera") && includes.cameras;
     options.ambientLight = read("AmbientLight");
     options.referenceNode = read("ReferenceNode");
     options.rescaling = read("Rescaling");
@@ -407,10 +411,14 @@ void Vyk3dsWriter::Walk(VykNode* root)
         case VykAttributeType::Light:
             if (mContext.options.light)
                 WriteLight(node);
+            else
+                LeaveOutAttribute(node);
             break;
         case VykAttributeType::Camera:
             if (mContext.options.camera)
                 WriteCamera(node);
+            else
+                LeaveOutAttribute(node);
             break;
         default:
             WriteDummy(node);
@@ -560,6 +568,12 @@ void Vyk3dsWriter::WriteCamera(VykNode* node)
     FreeCameraMotion3ds(&motion);
     entry.name = std::string(node->GetName()).substr(0, Vyk3dsNameCutter::kObjectNameLimit);
     mContext.keyframerNodes[node] = std::move(entry);
+}
+
+void Vyk3dsWriter::LeaveOutAttribute(VykNode* node)
+{
+    if (node->GetChildCount() > 0)
+        WriteDummy(node);
 }
 
 void Vyk3dsWriter::WriteDummy(VykNode* node)

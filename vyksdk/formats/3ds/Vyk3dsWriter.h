@@ -54,6 +54,9 @@ private:
     void WriteLight(VykNode* node);
     void WriteCamera(VykNode* node);
     void WriteDummy(VykNode* node);
+    // A node whose light or camera is left out: a dummy when it has
+    // children, so that they keep their parent; nothing otherwise.
+    void LeaveOutAttribute(VykNode* node);
     bool StoreDatabase();
     void Fail();
 

@@ -188,6 +188,7 @@ void VykColladaWriter::ReadOptions()
         rate = 30.0;
     }
     mFramePeriod.SetSecondDouble(1.0 / rate);
+    mIncludes = VykExportIncludes::Read(mSettings);
 }
 
 void VykColladaWriter::ResetLibraries()
@@ -282,6 +283,12 @@ bool VykColladaWriter::PreprocessScene(VykScene& scene)
             mExportStacks.push_back(stack);
             mExportLayers.push_back(stack->GetLayer(0));
         }
+    }
+    // Without animation no stack is written, and the transforms are those
+    // the scene holds without its curves.
+    if (!mIncludes.animation) {
+        mExportStacks.clear();
+        mExportLayers.clear();
     }
 
     mNamedScene = false;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "vyksdk/io/VykExportGeometry.h"
+#include "vyksdk/io/VykExportIncludes.h"
 #include "vyksdk/io/VykFileWriter.h"
 #include "vyksdk/io/VykLentNames.h"
 #include "vyksdk/formats/collada/VykColladaElementWriter.h"
@@ -85,6 +86,7 @@ public:
     // The options read by the last Write.
     bool GetTriangulate() const { return mTriangulate; }
     bool GetSingleMatrix() const { return mSingleMatrix; }
+    const VykExportIncludes& GetIncludes() const { return mIncludes; }
     const VykTime& GetFramePeriod() const { return mFramePeriod; }
 
     // The name of a channel ("INVALID" outside the six).
@@ -126,6 +128,10 @@ private:
     // True when the node's transform is written as one matrix: in the
     // single-matrix form, and in the stack form for a node the stack cannot place.
     bool WritesMatrix(const VykNode* node) const { return mSingleMatrix || mMatrixNodes.count(node) > 0; }
+    // The time of the pose a matrix is written for: the start, or without
+    // animation the values the scene holds without its curves, as the
+    // transform stack's elements hold them.
+    VykTime PoseTime() const { return mIncludes.animation ? VykTime(0) : VykTime(VykTime::kInfinite); }
     // The node's id: its "COLLADA_ID" text (its name without one), made legal and unique.
     std::string AssignNodeId(VykNode* node);
     void AssignNodeIds(VykNode* node);
@@ -279,6 +285,11 @@ private:
     bool mTriangulate = false;
     bool mSingleMatrix = false;
     VykTime mFramePeriod;
+    // What the include options leave in: without animation no stack is
+    // written; cameras and lights left out take their nodes along where
+    // nothing else was on them; without deformations (or skins) the meshes
+    // are written as plain geometry.
+    VykExportIncludes mIncludes;
     // Ids written so far; the elements written for shared objects by object.
     std::unordered_set<std::string> mIds;
     std::unordered_map<const void*, std::string> mObjectIds;

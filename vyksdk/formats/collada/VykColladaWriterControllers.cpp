@@ -238,7 +238,7 @@ bool VykColladaWriter::ExportMorphController(VykMesh* mesh, VykMesh* written, co
             const std::vector<double> weights = VykColladaMorphLayoutText::TargetWeights(full, count, percent);
             if (count == 1 && full[0] == 100.0)
                 animated.emplace_back(channel, static_cast<int>(targets.size()));
-            else if (HasKeyedCurve(mScene, channel->DeformPercent))
+            else if (mIncludes.animation && HasKeyedCurve(mScene, channel->DeformPercent))
                 PostWarning(std::string("The animation of blend shape channel ") + channel->GetName() +
                             " of mesh " + name + " is not exported: the weights of its targets do not follow its "
                             "percent alone. The document holds its shape at " + W::FormatDouble(percent) + " percent.");

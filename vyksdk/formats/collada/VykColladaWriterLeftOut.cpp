@@ -66,6 +66,9 @@ void VykColladaWriter::ReportLeftOut(VykScene& scene)
     while (!pending.empty()) {
         VykNode* node = pending.back();
         pending.pop_back();
+        // A node the include options left out is not written at all.
+        if (mObjectIds.find(node) == mObjectIds.end())
+            continue;
         if (HasSmoothing(node->GetMesh()))
             smoothed.push_back(node->GetName());
         if (HasUserProperties(node))

@@ -151,7 +151,7 @@ xmlNodePtr VykColladaWriter::ExportNode(xmlNodePtr parent, VykNode* node)
     std::vector<Open> open;
     xmlNodePtr top = nullptr;
     auto enter = [&](xmlNodePtr into, VykNode* child) {
-        if (!child)
+        if (!child || mIncludes.LeavesOutNode(child))
             return;
         const std::string name = child->GetName();
         if (!AdvanceProgress(name))
@@ -219,7 +219,8 @@ xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
     const VykVector4 r = node->GetGeometricRotation(0);
     const VykVector4 s = node->GetGeometricScaling(0);
     const bool geometric = !IsZero(t) || !IsZero(r) || !IsNeutralScaling(s);
-    const VykVector4 turn = AttributeTurn(node);
+    // A camera or light left out turns nothing.
+    const VykVector4 turn = mIncludes.WritesAttributeOf(node) ? AttributeTurn(node) : VykVector4();
     const bool turned = !IsZero(turn);
     const bool pivots = !IsZero(node->GetRotationPivot(0)) || !IsZero(node->GetScalingOffset(0)) ||
                         !IsZero(node->GetScalingPivot(0));
@@ -233,7 +234,7 @@ xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
     const bool pivoted = !WritesMatrix(node) && pivots;
     // A matrix that shears (the frame of a child of an unevenly scaled
     // parent) has no rotation the turn could join: the turn takes a node too.
-    const bool shears = turned && WritesMatrix(node) && !HoldsTRS(node->EvaluateLocalTransform(VykTime(0), 0));
+    const bool shears = turned && WritesMatrix(node) && !HoldsTRS(node->EvaluateLocalTransform(PoseTime(), 0));
     const bool ownNode = geometric || (turned && (node->GetChildCount() > 0 || pivoted || shears));
     if (turned && !ownNode)
         mTurns[node] = turn;
@@ -311,6 +312,9 @@ void VykColladaWriter::AssignNodeIds(VykNode* node)
     while (!pending.empty()) {
         VykNode* child = pending.back();
         pending.pop_back();
+        // A node left out gets no id: nothing refers to it or animates it.
+        if (mIncludes.LeavesOutNode(child))
+            continue;
         AssignNodeId(child);
         for (int i = child->GetChildCount() - 1; i >= 0; --i)
             pending.push_back(child->GetChild(i));
@@ -365,7 +369,7 @@ bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
     using namespace vyk_collada_writer_nodes_detail;
     const auto turn = mTurns.find(node);
     if (WritesMatrix(node)) {
-        VykAffineMatrix local = node->EvaluateLocalTransform(VykTime(0), 0);
+        VykAffineMatrix local = node->EvaluateLocalTransform(PoseTime(), 0);
         if (turn != mTurns.end())
             local = TurnedMatrix(local, turn->second);
         W::SetAttribute(W::AddChild(element, "matrix", W::FormatMatrixValue(local)), "sid", "matrix");
@@ -443,7 +447,8 @@ bool VykColladaWriter::ExportNodeAttribute(xmlNodePtr target, VykNode* node)
 {
     using W = VykColladaElementWriter;
     VykNodeAttribute* attribute = node->GetNodeAttribute();
-    if (!attribute)
+    // A camera or light the include options leave out leaves a plain node.
+    if (!attribute || !mIncludes.WritesAttributeOf(node))
         return true;
     const std::string tail =
         std::string("Only the transform data of node: '") + node->GetName() + "' will be saved.";
@@ -595,9 +600,10 @@ bool VykColladaWriter::ExportGeometry(VykNode* node, WrittenMesh& record)
     // A morph on the geometry, then a skin on the morph (or the geometry).
     mControllerId.clear();
     mSkeletonRoot = nullptr;
-    if (deformed->GetShapeCount() > 0)
+    // Without deformations (or skins) the mesh is written as plain geometry.
+    if (mIncludes.deformations && deformed->GetShapeCount() > 0)
         ExportMorphController(deformed, geometry, name, geometryId);
-    if (ClusterCount(deformed) > 0) {
+    if (mIncludes.skins && ClusterCount(deformed) > 0) {
         const std::string source = mControllerId.empty() ? geometryId : mControllerId;
         const VykAffineMatrix geometric(node->GetGeometricTranslation(0), node->GetGeometricRotation(0),
                                         node->GetGeometricScaling(0));

@@ -8,6 +8,7 @@
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/io/VykOptionPaths.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/formats/dxf/VykDxfColors.h"
 #include "vyksdk/foundation/VykFile.h"
@@ -121,8 +122,8 @@ bool VykDxfWriter::PostprocessScene(VykScene& scene)
 
 VykMesh* VykDxfWriter::WrittenMesh(VykNode* node)
 {
-    // Every geometry is written as triangles, cut on the side.
-    return mWrittenGeometry.MeshFor(node->GetNodeAttribute(), true, false);
+    // Cut into triangles on the side, or with the polygons as they are.
+    return mWrittenGeometry.MeshFor(node->GetNodeAttribute(), mTriangulate, false);
 }
 
 void VykDxfWriter::MaterialColor(const VykSurfaceMaterial* material, double rgb[3])
@@ -196,10 +197,9 @@ bool VykDxfWriter::Write(VykDocument* document)
     }
     VykScene* scene = static_cast<VykScene*>(document);
     PreprocessScene(*scene);
-    mDeformation = mSettings ? mSettings->GetBool("Export|AdvOptGrp|Dxf|Deformation", true) : true;
-    // Read for callers that look at it; the layer pass always triangulates.
-    if (mSettings)
-        mSettings->GetBool("Export|AdvOptGrp|Dxf|Triangulate", true);
+    mDeformation = mSettings ? mSettings->GetBool(kVykExportDxfDeformation, true) : true;
+    mTriangulate = mSettings ? mSettings->GetBool(kVykExportDxfTriangulate, true) : true;
+    mCutPolygonNodes.clear();
 
     VykNode* root = scene->GetRootNode();
     const int children = root ? root->GetChildCount(false) : 0;
@@ -233,6 +233,7 @@ bool VykDxfWriter::Write(VykDocument* document)
         Pair(0, "ENDSEC");
         Pair(0, "EOF");
         Flush();
+        NoticeCutPolygons();
     }
     PostprocessScene(*scene);
     return !cancelled;
@@ -430,6 +431,8 @@ void VykDxfWriter::WriteMesh(VykNode* node, VykMesh* mesh)
         }
         // Larger polygons as triangles over their own corners (a fan would
         // cross the notches of a concave one), each turning as the polygon.
+        if (!mTriangulate && (mCutPolygonNodes.empty() || mCutPolygonNodes.back() != name))
+            mCutPolygonNodes.emplace_back(name);
         const int triangles = cutter.Cut(points, pointCount, v, size);
         const int32_t* t = cutter.Triangles().data();
         const int32_t partColor = color > 0 ? color : k0;
@@ -441,6 +444,19 @@ void VykDxfWriter::WriteMesh(VykNode* node, VykMesh* mesh)
         }
     }
     Pair(0, "SEQEND");
+}
+
+void VykDxfWriter::NoticeCutPolygons()
+{
+    VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr;
+    if (mCutPolygonNodes.empty() || !log)
+        return;
+    std::string text = std::string(mFileName.Buffer()) +
+                       ": a DXF face holds at most four corners; the polygons of more corners are written as "
+                       "triangles in the meshes of ";
+    for (size_t i = 0; i < mCutPolygonNodes.size(); ++i)
+        text += (i ? ", " : "") + mCutPolygonNodes[i];
+    log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(text.c_str()), eVykIssueWarning);
 }
 
 void* VykDxfWriterInfo(int request, int)

@@ -1,9 +1,12 @@
 // The writer plug-in of DXF drawings (".dxf"): every node with a mesh becomes
 // one polyface POLYLINE in world coordinates, the scene's Y-up point (x, y, z)
 // written as the drawing's Z-up (x, -z, y), with a LAYER entry per node
-// coloured after its last material. Meshes are triangulated in place while
-// the LAYER table is written; with "Deformation" blend shapes and skins are
-// baked into the control points first.
+// coloured after its last material. With "Triangulate" (the default) the
+// faces are triangles, cut on a copy; without it each polygon of up to four
+// corners is one face, and a larger one, which a face cannot hold, is written
+// as triangles with a notice on the issue log. With "Deformation" blend
+// shapes and skins are baked into the written points. The scene is left as
+// it was.
 #pragma once
 
 #include "vyksdk/io/VykExportGeometry.h"
@@ -56,6 +59,9 @@ private:
     // The mesh written for the node (its own or one made on the side); null without one.
     VykMesh* WrittenMesh(VykNode* node);
     void WriteMesh(VykNode* node, VykMesh* mesh);
+    // One warning naming the nodes whose polygons of more than four corners
+    // were cut into triangles although the faces were to be kept.
+    void NoticeCutPolygons();
 
     // One pair: the code right-aligned in three characters, then the value.
     void Pair(int code, const char* value);
@@ -67,6 +73,9 @@ private:
     VykString mFileName;
     VykWorkProgress mProgress;
     bool mDeformation = true;
+    bool mTriangulate = true;
+    // The nodes whose larger polygons the last Write cut, in order.
+    std::vector<std::string> mCutPolygonNodes;
     VykExportGeometry mWrittenGeometry{mManager};
     VykLentNames mLentNames;
     std::string mOut;

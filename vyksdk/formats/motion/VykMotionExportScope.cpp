@@ -2,6 +2,7 @@
 
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/io/VykExportIncludes.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykMotionFileSettings.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
@@ -160,9 +161,11 @@ VykTime VykMotionTakePeriod(VykScene& scene, VykNode* root)
     return VykTime(keyRate ? spacing : scenePeriod);
 }
 
-VykMotionExportFrames VykMotionExportFrameRange(VykIOSettings* settings, VykScene& scene, VykNode* root)
+namespace vyk_motion_export_scope_detail {
+
+// The frames of the options or the active take, before the include options.
+VykMotionExportFrames TakeFrames(VykIOSettings* settings, VykScene& scene, VykNode* root)
 {
-    using namespace vyk_motion_export_scope_detail;
     VykMotionExportFrames frames;
     frames.takePeriod = VykMotionTakePeriod(scene, root);
     frames.period = frames.takePeriod;
@@ -192,6 +195,20 @@ VykMotionExportFrames VykMotionExportFrameRange(VykIOSettings* settings, VykScen
     const int64_t steps = length / period + (length % period >= period / 2 ? 1 : 0);
     frames.start = VykTime(start);
     frames.count = steps < INT32_MAX ? static_cast<int32_t>(steps) + 1 : INT32_MAX;
+    return frames;
+}
+
+} // namespace vyk_motion_export_scope_detail
+
+VykMotionExportFrames VykMotionExportFrameRange(VykIOSettings* settings, VykScene& scene, VykNode* root)
+{
+    VykMotionExportFrames frames = vyk_motion_export_scope_detail::TakeFrames(settings, scene, root);
+    // Without animation one frame is written: the pose at the first frame,
+    // at time 0 when the scene has no animation to start from.
+    if (!VykExportIncludes::Read(settings).animation) {
+        frames.count = 1;
+        frames.resampled = false;
+    }
     return frames;
 }
 

@@ -37,7 +37,8 @@ VykTime VykMotionTakePeriod(VykScene& scene, VykNode* root);
 // export motion settings, else the take's own. The start and count are the
 // export options' when they set a frame count; otherwise the active take
 // (its take record, else the keys below root, else the stack's span) at that
-// period; count 0 when the scene has no such span.
+// period; count 0 when the scene has no such span. With the export
+// animation option off, one frame: the first of those.
 VykMotionExportFrames VykMotionExportFrameRange(VykIOSettings* settings, VykScene& scene, VykNode* root);
 
 // The frames per second of the period the export samples at.
