@@ -512,9 +512,11 @@ TEST_F(ImportIncludeOptions, The3dsReadersOwnSwitchesAct)
             EXPECT_EQ(content.counts[kind], 0) << kKindNames[kind];
         }
         // A mesh left out takes its material's only use along.
-        for (int kind : {Stacks, Cameras, Lights, Meshes, Materials})
-            if (!Contains(row.removed, kind) && !(kind == Materials && Contains(row.removed, Meshes)))
+        for (int kind : {Stacks, Cameras, Lights, Meshes, Materials}) {
+            if (!Contains(row.removed, kind) && !(kind == Materials && Contains(row.removed, Meshes))) {
                 EXPECT_EQ(content.counts[kind], all.counts[kind]) << kKindNames[kind];
+            }
+        }
         read->Destroy();
     }
 }

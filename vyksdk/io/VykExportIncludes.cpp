@@ -15,6 +15,7 @@ VykExportIncludes VykExportIncludes::Read(const VykIOSettings* settings)
     includes.skins = includes.deformations && settings->GetBool(kVykExportSkins, true);
     includes.cameras = settings->GetBool(kVykExportCameras, true);
     includes.lights = settings->GetBool(kVykExportLights, true);
+    includes.bindPoses = settings->GetBool(kVykExportBindPose, true);
     return includes;
 }
 

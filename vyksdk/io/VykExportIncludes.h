@@ -1,5 +1,5 @@
 // What the export include options ask a writer to write: the animation, the
-// deformers (skins among them), the cameras and the lights. A writer whose
+// deformers (skins among them), the cameras, the lights and the bind poses. A writer whose
 // format holds one of these leaves it out when its option is off.
 #pragma once
 
@@ -14,6 +14,7 @@ struct VykExportIncludes
     bool skins = true;
     bool cameras = true;
     bool lights = true;
+    bool bindPoses = true;
 
     // The options of the settings; a missing option, or no settings, counts as on.
     static VykExportIncludes Read(const VykIOSettings* settings);

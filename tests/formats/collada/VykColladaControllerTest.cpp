@@ -445,8 +445,9 @@ TEST_F(ColladaTest, LinksJointsInstancedFromTheNodeLibrary)
                 VykNode* top = link;
                 while (top->GetParent() && top->GetParent() != mScene->GetRootNode())
                     top = top->GetParent();
-                if (c.rig)
+                if (c.rig) {
                     EXPECT_STREQ(top->GetName(), c.rig) << i;
+                }
             }
         }
     }

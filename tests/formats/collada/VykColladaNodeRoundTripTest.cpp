@@ -200,8 +200,9 @@ protected:
             ASSERT_NE(read, got.end()) << where << ": node " << name;
             VykNode* node = read->second.node;
             // A node that held nothing may come back with a null attribute.
-            if (held.attributeType >= 0)
+            if (held.attributeType >= 0) {
                 EXPECT_EQ(read->second.attributeType, held.attributeType) << where << ": attribute of " << name;
+            }
             const VykAffineMatrix& want = held.node->EvaluateGlobalTransform();
             const VykAffineMatrix& have = node->EvaluateGlobalTransform();
             for (int r = 0; r < 4; ++r) {

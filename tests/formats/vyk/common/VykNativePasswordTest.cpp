@@ -62,8 +62,9 @@ protected:
         EXPECT_TRUE(exporter->Initialize(path.c_str(), format, mSettings));
         const bool written = exporter->Export(mScene, false);
         std::string message = written ? "" : exporter->GetStatus().GetErrorString();
-        if (!written)
+        if (!written) {
             EXPECT_EQ(exporter->GetStatus().GetCode(), VykStatus::InvalidPassword) << message;
+        }
         refusals = PostingsHolding(*mLog, exporter->GetIssueRange(), kRefusal);
         exporter->Destroy();
         return message;

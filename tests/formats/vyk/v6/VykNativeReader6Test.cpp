@@ -207,8 +207,9 @@ TEST_F(NativeReader6, AFileThatCannotBeReadLeavesTheSceneAsItWas)
         if (c.password)
             mSettings->SetString("Import|AdvOptGrp|FileFormat|Vyk|Password", c.password);
         EXPECT_EQ(Import(path), c.code);
-        if (c.code != 0)
+        if (c.code != 0) {
             EXPECT_EQ(mLastMessage, c.message);
+        }
         if (c.code != 0) {
             EXPECT_NE(Child("Mine"), nullptr) << "the caller's scene is untouched";
             EXPECT_EQ(Child("Inside"), nullptr);

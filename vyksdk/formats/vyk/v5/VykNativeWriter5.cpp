@@ -8,7 +8,7 @@
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/formats/vyk/v6/VykVersion5LightSections.h"
 #include "vyksdk/formats/vyk/v6/VykSummarySection.h"
-#include "vyksdk/formats/vyk/v7/VykExportIncludes.h"
+#include "vyksdk/formats/vyk/v7/VykNativeExportIncludes.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/formats/vyk/common/VykCharacterRecords5.h"
 #include "vyksdk/formats/vyk/common/VykNativeRenamer6.h"

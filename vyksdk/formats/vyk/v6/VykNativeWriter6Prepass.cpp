@@ -9,7 +9,7 @@
 #include "vyksdk/formats/vyk/common/VykNativeRenamer6.h"
 #include "vyksdk/formats/vyk/v6/VykNativeWriter6.h"
 #include "vyksdk/formats/vyk/v6/VykVyk6LayoutLimits.h"
-#include "vyksdk/formats/vyk/v7/VykExportIncludes.h"
+#include "vyksdk/formats/vyk/v7/VykNativeExportIncludes.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/formats/vyk/v7/VykSourcesOfClass.h"
 

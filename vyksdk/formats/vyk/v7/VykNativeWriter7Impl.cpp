@@ -5,7 +5,7 @@
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykProgressTracker.h"
 #include "vyksdk/formats/vyk/v7/VykChunkSource.h"
-#include "vyksdk/formats/vyk/v7/VykExportIncludes.h"
+#include "vyksdk/formats/vyk/v7/VykNativeExportIncludes.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/formats/vyk/common/VykPre7PropertyLimits.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"

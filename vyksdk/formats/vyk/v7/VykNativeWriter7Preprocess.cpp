@@ -4,7 +4,7 @@
 // is written gets a savable first layer, and the camera switcher's index
 // takes the file's form; afterwards all of it is undone.
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7.h"
-#include "vyksdk/formats/vyk/v7/VykExportIncludes.h"
+#include "vyksdk/formats/vyk/v7/VykNativeExportIncludes.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/formats/vyk/v7/VykSourcesOfClass.h"
 

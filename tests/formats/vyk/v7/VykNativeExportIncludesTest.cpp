@@ -3,7 +3,7 @@
 // of it), holds everything else, passes the reader's strict scene check,
 // and the caller's scene is as it was before the export.
 #include "vyksdk/formats/vyk/v5/VykNativeWriter5.h"
-#include "vyksdk/formats/vyk/v7/VykExportIncludes.h"
+#include "vyksdk/formats/vyk/v7/VykNativeExportIncludes.h"
 #include "vyksdk/io/VykOptionPaths.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"

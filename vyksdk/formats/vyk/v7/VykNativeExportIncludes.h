@@ -3,25 +3,14 @@
 // read together with their general counterparts.
 #pragma once
 
+#include "vyksdk/io/VykExportIncludes.h"
+
 #include <unordered_set>
 
 class VykIOSettings;
 class VykObject;
 class VykScene;
 class VykSceneDowngrade;
-
-// What the general include switches keep in a written scene.
-struct VykExportIncludes
-{
-    bool cameras = true;
-    bool lights = true;
-    bool deformations = true;
-    bool skins = true;
-    bool bindPoses = true;
-
-    // The switches of the settings; all true without settings.
-    static VykExportIncludes Read(const VykIOSettings* settings);
-};
 
 // A VYK writer's boolean option: animation and audio are written when both
 // the VYK switch and the general one are on, media embedded when either

@@ -1,4 +1,4 @@
-#include "vyksdk/formats/vyk/v7/VykExportIncludes.h"
+#include "vyksdk/formats/vyk/v7/VykNativeExportIncludes.h"
 #include "vyksdk/formats/vyk/v7/VykSceneDowngrade.h"
 #include "vyksdk/formats/vyk/v7/VykSourcesOfClass.h"
 
@@ -58,19 +58,6 @@ bool AnimatesOnlyLeftOut(const VykObject& object, const std::unordered_set<const
 }
 
 } // namespace vyk_export_includes_detail
-
-VykExportIncludes VykExportIncludes::Read(const VykIOSettings* settings)
-{
-    VykExportIncludes includes;
-    if (!settings)
-        return includes;
-    includes.cameras = settings->GetBool(kVykExportCameras, true);
-    includes.lights = settings->GetBool(kVykExportLights, true);
-    includes.deformations = settings->GetBool(kVykExportDeformations, true);
-    includes.skins = includes.deformations && settings->GetBool(kVykExportSkins, true);
-    includes.bindPoses = settings->GetBool(kVykExportBindPose, true);
-    return includes;
-}
 
 bool VykReadNativeWriterOption(const VykIOSettings* settings, const char* path, bool fallback)
 {
