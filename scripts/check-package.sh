@@ -35,17 +35,25 @@ bash "$root/scripts/check-public-api.sh" "$prefix" > "$work/public-api.log" 2>&1
 # The public headers of release 1.0.0 still compile from their former paths.
 mapfile -t former < <(sed -n 's/^  \(vyksdk\/[A-Za-z0-9_/]*\.h\) .*/\1/p' "$root/cmake/VykFormerHeaders.cmake")
 [ ${#former[@]} -gt 0 ] || fail "cmake/VykFormerHeaders.cmake lists no header"
-# shellcheck disable=SC2086
-printf '#include "%s"\n' "${former[@]}" |
-    $launcher "$compiler" -std=c++20 -fsyntax-only -I"$prefix/include" $(pkg-config --cflags libxml-2.0 Imath) -x c++ - \
-    > "$work/former.log" 2>&1 || { cat "$work/former.log" >&2; fail "the former public header paths do not compile"; }
+dep_flags=$(pkg-config --cflags libxml-2.0 Imath)
+# compile_headers NAME HEADER...: one file including the headers compiles
+# from the prefix alone. A file rather than standard input, so that the
+# launcher can cache the compile.
+compile_headers() {
+    local name=$1
+    shift
+    printf '#include "%s"\n' "$@" > "$work/$name.cpp"
+    # shellcheck disable=SC2086
+    $launcher "$compiler" -std=c++20 -fsyntax-only -I"$prefix/include" $dep_flags "$work/$name.cpp" \
+        > "$work/$name.log" 2>&1 || { cat "$work/$name.log" >&2; return 1; }
+}
+compile_headers former "${former[@]}" || fail "the former public header paths do not compile"
 
 # Every exported target's headers are installed, and they compile from the
 # prefix alone (one file including all of a target's headers).
 targets=$(dirname "$config")/VykSdkTargets.cmake
 mapfile -t exported < <(sed -n 's/^add_library(VykSdk::\([A-Za-z0-9_]*\) .*/\1/p' "$targets")
 [ ${#exported[@]} -gt 0 ] || fail "no targets in $(basename "$targets")"
-dep_flags=$(pkg-config --cflags libxml-2.0 Imath)
 # headers_of TARGET: the headers of an exported target, relative to the
 # source tree: each library is one folder.
 headers_of() {
@@ -76,11 +84,7 @@ for target in "${exported[@]}"; do
         foundation|kernel|qxutility|qxcache|vykiff|alembicarchive) ;;
         *) continue ;;
     esac
-    # shellcheck disable=SC2086
-    printf '#include "%s"\n' "${headers[@]}" |
-        $launcher "$compiler" -std=c++20 -fsyntax-only -I"$prefix/include" $dep_flags -x c++ - \
-        > "$work/headers-$target.log" 2>&1 ||
-        { cat "$work/headers-$target.log" >&2; fail "VykSdk::$target: its installed headers do not compile"; }
+    compile_headers "headers-$target" "${headers[@]}" || fail "VykSdk::$target: its installed headers do not compile"
 done
 
 # The examples as a project of their own, finding the SDK in the prefix only.

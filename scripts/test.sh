@@ -29,4 +29,6 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The ThreadSanitizer run covers the tests of the thread layer only.
 [ "$mode" = tsan ] && export GTEST_FILTER='*IffPipe*:*Thread*:*ReadAhead*:*Mutex*:*Semaphore*:*Event*:*SpinLock*:*MemoryPool*:*Atomic*'
 cd "$dir"
+# A watchdog per entry: no entry needs more than about 3 minutes of a quiet
+# machine, so 900 s still passes on a machine four times oversubscribed.
 ctest --output-on-failure -j "$(vyk_jobs)" --timeout 900
