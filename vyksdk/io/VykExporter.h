@@ -91,6 +91,13 @@ protected:
     bool RunCore(VykDocument* document) override;
 
 private:
+    // The export core; RunCore reports its failure.
+    bool WriteDocument(VykDocument* document);
+    // Makes a failure's text name the output file: "File not created: <path>"
+    // for a writer that gave no cause, else "Scene not exported to <path>:
+    // <the writer's text>". A text that names it, a refused extension or a
+    // stream keeps its text.
+    void NameOutput();
     // Steps shared by Export and CreateOutput: the writer, its version and
     // its output. False with the status set on failure.
     bool PrepareOutput();

@@ -202,7 +202,8 @@ bool VykBvhWriter::Write(VykDocument* document)
     if (!mRoot)
         mRoot = VykMotionSkeletonRoot(scene);
     if (!mRoot)
-        return fail("Can not find root node");
+        return fail("No skeleton to write: the scene has no skeleton, and a BVH file holds a skeleton's motion; "
+                    "add a skeleton (nodes with skeleton attributes below the root) or export to another format");
     VykString blanks;
     if (!CheckSpaceInNodeNameRecursive(mRoot, blanks)) {
         mRoot = nullptr;

@@ -193,7 +193,8 @@ bool VykHtrWriter::Write(VykDocument* document)
     if (!mRoot)
         mRoot = VykMotionSkeletonRoot(scene);
     if (!mRoot)
-        return Fail("Can not find root node");
+        return Fail("No skeleton to write: the scene has no skeleton, and an HTR file holds a skeleton's motion; "
+                    "add a skeleton (nodes with skeleton attributes below the root) or export to another format");
     VykString blanks;
     if (!CheckSpaceInNodeNameRecursive(mRoot, blanks)) {
         mRoot = nullptr;
