@@ -241,11 +241,8 @@ void VykExporter::NameOutput()
     const char* said = mStatus.GetErrorString();
     if (mStream || mFileName.IsEmpty() || !mRefusal.IsEmpty() || std::strstr(said, mFileName.Buffer()))
         return;
-    const VykString cause = said;
-    if (cause == kFileNotCreated)
+    if (std::strcmp(said, kFileNotCreated) == 0)
         mStatus.SetCodeMessage(mStatus.GetCode(), "%s: %s", kFileNotCreated, mFileName.Buffer());
-    else
-        mStatus.SetCodeMessage(mStatus.GetCode(), "Scene not exported to %s: %s", mFileName.Buffer(), cause.Buffer());
 }
 
 bool VykExporter::WriteDocument(VykDocument* document)

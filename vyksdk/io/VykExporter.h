@@ -93,10 +93,8 @@ protected:
 private:
     // The export core; RunCore reports its failure.
     bool WriteDocument(VykDocument* document);
-    // Makes a failure's text name the output file: "File not created: <path>"
-    // for a writer that gave no cause, else "Scene not exported to <path>:
-    // <the writer's text>". A text that names it, a refused extension or a
-    // stream keeps its text.
+    // Makes a writer's bare "File not created" name the output file; a
+    // writer's own cause is kept as it is (callers match its text).
     void NameOutput();
     // Steps shared by Export and CreateOutput: the writer, its version and
     // its output. False with the status set on failure.

@@ -28,11 +28,10 @@ void VykNameReadFailure(VykStatus& status, const char* path, const char* expecte
     if (!path || !path[0] || std::strstr(status.GetErrorString(), path))
         return;
     const int code = status.GetCode() != VykStatus::Success ? status.GetCode() : VykStatus::UnknownError;
+    // A reader's own cause is kept as it is: callers match its text.
     const std::string said = status.GetErrorString();
-    if (!vyk_read_failure_detail::SaysNothing(said.c_str())) {
-        status.SetCodeMessage(code, "File not read: %s: %s", path, said.c_str());
+    if (!vyk_read_failure_detail::SaysNothing(said.c_str()))
         return;
-    }
     // The reader gave no cause: the system's, when the file cannot be opened.
     VykFile probe;
     if (!probe.Open(path, VykFile::kModeRead, true)) {

@@ -50,8 +50,9 @@ TEST_F(ColladaTest, RefusesWhatCannotBeOpenedOrParsed)
         if (c.opened) {
             EXPECT_FALSE(reader.Read(mScene)) << c.what;
         }
+        // The refusal is the status's; the importer posts it to the log.
         EXPECT_STREQ(reader.GetStatus()->GetErrorString(), c.status) << c.what;
-        EXPECT_TRUE(HasDetail("Unable to parse xml/dae file\n")) << c.what;
+        EXPECT_FALSE(HasDetail("Unable to parse xml/dae file")) << c.what;
     }
 
     VykColladaReader reader(mManager, 0);
@@ -111,8 +112,9 @@ TEST_F(ColladaTest, RefusesMoreAttributesOnOneElementThanItReads)
         EXPECT_EQ(reader.FileOpen(mFolder.WriteFile("many.dae", c.text).c_str()), c.opened) << c.what;
         if (c.opened)
             continue;
+        // The refusal is the status's; the importer posts it to the log.
         EXPECT_EQ(reader.GetStatus()->GetErrorString(), message) << c.what;
-        EXPECT_TRUE(HasDetail("" + message)) << c.what;
+        EXPECT_FALSE(HasDetail(message)) << c.what;
     }
 }
 

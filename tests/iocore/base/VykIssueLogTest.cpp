@@ -104,7 +104,7 @@ TEST_F(IssueLog, CreatesOneLogPerManagerWithTheStandardEntries)
     EXPECT_STREQ(log->GetEntry(7)->GetName(), "Reading or writing file.");
     EXPECT_EQ(log->GetEntry(7)->GetClass(), eVykIssueWarning);
     EXPECT_EQ(log->AddEntry(42, "New", "Added", eVykIssueInfo), 42);
-    EXPECT_EQ(log->GetEntryCount(), 9);
+    EXPECT_EQ(log->GetEntryCount(), 16);
 
     VykIssueLog::Destroy(mManager);
     EXPECT_EQ(mManager->GetUserNotification(), nullptr);

@@ -202,8 +202,7 @@ bool VykBvhWriter::Write(VykDocument* document)
     if (!mRoot)
         mRoot = VykMotionSkeletonRoot(scene);
     if (!mRoot)
-        return fail("No skeleton to write: the scene has no skeleton, and a BVH file holds a skeleton's motion; "
-                    "add a skeleton (nodes with skeleton attributes below the root) or export to another format");
+        return fail(VykMotionNoRootText(scene, "a BVH").c_str());
     VykString blanks;
     if (!CheckSpaceInNodeNameRecursive(mRoot, blanks)) {
         mRoot = nullptr;

@@ -193,8 +193,7 @@ bool VykHtrWriter::Write(VykDocument* document)
     if (!mRoot)
         mRoot = VykMotionSkeletonRoot(scene);
     if (!mRoot)
-        return Fail("No skeleton to write: the scene has no skeleton, and an HTR file holds a skeleton's motion; "
-                    "add a skeleton (nodes with skeleton attributes below the root) or export to another format");
+        return Fail(VykMotionNoRootText(scene, "an HTR").c_str());
     VykString blanks;
     if (!CheckSpaceInNodeNameRecursive(mRoot, blanks)) {
         mRoot = nullptr;
