@@ -81,15 +81,16 @@ TEST_F(Exporter, ReportsEachFailureWithItsText)
         bool writerStreams;
         bool document;
         int code;
-        const char* message;
+        std::string message;
         std::vector<std::string> calls;
     };
     const std::string path = Path("out.tst");
+    // Each text names the file when there is one.
     const Case cases[] = {
         {"no file name", "", -1, true, true, true, true, 1, "File not created", {}},
-        {"no writer at the index", path.c_str(), 999, true, true, true, true, 1, "File not created", {}},
+        {"no writer at the index", path.c_str(), 999, true, true, true, true, 1, "File not created: " + path, {}},
         {"a writer that refuses streams", nullptr, 1, true, true, false, true, 1, "File not created", {}},
-        {"the output cannot be created", path.c_str(), 1, false, true, true, true, 1, "File not created",
+        {"the output cannot be created", path.c_str(), 1, false, true, true, true, 1, "File not created: " + path,
          {"create " + path}},
         {"the write fails", path.c_str(), 1, true, false, true, true, 8, "Write failed",
          {"create " + path, "progress", "callback null", "write"}},
@@ -108,7 +109,7 @@ TEST_F(Exporter, ReportsEachFailureWithItsText)
             ASSERT_TRUE(mExporter->Initialize(&stream, nullptr, format));
         EXPECT_FALSE(mExporter->Export(c.document ? mScene : nullptr)) << c.what;
         EXPECT_EQ(mExporter->GetStatus().GetCode(), c.code) << c.what;
-        EXPECT_STREQ(mExporter->GetStatus().GetErrorString(), c.message) << c.what;
+        EXPECT_EQ(mExporter->GetStatus().GetErrorString(), c.message) << c.what;
         EXPECT_EQ(mScript.calls, c.calls) << c.what;
         EXPECT_EQ(mScript.liveWriters.load(), 0) << c.what;
     }
@@ -154,10 +155,12 @@ TEST_F(Exporter, AnExtensionNoWriterHasIsRefusedUnlessTheCallerChoseTheWriter)
     EXPECT_STREQ(mExporter->GetStatus().GetErrorString(), "No writer for the extension .xyz");
     EXPECT_FALSE(std::filesystem::exists(given + ".vyk"));
     EXPECT_EQ(VykTestTempFolder::ReadFile(given), "keep");
+    const VykIssueEntry* refused = log->GetEntry(VykIssueLog::eSceneNotExported);
+    ASSERT_NE(refused, nullptr);
+    ASSERT_EQ(refused->GetDetailCount(), 1);
+    EXPECT_STREQ(*refused->GetDetail(0), "No writer for the extension .xyz");
     const VykIssueEntry* entry = log->GetEntry(VykIssueLog::eReadingOrWriting);
-    ASSERT_NE(entry, nullptr);
-    ASSERT_EQ(entry->GetDetailCount(), 1);
-    EXPECT_NE(std::string(entry->GetDetail(0)->Buffer()).find("No writer for the extension .xyz"), std::string::npos);
+    EXPECT_EQ(entry->GetDetailCount(), 0);
 
     // With the native writer chosen by index, the name gets its extension
     // and the log says so.
@@ -170,14 +173,14 @@ TEST_F(Exporter, AnExtensionNoWriterHasIsRefusedUnlessTheCallerChoseTheWriter)
     EXPECT_EQ(VykTestTempFolder::ReadFile(given), "keep");
     EXPECT_STREQ(mInfo->DocumentUrl.GetString(), written.c_str());
     EXPECT_STREQ(mInfo->SrcDocumentUrl.GetString(), written.c_str());
-    ASSERT_EQ(entry->GetDetailCount(), 2);
-    EXPECT_NE(std::string(entry->GetDetail(1)->Buffer()).find(written), std::string::npos);
+    ASSERT_EQ(entry->GetDetailCount(), 1);
+    EXPECT_NE(std::string(entry->GetDetail(0)->Buffer()).find(written), std::string::npos);
 
     // A name that already has the extension is written as it is, silently.
     mExporter->Initialize(Path("other.VYK").c_str());
     ASSERT_TRUE(mExporter->Export(mScene));
     EXPECT_STREQ(mInfo->DocumentUrl.GetString(), Path("other.VYK").c_str());
-    EXPECT_EQ(entry->GetDetailCount(), 2);
+    EXPECT_EQ(entry->GetDetailCount(), 1);
 }
 
 TEST_F(Exporter, InitializeForgetsTheEmbeddedFileCallback)

@@ -430,7 +430,7 @@ TEST_F(VykIOSettingsPresetTest, AFailedSaveNamesTheFileAndTheCauseKeepsTheEarlie
                                                                                    : "File not created: ";
         EXPECT_EQ(status.GetCode(), 1);
         EXPECT_EQ(std::string(status.GetErrorString()), lead + c.path + c.message);
-        VykIssueEntry* entry = mManager->GetUserNotification()->GetEntry(VykIssueLog::eReadingOrWriting);
+        VykIssueEntry* entry = mManager->GetUserNotification()->GetEntry(VykIssueLog::eFileNotWritten);
         EXPECT_GE(entry->FindDetail((lead + c.path + c.message).c_str()), 0);
     }
     EXPECT_EQ(ReadAll(earlier), "the earlier preset");

@@ -121,7 +121,7 @@ TEST_F(Importer, ReportsEachFailureWithItsText)
     const Case cases[] = {
         {"no file name", "", -1, 7700, true, true, 1, "Uninitialized filename"},
         {"no stream", nullptr, -2, 7700, true, true, 1, "Uninitialized filename"},
-        {"no reader at the index", "a.tst", 999, 7700, true, true, 1, "Unexpected file type"},
+        {"no reader at the index", "a.tst", 999, 7700, true, true, 1, "File not opened: a.tst: No such file or directory"},
         {"a reader that refuses streams", nullptr, -2, 7700, true, false, 1, "Reader doesn't support streams"},
         {"the input cannot be opened", "a.tst", -1, 7700, false, true, 7, "Cannot open"},
         {"a native file of major version 8", "a.vyk", -1, 8000, true, true, 6,

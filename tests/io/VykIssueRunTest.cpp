@@ -113,8 +113,8 @@ TEST_F(IssueRun, AReadersErrorsAndWarningsKeepTheirSeverities)
     VykImporter* importer = Import(path, true);
     const std::vector<std::string> messages = Messages(*mLog, importer->GetIssueRange());
     const std::vector<std::string> expected = {
-        "warning: Warning: Unrecognized up_axis value: W_UP",
-        "error: ERROR: There is no <library_visual_scene> element in this COLLADA file."};
+        "warning: Unrecognized up_axis value: W_UP",
+        "error: There is no <library_visual_scene> element in this COLLADA file."};
     EXPECT_EQ(messages, expected);
 
     VykIssueList errors(*mLog, eVykIssueError, VykIssueList::eByPosting, false, importer->GetIssueRange());
@@ -128,7 +128,7 @@ TEST_F(IssueRun, ARefusedOpenKeepsItsMessagesInTheRun)
     VykImporter* importer = VykImporter::Create(mManager, "");
     const std::string path = MakeFile("broken.dae", "<COLLADA");
     EXPECT_FALSE(importer->Initialize(path.c_str(), -1, mSettings));
-    const std::vector<std::string> expected = {"error: ERROR: Unable to parse xml/dae file"};
+    const std::vector<std::string> expected = {"error: Unable to parse xml/dae file"};
     EXPECT_EQ(Messages(*mLog, importer->GetIssueRange()), expected);
     // An import after the refused open goes on with the same run.
     EXPECT_FALSE(importer->Import(mScene));

@@ -282,7 +282,8 @@ TEST_F(NativeReaderFactory, AVersionAboveSevenFailsWithCodeSixWhoeverRefusesIt)
     // A file no probe can open at all is of an unexpected type.
     const std::string path = mTemp.WriteFile("scene.vyk", "garbage");
     EXPECT_FALSE(mImporter->Initialize(path.c_str()));
-    EXPECT_STREQ(mImporter->GetStatus().GetErrorString(), "Unexpected file type");
+    EXPECT_EQ(std::string(mImporter->GetStatus().GetErrorString()),
+              "Unexpected file type: " + path + ": it is not a readable VYK (*.vyk) file, or it is damaged");
 }
 
 TEST_F(NativeReaderFactory, AProbeThatDoesNotFitLeavesNoErrorOnceALaterOneFits)

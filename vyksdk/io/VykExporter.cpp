@@ -121,7 +121,7 @@ bool VykExporter::Initialize(const char* fileName, int formatIndex, VykIOSetting
         return initialized;
     mRefusal = VykString("No writer for the extension .") + VykPathUtils::GetExtensionName(fileName);
     mStatus.SetCodeMessage(1, "%s", mRefusal.Buffer());
-    VykPostStatusError(GetManager(), mStatus);
+    VykPostStatusError(GetManager(), mStatus, VykIssueLog::eSceneNotExported);
     return false;
 }
 
@@ -228,6 +228,28 @@ bool VykExporter::CreateOutput()
 bool VykExporter::RunCore(VykDocument* document)
 {
     const IssueRun run(*this, false);
+    if (WriteDocument(document))
+        return true;
+    if (mProgress.IsCancelled()) {
+        PostFailure(VykIssueLog::eCancelled);
+        return false;
+    }
+    NameOutput();
+    PostFailure(VykIssueLog::eSceneNotExported);
+    return false;
+}
+
+void VykExporter::NameOutput()
+{
+    const char* said = mStatus.GetErrorString();
+    if (mStream || mFileName.IsEmpty() || !mRefusal.IsEmpty() || std::strstr(said, mFileName.Buffer()))
+        return;
+    if (std::strcmp(said, kFileNotCreated) == 0)
+        mStatus.SetCodeMessage(mStatus.GetCode(), "%s: %s", kFileNotCreated, mFileName.Buffer());
+}
+
+bool VykExporter::WriteDocument(VykDocument* document)
+{
     if (!PrepareOutput())
         return false;
     mWriter->SetProgressHandler(&mProgress);

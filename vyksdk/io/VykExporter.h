@@ -95,6 +95,11 @@ protected:
     bool RunCore(VykDocument* document) override;
 
 private:
+    // The export core; RunCore reports its failure.
+    bool WriteDocument(VykDocument* document);
+    // Makes a writer's bare "File not created" name the output file; a
+    // writer's own cause is kept as it is (callers match its text).
+    void NameOutput();
     // Steps shared by Export and CreateOutput: the writer, its version and
     // its output. False with the status set on failure.
     bool PrepareOutput();

@@ -1,6 +1,7 @@
 #include "vyksdk/io/VykIOBase.h"
 
 #include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/iocore/base/VykFileErrorReport.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykThread.h"
 #include "vyksdk/kernel/VykManager.h"
@@ -59,10 +60,15 @@ bool VykIOBase::RunCore(VykDocument*)
 
 namespace vyk_io_base_detail {
 
+VykIssueLog* LogOf(const VykManager* manager)
+{
+    return manager ? manager->GetUserNotification() : nullptr;
+}
+
 // The index the log's next posting gets; 0 without an open log.
 int NextPosting(const VykManager* manager)
 {
-    const VykIssueLog* log = manager ? manager->GetUserNotification() : nullptr;
+    const VykIssueLog* log = LogOf(manager);
     const int count = log ? log->GetPostingCount() : 0;
     return count > 0 ? count : 0;
 }
@@ -74,11 +80,16 @@ VykIOBase::IssueRun::IssueRun(VykIOBase& owner, bool continueRun) : mOwner(owner
     if (!continueRun)
         mOwner.mIssueRange.first = vyk_io_base_detail::NextPosting(mOwner.GetManager());
     mOwner.mIssueRange.end = -1;
+    // Within the run each text is posted once.
+    if (VykIssueLog* log = vyk_io_base_detail::LogOf(mOwner.GetManager()))
+        mEnclosingRun = log->SetRunStart(mOwner.mIssueRange.first);
 }
 
 VykIOBase::IssueRun::~IssueRun()
 {
     mOwner.mIssueRange.end = vyk_io_base_detail::NextPosting(mOwner.GetManager());
+    if (VykIssueLog* log = vyk_io_base_detail::LogOf(mOwner.GetManager()))
+        log->SetRunStart(mEnclosingRun);
 }
 
 void VykIOBase::WorkerEntry(void* argument)
@@ -159,6 +170,11 @@ void VykIOBase::JoinWorker()
     FreeWorker();
     mBusy.store(false, std::memory_order_release);
     mResult.store(false, std::memory_order_release);
+}
+
+void VykIOBase::PostFailure(int fallbackEntry)
+{
+    VykPostStatusError(GetManager(), mStatus, fallbackEntry);
 }
 
 VykFormatRegistry* VykIOBase::GetRegistry() const

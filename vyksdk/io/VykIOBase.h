@@ -93,6 +93,12 @@ protected:
 
     VykFormatRegistry* GetRegistry() const;
 
+    // Posts the status of a failed run to the manager's issue log (once per
+    // run, as every text), under the entry named after what happened: an
+    // open, create or write failure by its text, anything else under
+    // fallbackEntry.
+    void PostFailure(int fallbackEntry);
+
     // Marks the postings made while it lives as the owner's run; with
     // continueRun, the owner's last run goes on instead of a new one.
     class IssueRun
@@ -105,6 +111,7 @@ protected:
 
     private:
         VykIOBase& mOwner;
+        int mEnclosingRun = -1;  // the log's run start before this one
     };
 
     VykStatus mStatus;

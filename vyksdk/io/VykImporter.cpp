@@ -4,6 +4,7 @@
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImportIncludeFilter.h"
+#include "vyksdk/io/VykReadFailure.h"
 #include "vyksdk/io/VykStagedRead.h"
 #include "vyksdk/io/VykWorkProgress.h"
 #include "vyksdk/foundation/VykAscii.h"
@@ -169,6 +170,14 @@ bool VykImporter::Initialize(VykFile* file, int, VykIOSettings* settings)
 }
 
 bool VykImporter::Open(VykFile* file, bool onStream)
+{
+    if (OpenReader(file, onStream))
+        return true;
+    ReportFailure();
+    return false;
+}
+
+bool VykImporter::OpenReader(VykFile* file, bool onStream)
 {
     if (onStream ? !mStream : (!file && mFileName.IsEmpty())) {
         mStatus.SetCodeMessage(1, "Uninitialized filename");
@@ -353,6 +362,7 @@ void VykImporter::ReportFailure()
 {
     if (mProgress.IsCancelled()) {
         mStatus.SetCodeMessage(VykStatus::UnknownError, kVykImportCancelledText);
+        PostFailure(VykIssueLog::eCancelled);
         return;
     }
     // A refusal never reads as success, nor without a text.
@@ -360,6 +370,12 @@ void VykImporter::ReportFailure()
         mStatus.SetCode(VykStatus::UnknownError);
     else if (*mStatus.GetErrorString() == '\0')
         mStatus.SetCode(mStatus.GetCode());
+    if (!mStream) {
+        const VykFormatRegistry* registry = GetRegistry();
+        VykNameReadFailure(mStatus, mFileName.Buffer(),
+                           registry ? registry->GetReaderFormatDescription(mFormatIndex) : nullptr);
+    }
+    PostFailure(VykIssueLog::eFileNotRead);
 }
 
 bool VykImporter::ReadTakeList()

@@ -105,8 +105,10 @@ private:
     // Closes the reader and forgets what the last Initialize read.
     void ResetAll();
     void Close();
-    // Opens the reader on the file object, the stream or the file name.
+    // Opens the reader on the file object, the stream or the file name; a
+    // failure is reported by ReportFailure.
     bool Open(VykFile* file, bool onStream);
+    bool OpenReader(VykFile* file, bool onStream);
     bool ReadTakeList();
     bool EnsureTakeList();
     void DestroyTakeList();
@@ -114,8 +116,9 @@ private:
     void SetProgressTotal();
     // Copies the reader's status when it reports into another record.
     void TakeReaderStatus();
-    // Gives a refused import a non-zero code and a text: "Import cancelled"
-    // when the progress was cancelled.
+    // Gives a refused import a non-zero code and a text that names the file
+    // and the cause ("Import cancelled" when the progress was cancelled), and
+    // posts it to the issue log once per run.
     void ReportFailure();
     // Ends a run that failed or was cancelled: the reader's status, reported
     // by ReportFailure, and the progress completed. Always false.

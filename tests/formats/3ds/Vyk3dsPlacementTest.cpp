@@ -364,7 +364,7 @@ TEST_F(Vyk3dsPlacement, ADirectionalLightNodeStaysAsADummyAndItsChildKeepsItsPla
     ASSERT_EQ(entry->GetDetailCount(), 1);
     EXPECT_EQ(std::string(entry->GetDetail(0)->Buffer()),
               "3DS has no directional light: the light of node \"Sun\" is not written, the node is written as a "
-              "dummy.\n");
+              "dummy.");
     {
         Vyk3dsReadBack file(path);
         ASSERT_TRUE(file.Loaded());

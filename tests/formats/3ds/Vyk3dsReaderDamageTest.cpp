@@ -13,8 +13,8 @@
 
 namespace vyk_3ds_reader_test {
 
-constexpr const char* kInvalidData = "3DS-ERR_INVALID_DATA: The structure passed as an argument to the function "
-                                     "has invalid or out of range data in its fields.";
+// What follows "File not read: <path>: " for a file the toolkit finds damaged.
+constexpr const char* kInvalidData = "it is cut off or damaged, or it is not a 3DS file";
 
 struct DamageCase
 {
@@ -84,7 +84,7 @@ TEST_F(Vyk3dsImportTest, DamagedInputEndsWithItsStatus)
         EXPECT_EQ(Import(path), c.code == 0) << c.what;
         EXPECT_EQ(mStatus.GetCode(), c.code) << c.what << ": " << mStatus.GetErrorString();
         if (c.message && c.code != 0) {
-            EXPECT_STREQ(mStatus.GetErrorString(), c.message) << c.what;
+            EXPECT_EQ(std::string(mStatus.GetErrorString()), "File not read: " + path + ": " + c.message) << c.what;
         }
         int meshes = 0;
         for (int i = 0; i < mScene->GetMemberCount<VykMesh>(); ++i)

@@ -48,7 +48,7 @@ protected:
     std::string Notices() const
     {
         std::string text;
-        const VykIssueEntry* entry = mIssueLog->GetEntry(VykIssueLog::eReadingOrWriting);
+        const VykIssueEntry* entry = mIssueLog->GetEntry(VykIssueLog::eConversionLimit);
         for (int i = 0; entry && i < entry->GetDetailCount(); ++i)
             text += entry->GetDetail(i)->Buffer();
         return text;

@@ -228,10 +228,10 @@ TEST_F(Vyk3dsRoundTrip, ALayeredTextureReturnsAsTheSameTwoMaps)
 class Vyk3dsWriterKeys : public Vyk3dsWriterTest
 {
 protected:
-    // The details posted to the issue log's reading-or-writing entry, joined.
+    // The details posted to the issue log's conversion-limit entry, joined.
     std::string Notices() const
     {
-        const VykIssueEntry* entry = mIssueLog->GetEntry(VykIssueLog::eReadingOrWriting);
+        const VykIssueEntry* entry = mIssueLog->GetEntry(VykIssueLog::eConversionLimit);
         std::string text;
         for (int i = 0; entry && i < entry->GetDetailCount(); ++i)
             text += entry->GetDetail(i)->Buffer();

@@ -135,8 +135,8 @@ TEST_F(Vyk3dsTextureFiles, CopiesThatCannotBeMadeAreReportedAndLeaveNothing)
     mContext.folder = mOut.PathOf("no/such/folder").c_str();
     EXPECT_FALSE(Vyk3dsCopyTextureFile(mContext, source));
     const std::vector<std::string> expected = {
-        "Unable to locate texture file \"" + missing + "\".\n",
-        "Error writing texture file \"" + mOut.PathOf("no/such/folder/there.png") + "\".\n"};
+        "Unable to locate texture file \"" + missing + "\"",
+        "Error writing texture file \"" + mOut.PathOf("no/such/folder/there.png") + "\""};
     EXPECT_EQ(Notices(), expected);
 }
 

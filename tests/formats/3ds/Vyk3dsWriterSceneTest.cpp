@@ -142,18 +142,21 @@ TEST_F(Vyk3dsWriterScene, TexturedQuadsKeepPositionsUvsColoursAndShortTextureNam
     EXPECT_EQ(red->texture.tiling, 1);
     ReleaseMaterial3ds(&red);
     EXPECT_EQ(VykTestTempFolder::ReadFile(mFolder.PathOf("longtext.png")), "pixels");
-    const VykIssueEntry* entry = mIssueLog->GetEntry(VykIssueLog::eReadingOrWriting);
+    const VykIssueEntry* entry = mIssueLog->GetEntry(VykIssueLog::eConversionLimit);
     ASSERT_NE(entry, nullptr);
-    // The names cut to fit, then the texture file's.
+    // The names cut to fit, then the texture file's, each posted once.
     ASSERT_EQ(entry->GetDetailCount(), 3);
     EXPECT_EQ(std::string(entry->GetDetail(0)->Buffer()),
-              "The node \"Quads_with_long_name\" is written as \"Quads_with\": 3DS holds 10 characters.\n");
+              "The node \"Quads_with_long_name\" is written as \"Quads_with\": 3DS holds 10 characters.");
     EXPECT_EQ(std::string(entry->GetDetail(1)->Buffer()),
-              "The node \"ns::Quads_with_long_name\" is written as \"Quads_w\": 3DS holds 10 characters.\n");
+              "The node \"ns::Quads_with_long_name\" is written as \"Quads_w\": 3DS holds 10 characters.");
     EXPECT_EQ(std::string(entry->GetDetail(2)->Buffer()),
-              "Texture filename: \"longtexturename.png\" is too long.\nTexture filename changed to: \"longtext.png\" in "
-              "material \"Red\" by \"" +
-                  mTexturePath + "\" in order to function properly.\n\n");
+              "The texture file name \"longtexturename.png\" is too long for 3DS; material \"Red\" names the "
+              "texture \"" + mTexturePath + "\" as \"longtext.png\"");
+    int postings = 0;
+    for (int i = 0; i < mIssueLog->GetPostingCount(); ++i)
+        postings += mIssueLog->GetPostingAt(i)->entry == entry ? 1 : 0;
+    EXPECT_EQ(postings, 3);
 }
 
 TEST_F(Vyk3dsWriterScene, DummiesAnimatedOverThirtyOneFramesGetAKeyPerFrame)

@@ -81,7 +81,7 @@ TEST_F(ColladaTest, AnimatesARotatesAxis)
             << c.what << ": " << mStatus.GetErrorString();
         VykNode* node = Node("n");
         ASSERT_NE(node, nullptr) << c.what;
-        EXPECT_TRUE(HasDetail("Warning: The rotation axis of node \"n\" is animated, so its transform and animation "
+        EXPECT_TRUE(HasDetail("The rotation axis of node \"n\" is animated, so its transform and animation "
                               "are baked into TRS."))
             << c.what;
         // The key times, and a time between them where the axis is not unit.
@@ -110,7 +110,7 @@ TEST_F(ColladaTest, NamesAnAxisChannelWhoseOutputDoesNotFit)
     ASSERT_TRUE(ImportText(Document("<library_animations>" + Animation("a", "n/spin", "0 0 1 1 0 0", 3) +
                                         "</library_animations>",
                                     std::string("<node id='n' name='n'>") + kStack + "</node>")));
-    EXPECT_TRUE(HasDetail("Warning: The channel n/spin of node \"n\" is not applied: its output does not hold the "
+    EXPECT_TRUE(HasDetail("The channel n/spin of node \"n\" is not applied: its output does not hold the "
                           "values it addresses."));
     // The node keeps the placement the stack gives.
     const VykVector4 got = Node("n")->EvaluateGlobalTransform(VykTime()).MultT(VykVector4(0, 0, 0, 1));
@@ -128,7 +128,7 @@ TEST_F(ColladaTest, AnimatesAStackTheModelCannotHold)
                                         Animation("b", "n/rotateZ.ANGLE", "90 180") + "</library_animations>",
                                     "<node id='n' name='n'>" + stack + "</node>")))
         << mStatus.GetErrorString();
-    EXPECT_TRUE(HasDetail("Warning: The transform of node \"n\" is not compatible with VYK, so it is baked into TRS."));
+    EXPECT_TRUE(HasDetail("The transform of node \"n\" is not compatible with VYK, so it is baked into TRS."));
     for (const double u : {0.0, 0.5, 1.0}) {
         VykTime time;
         time.SetSecondDouble(u);

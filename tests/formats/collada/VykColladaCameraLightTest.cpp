@@ -66,9 +66,9 @@ TEST_F(ColladaTest, ReadsCamerasByTheTable)
     EXPECT_DOUBLE_EQ(both->FieldOfViewX.GetDouble(), 50.0);  // both angles are kept
     EXPECT_DOUBLE_EQ(both->FieldOfViewY.GetDouble(), 40.0);
     EXPECT_DOUBLE_EQ(Node("n3")->GetCamera()->OrthoZoom.GetDouble(), 10.0);
-    EXPECT_TRUE(HasDetail("Warning: Unknown camera type: fisheye. Camera type will be set to Perspective."));
-    EXPECT_TRUE(HasDetail("ERROR: No <optics> element found for camera element with ID \"bad\"."));
-    EXPECT_TRUE(HasDetail("ERROR: No <camera> element with ID \"absent\" exists."));
+    EXPECT_TRUE(HasDetail("Unknown camera type: fisheye. Camera type will be set to Perspective."));
+    EXPECT_TRUE(HasDetail("No <optics> element found for camera element with ID \"bad\"."));
+    EXPECT_TRUE(HasDetail("No <camera> element with ID \"absent\" exists."));
     EXPECT_EQ(Node("nb")->GetCamera(), nullptr);
 }
 
@@ -120,9 +120,9 @@ TEST_F(ColladaTest, ReadsLightsAndTheAmbientColour)
     const VykColor ambient = mScene->GetGlobalSettings()->GetAmbientColor();
     EXPECT_NEAR(ambient[0], 0.2, 1e-12);
     EXPECT_NEAR(ambient[2], 0.4, 1e-12);
-    EXPECT_TRUE(HasDetail("Warning: Unsupported light attribute <falloff_exponent> on light \"s\""));
-    EXPECT_TRUE(HasDetail("Warning: Unsupported light parameter (ORUN technique): <glow> on light element \"s\""));
-    EXPECT_TRUE(HasDetail("Warning: Unknown light type: laser"));
+    EXPECT_TRUE(HasDetail("Unsupported light attribute <falloff_exponent> on light \"s\""));
+    EXPECT_TRUE(HasDetail("Unsupported light parameter (ORUN technique): <glow> on light element \"s\""));
+    EXPECT_TRUE(HasDetail("Unknown light type: laser"));
 }
 
 } // namespace vyk_collada_camera_light_test
@@ -142,7 +142,7 @@ TEST_F(ColladaTest, LooksIdsUpInTheirOwnLibraryOnly)
     ASSERT_NE(Node("c")->GetCamera(), nullptr);
     EXPECT_DOUBLE_EQ(Node("c")->GetCamera()->FieldOfView.GetDouble(), 30.0);
     ASSERT_NE(Node("l")->GetLight(), nullptr);
-    EXPECT_TRUE(HasDetail("ERROR: No <light> element with ID \"only-camera\" exists."));
+    EXPECT_TRUE(HasDetail("No <light> element with ID \"only-camera\" exists."));
 }
 
 } // namespace vyk_collada_camera_light_test

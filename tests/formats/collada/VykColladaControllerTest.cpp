@@ -148,7 +148,7 @@ TEST_F(ColladaTest, LinksSkinJointsAndMakesABindPosePerNode)
     ASSERT_EQ(Member<VykSkin>(mScene)->GetClusterCount(), 2);
     EXPECT_EQ(Member<VykSkin>(mScene)->GetCluster(1)->GetLink(), nullptr);
     EXPECT_EQ(Points(Member<VykSkin>(mScene)->GetCluster(1)), (Pairs{{0, 0.25}}));
-    EXPECT_TRUE(HasDetail("ERROR: There is no joint element with SID \"x\""));
+    EXPECT_TRUE(HasDetail("There is no joint element with SID \"x\""));
 
     // The bind poses of one import stop short of a million entries.
     mScene->Clear();
@@ -162,7 +162,7 @@ TEST_F(ColladaTest, LinksSkinJointsAndMakesABindPosePerNode)
     }
     many.replace(many.find(">a b<"), 5, ">a b" + names + "<");
     ASSERT_TRUE(ImportText(SkinnedScene(many, nodes)));
-    EXPECT_TRUE(HasDetail("ERROR: The bind poses of the <controller> element with ID \"c\" would hold more than "
+    EXPECT_TRUE(HasDetail("The bind poses of the <controller> element with ID \"c\" would hold more than "
                           "1000000 entries; they are not made."));
     EXPECT_EQ(mScene->GetPoseCount(), 0);
 }
@@ -206,7 +206,7 @@ TEST_F(ColladaTest, ReadsMorphsAsBlendShapeChannels)
     ASSERT_TRUE(ImportText(SkinnedScene(missing, "<node id='s'><instance_controller url='#mo'/></node>")));
     ASSERT_NE(Member<VykBlendShape>(mScene), nullptr);
     EXPECT_EQ(Member<VykBlendShape>(mScene)->GetBlendShapeChannelCount(), 1);
-    EXPECT_TRUE(HasDetail("Warning: The morph target \"zz\" names no geometry; it is skipped."));
+    EXPECT_TRUE(HasDetail("The morph target \"zz\" names no geometry; it is skipped."));
 
     // Weights read by an accessor at its offset and stride in an interleaved array.
     mScene->Clear();
@@ -247,7 +247,7 @@ TEST_F(ColladaTest, ReadsInBetweensOnlyWhereTheirDescriptionHoldsTheTargets)
     const auto blink = [&lift](const std::string& attributes, const std::string& weights) {
         return lift + "<blend_channel name='Blink' " + attributes + ">" + weights + "</blend_channel>";
     };
-    const char* const kWarning = "Warning: The blend shape description of the morph of \"g\" does not match its "
+    const char* const kWarning = "The blend shape description of the morph of \"g\" does not match its "
                                  "targets; each target is read as a channel of its own.";
     struct Case
     {
@@ -319,7 +319,7 @@ TEST_F(ColladaTest, RefusesSkinsWithIndicesOutOfRange)
         const char* error;
     };
     const char* const kRefused =
-        "ERROR: The <controller> element with ID \"c\" holds a count or an index out of range; it is not imported.";
+        "The <controller> element with ID \"c\" holds a count or an index out of range; it is not imported.";
     const Case cases[] = {
         {"joint index past the joints", Skin(Weights("1", "1", "2 0")), kRefused},
         {"joint index below -1", Skin(Weights("1", "1", "-2 0")), kRefused},
@@ -330,7 +330,7 @@ TEST_F(ColladaTest, RefusesSkinsWithIndicesOutOfRange)
         {"negative vcount", Skin(Weights("1", "-1", "0 0")), kRefused},
         {"controllers deforming each other",
          "<controller id='c'><skin source='#d'/></controller><controller id='d'><morph source='#c'/></controller>",
-         "ERROR: The <controller> element with ID \"c\" deforms itself; it is not imported."},
+         "The <controller> element with ID \"c\" deforms itself; it is not imported."},
     };
     for (const Case& c : cases) {
         mScene->Clear();

@@ -334,7 +334,7 @@ TEST_F(ColladaTest, ReadsAGeometryThatTwoNodesInstanceOnce)
                                     "<node id='b'><instance_geometry url='#g'/></node>")));
     const std::vector<std::string> details = Details();
     EXPECT_EQ(std::count(details.begin(), details.end(),
-                         "Warning: The unit of geometry \"g\" is not a positive finite number of metres; it is ignored."),
+                         "The unit of geometry \"g\" is not a positive finite number of metres; it is ignored."),
               1);
     VykNode* a = Node("a");
     VykNode* b = Node("b");
@@ -347,7 +347,7 @@ TEST_F(ColladaTest, ReadsAGeometryThatTwoNodesInstanceOnce)
 
 TEST_F(ColladaTest, RefusesDamagedGeometry)
 {
-    const std::string refused = "ERROR: The <geometry> element with ID \"g\" holds a count or an index out of range; it "
+    const std::string refused = "The <geometry> element with ID \"g\" holds a count or an index out of range; it "
                                 "is not imported.";
     struct Case
     {
@@ -375,10 +375,10 @@ TEST_F(ColladaTest, RefusesDamagedGeometry)
         {"huge set", std::string("<triangles count='1'>") + kVertex +
                          "<input semantic='TEXCOORD' source='#g-t' offset='0' set='2147483647'/><p>0 1 2</p></triangles>",
          refused.c_str(), 1},
-        {"no vertex input", "<triangles count='1'><p>0 1 2</p></triangles>", "ERROR: No vertices defined in mesh g", 0},
+        {"no vertex input", "<triangles count='1'><p>0 1 2</p></triangles>", "No vertices defined in mesh g", 0},
         {"missing source", std::string("<triangles count='1'>") + kVertex +
                                "<input semantic='NORMAL' source='#nope' offset='1'/><p>0 0 1 0 2 0</p></triangles>",
-         "ERROR: source \"nope\" not found as <source> for <input>", 0},
+         "source \"nope\" not found as <source> for <input>", 0},
         {"no count at all", std::string("<triangles>") + kVertex + "<p>0 1 2</p></triangles>", nullptr, 0},
         {"strip index past the points", std::string("<tristrips count='1'>") + kVertex + "<p>0 1 2 4</p></tristrips>",
          refused.c_str(), 1},

@@ -56,10 +56,10 @@ TEST_F(ColladaTest, ReadsTexturedMaterialsOfTheNewerImageForms)
          "/srv/maps/a b.png", nullptr},
         {"embedded <hex> data",
          "<image id='img'><init_from><hex format='PNG'>89504E470D0A1A0A</hex></init_from></image>",
-         nullptr, "Warning: Image \"img\": embedded <hex> image data is not supported; the image is not read."},
+         nullptr, "Image \"img\": embedded <hex> image data is not supported; the image is not read."},
         {"an image made by <create_2d>",
          "<image id='img'><create_2d><size_exact width='4' height='4'/></create_2d></image>", nullptr,
-         "Warning: Image \"img\": <create_2d> is not supported; the image is not read."},
+         "Image \"img\": <create_2d> is not supported; the image is not read."},
     };
     for (const Case& c : cases) {
         mScene->Clear();

@@ -25,7 +25,7 @@ TEST_F(ColladaTest, WarnsOfAReflectiveTextureOnALambertEffect)
         "<node id='n'><instance_geometry url='#g'><bind_material><technique_common><instance_material symbol='x' "
         "target='#m'/></technique_common></bind_material></instance_geometry></node>")));
     ASSERT_NE(Member<VykSurfaceLambert>(mScene), nullptr);
-    EXPECT_TRUE(HasDetail("Warning: The texture of <reflective> in the Lambert effect \"e\" is not imported: a "
+    EXPECT_TRUE(HasDetail("The texture of <reflective> in the Lambert effect \"e\" is not imported: a "
                           "Lambert material has no reflection."));
 }
 

@@ -30,7 +30,7 @@ TEST_F(ColladaTest, RefusesFilesAboveTheLimitSetByName)
     const std::string message = "The file holds more than " + std::to_string(text.size() - 1) +
                                 " bytes, the most the COLLADA reader takes.";
     EXPECT_EQ(std::string(reader.GetStatus()->GetErrorString()), message);
-    EXPECT_TRUE(HasDetail("ERROR: " + message));
+    EXPECT_TRUE(HasDetail("" + message));
 
     VykColladaReader exact(mManager, 0);
     exact.SetMaxFileSize(static_cast<int64_t>(text.size()));

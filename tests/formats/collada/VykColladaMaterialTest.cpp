@@ -57,12 +57,12 @@ TEST_F(ColladaTest, ReadsShadingModelsWithTheirParameters)
                                "<diffuse><color>0.4 0.5 0.6 1</color></diffuse>";
     const Case cases[] = {
         {"lambert", "<lambert>" + colors + "<specular><color>1 1 1 1</color></specular></lambert>", false,
-         "Warning: Material parameter not supported: specular"},
+         "Material parameter not supported: specular"},
         {"phong", "<phong>" + colors + "<specular><color>1 0 0 1</color></specular></phong>", true, nullptr},
         {"blinn", "<blinn>" + colors + "</blinn>", true,
-         "Warning: A <material> element with type \"blinn\" is converted to Phong material."},
+         "A <material> element with type \"blinn\" is converted to Phong material."},
         {"constant", "<constant>" + colors + "</constant>", true,
-         "Warning: A <material> element with type \"constant\" is converted to Phong material."},
+         "A <material> element with type \"constant\" is converted to Phong material."},
     };
     for (const Case& c : cases) {
         mScene->Clear();
@@ -131,7 +131,7 @@ TEST_F(ColladaTest, ComputesTransparencyByOpaqueMode)
     mScene->Clear();
     ASSERT_TRUE(ImportText(MaterialScene("<lambert><transparent opaque='HALF'/><transparency><float>0.5</float>"
                                          "</transparency></lambert>")));
-    EXPECT_TRUE(HasDetail("Warning: Invalid opaque mode \"HALF\""));
+    EXPECT_TRUE(HasDetail("Invalid opaque mode \"HALF\""));
 }
 
 TEST_F(ColladaTest, BindsOnlyTheMaterialsThatExist)
@@ -147,8 +147,8 @@ TEST_F(ColladaTest, BindsOnlyTheMaterialsThatExist)
     VykNode* node = Node("N");
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->GetMaterialCount(), 1);
-    EXPECT_TRUE(HasDetail("ERROR: No <material> element with ID \"missing\" exists."));
-    EXPECT_TRUE(HasDetail("ERROR: No <instance_effect> element found for the <material> element with ID \"bare\""));
+    EXPECT_TRUE(HasDetail("No <material> element with ID \"missing\" exists."));
+    EXPECT_TRUE(HasDetail("No <instance_effect> element found for the <material> element with ID \"bare\""));
     // The only symbol bound gives the one material to every polygon.
     VykMesh* mesh = node->GetMesh();
     ASSERT_NE(mesh, nullptr);
@@ -212,8 +212,8 @@ TEST_F(ColladaTest, ReadsTexturesThroughTheirParameterChains)
     EXPECT_EQ(texture->GetWrapModeV(), 0);
     EXPECT_EQ(texture->GetBlendMode(), 1);
     EXPECT_EQ(texture->GetMaterialUse(), 0);
-    EXPECT_TRUE(HasDetail("Warning: This texture parameter not supported: tint"));
-    EXPECT_TRUE(HasDetail("ERROR: Image none has no input file."));
+    EXPECT_TRUE(HasDetail("This texture parameter not supported: tint"));
+    EXPECT_TRUE(HasDetail("Image none has no input file."));
 }
 
 // A surface made by a planar, volume or cube initialisation, or set by the
@@ -267,9 +267,9 @@ TEST_F(ColladaTest, ReadsSurfacesHoweverTheyAreInitialised)
         if (c.textured) {
             EXPECT_STREQ(material->DiffuseColor.GetSrcObject(0)->GetName(), "Wood") << c.what;
         }
-        for (const std::string& detail : Details())
-            EXPECT_EQ(detail.find("ERROR"), std::string::npos) << c.what << ": " << detail;
-        EXPECT_EQ(HasDetail("Warning: The sampler \"s1\" names no image; its texture is not read."), !c.textured)
+        for (const std::string& detail : Details(eVykIssueError))
+            ADD_FAILURE() << c.what << ": " << detail;
+        EXPECT_EQ(HasDetail("The sampler \"s1\" names no image; its texture is not read."), !c.textured)
             << c.what;
     }
 }
@@ -283,7 +283,7 @@ TEST_F(ColladaTest, SaysABumpMapInAnExtraIsNotRead)
                                          "<technique profile='TOOL'><bump><texture texture='file1' texcoord='UV'/>"
                                          "</bump></technique></extra>",
                                          "", "", images)));
-    EXPECT_TRUE(HasDetail("Warning: The bump map of effect \"e\" in the <extra> of profile \"TOOL\" is not read."));
+    EXPECT_TRUE(HasDetail("The bump map of effect \"e\" in the <extra> of profile \"TOOL\" is not read."));
     mScene->Clear();
     NewLog();
     ASSERT_TRUE(ImportText(MaterialScene("<phong><diffuse><color>1 1 1 1</color></diffuse></phong>", "", "", images)));

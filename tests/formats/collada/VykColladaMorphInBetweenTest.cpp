@@ -169,8 +169,8 @@ TEST_F(ColladaMorphInBetween, KeepsTheChannelsShapeOverThreeRounds)
             ASSERT_NE(back, nullptr);
             EXPECT_EQ(Layout(*back), layout) << "round " << round;
         }
-        for (const std::string& detail : Details())
-            EXPECT_EQ(detail.find("Warning"), std::string::npos) << detail;
+        for (const std::string& detail : Details(eVykIssueWarning))
+            ADD_FAILURE() << detail;
     }
     ExpectPeersAccept(written);
 }
@@ -197,7 +197,7 @@ TEST_F(ColladaMorphInBetween, SaysWhichAnimatedChannelsLoseTheirCurve)
     EXPECT_NE(text.find("target=\"Face-lib-morph-weights(2)\""), std::string::npos);
     EXPECT_EQ(text.find("weights(0)"), std::string::npos);
     EXPECT_EQ(text.find("weights(1)"), std::string::npos);
-    EXPECT_TRUE(HasDetail("Warning: The animation of blend shape channel Lift of mesh Face is not exported: the "
+    EXPECT_TRUE(HasDetail("The animation of blend shape channel Lift of mesh Face is not exported: the "
                           "weights of its targets do not follow its percent alone. The document holds its shape at 75 "
                           "percent."));
     for (const std::string& detail : Details())

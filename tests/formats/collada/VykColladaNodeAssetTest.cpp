@@ -34,9 +34,10 @@ TEST_F(ColladaTest, AcceptsAnAssetAsANodesFirstChild)
                                                 "<translate>1 2 3</translate><node id='k'/></node>")))
             << c.what;
         bool warned = false;
+        for (const std::string& detail : Details(eVykIssueError))
+            ADD_FAILURE() << c.what << ": " << detail;
         for (const std::string& detail : Details()) {
-            EXPECT_EQ(detail.find("ERROR"), std::string::npos) << c.what << ": " << detail;
-            warned = warned || detail == "Warning: The up axis that node \"n\" declares is not applied: its values "
+            warned = warned || detail == "The up axis that node \"n\" declares is not applied: its values "
                                          "are read in the document's axes.";
         }
         EXPECT_EQ(warned, c.warned) << c.what;

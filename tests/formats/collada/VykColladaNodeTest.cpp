@@ -73,7 +73,7 @@ TEST_F(ColladaTest, MapsOrBakesTransformStacks)
         int32_t order = -1;
         node->GetRotationOrder(0, order);
         EXPECT_EQ(order, c.order) << c.what;
-        EXPECT_EQ(HasDetail("Warning: The transform of node \"" + id +
+        EXPECT_EQ(HasDetail("The transform of node \"" + id +
                             "\" is not compatible with VYK, so it is baked into TRS."),
                   c.baked)
             << c.what;
@@ -93,9 +93,9 @@ TEST_F(ColladaTest, ReadsJointOrientsRotateAxesAndPivots)
     EXPECT_DOUBLE_EQ(node->GetPostRotation(0)[1], -30.0);
     EXPECT_EQ(node->GetRotationPivot(0)[2], 1.0);
     ExpectNear(Value(node, "Lcl Scaling"), 1, 1, 1, "a scale with another sid is not applied");
-    EXPECT_FALSE(HasDetail("Warning: The transform of node \"j\" is not compatible with VYK, so it is baked into TRS."));
-    EXPECT_TRUE(HasDetail("Warning: Unknown <scale> element with SID \"s\""));
-    EXPECT_TRUE(HasDetail("Warning: <skew> is not supported."));
+    EXPECT_FALSE(HasDetail("The transform of node \"j\" is not compatible with VYK, so it is baked into TRS."));
+    EXPECT_TRUE(HasDetail("Unknown <scale> element with SID \"s\""));
+    EXPECT_TRUE(HasDetail("<skew> is not supported."));
     // An axis off the three: the whole rotation becomes its Euler angles.
     const VykDouble3 rotation = Value(node, "Lcl Rotation");
     EXPECT_GT(std::fabs(rotation[0]) + std::fabs(rotation[1]) + std::fabs(rotation[2]), 1.0);
@@ -116,7 +116,7 @@ TEST_F(ColladaTest, BuildsNodesWithTheirAttributes)
     EXPECT_STREQ(mScene->GetName(), "Scene");
     EXPECT_STREQ(mScene->FindProperty("COLLADA_ID").GetString().Buffer(), "Scene");
     ASSERT_EQ(root->GetChildCount(), 3);  // "persp" is skipped
-    EXPECT_TRUE(HasDetail("Warning: Camera persp will not be imported."));
+    EXPECT_TRUE(HasDetail("Camera persp will not be imported."));
     VykNode* a = Node("A");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->GetNodeAttribute(), nullptr);  // children only: no attribute
@@ -130,11 +130,11 @@ TEST_F(ColladaTest, BuildsNodesWithTheirAttributes)
     ASSERT_EQ(i1->GetChildCount(), 2);
     EXPECT_NE(i1->GetChild(0), i1->GetChild(1));
     EXPECT_EQ(i1->GetChild(1)->GetChildCount(), 1);
-    EXPECT_TRUE(HasDetail("Warning: External file reference is not supported: \"other.dae#x\""));
+    EXPECT_TRUE(HasDetail("External file reference is not supported: \"other.dae#x\""));
     // A node may hold an <asset>.
-    EXPECT_FALSE(HasDetail("ERROR: Structure asset unknown"));
-    EXPECT_FALSE(HasDetail("ERROR: Structure asset unknown\n"));
-    EXPECT_TRUE(HasDetail("Warning: The unsupported technique element with profile \"OTHER\" in visual_scene element "
+    EXPECT_FALSE(HasDetail("Structure asset unknown"));
+    EXPECT_FALSE(HasDetail("Structure asset unknown\n"));
+    EXPECT_TRUE(HasDetail("The unsupported technique element with profile \"OTHER\" in visual_scene element "
                           "\"Scene\""));
     VykGlobalSettings* settings = mScene->GetGlobalSettings();
     EXPECT_EQ(settings->GetTimeMode(), static_cast<int>(VykTimeMode::Custom));
@@ -167,10 +167,10 @@ TEST_F(ColladaTest, EndsCyclicAndExplosiveInstancing)
                "</library_nodes>";
     ASSERT_TRUE(ImportText(Document(library, "<node id='big'><instance_node url='#l7'/><instance_node url='#l3'/></node>"
                                              "<node id='cyc'><instance_node url='#self'/><instance_node url='#ping'/></node>")));
-    EXPECT_TRUE(HasDetail("ERROR: Instancing the <node> element with ID \"l7\" would make more than 1000000 nodes; the "
+    EXPECT_TRUE(HasDetail("Instancing the <node> element with ID \"l7\" would make more than 1000000 nodes; the "
                           "instance is not imported."));
-    EXPECT_TRUE(HasDetail("ERROR: The <node> element with ID \"self\" instances itself; the instance is not imported."));
-    EXPECT_TRUE(HasDetail("ERROR: The <node> element with ID \"ping\" instances itself; the instance is not imported."));
+    EXPECT_TRUE(HasDetail("The <node> element with ID \"self\" instances itself; the instance is not imported."));
+    EXPECT_TRUE(HasDetail("The <node> element with ID \"ping\" instances itself; the instance is not imported."));
     EXPECT_EQ(Node("big")->GetChildCount(true), 1111);  // l3 alone
     EXPECT_EQ(Node("cyc")->GetChildCount(), 0);
 }
@@ -198,7 +198,7 @@ TEST_F(ColladaTest, InstancesNodesOfTheVisualScene)
     document.replace(document.find("<COLLADA "), 9, "<COLLADA xmlns='http://www.collada.org/2005/11/COLLADASchema' ");
     const std::string path = mFolder.WriteFile("instances.dae", document);
     ASSERT_TRUE(ImportFile(path)) << mStatus.GetErrorString();
-    EXPECT_FALSE(HasDetail("ERROR: No <node> element with ID \"b\" exists."));
+    EXPECT_FALSE(HasDetail("No <node> element with ID \"b\" exists."));
     VykNode* root = mScene->GetRootNode();
     const int nodeCount = root->GetChildCount(true) + 1;
     EXPECT_EQ(nodeCount, 5);  // the root, a, b, c and the copy of b
@@ -256,8 +256,8 @@ TEST_F(ColladaTest, InstancesNodesOfTheVisualScene)
     NewLog();
     ASSERT_TRUE(ImportText(Document("", "<node id='d'><instance_node url='#d'/></node>"
                                         "<node id='e'><node id='f'><instance_node url='#e'/></node></node>")));
-    EXPECT_TRUE(HasDetail("ERROR: The <node> element with ID \"d\" instances itself; the instance is not imported."));
-    EXPECT_TRUE(HasDetail("ERROR: The <node> element with ID \"e\" instances itself; the instance is not imported."));
+    EXPECT_TRUE(HasDetail("The <node> element with ID \"d\" instances itself; the instance is not imported."));
+    EXPECT_TRUE(HasDetail("The <node> element with ID \"e\" instances itself; the instance is not imported."));
     ASSERT_NE(Node("d"), nullptr);
     EXPECT_EQ(Node("d")->GetChildCount(), 0);
     ASSERT_NE(Node("f"), nullptr);

@@ -112,7 +112,7 @@ TEST_F(ColladaProgressTest, CancelledImportLeavesTheSceneAsItWas)
     EXPECT_LT(cancelling.percents[cancelling.percents.size() - 2], 60.0f);
     EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), childrenBefore);
     EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), before);
-    EXPECT_FALSE(HasDetail("ERROR: Unable to parse xml/dae file\n"));
+    EXPECT_FALSE(HasDetail("Unable to parse xml/dae file\n"));
 }
 
 TEST_F(ColladaProgressTest, ATrackerHandedOverBeforeTheOpenCountsAndCancelsTheParse)
@@ -143,7 +143,7 @@ TEST_F(ColladaProgressTest, ATrackerHandedOverBeforeTheOpenCountsAndCancelsThePa
             EXPECT_EQ(parseReports, c.cancelAt) << c.what;
             EXPECT_FALSE(reader.Read(mScene)) << c.what;
             EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), before) << c.what;
-            EXPECT_FALSE(HasDetail("ERROR: Unable to parse xml/dae file\n")) << c.what;
+            EXPECT_FALSE(HasDetail("Unable to parse xml/dae file\n")) << c.what;
             continue;
         }
         ASSERT_TRUE(opened) << c.what;

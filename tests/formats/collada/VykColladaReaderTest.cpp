@@ -50,8 +50,9 @@ TEST_F(ColladaTest, RefusesWhatCannotBeOpenedOrParsed)
         if (c.opened) {
             EXPECT_FALSE(reader.Read(mScene)) << c.what;
         }
+        // The refusal is the status's; the importer posts it to the log.
         EXPECT_STREQ(reader.GetStatus()->GetErrorString(), c.status) << c.what;
-        EXPECT_TRUE(HasDetail("ERROR: Unable to parse xml/dae file\n")) << c.what;
+        EXPECT_FALSE(HasDetail("Unable to parse xml/dae file")) << c.what;
     }
 
     VykColladaReader reader(mManager, 0);
@@ -111,8 +112,9 @@ TEST_F(ColladaTest, RefusesMoreAttributesOnOneElementThanItReads)
         EXPECT_EQ(reader.FileOpen(mFolder.WriteFile("many.dae", c.text).c_str()), c.opened) << c.what;
         if (c.opened)
             continue;
+        // The refusal is the status's; the importer posts it to the log.
         EXPECT_EQ(reader.GetStatus()->GetErrorString(), message) << c.what;
-        EXPECT_TRUE(HasDetail("ERROR: " + message)) << c.what;
+        EXPECT_FALSE(HasDetail(message)) << c.what;
     }
 }
 
@@ -123,7 +125,7 @@ TEST_F(ColladaTest, WarnsAboutVersionsAndTheSceneElement)
         std::string text;
         const char* detail;  // null: no message
     };
-    const char* old = "Warning: Old Collada format (%s). This format is weakly supported and could cause read errors. "
+    const char* old = "Old Collada format (%s). This format is weakly supported and could cause read errors. "
                       "There is strong support for Collada format 1.4.*.";
     auto format = [](const char* pattern, const char* version) {
         char text[300];
@@ -138,14 +140,14 @@ TEST_F(ColladaTest, WarnsAboutVersionsAndTheSceneElement)
         {Document("", "", "1.3.0"), old130.c_str()},
         {"<COLLADA><scene/></COLLADA>", oldEmpty.c_str()},
         {Document("", "", "1.5.0"),
-         "Warning: Collada format (1.5.0)  newer than supported format 1.4.*. Might be weakly supported."},
-        {"<COLLADA version='1.4.1'/>", "Warning: There is no <scene> element in this COLLADA file."},
+         "Collada format (1.5.0)  newer than supported format 1.4.*. Might be weakly supported."},
+        {"<COLLADA version='1.4.1'/>", "There is no <scene> element in this COLLADA file."},
         {"<COLLADA version='1.4.1'><scene/></COLLADA>",
-         "Warning: There is no <instance_visual_scene> element in the <scene> element."},
+         "There is no <instance_visual_scene> element in the <scene> element."},
         {"<COLLADA version='1.4.1'><scene><instance_visual_scene url='#S'/></scene></COLLADA>",
-         "ERROR: There is no <library_visual_scene> element in this COLLADA file."},
+         "There is no <library_visual_scene> element in this COLLADA file."},
         {"<COLLADA version='1.4.1'><library_visual_scenes/><scene><instance_visual_scene url='#S'/></scene></COLLADA>",
-         "ERROR: There is no <visual_scene> element with ID \"S\"."},
+         "There is no <visual_scene> element with ID \"S\"."},
     };
     for (const Case& c : cases) {
         NewLog();
@@ -173,11 +175,11 @@ TEST_F(ColladaTest, NamesTheLibrariesItPassesOver)
     int warnings = 0;
     for (const char* name :
          {"library_kinematics_models", "library_joints", "library_physics_scenes", "library_formulas"}) {
-        EXPECT_TRUE(HasDetail(std::string("Warning: <") + name + "> is not supported: what it holds is passed over."))
+        EXPECT_TRUE(HasDetail(std::string("<") + name + "> is not supported: what it holds is passed over."))
             << name;
     }
     for (const char* name : {"instance_kinematics_scene", "instance_physics_scene"}) {
-        EXPECT_TRUE(HasDetail(std::string("Warning: <") + name +
+        EXPECT_TRUE(HasDetail(std::string("<") + name +
                               "> of <scene> is not supported: the scene it names is passed over."))
             << name;
     }
@@ -249,12 +251,12 @@ TEST_F(ColladaTest, ReadsTheAssetIntoSettingsAndDocumentInformation)
     const Case cases[] = {
         {"", 100.0, nullptr},  // no unit: one metre
         {"<unit meter='NaN'/>", 100.0,
-         "Warning: The unit of the document is not a positive finite number of metres; it is ignored."},
+         "The unit of the document is not a positive finite number of metres; it is ignored."},
         {"<unit meter='1e400'/>", 100.0,
-         "Warning: The unit of the document is not a positive finite number of metres; it is ignored."},
+         "The unit of the document is not a positive finite number of metres; it is ignored."},
         {"<unit meter='-2'/>", 100.0,
-         "Warning: The unit of the document is not a positive finite number of metres; it is ignored."},
-        {"<up_axis>W_UP</up_axis>", 100.0, "Warning: Unrecognized up_axis value: W_UP"},
+         "The unit of the document is not a positive finite number of metres; it is ignored."},
+        {"<up_axis>W_UP</up_axis>", 100.0, "Unrecognized up_axis value: W_UP"},
     };
     for (const Case& c : cases) {
         NewLog();

@@ -75,7 +75,7 @@ TEST_F(ColladaTest, ReadsTwoDimensionalSamplersAndNamesTheOthers)
         return Document15(kImage, CommonEffect("<" + kind + "><instance_image url='#img'/></" + kind + ">"), "");
     };
     auto unread = [](const std::string& kind, const std::string& owner) {
-        return "Warning: <" + kind + "> of the " + owner +
+        return "<" + kind + "> of the " + owner +
                " is not supported: only 2D samplers give a texture; the parameter is not read.";
     };
     std::vector<Case> cases = {
@@ -111,7 +111,7 @@ TEST_F(ColladaTest, ReadsTwoDimensionalSamplersAndNamesTheOthers)
             EXPECT_TRUE(HasDetail(c.warning)) << c.what << ": " << c.warning;
         } else {
             for (const std::string& detail : Details())
-                EXPECT_EQ(detail.find("Warning: <sampler"), std::string::npos) << c.what << ": " << detail;
+                EXPECT_EQ(detail.find("<sampler"), std::string::npos) << c.what << ": " << detail;
         }
         // No sampler is mistaken for an image id.
         for (const std::string& detail : Details())
@@ -129,11 +129,11 @@ TEST_F(ColladaTest, NamesTheImageSourceAttributesAFileTextureCannotHold)
     const Case cases[] = {
         {"", nullptr},
         {" mip_index='0' array_index='0' mips_generate='false'", nullptr},
-        {" mip_index='2'", "Warning: Image \"img\": the mip_index \"2\" of <init_from> is not supported; the file is "
+        {" mip_index='2'", "Image \"img\": the mip_index \"2\" of <init_from> is not supported; the file is "
                            "read as the whole image."},
-        {" array_index='1'", "Warning: Image \"img\": the array_index \"1\" of <init_from> is not supported; the file "
+        {" array_index='1'", "Image \"img\": the array_index \"1\" of <init_from> is not supported; the file "
                              "is read as the whole image."},
-        {" mips_generate='true'", "Warning: Image \"img\": the mips_generate \"true\" of <init_from> is not "
+        {" mips_generate='true'", "Image \"img\": the mips_generate \"true\" of <init_from> is not "
                                   "supported; the file is read as the whole image."},
     };
     for (const Case& c : cases) {

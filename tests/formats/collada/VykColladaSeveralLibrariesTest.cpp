@@ -45,8 +45,8 @@ TEST_F(ColladaTest, FindsElementsInEveryLibraryOfAKind)
                              "</visual_scene></library_visual_scenes>"
                              "<scene><instance_visual_scene url='#Scene'/></scene></COLLADA>";
     ASSERT_TRUE(ImportText(text)) << mStatus.GetErrorString();
-    for (const std::string& detail : Details())
-        EXPECT_EQ(detail.find("ERROR"), std::string::npos) << detail;
+    for (const std::string& detail : Details(eVykIssueError))
+        ADD_FAILURE() << detail;
     const struct
     {
         const char* node;

@@ -219,7 +219,7 @@ TEST_F(ColladaTakes, AStackThatAnimatesNothingIsLeftOutWithAWarning)
     EXPECT_EQ(text.find("name=\"Rest\""), std::string::npos) << text;
     EXPECT_NE(text.find("<animation_clip id=\"Spin\" name=\"Spin\" start=\"0\" end=\"2\">"), std::string::npos);
     EXPECT_TRUE(
-        HasDetail("Warning: The animation stack 'Rest' animates nothing the document holds: it is not written."));
+        HasDetail("The animation stack 'Rest' animates nothing the document holds: it is not written."));
 }
 
 TEST_F(ColladaTakes, ADocumentWithoutClipsGivesOneCurrentTakeSpanningItsKeys)
@@ -255,7 +255,7 @@ TEST_F(ColladaTakes, ASecondDocumentReadIntoAnAnimatedScenePlaysInItsCurrentTake
         std::vector<std::string> stacks;
         std::vector<std::string> messages;
     };
-    const std::string added = "Warning: The animation of take ";
+    const std::string added = "The animation of take ";
     const Case cases[] = {
         {"without clips",
          clipless,
@@ -302,9 +302,9 @@ TEST_F(ColladaTakes, ASecondDocumentReadIntoAnAnimatedScenePlaysInItsCurrentTake
     EXPECT_EQ(StackNames(scene), (std::vector<std::string>{"Main", "Walk"}));
     EXPECT_EQ(scene->GetActiveAnimStack(), main);
     EXPECT_EQ(main->GetLocalTimeSpan(), VykTimeSpan(Seconds(0.0), Seconds(2.0)));
-    EXPECT_TRUE(HasDetail("Warning: The animation of take \"Spin\" is added to the stack \"Main\" the scene held, "
+    EXPECT_TRUE(HasDetail("The animation of take \"Spin\" is added to the stack \"Main\" the scene held, "
                           "its current stack."));
-    EXPECT_TRUE(HasDetail("Warning: The animation of take \"Walk\" is in the new stack \"Walk\", which is not the "
+    EXPECT_TRUE(HasDetail("The animation of take \"Walk\" is in the new stack \"Walk\", which is not the "
                           "scene's current stack."));
     EXPECT_NEAR(scene->GetRootNode()->GetChild(0)->EvaluateGlobalTransform(Seconds(1.0))[0][1], 1.0, 1e-5);
 }
@@ -362,13 +362,13 @@ TEST_F(ColladaTakes, DamagedClipsAreReadAsFarAsTheyMakeSenseAndSaySo)
     }
     const std::vector<std::string> details = Details();
     for (const char* warning :
-         {"Warning: The animation clip \"ghost\" instances \"#missing\", which names no animation of the document",
-          "Warning: The animation clip \"ghost\" instances no animation of the document: no take is made for it.",
-          "Warning: The animation clip \"empty\" instances no animation of the document: no take is made for it.",
-          "Warning: The animation clip \"back\" has no usable start and end: its take spans its keys.",
-          "Warning: The animation clip \"odd\" has no usable start and end: its take spans its keys.",
-          "Warning: Several animation clips are named \"Dup\": the take of clip \"d2\" is named \"Dup_2\".",
-          "Warning: Animations that no animation clip instances are in the stack \"Take 001\""})
+         {"The animation clip \"ghost\" instances \"#missing\", which names no animation of the document",
+          "The animation clip \"ghost\" instances no animation of the document: no take is made for it.",
+          "The animation clip \"empty\" instances no animation of the document: no take is made for it.",
+          "The animation clip \"back\" has no usable start and end: its take spans its keys.",
+          "The animation clip \"odd\" has no usable start and end: its take spans its keys.",
+          "Several animation clips are named \"Dup\": the take of clip \"d2\" is named \"Dup_2\".",
+          "Animations that no animation clip instances are in the stack \"Take 001\""})
         EXPECT_TRUE(HasDetailStarting(details, warning)) << warning;
 }
 

@@ -71,12 +71,16 @@ protected:
         mLog = VykIssueLog::Create(mManager, "", "");
     }
     // The details of the issue log's entry 7, in order.
-    std::vector<std::string> Details() const
+    // The details of the reading-or-writing entry; with issueClass, only
+    // those posted with that severity.
+    std::vector<std::string> Details(int issueClass = 0) const
     {
         std::vector<std::string> details;
         const VykIssueEntry* entry = mLog->GetEntry(VykIssueLog::eReadingOrWriting);
-        for (int i = 0; entry && i < entry->GetDetailCount(); ++i)
-            details.push_back(entry->GetDetail(i)->Buffer());
+        for (int i = 0; entry && i < entry->GetDetailCount(); ++i) {
+            if (issueClass == 0 || entry->GetDetailClass(i) == issueClass)
+                details.push_back(entry->GetDetail(i)->Buffer());
+        }
         return details;
     }
     bool HasDetail(const std::string& text) const

@@ -106,7 +106,7 @@ TEST_F(ColladaTest, ReadsADocumentWrittenWithDecimalCommas)
         "</bind_material></instance_geometry></node></visual_scene></library_visual_scenes>"
         "<scene><instance_visual_scene url='#Scene'/></scene></COLLADA>";
     ASSERT_TRUE(ImportText(document)) << mStatus.GetErrorString();
-    EXPECT_TRUE(HasDetail("Warning: The document writes its numbers with decimal commas; they are read as decimal "
+    EXPECT_TRUE(HasDetail("The document writes its numbers with decimal commas; they are read as decimal "
                           "points."));
     EXPECT_DOUBLE_EQ(mScene->GetGlobalSettings()->GetSystemUnit().GetScaleFactor(), 1.0);
     VykNode* node = Node("N");

@@ -164,7 +164,7 @@ TEST_F(ColladaTest, PlacesNodesByTheirLookAt)
 // A look-at that gives no direction places the node at its eye and says so.
 TEST_F(ColladaTest, ReportsALookAtWithoutADirection)
 {
-    const char* const warning = "Warning: The <lookat> of node \"n\" gives no direction (its up lies along its view, "
+    const char* const warning = "The <lookat> of node \"n\" gives no direction (its up lies along its view, "
                                 "or its eye on the point it looks at): the node is placed at the eye without a turn.";
     for (const char* lookAt : {"0 0 10  0 0 0  0 0 1", "1 2 3  1 2 3  0 1 0", "0 0 10  0 0 0  0 1 0"}) {
         mScene->Clear();

@@ -224,7 +224,7 @@ TEST_F(ColladaWriterAnimation, BoundsTheFramesOfALongCurveAndSaysSo)
     EXPECT_GE(count, VykColladaWriterMatrixTimes::kMaxNodeSamples / 2);
     bool reported = false;
     for (const std::string& detail : Details())
-        reported = reported || detail.find("Warning: The animation of node 'Day'") == 0;
+        reported = reported || detail.find("The animation of node 'Day'") == 0;
     EXPECT_TRUE(reported);
 }
 
@@ -311,7 +311,7 @@ TEST_F(ColladaWriterAnimation, CameraCurvesFollowTheApertureMode)
     const std::string text = ReadText(path);
     EXPECT_NE(text.find("target=\"WideCam/xfov\""), std::string::npos) << text;
     EXPECT_NE(text.find("target=\"LensCam/xfov\""), std::string::npos);
-    EXPECT_TRUE(HasDetail("Warning: Camera Focal Length converted to Field Of View"));
+    EXPECT_TRUE(HasDetail("Camera Focal Length converted to Field Of View"));
 
     VykScene* back = Import(path);
     VykNode* wideBack = back->GetRootNode()->FindChild("Wide");

@@ -74,7 +74,7 @@ TEST_F(ColladaWriterTest, WritesASkinOnAMorphWithTheirTargets)
     EXPECT_NE(text.find("0 2 0\n1 2 0\n2 2 0\n"
                         "0 1 0\n"),
               std::string::npos);
-    EXPECT_TRUE(HasDetail("Warning: Not able to export all links for mesh Body"));
+    EXPECT_TRUE(HasDetail("Not able to export all links for mesh Body"));
     // The chained skin names a morph, which the Python loader does not
     // follow; the validator and assimp take it, and the loader takes the
     // skin and the morph each alone.

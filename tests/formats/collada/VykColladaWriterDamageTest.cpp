@@ -54,13 +54,13 @@ TEST_F(ColladaWriterTest, DamagedScenesGiveValidDocumentsOrFalse)
                  mesh->AddPolygon(corner);
              mesh->EndPolygon();
          },
-         "Warning: Polygons with corners outside the control points are left out (node Box)"},
+         "Polygons with corners outside the control points are left out (node Box)"},
         {"emptyPolygon",
          [](VykScene*, VykNode*, VykMesh* mesh) {
              mesh->BeginPolygon();
              mesh->EndPolygon();
          },
-         "Warning: Polygons without corners are left out (node Box)"},
+         "Polygons without corners are left out (node Box)"},
         {"idClash",
          [](VykScene* scene, VykNode*, VykMesh*) {
              VykNode* clash = VykNode::Create(scene, "Box-lib");

@@ -265,7 +265,7 @@ TEST_F(ColladaWriterTest, NurbsSurfacesAreWrittenAsTriangleMeshes)
     // Triangulated whatever the option says.
     SetOption("Triangulate", false);
     const std::string path = Export("nurbs.dae");
-    EXPECT_TRUE(HasDetail("Warning: Nurbs and Patches not supported by COLLADA. Node 'Hull' will be triangulated."));
+    EXPECT_TRUE(HasDetail("Nurbs and Patches not supported by COLLADA. Node 'Hull' will be triangulated."));
     VykScene* back = ReadBack(path, "back");
     ASSERT_NE(back, nullptr);
     VykNode* hull = back->GetRootNode()->FindChild("Hull");

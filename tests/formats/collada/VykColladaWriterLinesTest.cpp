@@ -97,9 +97,9 @@ TEST_F(ColladaWriterTest, ALineWithoutASegmentIsReportedAndNotWritten)
     AddNode("Other");
     const std::string text = ReadText(Export("dot.dae"));
     EXPECT_EQ(text.find("<geometry"), std::string::npos);
-    EXPECT_TRUE(HasDetail("Warning: Polylines of fewer than two points or with points outside the control points are "
+    EXPECT_TRUE(HasDetail("Polylines of fewer than two points or with points outside the control points are "
                           "left out (node Dot)"));
-    EXPECT_TRUE(HasDetail("Warning: The line of node 'Dot' has no segment; it is not written."));
+    EXPECT_TRUE(HasDetail("The line of node 'Dot' has no segment; it is not written."));
 }
 
 TEST_F(ColladaWriterTest, LinesKeepTheirMaterialAndAMeshWithLinesStaysOneNode)

@@ -229,7 +229,7 @@ TEST_F(ColladaWriterTest, TransparencyBesideATextureComesBackAndWhatIsLeftOutIsN
         SCOPED_TRACE("round " + std::to_string(round));
         const std::string path = Export("pane" + std::to_string(round) + ".dae", true, current);
         // The diffuse colour cannot stand beside its texture: it is named.
-        EXPECT_TRUE(HasDetail("Warning: COLLADA cannot hold these, which are not written: colours replaced by "
+        EXPECT_TRUE(HasDetail("COLLADA cannot hold these, which are not written: colours replaced by "
                               "textures: Glass diffuse" +
                               std::string(round == 1 ? "; materials no polygon uses: Spare." : ".")));
         VykScene* back = ReadBack(path, "back" + std::to_string(round));

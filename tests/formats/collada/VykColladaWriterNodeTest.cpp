@@ -121,7 +121,7 @@ TEST_F(ColladaWriterTest, WarnsOfAttributesWithoutCounterpartAndClosesNodesWithT
     const std::string path = Export("null.dae");
     ExpectPeersAccept(path);
     const std::string text = ReadText(path);
-    EXPECT_TRUE(HasDetail("Warning: 'Null' type not supported by COLLADA. Only the transform data of node: 'Box01' "
+    EXPECT_TRUE(HasDetail("'Null' type not supported by COLLADA. Only the transform data of node: 'Box01' "
                           "will be saved."));
     // The child node comes before the parent's extra, as the schema orders them.
     const size_t child = text.find("<node name=\"Child\"");

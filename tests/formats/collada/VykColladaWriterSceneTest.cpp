@@ -79,7 +79,7 @@ TEST_F(ColladaWriterTest, WritesTheAssetWithAndWithoutDocumentInformation)
     const size_t modified = asset.find("<modified>") + 10;
     EXPECT_EQ(asset.substr(created, 20), asset.substr(modified, 20));
     EXPECT_EQ(asset[created + 19], 'Z');
-    EXPECT_TRUE(HasDetail("Warning: Invalid direction for up-axis: exporter should convert scene."));
+    EXPECT_TRUE(HasDetail("Invalid direction for up-axis: exporter should convert scene."));
 
     VykDocumentInfo* info = VykDocumentInfo::Create(mManager, "info");
     info->mTitle = "Bolts & Nuts";
@@ -94,7 +94,7 @@ TEST_F(ColladaWriterTest, WritesTheAssetWithAndWithoutDocumentInformation)
         << asset;
     EXPECT_NE(asset.find("<title>Bolts &amp; Nuts</title>"), std::string::npos);
     EXPECT_NE(asset.find("<unit meter=\"1\""), std::string::npos);
-    EXPECT_TRUE(HasDetail("Warning: Axis system is Left Handed: exporter should convert scene."));
+    EXPECT_TRUE(HasDetail("Axis system is Left Handed: exporter should convert scene."));
     ExpectPeersAccept(path);
 }
 

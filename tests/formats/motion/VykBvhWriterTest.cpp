@@ -135,13 +135,15 @@ TEST_F(BvhWriter, ErrorTexts)
              AddBone(mScene->GetRootNode(), "A", VykVector4())->SetSelected(true);
              AddBone(mScene->GetRootNode(), "B", VykVector4());
          },
-         "Can not find root node"},
+         "No skeleton root to write: the scene holds several skeletons and none is selected; select the root node "
+         "of the skeleton to write"},
         {"two skeletons, none selected",
          [this] {
              AddBone(mScene->GetRootNode(), "A", VykVector4());
              AddBone(mScene->GetRootNode(), "B", VykVector4());
          },
-         "Can not find root node"},
+         "No skeleton root to write: the scene holds several skeletons and none is selected; select the root node "
+         "of the skeleton to write"},
         {"blank names",
          [this] {
              VykNode* a = AddBone(mScene->GetRootNode(), "A", VykVector4());

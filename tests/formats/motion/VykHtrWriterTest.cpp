@@ -80,7 +80,9 @@ TEST_F(HtrWriter, RefusalsLeaveTheSceneAsItWas)
         const char* message;
     };
     const Case cases[] = {
-        {"Hips", false, true, "Can not find root node"},
+        {"Hips", false, true,
+         "No skeleton root to write: the scene holds several skeletons and none is selected; select the root node of "
+         "the skeleton to write"},
         {"Left Hip", true, false, "Spaces are not allowed in HTR node names:\n    Left Hip"},
     };
     for (const Case& c : cases) {

@@ -48,7 +48,7 @@ struct FixtureCase
     MeshFigures figures;
     int unsupportedNotices; // distinct texts
     int materialNotices;    // distinct texts
-    int postings;           // all notices, repeats included
+    int postings;           // all notices: an import posts each text once
 };
 
 class VykObjFixtureTest : public VykObjTest, public ::testing::WithParamInterface<FixtureCase>
@@ -73,8 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FixtureCase{"spider", {19, 1368, 4104, 762, 4}, 0, 0, 0},
                       FixtureCase{"cornell_box", {1, 18, 72, 72, 4}, 0, 0, 0},
                       FixtureCase{"concave_polygon", {1, 1, 66, 64, 1}, 0, 0, 0},
-                      FixtureCase{"cube_usemtl", {1, 12, 36, 8, 2}, 0, 1, 2},
-                      FixtureCase{"testmixed", {1, 6, 24, 8, 0}, 2, 1, 14}),
+                      FixtureCase{"cube_usemtl", {1, 12, 36, 8, 2}, 0, 1, 1},
+                      FixtureCase{"testmixed", {1, 6, 24, 8, 0}, 2, 1, 3}),
     [](const ::testing::TestParamInfo<FixtureCase>& info) { return std::string(info.param.file); });
 
 TEST_F(VykObjTest, SpiderGroupsAreThePeerShapesWithCompleteCorners)

@@ -303,9 +303,9 @@ TEST_F(VykObjTest, VertexColourLinesKeepWeightOne)
 TEST_F(VykObjTest, UnsupportedKeywordsAreNoticedOnce)
 {
     ASSERT_TRUE(ImportText(kEightPoints + "l 1 2\np 1\nparm u 0 1\nfffffffffffffffffffffffff\nf 1 2 3\n"));
-    EXPECT_EQ(Notices(), (std::vector<std::string>{"Object not supported : l\n", "Object not supported : p\n",
-                                                   "Object not supported : parm\n",
-                                                   "Object not supported : ffffffffffffffffffff\n"}));
+    EXPECT_EQ(Notices(), (std::vector<std::string>{"Object not supported : l", "Object not supported : p",
+                                                   "Object not supported : parm",
+                                                   "Object not supported : ffffffffffffffffffff"}));
 }
 
 TEST_F(VykObjTest, RationalBSplineSurfaceBecomesNurbsWithSwappedDirections)
@@ -469,8 +469,9 @@ TEST_F(VykObjTest, MissingMaterialsLeaveOnlyTheirOwnFacesWithout)
     EXPECT_EQ(CountNotices("Unable to load material library"), 1);
     EXPECT_EQ(CountNotices("Unable to read material \"red\""), 1);
     EXPECT_EQ(CountNotices("Unable to read material \"blue\""), 1);
-    // Each "usemtl" of a missing material posts its notice again.
-    EXPECT_EQ(CountPostings(), 4);
+    // An import posts each notice once, however often a "usemtl" names a
+    // missing material.
+    EXPECT_EQ(CountPostings(), 3);
     VykNode* node = mScene->FindNodeByName("default");
     ASSERT_NE(node, nullptr);
     VykLayerElementMaterial* materials = node->GetMesh()->GetLayer(0)->GetMaterials();

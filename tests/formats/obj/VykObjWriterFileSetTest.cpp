@@ -125,7 +125,8 @@ TEST_F(VykObjWriterFileSetTest, AMaterialFileThatCannotBeWrittenFailsTheExportAn
         EXPECT_FALSE(written);
         EXPECT_EQ(mStatus.GetCode(), 1);
         EXPECT_EQ(std::string(mStatus.GetErrorString()), message);
-        EXPECT_EQ(CountNotices(message), 1) << message;
+        const VykIssueEntry* notWritten = mManager->GetUserNotification()->GetEntry(VykIssueLog::eFileNotWritten);
+        EXPECT_GE(notWritten->FindDetail(message.c_str()), 0) << message;
         ExpectEarlierFilesKept(c.mtlFolder);
     }
 }

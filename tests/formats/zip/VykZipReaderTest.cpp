@@ -208,11 +208,15 @@ TEST_F(VykZipTest, ArchivesWithoutAnImportableFileAreUnsupported)
         {"nested", {{"inner.zip", VykTestTempFolder::ReadFile(inner)}}},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(Import(Archive(c.entries, std::string(c.name) + ".zip"))) << c.name;
+        const std::string path = Archive(c.entries, std::string(c.name) + ".zip");
+        EXPECT_FALSE(Import(path)) << c.name;
         EXPECT_EQ(mStatus.GetCode(), 1) << c.name;
-        // minizip refuses to open an archive without entries.
-        EXPECT_STREQ(mStatus.GetErrorString(),
-                     c.entries.empty() ? "File not opened" : "Unsupported file content") << c.name;
+        // minizip refuses to open an archive without entries; the importer
+        // names the file.
+        EXPECT_EQ(std::string(mStatus.GetErrorString()),
+                  c.entries.empty() ? "File not read: " + path + ": it is not a readable (*.zip) file, or it is damaged"
+                                    : "Unsupported file content")
+            << c.name;
     }
     EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
 }

@@ -68,10 +68,31 @@ TEST_F(IssueLog, CreatesOneLogPerManagerWithTheStandardEntries)
     EXPECT_STREQ(log->GetDescription(), "first");
     EXPECT_EQ(VykIssueLog::Create(nullptr, "", ""), nullptr);
 
-    ASSERT_EQ(log->GetEntryCount(), 8);
-    const int order[] = {0, 1, 2, 3, 4, 5, 7, 6};
-    for (int i = 0; i < 8; ++i)
+    // The eight first entries keep their ids and order; the entries named
+    // after what happened follow them.
+    ASSERT_EQ(log->GetEntryCount(), 15);
+    const int order[] = {0, 1, 2, 3, 4, 5, 7, 6, 8, 9, 10, 11, 12, 13, 14};
+    for (int i = 0; i < 15; ++i)
         EXPECT_EQ(log->GetEntryAt(i), log->GetEntry(order[i])) << i;
+    const struct
+    {
+        int id;
+        const char* name;
+        int issueClass;
+    } named[] = {
+        {VykIssueLog::eFileNotOpened, "File not opened", eVykIssueError},
+        {VykIssueLog::eUnsupportedNurbs, "Unsupported NURBS", eVykIssueWarning},
+        {VykIssueLog::eFileNotWritten, "File not written", eVykIssueError},
+        {VykIssueLog::eFileNotRead, "File not read", eVykIssueError},
+        {VykIssueLog::eSceneNotExported, "Scene not exported", eVykIssueError},
+        {VykIssueLog::eConversionLimit, "Conversion limit", eVykIssueWarning},
+        {VykIssueLog::eCancelled, "Cancelled", eVykIssueInfo},
+    };
+    for (const auto& entry : named) {
+        EXPECT_STREQ(log->GetEntry(entry.id)->GetName(), entry.name);
+        EXPECT_EQ(log->GetEntry(entry.id)->GetClass(), entry.issueClass) << entry.name;
+        EXPECT_TRUE(log->GetEntry(entry.id)->IsMuted()) << entry.name;
+    }
     EXPECT_STREQ(log->GetEntry(0)->GetName(), "BindPose - Invalid BindPose");
     EXPECT_EQ(log->GetEntry(1)->GetClass(), eVykIssueError);
     EXPECT_STREQ(log->GetEntry(6)->GetDescription(),
@@ -83,7 +104,7 @@ TEST_F(IssueLog, CreatesOneLogPerManagerWithTheStandardEntries)
     EXPECT_STREQ(log->GetEntry(7)->GetName(), "Reading or writing file.");
     EXPECT_EQ(log->GetEntry(7)->GetClass(), eVykIssueWarning);
     EXPECT_EQ(log->AddEntry(42, "New", "Added", eVykIssueInfo), 42);
-    EXPECT_EQ(log->GetEntryCount(), 9);
+    EXPECT_EQ(log->GetEntryCount(), 16);
 
     VykIssueLog::Destroy(mManager);
     EXPECT_EQ(mManager->GetUserNotification(), nullptr);
@@ -122,6 +143,33 @@ TEST_F(IssueLog, PostsDetailsOnceAndCountsEveryPosting)
     VykIssueEntry* entry = nullptr;
     EXPECT_EQ(log->GetPosting(4, entry), -2);
     EXPECT_EQ(log->GetPosting(-1, entry), -2);
+}
+
+TEST_F(IssueLog, PostsEachTextOncePerRunAndNoDetailEndsInALineBreak)
+{
+    VykIssueLog* log = VykIssueLog::Create(mManager, "", "");
+    // Outside a run every posting counts.
+    EXPECT_EQ(log->AddDetail(7, VykString("a\n")), 0);
+    EXPECT_EQ(log->AddDetail(7, VykString("a")), 1);
+    EXPECT_STREQ(*log->GetEntry(7)->GetDetail(0), "a");
+    EXPECT_EQ(log->GetEntry(7)->GetDetailCount(), 1);
+
+    // Within a run a text the entry received in the run gives that posting.
+    EXPECT_EQ(log->SetRunStart(log->GetPostingCount()), -1);
+    EXPECT_EQ(log->AddDetail(7, VykString("a\r\n")), 2);
+    EXPECT_EQ(log->AddDetail(7, VykString("a")), 2);
+    EXPECT_EQ(log->AddDetail(7, VykString("b")), 3);
+    EXPECT_EQ(log->AddDetail(7, VykString("b\n\n")), 3);
+    EXPECT_EQ(log->AddDetail(10, VykString("b")), 4);
+    EXPECT_EQ(log->GetPostingCount(), 5);
+
+    // A nested run ends by restoring the one around it.
+    EXPECT_EQ(log->SetRunStart(log->GetPostingCount()), 2);
+    EXPECT_EQ(log->AddDetail(7, VykString("a")), 5);
+    EXPECT_EQ(log->SetRunStart(2), 5);
+    EXPECT_EQ(log->AddDetail(7, VykString("b")), 3);
+    EXPECT_EQ(log->SetRunStart(-1), 2);
+    EXPECT_EQ(log->AddDetail(7, VykString("b")), 6);
 }
 
 TEST_F(IssueLog, WritesLinesOfUnmutedEntriesOnly)
@@ -188,7 +236,7 @@ TEST_F(IssueLog, NotifiesEveryItemAndAnswersTheCombinedResult)
     EXPECT_EQ(log.GetOutput().GetLen(), 0u);
     log.notified.clear();
     EXPECT_FALSE(log.Output(0, -1, true));
-    EXPECT_EQ(log.notified.size(), 8u);
+    EXPECT_EQ(log.notified.size(), 15u);
     log.Close();
 }
 

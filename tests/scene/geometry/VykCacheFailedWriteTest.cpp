@@ -270,7 +270,10 @@ TEST_F(VykCacheFailedWriteTest, FailuresNameTheFileAndTheCause)
         EXPECT_FALSE(c.run(*cache, status));
         EXPECT_EQ(1, status.GetCode());
         EXPECT_EQ(c.text, std::string(status.GetErrorString()));
-        const VykIssueEntry* entry = log->GetEntry(VykIssueLog::eReadingOrWriting);
+        // The entry is named after what happened.
+        const bool read = c.text.rfind("File not read", 0) == 0;
+        const VykIssueEntry* entry =
+            log->GetEntry(read ? VykIssueLog::eFileNotRead : VykIssueLog::eFileNotWritten);
         ASSERT_NE(nullptr, entry);
         EXPECT_GE(entry->FindDetail(c.text.c_str()), 0);
         cache->CloseFile();

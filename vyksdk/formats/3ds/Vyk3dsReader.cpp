@@ -1,4 +1,5 @@
 #include "vyksdk/formats/3ds/Vyk3dsReader.h"
+#include "vyksdk/formats/3ds/Vyk3dsReadFailure.h"
 
 #include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
@@ -246,6 +247,8 @@ bool Vyk3dsReader::Read(VykDocument* document)
         SetTakeSpan();
     if (!read)
         rollback.Undo();
+    if (!read && mStatus)
+        Vyk3dsExplainReadFailure(*mStatus, mFileName.Buffer());
     ForgetSceneObjects();
     return read;
 }

@@ -102,7 +102,7 @@ VykFileTexture* Vyk3dsReader::CreateTexture(const char* bitmapName, const char* 
     if (texture) {
         texture->SetFileName(TexturePath(bitmapName).Buffer());
     } else if (VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr) {
-        log->AddDetail(7, VykString("Unable to load texture file: ") + bitmapName + " .\n");
+        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString("Unable to load texture file: ") + bitmapName);
     }
     return texture;
 }

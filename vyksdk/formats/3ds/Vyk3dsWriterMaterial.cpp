@@ -106,9 +106,9 @@ void SetMap(Vyk3dsExportContext& context, Tk3dsTextureMap& map, const VykTexture
     const std::string shortName = Vyk3dsShortTextureName(context, fileName, &changed);
     if (changed) {
         const std::string part = VykPathUtils::GetFileName(fileName.c_str()).Buffer();
-        Vyk3dsPostNotice(context.manager, "Texture filename: \"" + part + "\" is too long.\nTexture filename changed to: \"" +
-                                              shortName + "\" in material \"" + materialName + "\" by \"" + fileName +
-                                              "\" in order to function properly.\n\n");
+        Vyk3dsPostLimit(context.manager, "The texture file name \"" + part + "\" is too long for 3DS; material \"" +
+                                              materialName + "\" names the texture \"" + fileName + "\" as \"" +
+                                              shortName + "\"");
     }
     const size_t length = std::min(shortName.size(), sizeof map.name - 1);
     std::memcpy(map.name, shortName.data(), length);
@@ -161,9 +161,9 @@ std::string RecordName(Vyk3dsExportContext& context, const Vyk3dsMaterialChoice&
     const std::string name =
         context.materialNames.CutAndMakeUnique(generated.c_str(), Vyk3dsNameCutter::kMaterialNameLimit).Buffer();
     if (choice.material)
-        Vyk3dsPostNotice(context.manager, std::string("Material \"") + choice.material->GetName() +
-                                              "\" is also written as \"" + name +
-                                              "\": a 3DS material holds one set of texture maps.\n");
+        Vyk3dsPostLimit(context.manager, std::string("Material \"") + choice.material->GetName() +
+                                             "\" is also written as \"" + name +
+                                             "\": a 3DS material holds one set of texture maps.");
     return name;
 }
 

@@ -244,7 +244,7 @@ std::string CutNotice(const std::string& name, const Vyk3dsFrames& frames)
     return "3DS keyframer node \"" + name + "\": " + std::to_string(frames.cutCount) +
            " span(s) between keys written as their end keys only, the first from frame " +
            std::to_string(frames.firstCutFrom) + " to frame " + std::to_string(frames.firstCutTo) + " (at most " +
-           std::to_string(kVyk3dsMaxSampledFrames) + " frames are sampled between the keys of one node).\n";
+           std::to_string(kVyk3dsMaxSampledFrames) + " frames are sampled between the keys of one node).";
 }
 
 // The frames of the node's tracks: frame 0 alone without animation (or with
@@ -269,7 +269,7 @@ Frames NodeFrames(Vyk3dsExportContext& context, VykNode* node, std::initializer_
     const int64_t last = span.GetStop().GetFrameCount(VykTimeMode::Frames30);
     Vyk3dsFrames chosen = Vyk3dsChooseFrames(std::move(keyFrames), last);
     if (chosen.cutCount > 0)
-        Vyk3dsPostNotice(context.manager, CutNotice(NodeName(node), chosen));
+        Vyk3dsPostLimit(context.manager, CutNotice(NodeName(node), chosen));
     return std::move(chosen.frames);
 }
 

@@ -89,7 +89,7 @@ VykString Vyk3dsNameCutter::Fit(const char* text, int limit, VykManager* manager
                                 ? "3DS holds " + std::to_string(limit) + " characters"
                                 : clashed ? std::string("another ") + what + " has that name"
                                           : std::string("3DS holds no \"::\" name space");
-    Vyk3dsPostNotice(manager, std::string("The ") + what + " \"" + name + "\" is written as \"" + fitted.Buffer() +
-                                  "\": " + why + ".\n");
+    Vyk3dsPostLimit(manager, std::string("The ") + what + " \"" + name + "\" is written as \"" + fitted.Buffer() +
+                                 "\": " + why + ".");
     return fitted;
 }

@@ -88,10 +88,24 @@ std::string Vyk3dsShortTextureName(Vyk3dsExportContext& context, const std::stri
     return shortName;
 }
 
-void Vyk3dsPostNotice(VykManager* manager, const std::string& text)
+namespace vyk_3ds_texture_files_detail {
+
+void Post(VykManager* manager, int entry, const std::string& text)
 {
     if (VykIssueLog* log = manager ? manager->GetUserNotification() : nullptr)
-        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(text.c_str()));
+        log->AddDetail(entry, VykString(text.c_str()));
+}
+
+} // namespace vyk_3ds_texture_files_detail
+
+void Vyk3dsPostNotice(VykManager* manager, const std::string& text)
+{
+    vyk_3ds_texture_files_detail::Post(manager, VykIssueLog::eReadingOrWriting, text);
+}
+
+void Vyk3dsPostLimit(VykManager* manager, const std::string& text)
+{
+    vyk_3ds_texture_files_detail::Post(manager, VykIssueLog::eConversionLimit, text);
 }
 
 bool Vyk3dsCopyTextureFile(Vyk3dsExportContext& context, const std::string& fileName)
@@ -104,11 +118,11 @@ bool Vyk3dsCopyTextureFile(Vyk3dsExportContext& context, const std::string& file
         return true;
     FileCloser source{std::fopen(fileName.c_str(), "rb")};
     if (!source.file) {
-        Vyk3dsPostNotice(context.manager, "Unable to locate texture file \"" + fileName + "\".\n");
+        Vyk3dsPostNotice(context.manager, "Unable to locate texture file \"" + fileName + "\"");
         return false;
     }
     FileCloser target{VykFileUtils::OpenFile(destination.c_str(), "wb")};
-    const std::string failure = "Error writing texture file \"" + destination + "\".\n";
+    const std::string failure = "Error writing texture file \"" + destination + "\"";
     if (!target.file) {
         Vyk3dsPostNotice(context.manager, failure);
         return false;

@@ -28,3 +28,6 @@ bool Vyk3dsCopyTextureFile(Vyk3dsExportContext& context, const std::string& file
 // Adds a detail to the "Reading or writing file." entry of the manager's issue
 // log; nothing without one.
 void Vyk3dsPostNotice(VykManager* manager, const std::string& text);
+// The same for what 3DS cannot hold (a name cut, a texture renamed, keys
+// dropped), under the log's conversion-limit entry.
+void Vyk3dsPostLimit(VykManager* manager, const std::string& text);

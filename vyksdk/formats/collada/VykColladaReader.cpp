@@ -119,14 +119,14 @@ void VykColladaReader::ReportError(const VykString& text)
 {
     VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr;
     if (log && !text.IsEmpty())
-        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString("ERROR: ") + text, eVykIssueError);
+        log->AddDetail(VykIssueLog::eReadingOrWriting, text, eVykIssueError);
 }
 
 void VykColladaReader::ReportWarning(const VykString& text)
 {
     VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr;
     if (log && !text.IsEmpty())
-        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString("Warning: ") + text);
+        log->AddDetail(VykIssueLog::eReadingOrWriting, text);
 }
 
 bool VykColladaReader::FileOpen(const char* fileName)
@@ -181,13 +181,11 @@ bool VykColladaReader::FileOpen(const char* fileName)
                                     std::to_string(VykColladaXmlTree::kMaxAttributes) +
                                     " attributes on one element, more than the COLLADA reader reads";
         Fail(message.c_str());
-        ReportError(VykString(message.c_str()));
         return false;
     }
     if (!mRoot) {
         FreeDocument();
         Fail("Unable to parse xml/dae file");
-        ReportError("Unable to parse xml/dae file\n");
         return false;
     }
 
@@ -366,7 +364,6 @@ bool VykColladaReader::Read(VykDocument* document)
         if (!read && !mCancelled) {
             if (mOwnStatus.GetCode() == 0)
                 Fail("Unable to parse xml/dae file");
-            ReportError("Unable to parse xml/dae file\n");
         }
         if (mOwnStatus.GetCode() != 0) {
             rollback.Undo();

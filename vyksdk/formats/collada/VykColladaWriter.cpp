@@ -166,7 +166,7 @@ void VykColladaWriter::PostError(const std::string& text)
 {
     VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr;
     if (log)
-        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(("ERROR: " + text).c_str()), eVykIssueError);
+        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(text.c_str()), eVykIssueError);
     mLastError = text;
 }
 
@@ -174,7 +174,7 @@ void VykColladaWriter::PostWarning(const std::string& text)
 {
     VykIssueLog* log = mManager ? mManager->GetUserNotification() : nullptr;
     if (log)
-        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(("Warning: " + text).c_str()));
+        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(text.c_str()));
 }
 
 void VykColladaWriter::ReadOptions()

@@ -202,7 +202,7 @@ bool VykBvhWriter::Write(VykDocument* document)
     if (!mRoot)
         mRoot = VykMotionSkeletonRoot(scene);
     if (!mRoot)
-        return fail("Can not find root node");
+        return fail(VykMotionNoRootText(scene, "a BVH").c_str());
     VykString blanks;
     if (!CheckSpaceInNodeNameRecursive(mRoot, blanks)) {
         mRoot = nullptr;

@@ -193,7 +193,7 @@ bool VykHtrWriter::Write(VykDocument* document)
     if (!mRoot)
         mRoot = VykMotionSkeletonRoot(scene);
     if (!mRoot)
-        return Fail("Can not find root node");
+        return Fail(VykMotionNoRootText(scene, "an HTR").c_str());
     VykString blanks;
     if (!CheckSpaceInNodeNameRecursive(mRoot, blanks)) {
         mRoot = nullptr;

@@ -147,6 +147,23 @@ VykNode* VykMotionSkeletonRoot(VykScene& scene)
     return found;
 }
 
+std::string VykMotionNoRootText(VykScene& scene, const char* kind)
+{
+    std::vector<VykNode*> pending{scene.GetRootNode()};
+    while (!pending.empty()) {
+        VykNode* node = pending.back();
+        pending.pop_back();
+        if (node && node != scene.GetRootNode() && node->GetSkeleton())
+            return "No skeleton root to write: the scene holds several skeletons and none is selected; select the "
+                   "root node of the skeleton to write";
+        for (int i = node ? node->GetChildCount() - 1 : -1; i >= 0; --i)
+            pending.push_back(node->GetChild(i));
+    }
+    return std::string("No skeleton to write: the scene has no skeleton, and ") + kind +
+           " file holds a skeleton's motion; add a skeleton (nodes with skeleton attributes below the root) or "
+           "export to another format";
+}
+
 VykTime VykMotionTakePeriod(VykScene& scene, VykNode* root)
 {
     using namespace vyk_motion_export_scope_detail;

@@ -6,6 +6,7 @@
 #include "vyksdk/foundation/VykTime.h"
 
 #include <cstdint>
+#include <string>
 
 class VykIOSettings;
 class VykManager;
@@ -27,6 +28,11 @@ struct VykMotionExportFrames
 // The topmost node with a skeleton attribute when the scene holds exactly
 // one such node (depth first); null for none or several.
 VykNode* VykMotionSkeletonRoot(VykScene& scene);
+
+// Why no skeleton root is found in the scene, and what to do, for a writer of
+// the format named by kind ("a BVH", "an HTR"): the scene holds no skeleton,
+// or several and none is selected.
+std::string VykMotionNoRootText(VykScene& scene, const char* kind);
 
 // One frame of the take: the scene's time mode when one is stored, else the
 // spacing of the keys below root (when it is a rate from 1 to 1000 frames

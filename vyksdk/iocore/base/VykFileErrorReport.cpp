@@ -5,6 +5,8 @@
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/kernel/VykManager.h"
 
+#include <cstring>
+
 namespace vyk_file_error_report_detail {
 
 void Deliver(VykManager* manager, VykStatus* status, const VykStatus& made)
@@ -12,6 +14,11 @@ void Deliver(VykManager* manager, VykStatus* status, const VykStatus& made)
     if (status)
         *status = made;
     VykPostStatusError(manager, made);
+}
+
+bool StartsWith(const char* text, const char* lead)
+{
+    return std::strncmp(text, lead, std::strlen(lead)) == 0;
 }
 
 } // namespace vyk_file_error_report_detail
@@ -32,10 +39,34 @@ void VykReportFileProblem(VykManager* manager, VykStatus* status, int code, cons
     vyk_file_error_report_detail::Deliver(manager, status, made);
 }
 
-void VykPostStatusError(VykManager* manager, const VykStatus& status)
+int VykIssueEntryOfFailure(const VykStatus& status, int fallback)
+{
+    using vyk_file_error_report_detail::StartsWith;
+    const char* text = status.GetErrorString();
+    if (StartsWith(text, "File not opened"))
+        return VykIssueLog::eFileNotOpened;
+    if (StartsWith(text, "File not read"))
+        return VykIssueLog::eFileNotRead;
+    if (StartsWith(text, "File not created") || StartsWith(text, "File not written") ||
+        StartsWith(text, "Out of disk space"))
+        return VykIssueLog::eFileNotWritten;
+    return fallback;
+}
+
+void VykPostStatusError(VykManager* manager, const VykStatus& status, int fallback)
 {
     if (status.GetCode() == VykStatus::Success)
         return;
-    if (VykIssueLog* log = manager ? manager->GetUserNotification() : nullptr)
-        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(status.GetErrorString()), eVykIssueError);
+    VykIssueLog* log = manager ? manager->GetUserNotification() : nullptr;
+    if (!log)
+        return;
+    const int entry = VykIssueEntryOfFailure(status, fallback);
+    // A cancel is the caller's own choice, not an error.
+    log->AddDetail(entry, VykString(status.GetErrorString()),
+                   entry == VykIssueLog::eCancelled ? eVykIssueInfo : eVykIssueError);
+}
+
+void VykPostStatusError(VykManager* manager, const VykStatus& status)
+{
+    VykPostStatusError(manager, status, VykIssueLog::eReadingOrWriting);
 }

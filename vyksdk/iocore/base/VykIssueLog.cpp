@@ -34,6 +34,17 @@ constexpr StandardEntry kStandardEntries[] = {
      "While reading or writing a file the following notifications have been raised."},
     {6, eVykIssueWarning, "Embed Media:",
      "The following texture(s) will not be embedded in your scene, as the plug-in cannot locate them:"},
+    {8, eVykIssueError, "File not opened", "The following file(s) could not be opened:"},
+    {9, eVykIssueWarning, "Unsupported NURBS",
+     "The VYK plug-in does not support NURBS in DXF format. The following NURBS object(s) will not be exported: "},
+    {10, eVykIssueError, "File not written", "The following file(s) could not be created or written:"},
+    {11, eVykIssueError, "File not read",
+     "The following file(s) were opened but could not be read; they may be damaged, cut off or of another format:"},
+    {12, eVykIssueError, "Scene not exported",
+     "The following export(s) were refused before anything was written:"},
+    {13, eVykIssueWarning, "Conversion limit",
+     "The file's format cannot hold all of the scene; the following was changed or left out:"},
+    {14, eVykIssueInfo, "Cancelled", "The following import(s) or export(s) were cancelled:"},
 };
 
 const char* TagOf(int issueClass)
@@ -244,6 +255,7 @@ void VykIssueLog::FreeContents()
         delete entry;
     mEntries.Clear();
     mEntryIds.Clear();
+    mRunStart = -1;
     if (mOutput) {
         mOutput->~VykString();
         VykFree(mOutput);
@@ -291,11 +303,17 @@ int VykIssueLog::AddDetail(int id, const VykString& text)
     return AddDetail(id, text, 0);
 }
 
-int VykIssueLog::AddDetail(int id, const VykString& text, int issueClass)
+int VykIssueLog::AddDetail(int id, const VykString& given, int issueClass)
 {
     VykIssueEntry* entry = id >= 0 ? GetEntry(id) : nullptr;
     if (!entry)
         return -1;
+    // A detail is one line of the output: no line break ends it.
+    VykString text = given;
+    while (!text.IsEmpty() && (text[text.GetLen() - 1] == '\n' || text[text.GetLen() - 1] == '\r'))
+        text = text.Left(static_cast<int>(text.GetLen()) - 1);
+    if (const int earlier = FindRunPosting(entry, entry->FindDetail(text)); earlier >= 0)
+        return earlier;
     if (issueClass == 0)
         issueClass = entry->GetClass();
     entry->SetMuted(false);
@@ -364,6 +382,24 @@ const VykIssuePosting* VykIssueLog::GetPostingAt(int index) const
     if (!mOpen || index < 0 || index >= mPostings.GetCount())
         return nullptr;
     return mPostings[index];
+}
+
+int VykIssueLog::SetRunStart(int first)
+{
+    const int previous = mRunStart;
+    mRunStart = first;
+    return previous;
+}
+
+int VykIssueLog::FindRunPosting(const VykIssueEntry* entry, int textIndex) const
+{
+    if (mRunStart < 0 || textIndex < 0)
+        return -1;
+    for (int i = mRunStart; i < mPostings.GetCount(); ++i) {
+        if (mPostings[i]->entry == entry && mPostings[i]->textIndex == textIndex)
+            return i;
+    }
+    return -1;
 }
 
 int VykIssueLog::GetClassIndex(int issueClass)

@@ -93,7 +93,8 @@ public:
     static void* operator new(size_t size) { return VykMalloc(size); }
     static void operator delete(void* block) { VykFree(block); }
 
-    // Entries added at initialisation.
+    // Entries added at initialisation; ids are kept once given (stored
+    // presets and callers name them).
     enum StandardEntry : int {
         eInvalidBindPose = 0,
         eInvalidArgument = 1,
@@ -102,7 +103,14 @@ public:
         eIncompleteLinkNodesParents = 4,
         eMismatchedMatrices = 5,
         eEmbedMedia = 6,
-        eReadingOrWriting = 7,
+        eReadingOrWriting = 7,  // general notices of a reader or writer
+        eFileNotOpened = 8,
+        eUnsupportedNurbs = 9,
+        eFileNotWritten = 10,   // not created, or a write or close failed
+        eFileNotRead = 11,      // opened, but its content refused
+        eSceneNotExported = 12, // refused before the output was written
+        eConversionLimit = 13,  // what the format cannot hold
+        eCancelled = 14,
     };
 
     // The manager's log when it has one (the arguments are then ignored);
@@ -141,7 +149,9 @@ public:
     // Adds a muted entry when none has the id; returns the id either way.
     int AddEntry(int id, const VykString& name, const VykString& description, int issueClass);
     // Posts text to the entry with the id: the posting's index, or -1 (text
-    // dropped) for an unknown id or a closed log.
+    // dropped) for an unknown id or a closed log. Trailing line breaks are
+    // dropped from text. During a run, a text the entry received in that
+    // run already gives the index of that posting and adds none.
     int AddDetail(int id, const VykString& text);
     // The same with the detail's own severity (a VykIssueClass bit; 0 for the
     // entry's class), e.g. an error posted under a warning entry.
@@ -158,6 +168,12 @@ public:
     int GetPosting(int index, VykIssueEntry*& entry) const;
     // The whole posting; null out of range or while closed.
     const VykIssuePosting* GetPostingAt(int index) const;
+
+    // Starts a run (an import or export) at the posting index first: within
+    // it, a text posted to an entry that received it since first adds no
+    // posting. -1 ends the run; every text is then posted. Returns the
+    // previous start, for nested runs to restore.
+    int SetRunStart(int first);
 
     // Kind 0 entries, 1 postings; index -1 for all. Notifies and, unless
     // silent, writes the lines. False while closed or for a bad kind or index.
@@ -191,6 +207,8 @@ private:
     // Appends the entry's line to the output and posts it to the sinks.
     void WriteLine(const VykIssueEntry* entry, int detailIndex, int issueClass = 0);
     void FreeContents();
+    // The run's posting of the entry's detail textIndex; -1 when none or no run.
+    int FindRunPosting(const VykIssueEntry* entry, int textIndex) const;
 
     VykString mLogFileName;
     VykString mDescription;
@@ -201,6 +219,7 @@ private:
     VykArray<VykIssueEntry*> mEntries;   // in the order added; ids kept by position
     VykArray<int> mEntryIds;
     VykArray<VykIssuePosting*> mPostings;
+    int mRunStart = -1;
     bool mOpen = false;
     bool mCloseResult = false;
 };

@@ -176,7 +176,7 @@ TEST_F(NativeCutFile, ACutFileIsRefusedAsDamagedOrReadWhole)
             // reader refuses it as damaged. A cut encrypted file's deciphered
             // rest may also keep every reader from opening it.
             if ((length < header || form.encrypted) && cut.code == VykStatus::UnknownError) {
-                EXPECT_EQ(cut.message, "Unexpected file type");
+                EXPECT_EQ(cut.message.rfind("Unexpected file type: ", 0), 0u) << cut.message;
                 continue;
             }
             EXPECT_EQ(cut.code, VykStatus::InvalidFile) << cut.message;
@@ -255,7 +255,7 @@ TEST_F(NativeCutFile, DefinitionsThatDeclareObjectsWithoutTheirSectionAreRefused
                 if (!file.refused)
                     continue;
                 EXPECT_EQ(outcome.code, VykStatus::InvalidFile);
-                EXPECT_EQ(outcome.message, "File is corrupted declared.vyk");
+                EXPECT_EQ(outcome.message, "File is corrupted: " + path + ": it is cut off or damaged");
                 EXPECT_EQ(outcome.dump, outcome.before) << "a refused file changed the scene";
                 EXPECT_GT(log->GetPostingCount(), notes) << "no note in the issue log";
             }

@@ -53,8 +53,9 @@ std::unique_ptr<VykFileWriter> MakeWriter(const Format& format, VykManager* mana
 // Whether the manager's issue log holds text among its details.
 bool Logged(VykManager* manager, const std::string& text)
 {
+    // A file that could not be created or written has an entry of its own.
     VykIssueLog* log = manager->GetUserNotification();
-    VykIssueEntry* entry = log ? log->GetEntry(VykIssueLog::eReadingOrWriting) : nullptr;
+    VykIssueEntry* entry = log ? log->GetEntry(VykIssueLog::eFileNotWritten) : nullptr;
     return entry && entry->FindDetail(text.c_str()) >= 0;
 }
 

@@ -123,11 +123,11 @@ std::string LayersText(VykScene* scene, const char* take, const char* node)
     return out.str();
 }
 
-// The warnings of the read-or-write entry that hold the text.
+// The warnings of the conversion-limit entry that hold the text.
 std::vector<std::string> Warnings(VykIssueLog* log, const char* text)
 {
     std::vector<std::string> found;
-    VykIssueEntry* entry = log->GetEntry(VykIssueLog::eReadingOrWriting);
+    VykIssueEntry* entry = log->GetEntry(VykIssueLog::eConversionLimit);
     for (int i = 0; entry && i < entry->GetDetailCount(); ++i) {
         const std::string detail = entry->GetDetail(i)->Buffer();
         if (detail.find(text) != std::string::npos)

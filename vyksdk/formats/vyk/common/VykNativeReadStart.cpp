@@ -3,7 +3,6 @@
 #include "vyksdk/formats/vyk/common/VykDeclaredObjects.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykOptionPaths.h"
-#include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -16,22 +15,20 @@ bool VykCheckFilePassword(VykFieldIO* io, const char* password)
 
 namespace {
 
-// Reports io's file as damaged, in the status and the manager's issue log;
-// always false.
-bool RefuseDamagedFile(VykFieldIO* io, VykStatus* status, VykManager* manager)
+// Reports io's file as damaged in the status (the importer posts its refusal
+// to the issue log); always false.
+bool RefuseDamagedFile(VykFieldIO* io, VykStatus* status)
 {
-    VykStatus damaged;
-    damaged.SetCodeMessage(VykStatus::InvalidFile, "File is corrupted %s", io->GetFileName());
-    if (status)
-        *status = damaged;
-    if (VykIssueLog* log = manager ? manager->GetUserNotification() : nullptr)
-        log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(damaged.GetErrorString()));
+    if (status) {
+        const char* path = *io->GetOpenedPath() ? io->GetOpenedPath() : io->GetFileName();
+        status->SetCodeMessage(VykStatus::InvalidFile, "File is corrupted: %s: it is cut off or damaged", path);
+    }
     return false;
 }
 
 } // namespace
 
-bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, VykManager* manager,
+bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, [[maybe_unused]] VykManager* manager,
                         const VykIOSettings* settings, const std::function<void()>& mainSectionOpened)
 {
     if (!io) {
@@ -39,7 +36,7 @@ bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, VykM
             status->SetCodeMessage(VykStatus::UnknownError, "File not opened");
         return false;
     }
-    const auto corrupt = [&] { return RefuseDamagedFile(io, status, manager); };
+    const auto corrupt = [&] { return RefuseDamagedFile(io, status); };
     // Every binary section the writer closes ends with a footer, so a binary
     // file of the reader's own opening that does not end with one was cut or
     // damaged: the field IO would take its content as one section, the read
@@ -81,6 +78,6 @@ bool VykStartSectionedRead(VykFieldIO* io, bool ownOpening, VykStatus* status, V
     if (!VykStartNativeRead(io, ownOpening, status, manager, settings))
         return false;
     if (ownOpening && VykLacksDeclaredObjects(*io))
-        return RefuseDamagedFile(io, status, manager);
+        return RefuseDamagedFile(io, status);
     return true;
 }

@@ -21,9 +21,9 @@ bool VykCheckFilePassword(VykFieldIO* io, const char* password);
 // mainSectionOpened, when given, runs for the reader's own file.
 // False, with the status set, for no io (code UnknownError "File not
 // opened"), a damaged or cut file or a main section that does not open (code
-// InvalidFile "File is corrupted <name>", also noted in manager's issue log
-// when it has one), or a wrong password (code InvalidPassword "Wrong
-// password").
+// InvalidFile "File is corrupted: <path>: it is cut off or damaged"; the
+// importer posts its refusals to the issue log, so manager is not needed for
+// it), or a wrong password (code InvalidPassword).
 bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, VykManager* manager,
                         const VykIOSettings* settings, const std::function<void()>& mainSectionOpened = {});
 

@@ -130,7 +130,7 @@ void Post(VykIssueLog& log, const Loss& loss)
         text += name;
         last = name;
     }
-    log.AddDetail(VykIssueLog::eReadingOrWriting, VykString(text.c_str()), eVykIssueWarning);
+    log.AddDetail(VykIssueLog::eConversionLimit, VykString(text.c_str()), eVykIssueWarning);
 }
 
 } // namespace
