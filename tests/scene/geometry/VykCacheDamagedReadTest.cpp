@@ -153,8 +153,9 @@ TEST_F(VykCacheDamagedReadTest, FramesWhoseDataIsNotWholeAreRefusedNamingTheirFi
         std::vector<double> values(kPoints * 3);
         EXPECT_EQ(bothWhole, cache->Read(0, VykTime(3 * kFrameTicks - kFrameTicks / 2), values.data(), kPoints,
                                          &status));
-        if (bothWhole)
+        if (bothWhole) {
             EXPECT_DOUBLE_EQ((ValueAt(2, 4) + ValueAt(3, 4)) / 2, values[4]);
+        }
         cache->CloseFile();
         cache->Destroy();
         if (std::string(c.cache) == "frames.xml")

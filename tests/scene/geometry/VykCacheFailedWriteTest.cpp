@@ -184,8 +184,9 @@ TEST_F(VykCacheFailedWriteTest, AFrameThatFailsKeepsEveryEarlierFile)
         cache->Destroy();
 
         EXPECT_EQ(c.failingFrame, failed);
-        if (c.failingFrame >= 0)
+        if (c.failingFrame >= 0) {
             EXPECT_EQ(c.text, text);
+        }
         EXPECT_FALSE(closed);
         EXPECT_EQ(c.text, std::string(status.GetErrorString()));
         EXPECT_EQ(earlier, FolderBytes(mTemp.Path()));

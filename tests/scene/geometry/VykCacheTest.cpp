@@ -683,8 +683,9 @@ TEST_F(VykCacheTest, AFailedConversionKeepsTheFilesItWouldReplace)
             MakeFile(file, "the bytes of " + file);
         status.Clear();
         EXPECT_FALSE(c.run()) << c.name;
-        if (!c.text.empty())
+        if (!c.text.empty()) {
             EXPECT_EQ(c.text, std::string(status.GetErrorString())) << c.name;
+        }
         for (const std::string& file : c.kept)
             EXPECT_EQ("the bytes of " + file, ReadAll(PathOf(file))) << c.name << ": " << file;
     }

@@ -3,6 +3,7 @@
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykOptionPaths.h"
 #include "vyksdk/iocore/base/VykFileErrorReport.h"
+#include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 
@@ -55,6 +56,8 @@ bool VykRefuseMissingPassword(VykManager* manager, VykStatus* status, const VykI
                             "No password given for an encrypted file written to a stream %s", hint.Buffer());
     if (status)
         *status = made;
-    VykPostStatusError(manager, made);
+    // Under the entry the exporter posts its failure to, so that the one
+    // refusal is one posting.
+    VykPostStatusError(manager, made, VykIssueLog::eSceneNotExported);
     return true;
 }
