@@ -9,12 +9,14 @@
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykOptionPaths.h"
+#include "vyksdk/iocore/base/VykFileErrorReport.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/formats/dxf/VykDxfColors.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykNumberText.h"
 #include "vyksdk/foundation/VykShortestNumber.h"
 #include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/platform/VykPlatformError.h"
 #include "vyksdk/scene/geometry/VykLayer.h"
 #include "vyksdk/scene/geometry/VykLayerElement.h"
 #include "vyksdk/scene/geometry/VykLayerElementArray.h"
@@ -78,15 +80,30 @@ VykDxfWriter::VykDxfWriter(VykManager* manager, int writerId, VykStatus* status)
 
 VykDxfWriter::~VykDxfWriter()
 {
+    // A file still open is closed into its unit, which keeps the earlier
+    // file unless an export finishes it.
+    const VykWriterFiles::Scope scope(mFiles);
     delete mFile;
 }
 
 bool VykDxfWriter::FileCreate(const char* fileName)
 {
-    FileClose();
+    // A whole drawing written before goes to its target; an unfinished one
+    // is dropped when the new unit begins.
+    if (mWritten)
+        FileClose();
+    {
+        const VykWriterFiles::Scope previous(mFiles);
+        mFile->Close();
+    }
+    mFileName = "";
+    mFiles.Begin();
+    mWritten = false;
+    const VykWriterFiles::Scope scope(mFiles);
     if (!fileName || !mFile->Open(fileName, VykFile::kModeWrite, false)) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "File not opened");
+        VykReportFileError(mManager, mStatus, 1, "File not created:", fileName,
+                           fileName ? mFile->GetOpenError() : kVykErrorInvalid);
+        mFiles.Finish(false);
         return false;
     }
     mFileName = fileName;
@@ -95,9 +112,24 @@ bool VykDxfWriter::FileCreate(const char* fileName)
 
 bool VykDxfWriter::FileClose()
 {
-    mFile->Close();
+    const VykWriterFiles::Scope scope(mFiles);
+    const bool wasOpen = mFile->IsOpen();
+    const bool closed = mFile->Close();
+    const VykString name = mFileName;
     mFileName = "";
-    return true;
+    const bool written = mWritten;
+    mWritten = false;
+    if (!wasOpen)
+        return true;
+    if (mFiles.Finish(written && closed))
+        return true;
+    if (mFiles.ReportWriteFailure(mManager, mStatus, 1))
+        return false;
+    if (!closed)
+        VykReportFileError(mManager, mStatus, 1, "File not written:", name.Buffer(), kVykErrorIO);
+    else if (!mStatus || mStatus->GetCode() == 0)
+        VykReportFileProblem(mManager, mStatus, 1, "File not written:", name.Buffer(), "no document was written");
+    return false;
 }
 
 bool VykDxfWriter::IsFileOpen()
@@ -170,11 +202,17 @@ void VykDxfWriter::PairReal(int code, double value)
     mOut.append(line, end);
 }
 
-void VykDxfWriter::Flush()
+bool VykDxfWriter::Flush()
 {
-    if (!mOut.empty())
-        mFile->Write(mOut.data(), mOut.size());
+    const bool whole = mOut.empty() || mFile->Write(mOut.data(), mOut.size()) == mOut.size();
     mOut.clear();
+    if (whole)
+        return true;
+    // The unit names the system's cause; a short write it did not see is an
+    // input/output error.
+    if (!mFiles.ReportWriteFailure(mManager, mStatus, 1))
+        VykReportFileError(mManager, mStatus, 1, "File not written:", mFileName.Buffer(), kVykErrorIO);
+    return false;
 }
 
 bool VykDxfWriter::Write(VykDocument* document)
@@ -195,6 +233,8 @@ bool VykDxfWriter::Write(VykDocument* document)
             mStatus->SetCodeMessage(1, "File not opened");
         return false;
     }
+    const VykWriterFiles::Scope scope(mFiles);
+    mWritten = false;
     VykScene* scene = static_cast<VykScene*>(document);
     PreprocessScene(*scene);
     mDeformation = mSettings ? mSettings->GetBool(kVykExportDxfDeformation, true) : true;
@@ -223,20 +263,26 @@ bool VykDxfWriter::Write(VykDocument* document)
     Pair(0, "ENDSEC");
     Pair(0, "SECTION");
     Pair(2, "ENTITIES");
-    for (VykNode* node : nodes)
-        if (!WriteNodeEntity(node))
+    bool written = true;
+    for (VykNode* node : nodes) {
+        written = WriteNodeEntity(node);
+        if (!written)
             break;
-    const bool cancelled = mProgress.IsCancelled();
-    if (cancelled) {
-        mOut.clear();
-    } else {
+    }
+    written = written && !mProgress.IsCancelled();
+    if (written) {
         Pair(0, "ENDSEC");
         Pair(0, "EOF");
-        Flush();
-        NoticeCutPolygons();
+        written = Flush();
     }
+    mOut.clear();
+    if (written)
+        NoticeCutPolygons();
     PostprocessScene(*scene);
-    return !cancelled;
+    // Every write so far reached the file (the last buffer goes at the
+    // close, which FileClose or the export's unit checks).
+    mWritten = written && !mFiles.ReportWriteFailure(mManager, mStatus, 1);
+    return mWritten;
 }
 
 std::vector<VykNode*> VykDxfWriter::NodesBelow(VykNode* root)
@@ -293,9 +339,7 @@ bool VykDxfWriter::WriteNodeEntity(VykNode* node)
             log->AddDetail(9, VykString(node->GetName()));
         }
     }
-    if (mOut.size() >= kFlushSize)
-        Flush();
-    return true;
+    return mOut.size() < kFlushSize || Flush();
 }
 
 void VykDxfWriter::WriteMesh(VykNode* node, VykMesh* mesh)

@@ -13,6 +13,7 @@
 #include "vyksdk/io/VykFileWriter.h"
 #include "vyksdk/io/VykLentNames.h"
 #include "vyksdk/io/VykWorkProgress.h"
+#include "vyksdk/io/VykWriterFiles.h"
 #include "vyksdk/foundation/VykString.h"
 
 #include <string>
@@ -32,15 +33,20 @@ public:
     ~VykDxfWriter() override;
 
     using VykFileWriter::FileCreate;
-    // Creates the file in text mode; "File not opened" (code 1) when it cannot.
+    // Creates the file in text mode; "File not created: <path>: <cause>"
+    // (code 1) when it cannot. Outside an export the file replaces its
+    // target only at a close after a whole write.
     bool FileCreate(const char* fileName) override;
+    // False, with "File not written: <path>: <cause>" (code 1), when a write
+    // or the close failed or no document was written.
     bool FileClose() override;
     bool IsFileOpen() override;
     void GetWriteOptions() override {}
     void SetProgressHandler(VykProgressTracker* progress) override { mProgress.SetTracker(progress); }
     // Writes the drawing; "File not opened" (code 1) without an open file.
     // The progress advances by one per node in each of the layer and entity
-    // passes; a cancelled run stops with false.
+    // passes; a cancelled run stops with false. A failed write gives false
+    // with "File not written: <path>: <cause>" (code 1).
     bool Write(VykDocument* document) override;
     // Unique names for the drawing; true.
     bool PreprocessScene(VykScene& scene) override;
@@ -55,6 +61,7 @@ private:
     static std::vector<VykNode*> NodesBelow(VykNode* root);
     // False when the run is cancelled.
     bool WriteLayerEntry(VykNode* node);
+    // False when the run is cancelled or the file does not take the text.
     bool WriteNodeEntity(VykNode* node);
     // The mesh written for the node (its own or one made on the side); null without one.
     VykMesh* WrittenMesh(VykNode* node);
@@ -67,10 +74,15 @@ private:
     void Pair(int code, const char* value);
     void PairInt(int code, int value);
     void PairReal(int code, double value);
-    void Flush();
+    // Hands the text gathered so far to the file; false when the file did
+    // not take all of it (the unit records the cause).
+    bool Flush();
 
     VykFile* mFile = nullptr;
     VykString mFileName;
+    VykWriterFiles mFiles;
+    // The last Write finished with every byte handed to the file.
+    bool mWritten = false;
     VykWorkProgress mProgress;
     bool mDeformation = true;
     bool mTriangulate = true;
