@@ -24,6 +24,7 @@
 #endif
 
 #include <charconv>
+#include <ctime>
 #include <cstdio>
 #include <malloc.h>
 #include <map>
@@ -245,6 +246,17 @@ const std::string& FacesAndInsertsPath(int faces)
     return WrittenOnce(paths, "vyk_dxf_bench_faces_inserts_", faces, &WriteFacesAndInserts);
 }
 
+// Reads the drawing into the scene with the settings' options.
+void ReadInto(benchmark::State& state, VykIOSettings* settings, const std::string& path, VykScene* scene)
+{
+    VykStatus status;
+    VykDxfReader reader(settings->GetManager(), 1, &status);
+    reader.SetSettings(settings);
+    if (!(reader.FileOpen(path.c_str()) && reader.Read(scene)))
+        state.SkipWithError("import failed");
+    reader.FileClose();
+}
+
 void Import(benchmark::State& state, const std::string& path, bool weld = true)
 {
     VykManager* manager = VykManager::Create();
@@ -253,12 +265,7 @@ void Import(benchmark::State& state, const std::string& path, bool weld = true)
     settings->SetBool("Import|AdvOptGrp|Dxf|WeldVertices", weld);
     for (auto _ : state) {
         VykScene* scene = VykScene::Create(manager, "scene");
-        VykStatus status;
-        VykDxfReader reader(manager, 1, &status);
-        reader.SetSettings(settings);
-        if (!(reader.FileOpen(path.c_str()) && reader.Read(scene)))
-            state.SkipWithError("import failed");
-        reader.FileClose();
+        ReadInto(state, settings, path, scene);
         benchmark::DoNotOptimize(scene);
         state.PauseTiming();
         scene->Destroy(true);
@@ -355,19 +362,19 @@ BENCHMARK(FacesImport)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// The layer counts the layer benchmarks run.
+void LayerCounts(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgName("layers")->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+}
+
 // Argument: the layer count; "layer" is the time per layer.
 void LayersImport(benchmark::State& state)
 {
     const int layers = static_cast<int>(state.range(0));
     ImportPerUnit(state, LayersPath(layers), layers, "layer", true);
 }
-BENCHMARK(LayersImport)
-    ->ArgName("layers")
-    ->Arg(10000)
-    ->Arg(30000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(LayersImport)->Apply(LayerCounts);
 
 // Argument: the INSERT count; "insert" is the time per insert.
 void InsertsImport(benchmark::State& state)
@@ -401,6 +408,44 @@ void GridPeer(benchmark::State& state) { PeerImport(state, GridPath()); }
 BENCHMARK(GridPeer)->Unit(benchmark::kMillisecond)->Iterations(3);
 void FacesPeer(benchmark::State& state) { PeerImport(state, FacesPath(static_cast<int>(state.range(0)))); }
 BENCHMARK(FacesPeer)->ArgName("faces")->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Argument: the layer count. Each iteration imports the drawing with both
+// importers in turn (ours without the scene's destruction, the peer's with
+// its release, as above); the counters give the CPU time of each per layer
+// and ours over the peer's.
+void LayersAgainstPeer(benchmark::State& state)
+{
+    const int layers = static_cast<int>(state.range(0));
+    const std::string& path = LayersPath(layers);
+    if (path.empty()) {
+        state.SkipWithError("drawing not written");
+        return;
+    }
+    VykManager* manager = VykManager::Create();
+    VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
+    VykFillDxfImportOptions(settings);
+    std::clock_t ours = 0;
+    std::clock_t peer = 0;
+    for (auto _ : state) {
+        VykScene* scene = VykScene::Create(manager, "scene");
+        std::clock_t start = std::clock();
+        ReadInto(state, settings, path, scene);
+        ours += std::clock() - start;
+        scene->Destroy(true);
+        start = std::clock();
+        const aiScene* peerScene = aiImportFile(path.c_str(), 0);
+        if (!peerScene)
+            state.SkipWithError("peer import failed");
+        aiReleaseImport(peerScene);
+        peer += std::clock() - start;
+    }
+    manager->Destroy();
+    const double perLayer = 1e6 / CLOCKS_PER_SEC / (static_cast<double>(layers) * state.iterations());
+    state.counters["ours_us"] = ours * perLayer;
+    state.counters["peer_us"] = peer * perLayer;
+    state.counters["ratio"] = peer > 0 ? static_cast<double>(ours) / static_cast<double>(peer) : 0.0;
+}
+BENCHMARK(LayersAgainstPeer)->Apply(LayerCounts);
 #endif
 
 } // namespace vyk_dxf_import_bench

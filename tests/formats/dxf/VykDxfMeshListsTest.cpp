@@ -83,10 +83,19 @@ TEST(VykDxfMeshListsTest, CornersWithinTheToleranceMergeIntoTheFirstEqualPoint)
          {0, 1, 0}},
         {"NaN and infinite corners never merge", {{kNaN, 0, 0}, {kNaN, 0, 0}, {kInf, 0, 0}, {kInf, 0, 0}}, {0, 1, 2, 3}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        VykDxfMeshLists lists;
-        EXPECT_EQ(Weld(lists, c.steps), c.expected);
+    // Each case on a new list, read point by point, and after points far
+    // away, past which the look-up goes through its cells.
+    for (const int32_t before : {0, 40}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " after " + std::to_string(before) + " points");
+            VykDxfMeshLists lists;
+            for (int32_t i = 0; i < before; ++i)
+                lists.points.emplace_back(-1e9 - i, 7.0, 7.0, 1.0);
+            std::vector<int32_t> expected = c.expected;
+            for (int32_t& index : expected)
+                index += index >= 0 ? before : 0;
+            EXPECT_EQ(Weld(lists, c.steps), expected);
+        }
     }
 }
 

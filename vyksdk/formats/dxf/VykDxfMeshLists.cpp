@@ -1,5 +1,6 @@
 #include "vyksdk/formats/dxf/VykDxfMeshLists.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -19,6 +20,8 @@ constexpr double kWidth = 6.7e-6;
 // (past every number of the cells below, so the order is kept).
 constexpr double kLarge = 1099511627776.0;
 constexpr int64_t kLargeBase = int64_t(1) << 61;
+// Lists shorter than this are searched point by point and get no cells.
+constexpr size_t kScanned = 32;
 
 // The cell number of a finite coordinate: never decreasing as v grows.
 int64_t Quantise(double v)
@@ -100,6 +103,15 @@ int32_t VykDxfMeshLists::SearchCell(const Cell& cell, const VykVector4& p, bool&
 int32_t VykDxfMeshLists::FindOrAdd(const VykVector4& p, bool weld)
 {
     using namespace vyk_dxf_mesh_lists_detail;
+    if (weld && IsFinite(p) && mIndexed == 0 && points.size() < kScanned) {
+        // A short list is searched in order: cheaper than a table of its own,
+        // which a drawing of many small layers would pay once per layer.
+        const auto equal = std::find(points.begin(), points.end(), p);
+        if (equal != points.end())
+            return static_cast<int32_t>(equal - points.begin());
+        points.push_back(p);
+        return static_cast<int32_t>(points.size() - 1);
+    }
     if (weld && IsFinite(p)) {
         IndexPoints();
         // The own cell first: a corner met before ends there.
@@ -134,4 +146,19 @@ int32_t VykDxfMeshLists::FindOrAdd(const VykVector4& p, bool weld)
     }
     points.push_back(p);
     return static_cast<int32_t>(points.size() - 1);
+}
+
+void VykDxfMeshLists::ReserveFace()
+{
+    points.reserve(points.size() + 4);
+    faces.reserve(faces.size() + 6);
+}
+
+void VykDxfMeshLists::Release()
+{
+    points = std::vector<VykVector4>();
+    faces = std::vector<int32_t>();
+    mHeads = VykHashTable<Cell, int32_t, CellHash>();
+    mLinks = std::vector<Link>();
+    mIndexed = 0;
 }

@@ -21,6 +21,11 @@ struct VykDxfMeshLists
     // is appended and its new index returned. Points appended to the list
     // directly take part in later look-ups too.
     int32_t FindOrAdd(const VykVector4& p, bool weld);
+    // Room for one face of up to four corners, without growing.
+    void ReserveFace();
+    // Hands the memory back once a mesh holds the lists, with no allocation
+    // of its own: the lists are left empty, without their two leading words.
+    void Release();
 
 private:
     struct Cell
@@ -48,7 +53,8 @@ private:
     int32_t SearchCell(const Cell& cell, const VykVector4& p, bool& exact) const;
 
     // Points hashed by cells of the quantised coordinates, each cell to the
-    // newest point in it; points from mIndexed on are not in the cells yet.
+    // newest point in it; points from mIndexed on are not in the cells yet,
+    // and a short list gets no cells at all (the look-up reads it in order).
     // A flat table rather than an unordered_map: the map allocates a node per
     // cell and follows it on every look-up, which made welding of large
     // drawings several times slower, and slower per face as the drawing grew.

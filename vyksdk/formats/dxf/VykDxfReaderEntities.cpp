@@ -377,8 +377,11 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
     entries.reserve(mLayers.size());
     auto listsOf = [&](const std::string& layer) -> VykDxfMeshLists& {
         const auto [found, added] = index.try_emplace(layer, entries.size());
-        if (added)
+        // A layer of one face, as drawings of many layers hold, never grows its lists.
+        if (added) {
             entries.push_back({layer, {}});
+            entries.back().lists.ReserveFace();
+        }
         return entries[found->second].lists;
     };
     for (;;) {
@@ -440,7 +443,7 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
             node->GetNodeProperties()[VykNodeProperty::Show].Set(false);
         }
         parent->AddChild(node);
-        lists = VykDxfMeshLists();
+        lists.Release();
     }
     return true;
 }
