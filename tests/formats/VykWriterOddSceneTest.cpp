@@ -5,6 +5,7 @@
 #include "tests/io/VykWriterScene.h"
 #include "tests/support/VykSmallStack.h"
 #include "tests/support/VykUnitQuad.h"
+#include "tests/support/VykNamedFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -221,7 +222,7 @@ TEST_F(VykWriterOddSceneTest, WritersRefuseAHierarchyDeeperThanTheirReadersRead)
                 continue;
             }
             EXPECT_FALSE(written);
-            EXPECT_EQ(mMessage, c.message);
+            EXPECT_TRUE(VykNamesFile(mMessage, c.message, std::string("scene.") + c.extension));
             EXPECT_FALSE(previous.empty());
             EXPECT_EQ(ReadOutput(c.extension), previous);
         }
@@ -256,7 +257,8 @@ TEST_F(VykWriterOddSceneTest, AcclaimFilesRefuseAHierarchyDeeperThanTheyAreRead)
         auto call = [&] { written = Export(extension); };
         ASSERT_TRUE(RunOnSmallStack(call)) << extension;
         EXPECT_FALSE(written) << extension;
-        EXPECT_EQ(mMessage, "Hierarchy deeper than 1000 levels below the root node") << extension;
+        EXPECT_TRUE(VykNamesFile(mMessage, "Hierarchy deeper than 1000 levels below the root node",
+                                 std::string("scene.") + extension));
         EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, ""), before) << extension;
     }
 }

@@ -92,9 +92,9 @@ TEST_F(Exporter, ReportsEachFailureWithItsText)
         {"a writer that refuses streams", nullptr, 1, true, true, false, true, 1, "File not created", {}},
         {"the output cannot be created", path.c_str(), 1, false, true, true, true, 1, "File not created: " + path,
          {"create " + path}},
-        {"the write fails", path.c_str(), 1, true, false, true, true, 8, "Write failed",
+        {"the write fails", path.c_str(), 1, true, false, true, true, 8, "Write failed: " + path,
          {"create " + path, "progress", "callback null", "write"}},
-        {"no document", path.c_str(), 1, true, true, true, false, 3, "Invalid parameter",
+        {"no document", path.c_str(), 1, true, true, true, false, 3, "Invalid parameter: " + path,
          {"create " + path, "progress", "callback null"}},
     };
     for (const Case& c : cases) {

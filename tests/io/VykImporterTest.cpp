@@ -123,11 +123,11 @@ TEST_F(Importer, ReportsEachFailureWithItsText)
         {"no stream", nullptr, -2, 7700, true, true, 1, "Uninitialized filename"},
         {"no reader at the index", "a.tst", 999, 7700, true, true, 1, "File not opened: a.tst: No such file or directory"},
         {"a reader that refuses streams", nullptr, -2, 7700, true, false, 1, "Reader doesn't support streams"},
-        {"the input cannot be opened", "a.tst", -1, 7700, false, true, 7, "Cannot open"},
+        {"the input cannot be opened", "a.tst", -1, 7700, false, true, 7, "Cannot open: a.tst"},
         {"a native file of major version 8", "a.vyk", -1, 8000, true, true, 6,
-         "VYK File version 8 is not supported in this product"},
+         "VYK File version 8 is not supported in this product: a.vyk"},
         {"a native file of major version 12", "a.vyk", 0, 12345, true, true, 6,
-         "VYK File version 12 is not supported in this product"},
+         "VYK File version 12 is not supported in this product: a.vyk"},
     };
     for (const Case& c : cases) {
         mScript.version = c.version;
@@ -157,7 +157,7 @@ TEST_F(Importer, AFailedReadKeepsTheReadersStatusAndFailedOptionsGoOn)
     ASSERT_TRUE(mImporter->Initialize("a.tst"));
     EXPECT_FALSE(mImporter->Import(mScene));
     EXPECT_EQ(mImporter->GetStatus().GetCode(), 8);
-    EXPECT_STREQ(mImporter->GetStatus().GetErrorString(), "Read failed");
+    EXPECT_STREQ(mImporter->GetStatus().GetErrorString(), "Read failed: a.tst");
 
     // Native format: failing read options set code 1 but the read still runs.
     mScript.readOk = true;

@@ -128,7 +128,7 @@ TEST_F(IssueRun, ARefusedOpenKeepsItsMessagesInTheRun)
     VykImporter* importer = VykImporter::Create(mManager, "");
     const std::string path = MakeFile("broken.dae", "<COLLADA");
     EXPECT_FALSE(importer->Initialize(path.c_str(), -1, mSettings));
-    const std::vector<std::string> expected = {"error: Unable to parse xml/dae file"};
+    const std::vector<std::string> expected = {"error: Unable to parse xml/dae file: " + path};
     EXPECT_EQ(Messages(*mLog, importer->GetIssueRange()), expected);
     // An import after the refused open goes on with the same run.
     EXPECT_FALSE(importer->Import(mScene));

@@ -276,7 +276,7 @@ TEST_F(NativeReaderFactory, AVersionAboveSevenFailsWithCodeSixWhoeverRefusesIt)
         EXPECT_FALSE(mImporter->Initialize(path.c_str())) << c.text;
         EXPECT_EQ(mImporter->GetStatus().GetCode(), 6) << c.text;
         EXPECT_EQ(std::string(mImporter->GetStatus().GetErrorString()),
-                  "VYK File version " + std::to_string(c.major) + " is not supported in this product")
+                  "VYK File version " + std::to_string(c.major) + " is not supported in this product: " + path)
             << c.text << " " << c.refuseAboveSeven;
     }
     // A file no probe can open at all is of an unexpected type.

@@ -274,9 +274,29 @@ TEST_F(CommonMistakes, AnInputOfAnotherFormatEmptyOrCutOffIsNamedAndRefused)
             // its text; one that gives none gets the file's name).
             if (outcome.done && std::string(extension) == "obj")
                 continue;
-            EXPECT_EQ(cmt::Check(outcome, "", "", cmt::kNotRead), "") << path;
+            EXPECT_EQ(cmt::Check(outcome, path, "", cmt::kNotRead), "") << path;
             EXPECT_GT(outcome.message.size(), 20u) << path << ": says no cause: " << outcome.message;
         }
+    }
+}
+
+TEST_F(CommonMistakes, AReadersOwnCauseIsGivenWithTheFilesName)
+{
+    const std::string whole = cmt::ReadBytes(WholeFile("vyk"));
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"damaged.dae", "<COLLADA", "Unable to parse xml/dae file"},
+        {"damaged.vyk", whole.substr(0, whole.size() - whole.size() / 3), "corrupted"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = cmt::WriteBytes(mFolder.PathOf(c.name), c.bytes);
+        const cmt::Outcome outcome = cmt::Import(mManager, path, -1);
+        EXPECT_EQ(cmt::Check(outcome, path, c.cause, cmt::kNotRead), "") << path;
     }
 }
 
@@ -335,7 +355,7 @@ TEST_F(CommonMistakes, AMotionExportOfASceneWithoutSkeletonSaysWhatIsMissing)
     for (const char* extension : {"bvh", "htr"}) {
         const std::string path = mFolder.PathOf(std::string("motion.") + extension);
         const cmt::Outcome outcome = cmt::Export(mManager, meshOnly, mSettings, path, WriterOf(extension));
-        EXPECT_EQ(cmt::Check(outcome, "", "no skeleton", cmt::kNotExported), "") << path;
+        EXPECT_EQ(cmt::Check(outcome, path, "no skeleton", cmt::kNotExported), "") << path;
         EXPECT_FALSE(fs::exists(path)) << path;
     }
 }

@@ -108,8 +108,8 @@ TEST(ForeignManagerRead, AReaderThatWouldConnectTwoManagersRefusesTheScene)
             EXPECT_GT(scene->GetMemberCount(), members) << c.what;
         } else {
             EXPECT_EQ(importer->GetStatus().GetCode(), 1) << c.what;
-            EXPECT_STREQ(importer->GetStatus().GetErrorString(),
-                         "Document not supported: it belongs to another manager")
+            EXPECT_EQ(importer->GetStatus().GetErrorString(),
+                      "Document not supported: it belongs to another manager: " + c.path)
                 << c.what;
             EXPECT_EQ(scene->GetMemberCount(), members) << c.what;
             EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 1) << c.what;

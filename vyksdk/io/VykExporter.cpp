@@ -241,11 +241,9 @@ bool VykExporter::RunCore(VykDocument* document)
 
 void VykExporter::NameOutput()
 {
-    const char* said = mStatus.GetErrorString();
-    if (mStream || mFileName.IsEmpty() || !mRefusal.IsEmpty() || std::strstr(said, mFileName.Buffer()))
+    if (mStream || !mRefusal.IsEmpty())
         return;
-    if (std::strcmp(said, kFileNotCreated) == 0)
-        mStatus.SetCodeMessage(mStatus.GetCode(), "%s: %s", kFileNotCreated, mFileName.Buffer());
+    VykNameFileOfFailure(mStatus, mFileName.Buffer());
 }
 
 bool VykExporter::WriteDocument(VykDocument* document)

@@ -97,8 +97,8 @@ protected:
 private:
     // The export core; RunCore reports its failure.
     bool WriteDocument(VykDocument* document);
-    // Makes a writer's bare "File not created" name the output file; a
-    // writer's own cause is kept as it is (callers match its text).
+    // Makes a failure's text name the output file ("<text>: <path>") where
+    // the writer's text does not; a stream or a refused extension names none.
     void NameOutput();
     // Steps shared by Export and CreateOutput: the writer, its version and
     // its output. False with the status set on failure.

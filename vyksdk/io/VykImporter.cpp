@@ -1,5 +1,7 @@
 #include "vyksdk/io/VykImporter.h"
 
+#include "vyksdk/iocore/base/VykFileErrorReport.h"
+
 #include "vyksdk/io/VykFileReader.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
@@ -374,6 +376,7 @@ void VykImporter::ReportFailure()
         const VykFormatRegistry* registry = GetRegistry();
         VykNameReadFailure(mStatus, mFileName.Buffer(),
                            registry ? registry->GetReaderFormatDescription(mFormatIndex) : nullptr);
+        VykNameFileOfFailure(mStatus, mFileName.Buffer());
     }
     PostFailure(VykIssueLog::eFileNotRead);
 }

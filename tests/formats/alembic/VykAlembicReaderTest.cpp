@@ -180,7 +180,7 @@ TEST_F(AlembicReader, RefusesFilesItCannotReadWithTheirBackEnd)
         SCOPED_TRACE(c.path);
         EXPECT_FALSE(ImportFile(c.path));
         EXPECT_EQ(mStatus.GetCode(), 1);
-        EXPECT_STREQ(mStatus.GetErrorString(), c.message);
+        EXPECT_EQ(mStatus.GetErrorString(), std::string(c.message) + ": " + c.path);
     }
     EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
 }

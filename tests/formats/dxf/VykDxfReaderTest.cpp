@@ -8,6 +8,7 @@
 #include "vyksdk/scene/geometry/VykLayer.h"
 #include "vyksdk/scene/geometry/VykLayerElement.h"
 #include "vyksdk/scene/materials/VykSurfaceLambert.h"
+#include "tests/support/VykNamedFailure.h"
 
 #include <algorithm>
 #include <array>
@@ -575,7 +576,7 @@ TEST_F(VykDxfTest, PairRulesAndEndsOfTheScan)
         EXPECT_EQ(ImportText(c.text), c.read) << c.name;
         if (!c.read) {
             EXPECT_EQ(mStatus.GetCode(), 1) << c.name;
-            EXPECT_STREQ(mStatus.GetErrorString(), "File is corrupted (or invalid)") << c.name;
+            EXPECT_TRUE(VykNamesFile(mStatus.GetErrorString(), "File is corrupted (or invalid)", "t.dxf")) << c.name;
         }
         VykMesh* mesh = MeshOf(c.layer);
         EXPECT_EQ(mesh ? mesh->GetPolygonCount() : 0, c.triangles) << c.name;

@@ -6,6 +6,7 @@
 #include "vyksdk/io/VykMotionFileSettings.h"
 #include "vyksdk/scene/nodes/VykSkeleton.h"
 #include "vyksdk/scene/document/VykTakeInfo.h"
+#include "tests/support/VykNamedFailure.h"
 
 namespace vyk_acclaim_readers_test {
 
@@ -30,8 +31,9 @@ TEST_F(AcclaimReaders, AmcNeedsAnAsfFirst)
 {
     EXPECT_FALSE(ImportText(Motion(3), "walk.amc"));
     EXPECT_EQ(mStatus.GetCode(), 1);
-    EXPECT_STREQ(mStatus.GetErrorString(),
-                 "No ASF skeleton to read the motion onto: import the skeleton's ASF file first");
+    EXPECT_TRUE(VykNamesFile(mStatus.GetErrorString(),
+                             "No ASF skeleton to read the motion onto: import the skeleton's ASF file first",
+                             "walk.amc"));
 }
 
 TEST_F(AcclaimReaders, AsfThenAmcAnimatesTheSameNodes)
@@ -77,7 +79,7 @@ TEST_F(AcclaimReaders, FailuresLeaveNothingBehind)
     // Two bones of one name: the nodes made are destroyed with the skeleton.
     const std::string twice = std::string(kLegAsf).replace(std::string(kLegAsf).find("name knee"), 9, "name hip");
     EXPECT_FALSE(ImportText(twice.substr(0, twice.find(":hierarchy")) + ":hierarchy\n  begin\n    root hip\n  end\n", "twice.asf"));
-    EXPECT_STREQ(mStatus.GetErrorString(), "File is corrupted (or invalid)");
+    EXPECT_TRUE(VykNamesFile(mStatus.GetErrorString(), "File is corrupted (or invalid)", "twice.asf"));
     EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
 
     // An unnamed skeleton hangs below "ASF:reference"; a failed AMC keeps no

@@ -13,6 +13,7 @@
 #include "vyksdk/formats/motion/VykAsfSkeleton.h"
 #include "vyksdk/scene/nodes/VykSkeleton.h"
 #include "vyksdk/scene/document/VykTakeInfo.h"
+#include "tests/support/VykNamedFailure.h"
 
 #include <functional>
 #include <map>
@@ -232,7 +233,7 @@ TEST_F(AcclaimWriters, ErrorTexts)
         c.build();
         EXPECT_FALSE(Export(mFolder.PathOf(c.file), true, Frames(1, 30.0)));
         EXPECT_EQ(mStatus.GetCode(), 1);
-        EXPECT_STREQ(mStatus.GetErrorString(), c.message);
+        EXPECT_TRUE(VykNamesFile(mStatus.GetErrorString(), c.message, c.file));
     }
 
     // A file that cannot be made leaves the writer closed; a writer that

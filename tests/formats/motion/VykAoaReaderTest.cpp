@@ -1,4 +1,5 @@
 #include "tests/formats/motion/VykMarkerTestSupport.h"
+#include "tests/support/VykNamedFailure.h"
 
 namespace vyk_aoa_reader_test {
 
@@ -37,7 +38,7 @@ TEST_F(AoaReaderTest, RefusesHeadersWithoutSeparateEqualsOrWithoutARate)
     for (const char* header : headers) {
         SCOPED_TRACE(header);
         EXPECT_FALSE(ImportText(std::string(header) + "1 2 3\n1 2 3\n", "bad.aoa"));
-        EXPECT_STREQ(mStatus.GetErrorString(), kCorrupted);
+        EXPECT_TRUE(VykNamesFile(mStatus.GetErrorString(), kCorrupted, "bad.aoa"));
     }
     EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
 }

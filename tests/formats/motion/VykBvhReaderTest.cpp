@@ -11,6 +11,7 @@
 #include "vyksdk/formats/motion/VykBvhFile.h"
 #include "vyksdk/scene/nodes/VykSkeleton.h"
 #include "vyksdk/scene/document/VykTakeInfo.h"
+#include "tests/support/VykNamedFailure.h"
 
 namespace vyk_bvh_reader_test {
 
@@ -262,7 +263,7 @@ TEST_F(BvhReader, HierarchyForms)
         mScene->Clear();
         EXPECT_EQ(ImportText(c.text), c.reads) << mStatus.GetErrorString();
         if (!c.reads) {
-            EXPECT_STREQ(mStatus.GetErrorString(), "File is corrupted (or invalid)");
+            EXPECT_TRUE(VykNamesFile(mStatus.GetErrorString(), "File is corrupted (or invalid)", "take.bvh"));
             continue;
         }
         VykNode* reference = mScene->GetRootNode()->GetChild(0);
@@ -304,7 +305,7 @@ TEST_F(BvhReader, DamagedInputFailsCleanly)
         EXPECT_EQ(message.rfind("File is corrupted (or invalid)", 0), 0u) << message;
         // A file cut short says so.
         if (c.what == std::string("truncated")) {
-            EXPECT_EQ(message, "File is corrupted (or invalid): the file ends early");
+            EXPECT_TRUE(VykNamesFile(message, "File is corrupted (or invalid): the file ends early", "take.bvh"));
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "vyksdk/scene/document/VykTakeInfo.h"
 
 #include "tests/support/VykTestLocale.h"
+#include "tests/support/VykNamedFailure.h"
 
 #include <cstdio>
 #include <functional>
@@ -136,14 +137,14 @@ TEST_F(BvhWriter, ErrorTexts)
              AddBone(mScene->GetRootNode(), "B", VykVector4());
          },
          "No skeleton root to write: the scene holds several skeletons and none is selected; select the root node "
-         "of the skeleton to write"},
+         "of the skeleton to write: {path}"},
         {"two skeletons, none selected",
          [this] {
              AddBone(mScene->GetRootNode(), "A", VykVector4());
              AddBone(mScene->GetRootNode(), "B", VykVector4());
          },
          "No skeleton root to write: the scene holds several skeletons and none is selected; select the root node "
-         "of the skeleton to write"},
+         "of the skeleton to write: {path}"},
         {"blank names",
          [this] {
              VykNode* a = AddBone(mScene->GetRootNode(), "A", VykVector4());
@@ -151,15 +152,16 @@ TEST_F(BvhWriter, ErrorTexts)
              AddBone(a, "Left Arm", VykVector4());
              AddBone(a, "Right\tArm", VykVector4());
          },
-         "Spaces are not allowed in BVH node names:\n    Left Arm\n    Right\tArm"},
+         "Spaces are not allowed in BVH node names: {path}:\n    Left Arm\n    Right\tArm"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         mScene->Clear();
         c.build();
-        EXPECT_FALSE(Export(mFolder.PathOf("e.bvh"), true, Frames(1, 30.0)));
+        const std::string path = mFolder.PathOf("e.bvh");
+        EXPECT_FALSE(Export(path, true, Frames(1, 30.0)));
         EXPECT_EQ(mStatus.GetCode(), 1);
-        EXPECT_STREQ(mStatus.GetErrorString(), c.message);
+        EXPECT_EQ(mStatus.GetErrorString(), VykNamedFailure(c.message, path));
     }
 }
 

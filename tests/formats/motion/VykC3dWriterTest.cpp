@@ -3,6 +3,7 @@
 // refusals; and a round trip of a test-encoded file.
 #include "tests/formats/motion/VykC3dTestEncoder.h"
 #include "tests/formats/motion/VykMarkerTestSupport.h"
+#include "tests/support/VykNamedFailure.h"
 
 #include "vyksdk/formats/motion/VykC3dFile.h"
 
@@ -174,7 +175,7 @@ TEST_F(C3dWriterTest, RefusesFrameRangesAndMarkerCountsTheHeaderCannotHold)
         SCOPED_TRACE(r.behaviour);
         const std::string path = mFolder.PathOf("range.c3d");
         EXPECT_FALSE(Export(path, false, [&](VykIOSettings& s) { SetExportRange(s, r.start, r.count, 60.0); }));
-        EXPECT_STREQ(mStatus.GetErrorString(), "Vicon C3D only support frame range [0, 65536]");
+        EXPECT_TRUE(VykNamesFile(mStatus.GetErrorString(), "Vicon C3D only support frame range [0, 65536]", "range.c3d"));
     }
     // The last frame 65535 is the last one a header holds.
     ASSERT_TRUE(Export(mFolder.PathOf("edge.c3d"), false,

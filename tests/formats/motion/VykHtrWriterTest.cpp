@@ -8,6 +8,7 @@
 #include "vyksdk/io/VykMotionFileSettings.h"
 #include "vyksdk/formats/motion/VykHtrWriter.h"
 #include "vyksdk/scene/nodes/VykSkeleton.h"
+#include "tests/support/VykNamedFailure.h"
 
 namespace vyk_htr_writer_test {
 
@@ -66,8 +67,9 @@ TEST_F(HtrWriter, GoldenLinesOfASmallChain)
 
     // No frame count and nothing animated: no frame to write.
     EXPECT_FALSE(Export(mFolder.PathOf("empty.htr"), true, HtrFrames(0, 29.97)));
-    EXPECT_STREQ(mStatus.GetErrorString(),
-                 "No frame to write: the frame count is not set and the scene has no animation to take it from");
+    EXPECT_TRUE(VykNamesFile(
+        mStatus.GetErrorString(),
+        "No frame to write: the frame count is not set and the scene has no animation to take it from", "empty.htr"));
 }
 
 TEST_F(HtrWriter, RefusalsLeaveTheSceneAsItWas)
@@ -82,8 +84,8 @@ TEST_F(HtrWriter, RefusalsLeaveTheSceneAsItWas)
     const Case cases[] = {
         {"Hips", false, true,
          "No skeleton root to write: the scene holds several skeletons and none is selected; select the root node of "
-         "the skeleton to write"},
-        {"Left Hip", true, false, "Spaces are not allowed in HTR node names:\n    Left Hip"},
+         "the skeleton to write: {path}"},
+        {"Left Hip", true, false, "Spaces are not allowed in HTR node names: {path}:\n    Left Hip"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,8 +95,9 @@ TEST_F(HtrWriter, RefusalsLeaveTheSceneAsItWas)
             AddBone(mScene->GetRootNode(), "Other", VykVector4());
         root->SetRotationOffset(0, VykVector4(0, 0, 4, 0));
         root->SetSelected(c.select);
-        EXPECT_FALSE(Export(mFolder.PathOf("refused.htr"), true, HtrFrames(1, 30.0)));
-        EXPECT_STREQ(mStatus.GetErrorString(), c.message);
+        const std::string path = mFolder.PathOf("refused.htr");
+        EXPECT_FALSE(Export(path, true, HtrFrames(1, 30.0)));
+        EXPECT_EQ(mStatus.GetErrorString(), VykNamedFailure(c.message, path));
         EXPECT_EQ(root->GetRotationOffset(0)[2], 4.0);
     }
 }

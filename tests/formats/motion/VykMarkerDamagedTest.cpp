@@ -111,7 +111,7 @@ TEST_F(MarkerDamagedC3d, FailsCleanlyOrImportsEveryDamagedFile)
             EXPECT_EQ(mScene->GetRootNode()->GetChild(0)->GetChildCount(), 2);
         } else {
             EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
-            EXPECT_EQ(mStatus.GetErrorString(), std::string(kCorrupted));
+            EXPECT_EQ(mStatus.GetErrorString(), std::string(kCorrupted) + ": " + path);
         }
     }
 }

@@ -132,8 +132,9 @@ TEST_F(MotionExportDefaults, RefuseWhenThereIsNoFrameToWrite)
         }
         EXPECT_FALSE(Export(mFolder.PathOf(target.file), false, untouched));
         EXPECT_EQ(mStatus.GetCode(), 1);
-        EXPECT_STREQ(mStatus.GetErrorString(),
-                     "No frame to write: the frame count is not set and the scene has no animation to take it from");
+        EXPECT_EQ(mStatus.GetErrorString(),
+                  "No frame to write: the frame count is not set and the scene has no animation to take it from: " +
+                      mFolder.PathOf(target.file));
     }
 }
 

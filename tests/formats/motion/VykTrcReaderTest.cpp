@@ -1,4 +1,5 @@
 #include "tests/formats/motion/VykMarkerTestSupport.h"
+#include "tests/support/VykNamedFailure.h"
 
 #include "vyksdk/kernel/VykCriteria.h"
 
@@ -127,7 +128,7 @@ TEST_F(TrcReaderTest, OptionsChangedAfterTheOptionsStepApply)
 TEST_F(TrcReaderTest, RefusesAUnitOtherThanMetricOnes)
 {
     EXPECT_FALSE(ImportText(TrcHeader(4, "inch", 3, 2) + kTwoMarkerFrames, "walk.trc"));
-    EXPECT_STREQ(mStatus.GetErrorString(), kCorrupted);
+    EXPECT_TRUE(VykNamesFile(mStatus.GetErrorString(), kCorrupted, "walk.trc"));
     EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);
 }
 
@@ -214,8 +215,9 @@ TEST_F(TrcReaderTest, RenamesDuplicatesOrFailsLeavingTheSceneUnchanged)
     VykScene* scene = VykScene::Create(mManager, "other");
     const int objects = mManager->GetObjectCount();
     mSettings->SetBool("Import|AdvOptGrp|FileFormat|Motion_Base|MotionRenameDuplicateNames", false);
-    EXPECT_FALSE(Import(mFolder.WriteFile("walk.trc", text), scene));
-    EXPECT_STREQ(mStatus.GetErrorString(), kCorrupted);
+    const std::string path = mFolder.WriteFile("walk.trc", text);
+    EXPECT_FALSE(Import(path, scene));
+    EXPECT_EQ(mStatus.GetErrorString(), std::string(kCorrupted) + ": " + path);
     EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
     EXPECT_EQ(mManager->GetObjectCount(), objects);
 }

@@ -4,6 +4,7 @@
 #include "tests/support/VykAddressSpaceLimit.h"
 
 #include "vyksdk/scene/geometry/VykNurbs.h"
+#include "tests/support/VykNamedFailure.h"
 
 namespace vyk_obj_test {
 
@@ -32,7 +33,7 @@ TEST_P(VykObjDamageTest, ReadsWhatItCanOrFailsWithAStatus)
     EXPECT_EQ(imported, c.imported);
     if (!imported) {
         EXPECT_EQ(mStatus.GetCode(), 1);
-        EXPECT_STREQ(mStatus.GetErrorString(), "File is corrupted (or invalid)");
+        EXPECT_TRUE(VykNamesFile(mStatus.GetErrorString(), "File is corrupted (or invalid)", "t.obj"));
     }
     EXPECT_EQ(mScene->GetMemberCount<VykMesh>(), c.meshes);
     if (c.notice) {

@@ -215,7 +215,7 @@ TEST_F(VykZipTest, ArchivesWithoutAnImportableFileAreUnsupported)
         // names the file.
         EXPECT_EQ(std::string(mStatus.GetErrorString()),
                   c.entries.empty() ? "File not read: " + path + ": it is not a readable (*.zip) file, or it is damaged"
-                                    : "Unsupported file content")
+                                    : "Unsupported file content: " + path)
             << c.name;
     }
     EXPECT_EQ(mScene->GetRootNode()->GetChildCount(), 0);

@@ -50,6 +50,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,26 @@ struct Released
             release(&record);
     }
 };
+
+// A sentence for a toolkit error met while writing, in place of its code name.
+const char* WriteFailureText(int32_t code)
+{
+    switch (code) {
+    case kTk3dsErrNoMem:
+        return "Not enough memory to build the 3DS file";
+    case kTk3dsErrOpeningFile:
+    case kTk3dsErrNoSuchFile:
+    case kTk3dsErrTooManyFiles:
+        return "Could not create the 3DS file";
+    case kTk3dsErrClosingFile:
+    case kTk3dsErrWritingFile:
+        return "Writing the 3DS file failed";
+    case kTk3dsErrStringTooLong:
+        return "A name in the scene is longer than a 3DS file holds";
+    default:
+        return "The scene could not be converted to the 3DS layout";
+    }
+}
 
 } // namespace vyk_3ds_writer_detail
 
@@ -197,10 +218,14 @@ bool Vyk3dsWriter::Write(VykDocument* document)
     bool written = false;
     try {
         written = Export(scene);
+    } catch (const std::bad_alloc&) {
+        Fail();
+        if (mStatus)
+            mStatus->SetCodeMessage(1, "%s", vyk_3ds_writer_detail::WriteFailureText(kTk3dsErrNoMem));
     } catch (const std::exception& error) {
         Fail();
         if (mStatus)
-            mStatus->SetCodeMessage(1, "%s", error.what());
+            mStatus->SetCodeMessage(1, "The 3DS file could not be written (%s)", error.what());
     }
     PostprocessScene(scene);
     return written;
@@ -258,7 +283,7 @@ void Vyk3dsWriter::Fail()
     if (mContext.db)
         ReleaseDatabase3ds(&mContext.db);
     if (mStatus && code != kTk3dsNoErrors)
-        mStatus->SetCodeMessage(1, "%s", ErrorText3ds(code));
+        mStatus->SetCodeMessage(1, "%s", vyk_3ds_writer_detail::WriteFailureText(code));
 }
 
 bool Vyk3dsWriter::Export(VykScene& scene)

@@ -9,7 +9,23 @@
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/kernel/VykManager.h"
 
+#include <string>
+
 namespace vyk_zip_reader_detail {
+
+// Copies a member's failure; the extracted member's path, which the member's
+// importer closes the text with, is dropped: the archive's importer names the
+// archive, the path the caller knows.
+void TakeMemberStatus(VykStatus* status, const VykStatus& member, const char* memberPath)
+{
+    if (!status)
+        return;
+    *status = member;
+    const std::string text = member.GetErrorString();
+    const std::string tail = std::string(": ") + memberPath;
+    if (text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+        status->SetCodeMessage(member.GetCode(), "%s", text.substr(0, text.size() - tail.size()).c_str());
+}
 
 const char* const kExtensions[] = {"zip", nullptr};
 const char* const kDescriptions[] = {"(*.zip)", nullptr};
@@ -174,8 +190,8 @@ bool VykZipReader::OpenExtracted(const char* fileName)
         bool opened = false;
         if (opener.importer) {
             opened = opener.importer->Initialize(file.c_str(), index, mSettings);
-            if (!opened && mStatus)
-                *mStatus = opener.importer->GetStatus();
+            if (!opened)
+                vyk_zip_reader_detail::TakeMemberStatus(mStatus, opener.importer->GetStatus(), file.c_str());
         }
         if (!opened)
             mChosenFile = "";
@@ -226,8 +242,8 @@ bool VykZipReader::Read(VykDocument* document)
     if (initialized && mProgress.GetTracker())
         reader.importer->SetProgressCallback(&MemberProgress::Report, &member);
     const bool read = initialized && reader.importer->Import(document);
-    if (!read && mStatus)
-        *mStatus = reader.importer->GetStatus();
+    if (!read)
+        TakeMemberStatus(mStatus, reader.importer->GetStatus(), mChosenFile.Buffer());
     if (!read)
         RemoveMadeFolder();
     mFolderImported = read;

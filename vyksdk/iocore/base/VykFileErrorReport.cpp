@@ -5,7 +5,9 @@
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/kernel/VykManager.h"
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 namespace vyk_file_error_report_detail {
 
@@ -37,6 +39,30 @@ void VykReportFileProblem(VykManager* manager, VykStatus* status, int code, cons
     VykStatus made;
     made.SetCodeMessage(code, "%s %s: %s", lead, path ? path : "", cause);
     vyk_file_error_report_detail::Deliver(manager, status, made);
+}
+
+void VykNameFileOfFailure(VykStatus& status, const char* path)
+{
+    using vyk_file_error_report_detail::StartsWith;
+    const char* text = status.GetErrorString();
+    if (!path || !path[0] || status.GetCode() == VykStatus::Success || !text[0] || std::strstr(text, path))
+        return;
+    // These texts name the file they are about already (a material file
+    // beside the scene file, say).
+    for (const char* lead : {"File not opened:", "File not created:", "File not written:", "File not read:",
+                             "Unexpected file type:", "File is corrupted:"}) {
+        if (StartsWith(text, lead))
+            return;
+    }
+    // The path closes the first line; a list below it stays below it.
+    const std::string said = text;
+    const size_t lineEnd = said.find('\n');
+    std::string head = said.substr(0, lineEnd);
+    const std::string rest = lineEnd == std::string::npos ? std::string() : said.substr(lineEnd);
+    const bool listFollows = !head.empty() && head.back() == ':';
+    while (!head.empty() && (head.back() == '.' || head.back() == ':' || std::isspace(static_cast<unsigned char>(head.back()))))
+        head.pop_back();
+    status.SetCodeMessage(status.GetCode(), "%s: %s%s%s", head.c_str(), path, listFollows ? ":" : "", rest.c_str());
 }
 
 int VykIssueEntryOfFailure(const VykStatus& status, int fallback)

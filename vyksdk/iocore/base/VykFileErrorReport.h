@@ -15,6 +15,12 @@ void VykReportFileError(VykManager* manager, VykStatus* status, int code, const 
 void VykReportFileProblem(VykManager* manager, VykStatus* status, int code, const char* lead, const char* path,
                           const char* cause);
 
+// Makes a failure's text name path where it does not name a file yet:
+// "<text>: <path>", the path closing the text's first line, a trailing full
+// stop or blank dropped. Nothing for a null or empty path, a success or an
+// empty text.
+void VykNameFileOfFailure(VykStatus& status, const char* path);
+
 // The issue-log entry a failure's text belongs to: an open failure
 // (VykIssueLog::eFileNotOpened), a refused content (eFileNotRead), a create
 // or write failure (eFileNotWritten), otherwise fallback.
