@@ -5,6 +5,8 @@
 // file of a benchmark program only.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <malloc.h>
 
 #include <atomic>
@@ -66,6 +68,25 @@ int64_t PeakBytesOf(Work work)
     work();
     gCounting.store(false);
     return gPeak.load();
+}
+
+// Times read (a callable returning false when the file is refused) after one
+// untimed read, by which the heap has grown to what a read needs; then sets
+// the counter peakHeapMB to the peak of one more read, and one item per
+// state.range(0).
+template <typename Read>
+void TimeReadsWithPeak(benchmark::State& state, Read read, const char* refused)
+{
+    read();
+    for (auto _ : state) {
+        if (!read()) {
+            state.SkipWithError(refused);
+            break;
+        }
+    }
+    const int64_t peak = PeakBytesOf(read);
+    state.counters["peakHeapMB"] = double(peak) / (1024.0 * 1024.0);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 } // namespace vyk_bench_heap_count

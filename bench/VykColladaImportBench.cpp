@@ -180,17 +180,8 @@ void NodeHeavyReader(benchmark::State& state)
         return;
     }
     VykManager* manager = VykManager::Create();
-    // One import ahead, untimed: the heap has grown to what an import needs.
-    ReadNodeHeavy(manager, path);
-    for (auto _ : state) {
-        if (!ReadNodeHeavy(manager, path)) {
-            state.SkipWithError("the COLLADA reader refused the file");
-            break;
-        }
-    }
-    const int64_t peak = vyk_bench_heap_count::PeakBytesOf([&] { ReadNodeHeavy(manager, path); });
-    state.counters["peakHeapMB"] = double(peak) / (1024.0 * 1024.0);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    vyk_bench_heap_count::TimeReadsWithPeak(state, [&] { return ReadNodeHeavy(manager, path); },
+                                            "the COLLADA reader refused the file");
     manager->Destroy();
 }
 BENCHMARK(NodeHeavyReader)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -209,16 +200,7 @@ void NodeHeavyPeer(benchmark::State& state)
         aiReleaseImport(scene);
         return read;
     };
-    readOnce();
-    for (auto _ : state) {
-        if (!readOnce()) {
-            state.SkipWithError("the second importer refused the file");
-            break;
-        }
-    }
-    const int64_t peak = vyk_bench_heap_count::PeakBytesOf(readOnce);
-    state.counters["peakHeapMB"] = double(peak) / (1024.0 * 1024.0);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    vyk_bench_heap_count::TimeReadsWithPeak(state, readOnce, "the second importer refused the file");
 }
 BENCHMARK(NodeHeavyPeer)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 #endif

@@ -195,17 +195,8 @@ void GroupsImport(benchmark::State& state)
     }
     VykManager* manager = VykManager::Create();
     VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
-    // One import ahead, untimed: the heap has grown to what an import needs.
-    ImportOnce(manager, settings, path);
-    for (auto _ : state) {
-        if (!ImportOnce(manager, settings, path)) {
-            state.SkipWithError("import failed");
-            break;
-        }
-    }
-    const int64_t peak = vyk_bench_heap_count::PeakBytesOf([&] { ImportOnce(manager, settings, path); });
-    state.counters["peakHeapMB"] = double(peak) / (1024.0 * 1024.0);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    vyk_bench_heap_count::TimeReadsWithPeak(state, [&] { return ImportOnce(manager, settings, path); },
+                                            "import failed");
     manager->Destroy();
 }
 BENCHMARK(GroupsImport)->ArgName("groups")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -235,16 +226,7 @@ void SecondImporterGroups(benchmark::State& state)
         aiReleaseImport(scene);
         return read;
     };
-    readOnce();
-    for (auto _ : state) {
-        if (!readOnce()) {
-            state.SkipWithError("import failed");
-            break;
-        }
-    }
-    const int64_t peak = vyk_bench_heap_count::PeakBytesOf(readOnce);
-    state.counters["peakHeapMB"] = double(peak) / (1024.0 * 1024.0);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    vyk_bench_heap_count::TimeReadsWithPeak(state, readOnce, "import failed");
 }
 BENCHMARK(SecondImporterGroups)->ArgName("groups")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 #endif
