@@ -8,6 +8,7 @@
 // their times they report the peak of the heap bytes in use during one more
 // import of the same file (every malloc of the program is counted, so both
 // importers are measured alike).
+#include "bench/VykBenchHeapCount.h"
 #include "bench/VykBenchHeapPolicy.h"
 #include "vyksdk/formats/collada/VykColladaReader.h"
 #include "vyksdk/scene/document/VykScene.h"
@@ -15,10 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,116 +23,6 @@
 #ifdef VYK_HAVE_ASSIMP
 #include <assimp/cimport.h>
 #include <assimp/scene.h>
-#endif
-
-// The heap in use, counted by the program's own malloc family over glibc's:
-// the peak is taken only while a measuring import runs. Under a sanitizer,
-// whose run-time owns the malloc family, nothing is counted (peak 0).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VYK_BENCH_COUNT_HEAP 0
-#else
-#define VYK_BENCH_COUNT_HEAP 1
-#endif
-
-#if VYK_BENCH_COUNT_HEAP
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* block, size_t size);
-void* __libc_memalign(size_t alignment, size_t size);
-void __libc_free(void* block);
-}
-#endif
-
-namespace vyk_collada_heap_count {
-
-std::atomic<bool> gCounting{false};
-std::atomic<int64_t> gInUse{0};
-std::atomic<int64_t> gPeak{0};
-
-inline void Add(void* block)
-{
-    if (!block || !gCounting.load(std::memory_order_relaxed))
-        return;
-    const int64_t now = gInUse.fetch_add(int64_t(malloc_usable_size(block)), std::memory_order_relaxed) +
-                        int64_t(malloc_usable_size(block));
-    int64_t peak = gPeak.load(std::memory_order_relaxed);
-    while (now > peak && !gPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-    }
-}
-
-inline void Remove(void* block)
-{
-    if (block && gCounting.load(std::memory_order_relaxed))
-        gInUse.fetch_sub(int64_t(malloc_usable_size(block)), std::memory_order_relaxed);
-}
-
-// Runs work with counting on and returns the peak of the bytes in use above
-// those in use when it started (blocks freed that were made before count
-// below that start, so the peak is never less than 0).
-template <typename Work>
-int64_t PeakBytesOf(Work work)
-{
-    gInUse.store(0);
-    gPeak.store(0);
-    gCounting.store(true);
-    work();
-    gCounting.store(false);
-    return gPeak.load();
-}
-
-} // namespace vyk_collada_heap_count
-
-#if VYK_BENCH_COUNT_HEAP
-extern "C" {
-void* malloc(size_t size)
-{
-    void* block = __libc_malloc(size);
-    vyk_collada_heap_count::Add(block);
-    return block;
-}
-
-void* calloc(size_t count, size_t size)
-{
-    void* block = __libc_calloc(count, size);
-    vyk_collada_heap_count::Add(block);
-    return block;
-}
-
-void* realloc(void* block, size_t size)
-{
-    vyk_collada_heap_count::Remove(block);
-    void* grown = __libc_realloc(block, size);
-    // A failed realloc keeps the old block.
-    vyk_collada_heap_count::Add(grown ? grown : (size ? block : nullptr));
-    return grown;
-}
-
-void* memalign(size_t alignment, size_t size)
-{
-    void* block = __libc_memalign(alignment, size);
-    vyk_collada_heap_count::Add(block);
-    return block;
-}
-
-void* aligned_alloc(size_t alignment, size_t size) { return memalign(alignment, size); }
-
-int posix_memalign(void** out, size_t alignment, size_t size)
-{
-    void* block = __libc_memalign(alignment, size);
-    if (!block)
-        return ENOMEM;
-    vyk_collada_heap_count::Add(block);
-    *out = block;
-    return 0;
-}
-
-void free(void* block)
-{
-    vyk_collada_heap_count::Remove(block);
-    __libc_free(block);
-}
-}
 #endif
 
 namespace vyk_collada_import_bench {
@@ -293,17 +180,8 @@ void NodeHeavyReader(benchmark::State& state)
         return;
     }
     VykManager* manager = VykManager::Create();
-    // One import ahead, untimed: the heap has grown to what an import needs.
-    ReadNodeHeavy(manager, path);
-    for (auto _ : state) {
-        if (!ReadNodeHeavy(manager, path)) {
-            state.SkipWithError("the COLLADA reader refused the file");
-            break;
-        }
-    }
-    const int64_t peak = vyk_collada_heap_count::PeakBytesOf([&] { ReadNodeHeavy(manager, path); });
-    state.counters["peakHeapMB"] = double(peak) / (1024.0 * 1024.0);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    vyk_bench_heap_count::TimeReadsWithPeak(state, [&] { return ReadNodeHeavy(manager, path); },
+                                            "the COLLADA reader refused the file");
     manager->Destroy();
 }
 BENCHMARK(NodeHeavyReader)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -322,16 +200,7 @@ void NodeHeavyPeer(benchmark::State& state)
         aiReleaseImport(scene);
         return read;
     };
-    readOnce();
-    for (auto _ : state) {
-        if (!readOnce()) {
-            state.SkipWithError("the second importer refused the file");
-            break;
-        }
-    }
-    const int64_t peak = vyk_collada_heap_count::PeakBytesOf(readOnce);
-    state.counters["peakHeapMB"] = double(peak) / (1024.0 * 1024.0);
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    vyk_bench_heap_count::TimeReadsWithPeak(state, readOnce, "the second importer refused the file");
 }
 BENCHMARK(NodeHeavyPeer)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 #endif

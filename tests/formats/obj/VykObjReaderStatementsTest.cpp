@@ -82,6 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         StatementCase{"GroupsJoinIgnoringCaseAndBlanks",
                       kEightPoints + "g Left Arm\nf 1 2 3\ng Left_Arm\nf 4 5 6\ng cube\nf 1 2 4\ng Cube\nf 6 7 8\n",
                       "cube:(1 2 4)(6 7 8) Left_Arm:(1 2 3)(4 5 6)"},
+        StatementCase{"GroupsTakenUpAgainKeepTheirFacesInFileOrder",
+                      kEightPoints + "g a\nf 1 2 3\ng b\nf 4 5 6 7\ng a\nf 2 3 4 5\nf 1 2 0\ns 1\nf 6 7 8\n"
+                                     "s off\ng b\nf 8 7 6\ng a\nf 3 4 5\n",
+                      "a:(1 2 3)(2 3 4 5)(3 4 5)(6 7 8) b:(4 5 6 7)(8 7 6)"},
         StatementCase{"GroupsInNameOrder", kEightPoints + "g b\nf 1 2 3\ng a\nf 4 5 6\n", "a:(4 5 6) b:(1 2 3)"},
         StatementCase{"SmoothingGroupsAscendingNegativeLast",
                       kEightPoints + "s 2\nf 1 2 3\ns -1\nf 2 3 4\ns 1\nf 3 4 5\ns off\nf 4 5 6\n",

@@ -7,6 +7,7 @@
 #include "vyksdk/io/VykReadRollback.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/formats/obj/VykObjText.h"
+#include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -14,7 +15,6 @@
 #include "vyksdk/kernel/VykManager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -46,8 +46,8 @@ bool VykObjNameLess::operator()(const std::string& a, const std::string& b) cons
 {
     const size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {
-        const int x = std::tolower(static_cast<unsigned char>(a[i]));
-        const int y = std::tolower(static_cast<unsigned char>(b[i]));
+        const unsigned char x = static_cast<unsigned char>(VykAsciiLower(a[i]));
+        const unsigned char y = static_cast<unsigned char>(VykAsciiLower(b[i]));
         if (x != y)
             return x < y;
     }
@@ -94,6 +94,8 @@ bool VykObjReader::Fail()
         mStatus->SetCodeMessage(1, "File is corrupted (or invalid)");
     mLibraries.clear();
     mGroups.clear();
+    mFaces = {};
+    mCorners = {};
     // The materials found so far are taken away with the refused read.
     mMaterials.clear();
     mMaterialSlots.clear();
@@ -166,6 +168,8 @@ bool VykObjReader::ReadScene()
         mVertices.StartWithFullBlock();
         mTexCoords.StartWithFullBlock();
         mNormals.StartWithFullBlock();
+        mFaces.StartWithFullBlock();
+        mCorners.StartWithFullBlock();
     }
     VykObjStatementReader input(mFile, fileSize);
     if (!ParseStatements(input))
@@ -376,12 +380,9 @@ void VykObjReader::ParseFace(std::string_view line)
 {
     // One pass over the line: every run of non-blank characters is a corner.
     // A corner that does not convert drops the face; one naming no vertex
-    // is left out of it. The corners go straight to the face list of the
-    // last face when there is one (and are taken back if the face is not
-    // kept), else to the scratch list.
-    VykObjFaceList* target = mCurrentList;
-    const size_t start = target ? target->corners.size() : 0;
-    mFaceCorners.clear();
+    // is left out of it. The corners go straight to the corner array (and
+    // are taken back if the face is not kept).
+    const size_t start = mCorners.size();
     size_t tokens = 0;
     int32_t kept = 0;
     bool dropped = false;
@@ -453,17 +454,13 @@ void VykObjReader::ParseFace(std::string_view line)
             badTexCoords += (written & 2u) && corner.vt < 0;
             badNormals += (written & 4u) && corner.vn < 0;
             ++kept;
-            if (target)
-                target->corners.emplace_back(corner);
-            else
-                mFaceCorners.push_back(corner);
+            mCorners.emplace_back(corner);
         }
     }
     // A face that kept no corner would be an empty polygon: it is dropped.
     const bool keep = tokens >= 3 && !dropped && kept > 0;
-    if (target && !keep)
-        target->corners.truncate(start);
     if (!keep) {
+        mCorners.truncate(start);
         ++mDroppedFaces;
     } else {
         mCutFaces += static_cast<size_t>(kept) < tokens;
@@ -474,32 +471,22 @@ void VykObjReader::ParseFace(std::string_view line)
         return;
     // The group and face list of the last face serve until "g" or "s" changes them.
     if (!mCurrentList) {
-        // Only the first list of a large file starts with full blocks: a
-        // file of many small lists would leave most of each block unused.
-        const bool firstList = mGroups.empty();
-        auto found = mGroups.find(mGroupName);
-        if (found == mGroups.end()) {
-            found = mGroups.emplace(mGroupName, VykObjGroup()).first;
+        auto found = mGroups.lower_bound(mGroupName);
+        if (found == mGroups.end() || mGroups.key_comp()(mGroupName, found->first)) {
+            found = mGroups.emplace_hint(found, mGroupName, VykObjGroup());
             found->second.name = mGroupName;
         }
         mCurrentGroup = &found->second;
         mCurrentList = &mCurrentGroup->lists[static_cast<uint64_t>(static_cast<int64_t>(mSmoothing))];
-        if (mLargeFile && firstList) {
-            mCurrentList->faces.StartWithFullBlock();
-            mCurrentList->corners.StartWithFullBlock();
-        }
     }
     if (!keep)
         return;
     VykObjGroup& group = *mCurrentGroup;
-    VykObjFaceList& list = *mCurrentList;
-    if (!target)
-        for (const VykObjCorner& corner : mFaceCorners)
-            list.corners.emplace_back(corner);
-    VykObjFaceList::Face face;
+    VykObjFace face;
     face.cornerCount = kept;
     face.materialSlot = MaterialSlot();
-    list.faces.emplace_back(face);
+    mCurrentList->Add(mFaces.size(), start);
+    mFaces.emplace_back(face);
     group.allNormals = group.allNormals && hasNormals;
     group.allUVs = group.allUVs && hasUVs;
     group.allTextured = group.allTextured && mTexture != nullptr;

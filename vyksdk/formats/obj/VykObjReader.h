@@ -115,6 +115,9 @@ private:
     VykObjBlockArray<VykVector2> mTexCoords;
     VykObjBlockArray<VykVector4> mNormals;
     VykObjBlockArray<VykVector4> mParameterVertices;
+    // The faces of every group and their corners, in file order.
+    VykObjBlockArray<VykObjFace> mFaces;
+    VykObjBlockArray<VykObjCorner> mCorners;
 
     // Parse state.
     std::string mGroupName;
@@ -141,8 +144,7 @@ private:
     int64_t mBadTexCoordCorners = 0;
     int64_t mBadNormalCorners = 0;
 
-    // Scratch of the face parser and the mesh builder.
-    std::vector<VykObjCorner> mFaceCorners;
+    // Scratch of the mesh builder.
     std::vector<int32_t> mPointOfVertex;
 };
 

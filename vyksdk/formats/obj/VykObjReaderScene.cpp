@@ -52,7 +52,10 @@ bool VykObjReader::BuildScene()
         parent->AddChild(reference);
         parent = reference;
     }
-    for (auto& [key, group] : mGroups) {
+    // Each group goes once its node is built: its records never pile up
+    // beside the whole scene.
+    for (auto it = mGroups.begin(); it != mGroups.end(); it = mGroups.erase(it)) {
+        VykObjGroup& group = it->second;
         if (!mProgress.Step(mBuildStep))
             return false;
         VykNode* node = VykNode::Create(mScene, UniqueName(group.name).Buffer());
@@ -71,6 +74,8 @@ bool VykObjReader::BuildScene()
         parent->AddChild(node);
     }
     mGroups.clear();
+    mFaces = {};
+    mCorners = {};
     // One material per library material and texture, whichever groups use it.
     VykMaterialConverter converter(mManager);
     converter.ShareCopiesAcrossNodes(true);
@@ -91,7 +96,7 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
     const int polygons = static_cast<int>(group.faceCount);
     bool smoothing = false;
     for (const auto& [key, list] : group.lists)
-        smoothing = smoothing || (key != 0 && !list.faces.empty());
+        smoothing = smoothing || (key != 0 && !list.runs.empty());
 
     mesh->InitMaterialIndices(mMaterialsActive ? eVykByPolygon : eVykAllSame);
     VykLayer* layer = mesh->GetLayer(0);
@@ -187,12 +192,11 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
     std::vector<int32_t> sizes;
     sizes.reserve(static_cast<size_t>(polygons));
     for (const auto& [key, list] : group.lists) {
-        for (size_t f = 0; f < list.faces.size(); ++f) {
-            const VykObjFaceList::Face& face = list.faces[f];
+        list.ForEachFace(mFaces, [&](const VykObjFace& face, size_t) {
             sizes.push_back(face.cornerCount);
             if (mMaterialsActive)
                 indexesOf(face.materialSlot);
-        }
+        });
     }
     int32_t* cornerPoints = mesh->AppendPolygonsForOverwrite(sizes.data(), polygons);
     if (!cornerPoints) {
@@ -233,9 +237,7 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
     int k = 0;
     int p = 0;
     for (const auto& [key, list] : group.lists) {
-        size_t c = 0;
-        for (size_t f = 0; f < list.faces.size(); ++f, ++p) {
-            const VykObjFaceList::Face& face = list.faces[f];
+        list.ForEachFace(mFaces, [&](const VykObjFace& face, size_t c) {
             if (mMaterialsActive) {
                 const std::pair<int, int>& indexes = slotIndexes[static_cast<size_t>(face.materialSlot)];
                 if (materialIndices)
@@ -246,7 +248,7 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
                 textureIndices[p] = 0;
             }
             for (int32_t n = 0; n < face.cornerCount; ++n, ++c, ++k) {
-                const VykObjCorner& corner = list.corners[c];
+                const VykObjCorner& corner = mCorners[c];
                 int32_t& point = mPointOfVertex[static_cast<size_t>(corner.v)];
                 if (point < 0) {
                     point = static_cast<int32_t>(vertexOfPoint.size());
@@ -264,7 +266,8 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
             }
             if (smoothing)
                 smoothingValues.push_back(static_cast<int>(static_cast<int64_t>(key)));
-        }
+            ++p;
+        });
     }
     if (materialIndices)
         materialArray->Release(&materialIndices);

@@ -1,6 +1,7 @@
 // What the OBJ reader collects while it parses: the faces of each group, kept
-// flat (corner arrays per group and smoothing group, never one allocation per
-// face), and the "surf" blocks of rational B-spline surfaces.
+// flat (one face and one corner array for the file, each group and smoothing
+// group a list of runs in them, never one allocation per face), and the
+// "surf" blocks of rational B-spline surfaces.
 #pragma once
 
 #include "vyksdk/foundation/platform/VykPlatformMemory.h"
@@ -125,18 +126,50 @@ struct VykObjCorner
     bool operator==(const VykObjCorner&) const = default;
 };
 
-// The faces of one smoothing group of one group, in file order: each face's
-// corner count and the slot of its (material, texture) pair in the reader's
-// table; the corners of all faces one after the other.
+// One face: its corner count and the slot of its (material, texture) pair in
+// the reader's table. The reader keeps the faces of the whole file in one
+// array, and their corners one after the other in another.
+struct VykObjFace
+{
+    int32_t cornerCount = 0;
+    int32_t materialSlot = 0;
+};
+
+// The faces of one smoothing group of one group, in file order, as runs of
+// the reader's face array: faces of the list that follow each other in the
+// file make one run, whose corners follow each other too. A file of many
+// groups then costs a run per list, not arrays of its own per list.
 struct VykObjFaceList
 {
-    struct Face
+    struct Run
     {
-        int32_t cornerCount = 0;
-        int32_t materialSlot = 0;
+        size_t firstFace = 0;
+        size_t faceCount = 0;
+        size_t firstCorner = 0;
     };
-    VykObjBlockArray<Face> faces;
-    VykObjBlockArray<VykObjCorner> corners;
+    std::vector<Run> runs;
+
+    // Adds the face at index face of the reader's array, its corners from
+    // index corner on.
+    void Add(size_t face, size_t corner)
+    {
+        if (runs.empty() || runs.back().firstFace + runs.back().faceCount != face)
+            runs.push_back(Run{face, 0, corner});
+        ++runs.back().faceCount;
+    }
+
+    // Calls visit(face, index of its first corner) for each face, in order.
+    template <typename Visit>
+    void ForEachFace(const VykObjBlockArray<VykObjFace>& faces, Visit&& visit) const
+    {
+        for (const Run& run : runs) {
+            size_t corner = run.firstCorner;
+            for (size_t f = run.firstFace; f < run.firstFace + run.faceCount; ++f) {
+                visit(faces[f], corner);
+                corner += static_cast<size_t>(faces[f].cornerCount);
+            }
+        }
+    }
 };
 
 struct VykObjGroup
