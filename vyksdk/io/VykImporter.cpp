@@ -280,7 +280,8 @@ bool VykImporter::RunCore(VykDocument* document)
     const IssueRun run(*this, mImportContinuesRun);
     mImportContinuesRun = false;
     if (!mReader) {
-        if (!Open(nullptr, mStream != nullptr))
+        // Refuse reports the failure once for the run.
+        if (!OpenReader(nullptr, mStream != nullptr))
             return Refuse();
         SetProgressTotal();
     }

@@ -312,7 +312,8 @@ int VykIssueLog::AddDetail(int id, const VykString& given, int issueClass)
     VykString text = given;
     while (!text.IsEmpty() && (text[text.GetLen() - 1] == '\n' || text[text.GetLen() - 1] == '\r'))
         text = text.Left(static_cast<int>(text.GetLen()) - 1);
-    if (const int earlier = FindRunPosting(entry, entry->FindDetail(text)); earlier >= 0)
+    const int known = entry->FindDetail(text);
+    if (const int earlier = FindRunPosting(entry, known); earlier >= 0)
         return earlier;
     if (issueClass == 0)
         issueClass = entry->GetClass();
@@ -322,7 +323,7 @@ int VykIssueLog::AddDetail(int id, const VykString& given, int issueClass)
     posting->entry = entry;
     posting->detailIndex = detailIndex;
     posting->issueClass = issueClass;
-    posting->textIndex = detailIndex >= 0 ? detailIndex : entry->FindDetail(text);
+    posting->textIndex = detailIndex >= 0 ? detailIndex : known;
     try {
         return mPostings.Add(posting);
     } catch (...) {
