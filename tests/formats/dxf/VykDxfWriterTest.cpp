@@ -350,7 +350,7 @@ TEST_F(VykDxfWriterTest, TriangulateOffKeepsFacesOfUpToFourCorners)
         EXPECT_EQ(sizes, c.sizes);
 
         std::string details;
-        VykIssueEntry* entry = mManager->GetUserNotification()->GetEntry(VykIssueLog::eReadingOrWriting);
+        VykIssueEntry* entry = mManager->GetUserNotification()->GetEntry(VykIssueLog::eConversionLimit);
         for (int i = 0; entry && i < entry->GetDetailCount(); ++i)
             details += std::string(entry->GetDetail(i)->Buffer()) + "\n";
         EXPECT_EQ(details.find("written as triangles in the meshes of shapes") != std::string::npos, c.notice)

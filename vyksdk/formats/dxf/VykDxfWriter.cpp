@@ -500,7 +500,7 @@ void VykDxfWriter::NoticeCutPolygons()
                        "triangles in the meshes of ";
     for (size_t i = 0; i < mCutPolygonNodes.size(); ++i)
         text += (i ? ", " : "") + mCutPolygonNodes[i];
-    log->AddDetail(VykIssueLog::eReadingOrWriting, VykString(text.c_str()), eVykIssueWarning);
+    log->AddDetail(VykIssueLog::eConversionLimit, VykString(text.c_str()), eVykIssueWarning);
 }
 
 void* VykDxfWriterInfo(int request, int)

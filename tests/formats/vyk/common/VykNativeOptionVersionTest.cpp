@@ -36,7 +36,7 @@ protected:
 
     int Notes() const
     {
-        const VykIssueEntry* entry = mLog->GetEntry(VykIssueLog::eReadingOrWriting);
+        const VykIssueEntry* entry = mLog->GetEntry(VykIssueLog::eConversionLimit);
         return entry ? entry->GetDetailCount() : 0;
     }
 

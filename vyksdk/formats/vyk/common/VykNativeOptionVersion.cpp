@@ -27,7 +27,7 @@ VykString VykOptionExportVersion(VykManager* manager, const VykIOSettings* setti
         detail += writerName;
         detail += " writer: the file is written as ";
         detail += versions[0];
-        log->AddDetail(VykIssueLog::eReadingOrWriting, detail, eVykIssueWarning);
+        log->AddDetail(VykIssueLog::eConversionLimit, detail, eVykIssueWarning);
     }
     return VykString();
 }
