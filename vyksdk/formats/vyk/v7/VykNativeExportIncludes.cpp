@@ -79,6 +79,9 @@ std::unordered_set<const VykObject*> VykLeaveOutExcludedContent(VykScene& scene,
 {
     using namespace vyk_export_includes_detail;
     std::unordered_set<const VykObject*> leftOut;
+    // Every export passes here: with every switch on, nothing is walked.
+    if (includes.cameras && includes.lights && includes.deformations && includes.skins && includes.bindPoses)
+        return leftOut;
     const auto leaveOut = [&](VykObject* object) {
         if (!IsSavable(object))
             return;
