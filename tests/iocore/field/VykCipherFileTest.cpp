@@ -1,7 +1,9 @@
 // The block cipher of encrypted files (frozen vectors), the key block, and
 // the enciphering layer: whole blocks only, one inner transfer per block when
-// reading or writing in sequence, pending blocks written when another block
-// is needed or on close, and nothing handed out beyond what is on disk.
+// reading in sequence, written blocks held in a window that goes down in one
+// transfer when a block outside it is needed or on close, header rewrites
+// inside the window kept in memory, and nothing handed out beyond what is on
+// disk.
 #include "vyksdk/iocore/field/VykCipherFile.h"
 #include "vyksdk/foundation/VykFile.h"
 
@@ -9,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -54,6 +58,8 @@ public:
     size_t Write(const void* data, size_t size) override
     {
         ++writes;
+        if (writes > writesBeforeFailure)
+            return size / 2;
         return VykChainedFile::Write(data, size);
     }
     void ResetCounts() { seeks = reads = writes = 0; }
@@ -61,6 +67,8 @@ public:
     int seeks = 0;
     int reads = 0;
     int writes = 0;
+    // Writes after this many take only half of their bytes, as a full disk would.
+    int writesBeforeFailure = INT32_MAX;
 };
 
 // A file on disk that starts with startOffset plain bytes (and whatever
@@ -205,7 +213,7 @@ TEST(VykCipherFileTest, AFileEndingAtTheStartHasNoBlocksAndAPartialWriteStartsFr
     EXPECT_NE(Bytes(file.begin() + 37, file.end()), expected);
 }
 
-TEST(VykCipherFileTest, SequentialTransfersMoveOneBlockEachWithoutSeeking)
+TEST(VykCipherFileTest, SequentialWritesGoDownInOneTransferAndReadsMoveOneBlockEach)
 {
     VykTestTempFolder folder;
     const Bytes content = Sequence(200, 9, 13);
@@ -216,8 +224,9 @@ TEST(VykCipherFileTest, SequentialTransfersMoveOneBlockEachWithoutSeeking)
             const size_t piece = std::min<size_t>(7, content.size() - at);
             ASSERT_EQ(f.cipher->Write(content.data() + at, piece), piece);
         }
+        EXPECT_EQ(f.layer->writes, 0);
         file = f.Close();
-        EXPECT_EQ(f.layer->writes, 13);
+        EXPECT_EQ(f.layer->writes, 1);
         EXPECT_LE(f.layer->seeks, 1);
     }
     ASSERT_EQ(file.size(), 5u + 13u * 16u);
@@ -407,6 +416,111 @@ TEST(VykCipherFileTest, WritingPastTheEndFillsTheGapWithEncipheredZeros)
     expected[0] = 'a';
     expected[50] = 'z';
     EXPECT_EQ(DecipherFrom(file, 0), expected);
+}
+
+TEST(VykCipherFileTest, RewritesInsideTheWindowStayInMemoryAndOthersAreRefused)
+{
+    VykTestTempFolder folder;
+    CipherFixture f(folder, Bytes(9, 0x33), 9, true);
+    const Bytes content = Sequence(1000, 1, 7);
+    ASSERT_EQ(f.cipher->Write(content.data(), content.size()), content.size());
+    struct Case {
+        const char* what;
+        int64_t offset;
+        size_t size;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"the first bytes written", 9, 12, true},
+        {"across blocks", 9 + 30, 24, true},
+        {"the zero tail of the last block", 9 + 1000, 8, true},
+        {"past the window", 9 + 1000, 9, false},
+        {"before the enciphered part", 5, 8, false},
+        {"nothing", 20, 0, false},
+    };
+    Bytes expected = content;
+    expected.resize(1008, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes patch(c.size, 0xC5);
+        EXPECT_EQ(f.cipher->OverwritePending(c.offset, patch.data(), patch.size()), c.taken);
+        if (c.taken)
+            std::fill_n(expected.begin() + (c.offset - 9), c.size, 0xC5);
+    }
+    // Nothing reached the layer beneath, and the position stayed.
+    EXPECT_EQ(f.layer->writes + f.layer->reads + f.layer->seeks, 0);
+    EXPECT_EQ(f.cipher->Tell(), 9 + 1000);
+    const Bytes file = f.Close();
+    EXPECT_EQ(f.layer->writes, 1);
+    EXPECT_EQ(DecipherFrom(file, 9), expected);
+
+    // A layer that reads takes no rewrite.
+    CipherFixture reader(folder, file, 9, false);
+    EXPECT_FALSE(reader.cipher->OverwritePending(9, "x", 1));
+}
+
+// Writes, rewrites through a seek or in place, and seeks past the end, over
+// more than two windows, against a plain copy of what was written.
+TEST(VykCipherFileTest, ManyWindowsOfWritesAndRewritesDecipherToWhatWasWritten)
+{
+    VykTestTempFolder folder;
+    constexpr int64_t kStart = 21;
+    const int64_t windowBytes = 16 * VykCipherFile::kWindowBlocks;
+    CipherFixture f(folder, Bytes(kStart, 0x11), kStart, true);
+    Bytes model;
+    std::mt19937 random(2718);
+    int64_t end = 0;
+    int rewrites = 0;
+    while (end < 2 * windowBytes + 50000) {
+        const Bytes piece = Sequence(25 + random() % 3000, static_cast<uint8_t>(random()), 3);
+        const size_t at = static_cast<size_t>(f.cipher->Tell() - kStart);
+        ASSERT_EQ(f.cipher->Write(piece.data(), piece.size()), piece.size());
+        model.resize(std::max(model.size(), at + piece.size()), 0);
+        std::copy(piece.begin(), piece.end(), model.begin() + static_cast<long>(at));
+        end = std::max(end, static_cast<int64_t>(at + piece.size()));
+        // A header rewrite somewhere before: in place when it can, else
+        // through a seek there and back, as the record writer does.
+        const int64_t back = static_cast<int64_t>(random() % static_cast<uint32_t>(end - 24));
+        const Bytes header(1 + random() % 24, static_cast<uint8_t>(0x80 + rewrites++));
+        if (!f.cipher->OverwritePending(kStart + back, header.data(), header.size())) {
+            ASSERT_TRUE(f.cipher->Seek(kStart + back, 0));
+            ASSERT_EQ(f.cipher->Write(header.data(), header.size()), header.size());
+            ASSERT_TRUE(f.cipher->Seek(kStart + end, 0));
+        }
+        std::copy(header.begin(), header.end(), model.begin() + back);
+        // Now and then a gap, which reads back as zeros.
+        if (random() % 50 == 0) {
+            end += 1 + random() % 100;
+            ASSERT_TRUE(f.cipher->Seek(kStart + end, 0));
+        }
+    }
+    // Reading back while writing sees the pending and the written bytes alike.
+    ASSERT_TRUE(f.cipher->Seek(kStart + 5, 0));
+    Bytes early(64);
+    ASSERT_EQ(f.cipher->Read(early.data(), early.size()), early.size());
+    EXPECT_EQ(early, Bytes(model.begin() + 5, model.begin() + 69));
+
+    const Bytes file = f.Close();
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + kStart), Bytes(kStart, 0x11));
+    ASSERT_EQ((file.size() - static_cast<size_t>(kStart)) % 16, 0u);
+    Bytes expected = model;
+    expected.resize(file.size() - static_cast<size_t>(kStart), 0);
+    ASSERT_EQ(expected.size(), (model.size() + 15) / 16 * 16);
+    EXPECT_TRUE(DecipherFrom(file, kStart) == expected);
+}
+
+TEST(VykCipherFileTest, AFailedTransferShortensTheWriteAndEveryLaterOneAndTheClose)
+{
+    VykTestTempFolder folder;
+    CipherFixture f(folder, Bytes(), 0, true);
+    f.layer->writesBeforeFailure = 0;
+    const Bytes window(16 * VykCipherFile::kWindowBlocks, 0x42);
+    ASSERT_EQ(f.cipher->Write(window.data(), window.size()), window.size());
+    // The next block does not fit the window, which the disk refuses.
+    EXPECT_EQ(f.cipher->Write("0123456789abcdef", 16), 0u);
+    EXPECT_EQ(f.cipher->Write("more", 4), 0u);
+    EXPECT_FALSE(f.cipher->OverwritePending(0, "x", 1));
+    EXPECT_FALSE(f.cipher->Close());
 }
 
 } // namespace vyk_cipher_file_test

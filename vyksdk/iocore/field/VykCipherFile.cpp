@@ -135,25 +135,44 @@ constexpr uint32_t RotateRight(uint32_t x, int n)
     return (x >> n) | (x << (32 - n));
 }
 
-// The key-dependent function with a two-word key list: each byte of x runs
-// through its chain of permutations, XORed first with the inner and then with
-// the outer key word's byte of the same rank, and the four results are mixed.
-uint32_t KeyedFunction(uint32_t x, uint32_t outer, uint32_t inner)
+// Byte j (from the most significant end) of x after its chain of
+// permutations, XORed first with the inner and then with the outer key
+// word's byte of the same rank.
+uint8_t KeyedByte(int j, uint8_t x, uint32_t outer, uint32_t inner)
 {
     const auto& q0 = kPermutations[0];
     const auto& q1 = kPermutations[1];
-    uint8_t y[4];
-    y[0] = q1[q0[q0[ByteFromTop(x, 0)] ^ ByteFromTop(inner, 0)] ^ ByteFromTop(outer, 0)];
-    y[1] = q0[q0[q1[ByteFromTop(x, 1)] ^ ByteFromTop(inner, 1)] ^ ByteFromTop(outer, 1)];
-    y[2] = q1[q1[q0[ByteFromTop(x, 2)] ^ ByteFromTop(inner, 2)] ^ ByteFromTop(outer, 2)];
-    y[3] = q0[q1[q1[ByteFromTop(x, 3)] ^ ByteFromTop(inner, 3)] ^ ByteFromTop(outer, 3)];
-    uint32_t result = 0;
-    for (int row = 0; row < 4; ++row) {
-        uint8_t z = 0;
-        for (int column = 0; column < 4; ++column)
-            z ^= MixProduct(kMix[row][column], y[column]);
-        result |= static_cast<uint32_t>(z) << (8 * row);
+    const uint8_t i = ByteFromTop(inner, j);
+    const uint8_t o = ByteFromTop(outer, j);
+    switch (j) {
+    case 0:
+        return q1[q0[q0[x] ^ i] ^ o];
+    case 1:
+        return q0[q0[q1[x] ^ i] ^ o];
+    case 2:
+        return q1[q1[q0[x] ^ i] ^ o];
+    default:
+        return q0[q1[q1[x] ^ i] ^ o];
     }
+}
+
+// Column j of the mixing matrix times y, as a word (the first row gives the
+// least significant byte).
+uint32_t MixColumn(int j, uint8_t y)
+{
+    uint32_t result = 0;
+    for (int row = 0; row < 4; ++row)
+        result |= static_cast<uint32_t>(MixProduct(kMix[row][j], y)) << (8 * row);
+    return result;
+}
+
+// The key-dependent function with a two-word key list: each byte of x runs
+// through its keyed chain, and the four results are mixed.
+uint32_t KeyedFunction(uint32_t x, uint32_t outer, uint32_t inner)
+{
+    uint32_t result = 0;
+    for (int j = 0; j < 4; ++j)
+        result ^= MixColumn(j, KeyedByte(j, ByteFromTop(x, j), outer, inner));
     return result;
 }
 
@@ -207,13 +226,17 @@ VykBlockCipher::VykBlockCipher(const uint8_t* key)
         mRoundKeys[2 * i] = a + b;
         mRoundKeys[2 * i + 1] = RotateLeft(a + 2 * b, 9);
     }
-    mSboxKeys[0] = KeyCodeWord(key);
-    mSboxKeys[1] = KeyCodeWord(key + 8);
+    // The S-box key words: the inner one (applied first) and the outer one.
+    const uint32_t inner = KeyCodeWord(key);
+    const uint32_t outer = KeyCodeWord(key + 8);
+    for (int j = 0; j < 4; ++j)
+        for (int x = 0; x < 256; ++x)
+            mTables[j][x] = MixColumn(j, KeyedByte(j, static_cast<uint8_t>(x), outer, inner));
 }
 
 uint32_t VykBlockCipher::G(uint32_t x) const
 {
-    return vyk_cipher_file_detail::KeyedFunction(x, mSboxKeys[1], mSboxKeys[0]);
+    return mTables[0][x >> 24] ^ mTables[1][(x >> 16) & 0xFF] ^ mTables[2][(x >> 8) & 0xFF] ^ mTables[3][x & 0xFF];
 }
 
 void VykBlockCipher::Encipher(const uint8_t* plain, uint8_t* cipher) const
@@ -330,42 +353,61 @@ bool VykCipherFile::BlockOf(int64_t position, int64_t* index, size_t* offset) co
     return true;
 }
 
-bool VykCipherFile::FlushBlock(int64_t index)
+bool VykCipherFile::WriteCipherBlocks(int64_t index, const uint8_t* cipher, size_t size)
 {
-    // A block written past the end after a seek forward: the blocks between
-    // are written as enciphered zeros, so that every block present deciphers.
-    static constexpr uint8_t kZeros[16] = {};
-    while (mLastBlock + 1 < index) {
-        if (!WriteBlock(mLastBlock + 1, kZeros))
-            return false;
-    }
-    return WriteBlock(index, mPlainBlock);
-}
-
-bool VykCipherFile::WriteBlock(int64_t index, const uint8_t* plain)
-{
-    mCipher.Encipher(plain, mCipherBlock);
     if (!(mLastIoBlock == index - 1 && mLastOperation == kWriteTransfer)) {
         if (!mInner->Seek(mStartOffset + 16 * index, 0)) {
             mLastIoBlock = -1;
             return false;
         }
     }
-    if (mInner->Write(mCipherBlock, 16) < 16) {
+    if (mInner->Write(cipher, size) < size) {
         mLastIoBlock = -1;
         return false;
     }
-    mLastIoBlock = index;
+    const int64_t last = index + static_cast<int64_t>(size / 16) - 1;
+    mLastIoBlock = last;
     mLastOperation = kWriteTransfer;
-    if (mLastBlock < index)
-        mLastBlock = index;
+    if (mLastBlock < last)
+        mLastBlock = last;
     return true;
 }
 
-bool VykCipherFile::LoadBlock(int64_t index)
+bool VykCipherFile::WriteBlock(int64_t index, const uint8_t* plain)
+{
+    mCipher.Encipher(plain, mCipherBlock);
+    return WriteCipherBlocks(index, mCipherBlock, sizeof mCipherBlock);
+}
+
+bool VykCipherFile::FlushWindow()
+{
+    if (mWindowCount == 0)
+        return !mWriteFailed;
+    const int64_t first = mWindowFirst;
+    const size_t size = static_cast<size_t>(16 * mWindowCount);
+    mWindowCount = 0;
+    if (mWriteFailed)
+        return false;
+    // A window that starts past the end after a seek forward: the blocks
+    // between are written as enciphered zeros, so that every block present
+    // deciphers.
+    static constexpr uint8_t kZeros[16] = {};
+    bool written = true;
+    while (written && mLastBlock + 1 < first)
+        written = WriteBlock(mLastBlock + 1, kZeros);
+    // The window is enciphered in place: its plain bytes are not needed again.
+    uint8_t* bytes = mWindow.data();
+    for (size_t at = 0; written && at < size; at += 16)
+        mCipher.Encipher(bytes + at, bytes + at);
+    written = written && WriteCipherBlocks(first, bytes, size);
+    mWriteFailed = !written;
+    return written;
+}
+
+bool VykCipherFile::LoadBlock(int64_t index, uint8_t* plain)
 {
     if (index > mLastBlock) {
-        std::memset(mPlainBlock, 0, sizeof mPlainBlock);
+        std::memset(plain, 0, 16);
         return true;
     }
     if (!(mLastIoBlock == index - 1 && mLastOperation == kReadTransfer)) {
@@ -381,36 +423,42 @@ bool VykCipherFile::LoadBlock(int64_t index)
         // A block cut short on disk cannot be deciphered; its bytes are not
         // handed out.
         mLastIoBlock = -1;
-        std::memset(mPlainBlock, 0, sizeof mPlainBlock);
         return false;
     }
-    mCipher.Decipher(mCipherBlock, mPlainBlock);
+    mCipher.Decipher(mCipherBlock, plain);
     return true;
 }
 
 bool VykCipherFile::UseBlock(int64_t index, bool load)
 {
-    if (index == mBufferedBlock)
+    if (Holds(index))
         return true;
-    if (IsWriting() && mBufferedBlock >= 0) {
-        if (!FlushBlock(mBufferedBlock))
+    const bool writing = IsWriting();
+    const bool appended = writing && mWindowCount > 0 && index == mWindowFirst + mWindowCount &&
+                          mWindowCount < kWindowBlocks;
+    if (!appended) {
+        if (writing && !FlushWindow())
             return false;
+        mWindowCount = 0;
+        mWindowFirst = index;
     }
-    mBufferedBlock = -1;
-    if (load) {
-        if (!LoadBlock(index))
-            return false;
-    } else {
-        std::memset(mPlainBlock, 0, sizeof mPlainBlock);
-    }
-    mBufferedBlock = index;
+    const size_t needed = static_cast<size_t>(16 * (mWindowCount + 1));
+    if (mWindow.size() < needed)
+        mWindow.resize(writing ? static_cast<size_t>(16 * kWindowBlocks) : needed);
+    uint8_t* plain = mWindow.data() + 16 * mWindowCount;
+    if (!load)
+        std::memset(plain, 0, 16);
+    else if (!LoadBlock(index, plain))
+        return false;
+    ++mWindowCount;
     return true;
 }
 
 bool VykCipherFile::Open(const char* path, int mode, bool binary, uint32_t cacheKB)
 {
     mPosition = mStartOffset;
-    mBufferedBlock = -1;
+    mWindowCount = 0;
+    mWriteFailed = false;
     mLastIoBlock = -1;
     mLastOperation = kNoTransfer;
     const bool opened = VykChainedFile::Open(path, mode == 1 ? 1 : 4, binary, cacheKB);
@@ -425,10 +473,11 @@ bool VykCipherFile::Open(const char* path, int mode, bool binary, uint32_t cache
 
 bool VykCipherFile::Close()
 {
-    bool flushed = true;
-    if (IsWriting() && mBufferedBlock >= 0 && IsLayerOpen())
-        flushed = FlushBlock(mBufferedBlock);
-    mBufferedBlock = -1;
+    bool flushed = !mWriteFailed;
+    if (IsWriting() && IsLayerOpen())
+        flushed = FlushWindow();
+    mWindowCount = 0;
+    mWriteFailed = false;
     mLastIoBlock = -1;
     mLastOperation = kNoTransfer;
     const bool closed = VykChainedFile::Close();
@@ -445,16 +494,24 @@ bool VykCipherFile::Seek(int64_t offset, int origin)
     } else if (origin == 2) {
         if (!mInner->Seek(0, 2))
             return false;
+        mLastIoBlock = -1;
         base = mInner->Tell();
-        // A block still waiting to be written counts as present.
-        if (IsWriting() && mBufferedBlock >= 0 && base < mStartOffset + 16 * (mBufferedBlock + 1))
-            base = mStartOffset + 16 * (mBufferedBlock + 1);
+        // Blocks still waiting to be written count as present.
+        const int64_t windowEnd = mStartOffset + 16 * (mWindowFirst + mWindowCount);
+        if (IsWriting() && mWindowCount > 0 && base < windowEnd)
+            base = windowEnd;
     }
     if (base < 0 || (offset > 0 && base > INT64_MAX - offset) || (offset < 0 && base < INT64_MIN - offset))
         return false;
     const int64_t target = base + offset;
     if (target < 0)
         return false;
+    // A writing layer leaves the layer beneath where it is: the next transfer
+    // of blocks positions it unless it follows the last one.
+    if (IsWriting()) {
+        mPosition = target;
+        return true;
+    }
     mInner->ClearError();
     mInner->Seek(target, 0);
     mLastIoBlock = -1;
@@ -486,14 +543,14 @@ size_t VykCipherFile::Read(void* buffer, size_t size)
             break;
         // Beyond the last block there is nothing, unless a block still to be
         // written is held there.
-        if (index > mLastBlock && index != mBufferedBlock)
+        if (index > mLastBlock && !Holds(index))
             break;
         if (!UseBlock(index, true))
             break;
         size_t piece = 16 - offset;
         if (piece > size - copied)
             piece = size - copied;
-        std::memcpy(out + copied, mPlainBlock + offset, piece);
+        std::memcpy(out + copied, HeldBlock(index) + offset, piece);
         copied += piece;
         mPosition += static_cast<int64_t>(piece);
     }
@@ -523,7 +580,7 @@ char* VykCipherFile::ReadString(char* buffer, size_t count, bool word)
 size_t VykCipherFile::Write(const void* data, size_t size)
 {
     // A layer opened for reading never writes its blocks back: it takes nothing.
-    if (size == 0 || !data || !IsWriting() || !IsLayerOpen())
+    if (size == 0 || !data || !IsWriting() || !IsLayerOpen() || mWriteFailed)
         return 0;
     const auto* in = static_cast<const uint8_t*>(data);
     size_t written = 0;
@@ -538,11 +595,27 @@ size_t VykCipherFile::Write(const void* data, size_t size)
         // A block that the piece covers whole needs nothing read back.
         if (!UseBlock(index, offset != 0 || piece < 16))
             break;
-        std::memcpy(mPlainBlock + offset, in + written, piece);
+        // The held blocks from this one on take as much as they can at once.
+        const size_t held = static_cast<size_t>(16 * (mWindowFirst + mWindowCount - index)) - offset;
+        if (held > piece)
+            piece = held < size - written ? held : size - written;
+        std::memcpy(HeldBlock(index) + offset, in + written, piece);
         written += piece;
         mPosition += static_cast<int64_t>(piece);
     }
     return written;
+}
+
+bool VykCipherFile::OverwritePending(int64_t offset, const void* data, size_t size)
+{
+    if (!IsWriting() || mWriteFailed || !data || size == 0 || mWindowCount == 0 || offset < mStartOffset)
+        return false;
+    const int64_t windowStart = mStartOffset + 16 * mWindowFirst;
+    const int64_t windowEnd = windowStart + 16 * mWindowCount;
+    if (offset < windowStart || static_cast<int64_t>(size) > windowEnd - offset)
+        return false;
+    std::memcpy(mWindow.data() + (offset - windowStart), data, size);
+    return true;
 }
 
 bool VykCipherFile::Print(const char* format, ...)
@@ -576,8 +649,8 @@ int64_t VykCipherFile::GetSize()
 
 void VykCipherFile::GetMemoryBuffer(void** buffer, int64_t* size)
 {
-    if (IsWriting() && mBufferedBlock >= 0 && IsLayerOpen())
-        FlushBlock(mBufferedBlock);
+    if (IsWriting() && IsLayerOpen())
+        FlushWindow();
     if (mInner)
         mInner->GetMemoryBuffer(buffer, size);
 }
