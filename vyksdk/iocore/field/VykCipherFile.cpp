@@ -314,6 +314,7 @@ VykCipherFile::VykCipherFile(const uint8_t* key, int64_t startOffset, VykChained
 {
     if (mode != kChainClosed && IsLayerOpen()) {
         mPosition = mInner->Tell();
+        mInnerTells = mPosition != -1;
         ComputeLastBlock();
     }
 }
@@ -468,6 +469,7 @@ bool VykCipherFile::Open(const char* path, int mode, bool binary, uint32_t cache
     }
     ComputeLastBlock();
     mInner->Seek(mStartOffset, 0);
+    mInnerTells = mInner->Tell() != -1;
     return true;
 }
 
@@ -525,9 +527,10 @@ int64_t VykCipherFile::Tell()
 {
     if (!IsLayerOpen())
         return 0;
-    if (mInner->Tell() == -1)
-        return -1;
-    return mPosition;
+    // A writing layer asked the layer beneath once, when it was made or
+    // opened: asking a file on disk each time costs a system call.
+    const bool tells = IsWriting() ? mInnerTells : mInner->Tell() != -1;
+    return tells ? mPosition : -1;
 }
 
 size_t VykCipherFile::Read(void* buffer, size_t size)

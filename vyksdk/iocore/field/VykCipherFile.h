@@ -90,7 +90,8 @@ public:
     // of the file.
     bool Seek(int64_t offset, int origin) override;
     // The absolute file offset; 0 when closed, -1 when the layer beneath
-    // cannot tell its position.
+    // cannot tell its position (for a writing layer: could not when the layer
+    // was made or opened).
     int64_t Tell() override;
     // Deciphered bytes from the current position; fewer than size at the end
     // of the enciphered data, 0 below the start offset.
@@ -164,6 +165,8 @@ private:
     std::vector<uint8_t> mWindow;
     // A transfer of pending blocks failed: nothing more is taken.
     bool mWriteFailed = false;
+    // The layer beneath told its position when this layer was made or opened.
+    bool mInnerTells = true;
     uint8_t mCipherBlock[16] = {};
     VykBlockCipher mCipher;
 };
