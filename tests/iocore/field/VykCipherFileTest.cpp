@@ -50,6 +50,11 @@ public:
         ++seeks;
         return VykChainedFile::Seek(offset, origin);
     }
+    int64_t Tell() override
+    {
+        ++tells;
+        return VykChainedFile::Tell();
+    }
     size_t Read(void* buffer, size_t size) override
     {
         ++reads;
@@ -62,9 +67,10 @@ public:
             return size / 2;
         return VykChainedFile::Write(data, size);
     }
-    void ResetCounts() { seeks = reads = writes = 0; }
+    void ResetCounts() { seeks = reads = writes = tells = 0; }
 
     int seeks = 0;
+    int tells = 0;
     int reads = 0;
     int writes = 0;
     // Writes after this many take only half of their bytes, as a full disk would.
@@ -447,9 +453,10 @@ TEST(VykCipherFileTest, RewritesInsideTheWindowStayInMemoryAndOthersAreRefused)
         if (c.taken)
             std::fill_n(expected.begin() + (c.offset - 9), c.size, 0xC5);
     }
-    // Nothing reached the layer beneath, and the position stayed.
-    EXPECT_EQ(f.layer->writes + f.layer->reads + f.layer->seeks, 0);
+    // Nothing reached the layer beneath, and the position stayed; telling it
+    // asks nothing beneath either.
     EXPECT_EQ(f.cipher->Tell(), 9 + 1000);
+    EXPECT_EQ(f.layer->writes + f.layer->reads + f.layer->seeks + f.layer->tells, 0);
     const Bytes file = f.Close();
     EXPECT_EQ(f.layer->writes, 1);
     EXPECT_EQ(DecipherFrom(file, 9), expected);

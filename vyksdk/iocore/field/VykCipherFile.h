@@ -54,7 +54,7 @@ struct VykCipherKeyBlock {
 
 // Enciphers on its way down to the inner layer everything written from the
 // start offset on, and deciphers it on reading. While writing, the blocks
-// written hold in a plain window of up to 256 KB, where writes and header
+// written are held in a plain window of up to 256 KB, where writes and header
 // rewrites land in memory; the window is enciphered and written beneath in
 // one transfer once a block outside it is needed, and on Close.
 class VykCipherFile : public VykChainedFile
