@@ -187,7 +187,9 @@ public:
     static int FindNameIndex(const char* name, const VykArray<VykString*>& names);
 
     // ---- Nodes and node attributes
-    bool ReadModel(VykNode* node);
+    // asMade: the node was just made for the record (not cloned from a
+    // reference), its pivots and limits as a new node's.
+    bool ReadModel(VykNode* node, bool asMade);
     // The model's "Shading" letter as a shading mode (0 when absent or unknown).
     static int32_t ReadShadingField(VykFieldIO& io);
     // The attribute of a "NodeAttribute" record, or null.

@@ -17,6 +17,7 @@
 #include "vyksdk/scene/nodes/VykOpticalReference.h"
 #include "vyksdk/scene/nodes/VykSkeleton.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/kernel/VykPropertyPage.h"
 
 #include <cstring>
 
@@ -48,6 +49,14 @@ void SetDouble(VykObject& object, const char* property, double value)
         found.Set(value, false);
 }
 
+// Whether the node's page holds no value of its own and its class supplies
+// every property the pivot and limit update reads at its default.
+bool ReadsClassDefaults(VykNode* node)
+{
+    const VykPropertyPage* page = node->GetRootProperty().GetHandle().GetPage();
+    return page && !page->HoldsOwnValuesBesides(nullptr, 0) && node->IsNewNodeInSyncWithPivotsAndLimits();
+}
+
 } // namespace vyk_native_reader7_nodes_detail
 
 int32_t VykNativeReader7Impl::ReadShadingField(VykFieldIO& io)
@@ -65,7 +74,7 @@ int32_t VykNativeReader7Impl::ReadShadingField(VykFieldIO& io)
     return shading;
 }
 
-bool VykNativeReader7Impl::ReadModel(VykNode* node)
+bool VykNativeReader7Impl::ReadModel(VykNode* node, bool asMade)
 {
     using namespace vyk_native_reader7_nodes_detail;
     VykFieldIO& io = *fieldIO;
@@ -86,7 +95,10 @@ bool VykNativeReader7Impl::ReadModel(VykNode* node)
     ReadDouble3(io, "UpTargetRotation", rotation);
     node->SetTargetUpVectorRotation(VykVector4(rotation[0], rotation[1], rotation[2], 0.0));
     ReadObjectProperties(node);
-    node->UpdatePivotsAndLimitsFromProperties();
+    // A new node whose properties all read the class's defaults already holds
+    // the pivots and limits they give: the update would change nothing.
+    if (!asMade || !ReadsClassDefaults(node))
+        node->UpdatePivotsAndLimitsFromProperties();
     return true;
 }
 

@@ -312,7 +312,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
     if (record == "Model") {
         VykObject* node = CreateOrCloneObject(VykNode::ClassId, name, referenceSource);
         if (node) {
-            ReadModel(static_cast<VykNode*>(node));
+            ReadModel(static_cast<VykNode*>(node), referenceSource == nullptr);
             RegisterObject(id, node, container);
             nodesByName.emplace(node->GetName(), static_cast<VykNode*>(node));
         }

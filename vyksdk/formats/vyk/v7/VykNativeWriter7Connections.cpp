@@ -108,9 +108,10 @@ void VykNativeWriter7Impl::WriteObjectConnections(VykDocument* target, VykObject
         if (target)
             WriteConnectionOO(object, target);
     } else {
-        const bool models = GetBoolOption("Export|AdvOptGrp|Vyk|Model", true);
         const bool isNode = object->GetClassId().Is(VykNode::ClassId);
         const int count = root.GetSrcObjectCount();
+        // The option matters only for a node's sources.
+        const bool models = !isNode || count == 0 || GetBoolOption("Export|AdvOptGrp|Vyk|Model", true);
         for (int i = 0; i < count; ++i) {
             VykObject* source = root.GetSrcObject(i);
             if (!IsSavable(source) || source == object || source->GetDocument() != target)

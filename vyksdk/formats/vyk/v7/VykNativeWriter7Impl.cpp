@@ -45,6 +45,8 @@
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/scene/document/VykSelectionNode.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/kernel/VykPropertyInfo.h"
+#include "vyksdk/kernel/VykPropertyPage.h"
 #include "vyksdk/scene/materials/VykAudio.h"
 
 #include <algorithm>
@@ -111,6 +113,39 @@ T Saturate(double value)
     if (!(value < static_cast<double>(std::numeric_limits<T>::max())))
         return std::numeric_limits<T>::max();
     return static_cast<T>(value);
+}
+
+// Whether the class root page of an object's page finds each of the page's
+// properties by name as that property's own id: the page is instanced from
+// it and defines nothing itself, and the class page names all children of a
+// parent apart (see VykPropertyPage::FindsSourceIdsByName).
+bool ReadsClassIds(const VykProperty& root, const VykProperty& classRoot)
+{
+    const VykPropertyPage* page = root.GetHandle().GetPage();
+    const VykPropertyPage* classPage = classRoot.GetHandle().GetPage();
+    return page && classPage && classRoot.GetHandle().GetId() == 0 && page->GetInstancedFrom() == classPage &&
+           page->FindsSourceIdsByName();
+}
+
+// What classRoot.FindHierarchical gives for the hierarchical name of
+// property. With sameIds (ReadsClassIds of property's page) that is the class
+// property of the same id, unless a name on its path holds the separator,
+// which the path lookup cuts at: then, and without sameIds, the name is
+// composed and looked up.
+VykProperty FindClassProperty(const VykProperty& property, const VykProperty& classRoot, bool sameIds)
+{
+    // The class page defines each property of the path, its name and parent.
+    VykPropertyPage* classPage = classRoot.GetHandle().GetPage();
+    const int id = property.GetHandle().GetId();
+    for (int at = sameIds ? id : 0; at > 0;) {
+        const VykPageEntry* entry = classPage->FindLocal(at);
+        if (!entry || !entry->definition || std::strchr(entry->definition->GetName().GetText(), '|'))
+            break;
+        at = entry->parentId;
+        if (at == 0)
+            return VykProperty(VykPropertyHandle(classPage, id));
+    }
+    return classRoot.FindHierarchical(property.GetHierarchicalName().Buffer(), "|", true);
 }
 
 } // namespace vyk_native_writer7_impl_detail
@@ -555,11 +590,13 @@ bool VykNativeWriter7Impl::WritePropertyBlock(VykObject* object)
     bool opened = false;
     const VykPropertyHandle* classHandle = object->GetRuntimeClassId().GetRootProperty(object->GetManager());
     const VykProperty classRoot = classHandle ? VykProperty(*classHandle) : VykProperty();
+    const bool sameIds = vyk_native_writer7_impl_detail::ReadsClassIds(root, classRoot);
     const VykObject* referenceSource = object->GetReferenceSource();
     const VykProperty sourceRoot = referenceSource ? referenceSource->GetRootProperty() : VykProperty();
     for (VykProperty property = root.GetFirstDescendent(); property.IsValid();
          property = root.GetNextDescendent(property)) {
-        if (property.GetFlag(eVykPropertyNotSavable))
+        const uint32_t flags = property.GetFlags();
+        if (flags & eVykPropertyNotSavable)
             continue;
         // A reference clone leaves out what its source already holds.
         if (referenceSource) {
@@ -570,11 +607,10 @@ bool VykNativeWriter7Impl::WritePropertyBlock(VykObject* object)
         // A property the class does not define (one added to this object)
         // is no default a reader could restore: it is always written.
         const VykDouble3* replaced = FindNodeValue(property);
-        bool write = !hasTemplate || (!replaced && !property.HasDefaultValue()) ||
-                     (property.GetFlags() & 0x7f80u) != 0;
+        bool write = !hasTemplate || (!replaced && !property.HasDefaultValue()) || (flags & 0x7f80u) != 0;
         if (!write && classRoot.IsValid()) {
             const VykProperty defined =
-                classRoot.FindHierarchical(property.GetHierarchicalName().Buffer(), "|", true);
+                vyk_native_writer7_impl_detail::FindClassProperty(property, classRoot, sameIds);
             write = !defined.IsValid() || (replaced && !vyk_native_writer7_impl_detail::SameValue(defined, *replaced));
         }
         if (!write)
