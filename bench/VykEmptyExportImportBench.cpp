@@ -117,6 +117,7 @@ void EmptyExportImport(benchmark::State& state)
     const double floor = FloorMedianSeconds(IterationBytes(), 1000);
     state.counters["floor_us"] = 1e6 * floor;
     state.counters["ratio"] = floor > 0.0 ? median / floor : 0.0;
+    state.SetLabel("floor: the same bytes written, read back and removed with the C library");
 }
 BENCHMARK(EmptyExportImport)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1000);
 

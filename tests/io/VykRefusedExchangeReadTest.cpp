@@ -20,7 +20,9 @@
 #include "vyksdk/formats/obj/VykObjReader.h"
 #include "vyksdk/scene/geometry/VykMesh.h"
 #include "vyksdk/scene/materials/VykSurfaceLambert.h"
+#include "vyksdk/scene/nodes/VykCamera.h"
 #include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/document/VykGlobalCameraSettings.h"
 #include "vyksdk/scene/document/VykGlobalSettings.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
@@ -29,6 +31,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace vyk_refused_exchange_read_test {
 
@@ -155,6 +158,31 @@ TEST_F(RefusedExchangeRead, LeavesTheCallersSceneAsItWas)
         EXPECT_FALSE(Import(path));
         EXPECT_NE(mStatus.GetCode(), 0);
         EXPECT_EQ(vyk_scene_dump::DumpScene(mScene, folder.PathOf("")), before);
+    }
+}
+
+TEST_F(RefusedExchangeRead, ProducerCamerasNeverAskedForStandAtTheirSetUpAfterARefusal)
+{
+    // The 3DS reader gives every producer camera the file's background before
+    // the bad face: in a scene that had not made its cameras yet, the refusal
+    // leaves them as a scene that never read the file makes them.
+    VykTestTempFolder folder("vykrefused");
+    const std::string damaged = ThreeDsWithBadFace(folder);
+    ASSERT_FALSE(damaged.empty());
+    ASSERT_FALSE(mScene->GetGlobalCameraSettings().ProducerCamerasMade());
+    EXPECT_FALSE(Import(damaged));
+    VykScene* untouched = VykScene::Create(mManager, "untouched");
+    const VykGlobalCameraSettings& read = mScene->GetGlobalCameraSettings();
+    const VykGlobalCameraSettings& fresh = untouched->GetGlobalCameraSettings();
+    const std::pair<VykCamera*, VykCamera*> cameras[] = {
+        {read.GetCameraProducerPerspective(), fresh.GetCameraProducerPerspective()},
+        {read.GetCameraProducerTop(), fresh.GetCameraProducerTop()},
+        {read.GetCameraProducerBack(), fresh.GetCameraProducerBack()},
+    };
+    for (const auto& [camera, expected] : cameras) {
+        ASSERT_TRUE(camera && expected);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(camera->BackgroundColor.GetDouble3()[i], expected->BackgroundColor.GetDouble3()[i]);
     }
 }
 

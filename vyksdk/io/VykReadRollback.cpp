@@ -18,6 +18,16 @@ std::vector<VykCamera*> ProducerCameras(const VykScene& scene)
             cameras.GetCameraProducerBottom()};
 }
 
+// The background a producer camera holds at its set-up: its class's default.
+VykDouble3 SetUpBackground(const VykCamera& camera)
+{
+    VykDouble3 background;
+    const VykProperty declared = camera.GetClassRootProperty().Find("BackgroundColor");
+    if (!declared.IsValid() || !declared.Get(background))
+        return camera.BackgroundColor.GetDouble3();
+    return background;
+}
+
 } // namespace vyk_read_rollback_detail
 
 VykReadRollback::VykReadRollback(VykScene* scene) : mScene(scene)
@@ -71,6 +81,11 @@ void VykReadRollback::RecordSettings()
     for (int i = 0; i < mScene->GetTakeInfoCount(); ++i)
         if (const VykTakeInfo* take = mScene->GetTakeInfo(i))
             mTakes.push_back(*take);
+    // Producer cameras not made yet stand at their set-up: asking for them
+    // here would make seven cameras and nodes the read may never need.
+    mCamerasMade = mScene->GetGlobalCameraSettings().ProducerCamerasMade();
+    if (!mCamerasMade)
+        return;
     for (VykCamera* camera : vyk_read_rollback_detail::ProducerCameras(*mScene))
         mBackgrounds.push_back(camera ? camera->BackgroundColor.GetDouble3() : VykDouble3());
 }
@@ -99,12 +114,16 @@ void VykReadRollback::RestoreSettings()
         mScene->ActiveAnimStackName.Set(mActiveStackName);
     for (const VykTakeInfo& take : mTakes)
         mScene->SetTakeInfo(take);
+    // Cameras the read made where none stood held their set-up background,
+    // their class's default.
+    if (!mCamerasMade && !mScene->GetGlobalCameraSettings().ProducerCamerasMade())
+        return;
     const std::vector<VykCamera*> cameras = vyk_read_rollback_detail::ProducerCameras(*mScene);
-    for (size_t i = 0; i < cameras.size() && i < mBackgrounds.size(); ++i) {
-        if (!cameras[i])
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        if (!cameras[i] || (mCamerasMade && i >= mBackgrounds.size()))
             continue;
         const VykDouble3 now = cameras[i]->BackgroundColor.GetDouble3();
-        const VykDouble3& was = mBackgrounds[i];
+        const VykDouble3 was = mCamerasMade ? mBackgrounds[i] : vyk_read_rollback_detail::SetUpBackground(*cameras[i]);
         if (now[0] != was[0] || now[1] != was[1] || now[2] != was[2])
             cameras[i]->BackgroundColor.Set(was);
     }

@@ -46,5 +46,6 @@ private:
     VykTimeSpan mTimeline;
     VykString mActiveStackName;
     std::vector<VykTakeInfo> mTakes;
+    bool mCamerasMade = false;
     std::vector<VykDouble3> mBackgrounds;
 };
