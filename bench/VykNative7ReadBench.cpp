@@ -1,13 +1,17 @@
 // The VYK 7 binary read of one large mesh against its floor, in one run. The
 // mesh is a grid of 1,000 x 1,000 quads (VYK_BENCH_QUADS_SIDE sets the side),
 // alone or with normals by control point and UVs by polygon vertex through
-// an index, written once. Timed, in processor seconds: the SDK's import of the file,
-// and the floor: the file read into memory and each compressed array in it
-// inflated with the same library into a fresh block of its final size,
-// every page touched. Reported: the best of three runs of each, their ratio,
-// the arrays found, the file's size and whether every read succeeded.
+// an index, written once. Timed, in processor seconds: the SDK's import of
+// the file, and the floor: the file read into memory and each compressed
+// array in it inflated with the same library into a fresh block of its
+// final size (with the SDK's page policy for large arrays), every page
+// touched; and the same floor with each block freed before the next is made
+// (its pages reused). Reported: the best of three runs of each, the ratios,
+// the arrays found and their bytes, the file's size and whether every read
+// succeeded.
 #include "bench/VykBenchNativeFiles.h"
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykPlatformMemory.h"
 #include "vyksdk/iocore/field/VykBinaryRecord.h"
 #include "vyksdk/iocore/field/VykCompression.h"
 #include "vyksdk/scene/geometry/VykLayerElement.h"
@@ -141,9 +145,15 @@ std::vector<StoredArray> FindCompressedArrays(const std::string& path)
 }
 
 // Processor seconds of the floor: the file read, each array inflated into a
-// fresh block of its size and every page of it touched.
-double FloorSeconds(const std::string& path, const std::vector<StoredArray>& arrays, bool* ok)
+// fresh block of its size (with the SDK's page policy for large arrays) and
+// every page of it touched. With keep, the blocks stay until the clock stops,
+// as the read's arrays stay in its scene; without, each is freed before the
+// next is made, which then finds its pages already in: a lower bound that
+// no read keeping its arrays reaches.
+double FloorSeconds(const std::string& path, const std::vector<StoredArray>& arrays, bool keep, bool* ok)
 {
+    std::vector<void*> blocks;
+    blocks.reserve(arrays.size());
     const double start = VykBenchCpuSeconds();
     size_t size = 0;
     const std::unique_ptr<uint8_t[]> file = ReadWhole(path, &size);
@@ -151,6 +161,7 @@ double FloorSeconds(const std::string& path, const std::vector<StoredArray>& arr
     uint64_t touched = 0;
     for (const StoredArray& array : arrays) {
         auto* block = static_cast<uint8_t*>(VykMalloc(array.bytes));
+        VykPlatformAdviseLargeBlock(block, array.bytes);
         uint64_t produced = 0;
         VykCompressor compressor;
         compressor.InflateInto(block, array.bytes, file.get() + array.offset, static_cast<int32_t>(array.length),
@@ -159,9 +170,15 @@ double FloorSeconds(const std::string& path, const std::vector<StoredArray>& arr
         for (size_t b = 0; b < array.bytes; b += 4096)
             touched += block[b];
         benchmark::DoNotOptimize(touched);
-        VykFree(block);
+        if (keep)
+            blocks.push_back(block);
+        else
+            VykFree(block);
     }
-    return VykBenchCpuSeconds() - start;
+    const double seconds = VykBenchCpuSeconds() - start;
+    for (void* block : blocks)
+        VykFree(block);
+    return seconds;
 }
 
 void Native7MeshReadAgainstFloor(benchmark::State& state)
@@ -180,22 +197,31 @@ void Native7MeshReadAgainstFloor(benchmark::State& state)
     // The best of the iterations: on a busy machine the least disturbed.
     double read = 1e30;
     double floor = 1e30;
+    double reused = 1e30;
     bool allOk = true;
     for (auto _ : state) {
         bool floorOk = false;
-        floor = std::min(floor, FloorSeconds(path, arrays, &floorOk));
+        bool reusedOk = false;
+        floor = std::min(floor, FloorSeconds(path, arrays, true, &floorOk));
+        reused = std::min(reused, FloorSeconds(path, arrays, false, &reusedOk));
         double seconds = 0.0;
         bool readOk = false;
         int meshes = 0;
         VykBenchTimedImport(manager, path, &readOk, &meshes, &seconds);
         read = std::min(read, seconds);
-        allOk = allOk && floorOk && readOk && meshes == 1;
+        allOk = allOk && floorOk && reusedOk && readOk && meshes == 1;
     }
     state.counters["read_cpu_s"] = read;
     state.counters["floor_cpu_s"] = floor;
     state.counters["read_over_floor"] = read / floor;
+    state.counters["reused_floor_cpu_s"] = reused;
+    state.counters["read_over_reused_floor"] = read / reused;
     state.counters["ok"] = allOk ? 1 : 0;
     state.counters["arrays"] = static_cast<double>(arrays.size());
+    double inflated = 0.0;
+    for (const StoredArray& array : arrays)
+        inflated += static_cast<double>(array.bytes);
+    state.counters["inflated_bytes"] = inflated;
     state.counters["size_bytes"] = static_cast<double>(std::filesystem::file_size(path));
     manager->Destroy();
     std::filesystem::remove(path);
