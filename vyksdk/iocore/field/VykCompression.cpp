@@ -8,6 +8,7 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -602,6 +603,40 @@ int32_t VykCompressor::InflateInto(void* block, uint64_t capacity, const void* d
         return -1;
     *produced = stored;
     return static_cast<int32_t>(consumed);
+}
+
+namespace vyk_compression_detail {
+
+// Counts the bytes a stream inflates to without keeping them, refusing
+// those past a limit.
+class CountingSink : public VykCompressionSink
+{
+public:
+    explicit CountingSink(uint64_t limit) : mLimit(limit) {}
+    int32_t Write(const void*, uint32_t length) override
+    {
+        const uint64_t take = std::min<uint64_t>(length, mLimit - mCount);
+        mCount += take;
+        return static_cast<int32_t>(take);
+    }
+    uint64_t GetCount() const { return mCount; }
+
+private:
+    uint64_t mLimit;
+    uint64_t mCount = 0;
+};
+
+} // namespace vyk_compression_detail
+
+bool VykCompressor::MayInflateTo(const void* data, int32_t length, uint64_t bytes)
+{
+    if (!data || length <= 0)
+        return false;
+    if (bytes <= kTrustedBytes || bytes / kTrustedRatio <= static_cast<uint64_t>(length))
+        return true;
+    vyk_compression_detail::CountingSink sink(bytes);
+    VykCompressor compressor;
+    return compressor.Inflate(&sink, data, length) == length && sink.GetCount() == bytes;
 }
 
 int32_t VykCompressor::InflateData(VykCompressorStream* stream, VykCompressionSink* sink, const void* data,

@@ -168,6 +168,18 @@ public:
     // (null block or data, no bytes, an inflate stream present).
     int32_t InflateInto(void* block, uint64_t capacity, const void* data, int32_t length, uint64_t* produced);
 
+    // Whether the complete stream of length bytes may inflate to exactly
+    // bytes, asked before a block of that size is allocated for it. A size
+    // real data reach from a stream that long is taken on trust (InflateInto
+    // checks it exactly); a larger claim is checked by inflating the stream
+    // without keeping its bytes, so that a hostile size never costs a block
+    // the stream cannot fill.
+    static bool MayInflateTo(const void* data, int32_t length, uint64_t bytes);
+    // Sizes up to this, and up to kTrustedRatio times their stream, are
+    // taken on trust by MayInflateTo.
+    static constexpr uint64_t kTrustedBytes = uint64_t{32} << 20;
+    static constexpr uint64_t kTrustedRatio = 64;
+
     // Incremental inflate: InflateData feeds bytes to the handle's inflate
     // stream and gives the bytes consumed, or their negation on an error, a
     // refused sink write, or, with mustEnd, a stream that did not end. An

@@ -489,6 +489,16 @@ public:
     const uint16_t* ReadUInt16Array2(int32_t* count) { return ReadUInt16Array(count); }
     const uint32_t* ReadUInt32Array2(int32_t* count) { return ReadUInt32Array(count); }
     const uint64_t* ReadUInt64Array2(int32_t* count) { return ReadUInt64Array(count); }
+    // The element count of the binary array value of code ('i', 'l', 'f' or
+    // 'd') at the cursor, known before a block is made for it: a caller can
+    // size its own array once and have the value decoded straight into it.
+    // -1 for any other value (ASCII and empty arrays, malformed ones, other
+    // codes), which the array readers above take.
+    int32_t GetArrayCountAhead(char code);
+    // Decodes the array value GetArrayCountAhead counted straight into out,
+    // room for its count elements, and moves past it. False, with the file
+    // reported corrupt, when its bytes do not make exactly count elements.
+    bool ReadArrayInto(void* out, int32_t count, char code);
     // ---- end of the field read interface ----
 
 private:

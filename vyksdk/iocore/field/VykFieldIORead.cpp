@@ -693,3 +693,33 @@ const uint64_t* VykFieldIO::ReadUInt64Array(int32_t* count)
 {
     return ReadArrayAt<uint64_t>(count, VykValueCode::kInt64Array, &VykFieldInstance::GetUInt64Array);
 }
+
+int32_t VykFieldIO::GetArrayCountAhead(char code)
+{
+    VykFieldInstance* instance = CurrentReadInstance();
+    VykFieldList* list = mCore->currentFields;
+    // Booleans and bytes are left to their readers, which normalise or widen them.
+    const bool straight = code == VykValueCode::kInt32Array || code == VykValueCode::kInt64Array ||
+                          code == VykValueCode::kFloatArray || code == VykValueCode::kDoubleArray;
+    if (!instance || !straight || !list->IsBinary())
+        return -1;
+    const int32_t index = instance->GetValueCursor();
+    if (instance->GetValueType(index) != code)
+        return -1;
+    return instance->GetBinaryArrayCount(index, list->IsBigEndian(), VykArrayElementSize(code));
+}
+
+bool VykFieldIO::ReadArrayInto(void* out, int32_t count, char code)
+{
+    VykFieldInstance* instance = CurrentReadInstance();
+    VykFieldList* list = mCore->currentFields;
+    if (!instance || count <= 0 || !list->IsBinary())
+        return false;
+    const int32_t index = instance->GetValueCursor();
+    instance->SetValueCursor(index + 1);
+    if (instance->GetValueType(index) == code &&
+        instance->DecodeBinaryArrayInto(index, list->IsBigEndian(), VykArrayElementSize(code), out, count))
+        return true;
+    ReportCorruptValue();
+    return false;
+}

@@ -568,64 +568,105 @@ const void* VykFieldInstance::GetRaw(int32_t index, bool bigEndian, int32_t* len
     return payload + 4;
 }
 
-uint8_t* VykFieldInstance::DecodeBinaryArray(int32_t index, bool bigEndian, uint32_t elementSize, size_t alignment,
-                                             bool inPlace, int32_t* count, bool* malformed)
+const uint8_t* VykFieldInstance::ParseBinaryArray(int32_t index, bool bigEndian, uint32_t elementSize,
+                                                  BinaryArray* array, bool* malformed)
 {
-    *count = 0;
     *malformed = false;
     int64_t available = 0;
     const uint8_t* payload = mValues.GetPayload(index, &available);
     if (!payload || VykArrayElementSize(static_cast<char>(payload[-1])) == 0)
         return nullptr;
-    // An array value from here on: every early return is a malformed one,
-    // but for the empty array.
+    // An array value from here on: every early return is a malformed one.
     *malformed = true;
     if (available < kVykArrayHeaderSize)
         return nullptr;
-    const uint32_t elements = VykLoadU32(payload, bigEndian);
-    const uint8_t encoding = payload[4];
-    const uint32_t length = VykLoadU32(payload + 8, bigEndian);
+    array->elements = VykLoadU32(payload, bigEndian);
+    array->encoding = payload[4];
+    array->length = VykLoadU32(payload + 8, bigEndian);
     // The count is handed out as an int32; with at most 8-byte elements the
     // byte size then cannot overflow.
-    if (encoding >= 2 || elements > static_cast<uint32_t>(INT32_MAX) ||
-        static_cast<int64_t>(length) > available - kVykArrayHeaderSize)
+    if (array->encoding >= 2 || array->elements > static_cast<uint32_t>(INT32_MAX) ||
+        static_cast<int64_t>(array->length) > available - kVykArrayHeaderSize)
         return nullptr;
-    const uint64_t bytes = static_cast<uint64_t>(elements) * elementSize;
     const uint8_t* data = payload + kVykArrayHeaderSize;
-    if (elements == 0) {
+    if (array->elements == 0) {
         // Empty: no byte stored, or a stream that inflates to nothing.
-        *malformed = encoding == 0 ? length != 0 : !vyk_field_list_detail::InflatesToNothing(data, length);
+        *malformed = array->encoding == 0 ? array->length != 0
+                                          : !vyk_field_list_detail::InflatesToNothing(data, array->length);
         return nullptr;
     }
-    const bool swap = bigEndian && elementSize > 1;
-    uint8_t* out = nullptr;
-    if (encoding == 1) {
-        if (length == 0 || bytes > static_cast<uint64_t>(length) * vyk_field_list_detail::kMaxInflateRatio)
-            return nullptr;
-        out = static_cast<uint8_t*>(mValues.ReplaceScratch(static_cast<size_t>(bytes)));
+    const uint64_t bytes = static_cast<uint64_t>(array->elements) * elementSize;
+    if (array->encoding == 0 ? bytes != array->length
+                             : array->length == 0 ||
+                                   bytes > static_cast<uint64_t>(array->length) *
+                                               vyk_field_list_detail::kMaxInflateRatio ||
+                                   !VykCompressor::MayInflateTo(data, static_cast<int32_t>(array->length), bytes))
+        return nullptr;
+    *malformed = false;
+    return data;
+}
+
+bool VykFieldInstance::DecodeBinaryArrayData(const uint8_t* data, const BinaryArray& array, uint32_t elementSize,
+                                             bool bigEndian, void* out)
+{
+    const uint64_t bytes = static_cast<uint64_t>(array.elements) * elementSize;
+    if (array.encoding == 1) {
         uint64_t produced = 0;
         VykCompressor compressor;
-        const int32_t consumed = compressor.InflateInto(out, bytes, data, static_cast<int32_t>(length), &produced);
+        const int32_t consumed =
+            compressor.InflateInto(out, bytes, data, static_cast<int32_t>(array.length), &produced);
         // The stream must take exactly its bytes and fill exactly the array.
-        if (consumed != static_cast<int32_t>(length) || produced != bytes)
-            return nullptr;
+        if (consumed != static_cast<int32_t>(array.length) || produced != bytes)
+            return false;
     } else {
-        if (bytes != length)
-            return nullptr;
-        // The value list lives as long as the instance and is never written,
-        // so an array that needs no change is used where it lies.
-        if (inPlace && !swap && reinterpret_cast<uintptr_t>(data) % alignment == 0) {
-            *malformed = false;
-            *count = static_cast<int32_t>(elements);
-            return const_cast<uint8_t*>(data);
-        }
-        out = static_cast<uint8_t*>(mValues.ReplaceScratch(static_cast<size_t>(bytes)));
         std::memcpy(out, data, static_cast<size_t>(bytes));
     }
-    if (swap)
-        vyk_field_list_detail::SwapElements(out, elements, elementSize);
-    *malformed = false;
-    *count = static_cast<int32_t>(elements);
+    if (bigEndian && elementSize > 1)
+        vyk_field_list_detail::SwapElements(static_cast<uint8_t*>(out), array.elements, elementSize);
+    return true;
+}
+
+int32_t VykFieldInstance::GetBinaryArrayCount(int32_t index, bool bigEndian, uint32_t elementSize)
+{
+    BinaryArray array;
+    bool malformed = false;
+    if (!mValues.IsBinary() || !ParseBinaryArray(index, bigEndian, elementSize, &array, &malformed))
+        return -1;
+    return static_cast<int32_t>(array.elements);
+}
+
+bool VykFieldInstance::DecodeBinaryArrayInto(int32_t index, bool bigEndian, uint32_t elementSize, void* out,
+                                             int32_t count)
+{
+    BinaryArray array;
+    bool malformed = false;
+    const uint8_t* data = ParseBinaryArray(index, bigEndian, elementSize, &array, &malformed);
+    return data && out && array.elements == static_cast<uint32_t>(count) &&
+           DecodeBinaryArrayData(data, array, elementSize, bigEndian, out);
+}
+
+uint8_t* VykFieldInstance::DecodeBinaryArray(int32_t index, bool bigEndian, uint32_t elementSize, size_t alignment,
+                                             bool inPlace, int32_t* count, bool* malformed)
+{
+    *count = 0;
+    BinaryArray array;
+    const uint8_t* data = ParseBinaryArray(index, bigEndian, elementSize, &array, malformed);
+    if (!data)
+        return nullptr;
+    // The value list lives as long as the instance and is never written,
+    // so an array that needs no change is used where it lies.
+    const bool swap = bigEndian && elementSize > 1;
+    if (array.encoding == 0 && inPlace && !swap && reinterpret_cast<uintptr_t>(data) % alignment == 0) {
+        *count = static_cast<int32_t>(array.elements);
+        return const_cast<uint8_t*>(data);
+    }
+    const uint64_t bytes = static_cast<uint64_t>(array.elements) * elementSize;
+    auto* out = static_cast<uint8_t*>(mValues.ReplaceScratch(static_cast<size_t>(bytes)));
+    if (!DecodeBinaryArrayData(data, array, elementSize, bigEndian, out)) {
+        *malformed = true;
+        return nullptr;
+    }
+    *count = static_cast<int32_t>(array.elements);
     return out;
 }
 

@@ -198,6 +198,15 @@ public:
     VykFieldArray<uint64_t> GetUInt64Array(int32_t index, bool bigEndian, VykFieldList* list);
     VykFieldArray<float> GetFloatArray(int32_t index, bool bigEndian, VykFieldList* list);
     VykFieldArray<double> GetDoubleArray(int32_t index, bool bigEndian, VykFieldList* list);
+    // The element count of binary array value index for elementSize-byte
+    // elements, known before any block is made for it: its header is sound
+    // and its stored bytes can make that many elements. -1 for any other
+    // value (an empty, malformed or ASCII one included).
+    int32_t GetBinaryArrayCount(int32_t index, bool bigEndian, uint32_t elementSize);
+    // Decodes that array straight into out (room for count elements, the
+    // count GetBinaryArrayCount gave); false when its bytes do not make
+    // exactly count elements, with out's contents undefined.
+    bool DecodeBinaryArrayInto(int32_t index, bool bigEndian, uint32_t elementSize, void* out, int32_t count);
 
 private:
     // The kinds of array element, for the one decoder of every array reader.
@@ -214,6 +223,20 @@ private:
     // the byte length, a stream that does not inflate to exactly the count).
     uint8_t* DecodeBinaryArray(int32_t index, bool bigEndian, uint32_t elementSize, size_t alignment, bool inPlace,
                                int32_t* count, bool* malformed);
+    // The header of a binary array value and where its stored bytes start.
+    struct BinaryArray
+    {
+        uint32_t elements = 0;
+        uint8_t encoding = 0;
+        uint32_t length = 0;
+    };
+    // The stored bytes of array value index with at least one element when
+    // its header is sound; null otherwise, malformed telling an array value
+    // whose header contradicts its bytes.
+    const uint8_t* ParseBinaryArray(int32_t index, bool bigEndian, uint32_t elementSize, BinaryArray* array,
+                                    bool* malformed);
+    static bool DecodeBinaryArrayData(const uint8_t* data, const BinaryArray& array, uint32_t elementSize,
+                                      bool bigEndian, void* out);
     // The ASCII form: the nested "*N" block of value index (through list).
     // False when the value is not such an array or its block does not hold
     // exactly N values; "*0" with an empty block is the empty array.

@@ -8,6 +8,7 @@
 #include "vyksdk/conversion/VykSceneValidator.h"
 #include "vyksdk/formats/vyk/v7/VykFieldValueLists.h"
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordCoding.h"
+#include "vyksdk/formats/vyk/v7/VykStraightArrays.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
@@ -102,6 +103,19 @@ int VykNativeReader7Impl::ReadPointArray(VykGeometryBase* geometry, const char* 
     VykFieldIO& io = *fieldIO;
     if (!io.BeginReadFieldInstance(field, 0))
         return -1;
+    // A geometry without points takes a binary array straight into its
+    // control points (w as the zero a new point has).
+    const int32_t tuples = VykStraightTupleCount(io, components);
+    if (tuples > 0 && geometry->GetControlPointsCount() == 0) {
+        VykVector4* points = geometry->InitControlPointsForOverwrite(tuples);
+        static_assert(sizeof(VykVector4) == 4 * sizeof(double), "control points are four packed doubles");
+        static const double kNoWeight = 0.0;
+        const bool read = points && VykReadDoubleTuplesInto(io, &points[0][0], tuples, components, 4, &kNoWeight);
+        if (!read)
+            geometry->SetControlPointCount(0);
+        io.EndReadField();
+        return read ? tuples * components : 0;
+    }
     int32_t count = 0;
     const double* values = VykReadDoubleList(io, &count);
     if (!values || count < 0)

@@ -6,6 +6,8 @@
 
 #include "vyksdk/conversion/VykSceneValidator.h"
 #include "vyksdk/formats/vyk/v7/VykFieldValueLists.h"
+#include "vyksdk/formats/vyk/v7/VykStraightArrays.h"
+#include "vyksdk/iocore/field/VykBinaryRecord.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/geometry/VykGeometry.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace vyk_native_reader7_layers_detail {
@@ -53,6 +56,52 @@ void FillArray(VykLayerElementArrayTemplate<T>& array, const Source* values, int
         out[i] = item;
     }
     array.Release(&out);
+}
+
+// Reads the binary double array at the cursor straight into array: count
+// / components elements, each of its components from the file and the rest
+// of T's doubles from blank. The elements read (0, the array emptied, for a
+// damaged value), or -1 when the value is not for that path and the list
+// readers take it.
+template <typename T>
+int ReadElementsStraight(VykFieldIO& io, VykLayerElementArrayTemplate<T>& array, int components, const T& blank)
+{
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % sizeof(double) == 0, "elements of packed doubles");
+    constexpr int kSlots = static_cast<int>(sizeof(T) / sizeof(double));
+    const int32_t tuples = components <= kSlots ? VykStraightTupleCount(io, components) : -1;
+    if (tuples <= 0)
+        return -1;
+    T* out = array.LockForOverwrite(tuples);
+    if (!out)
+        return -1;
+    const double* fill = reinterpret_cast<const double*>(&blank) + components;
+    const bool read = VykReadDoubleTuplesInto(io, reinterpret_cast<double*>(out), tuples, components, kSlots, fill);
+    array.Release(&out);
+    if (read)
+        return tuples;
+    array.Resize(0);
+    return 0;
+}
+
+// Reads the binary int array at the cursor straight into array: its
+// elements (valid while the array is left as it is) and their count; for a
+// damaged value the array emptied and no element. Null when the value is
+// not for that path and the list readers take it.
+const int32_t* ReadIndexStraight(VykFieldIO& io, VykLayerElementArrayTemplate<int>& array, int32_t* count)
+{
+    static constexpr int32_t kNoIndex = 0;
+    const int32_t ahead = io.GetArrayCountAhead(VykValueCode::kInt32Array);
+    int* out = ahead > 0 ? array.LockForOverwrite(ahead) : nullptr;
+    if (!out)
+        return nullptr;
+    const int32_t* values = out;
+    const bool read = io.ReadArrayInto(out, ahead, VykValueCode::kInt32Array);
+    array.Release(&out);
+    *count = read ? ahead : 0;
+    if (read)
+        return values;
+    array.Resize(0);
+    return &kNoIndex;
 }
 
 } // namespace vyk_native_reader7_layers_detail
@@ -107,10 +156,13 @@ int VykNativeReader7Impl::ReadIndexArray(const char* field, VykLayerElementArray
     if (!io.BeginReadField(field))
         return 0;
     int32_t count = 0;
-    const int32_t* values = VykReadIntList(io, &count);
-    if (!values || count < 0)
-        count = 0;
-    FillArray(element.GetIndexArray(), values, count, 1, 0);
+    const int32_t* values = ReadIndexStraight(io, element.GetIndexArray(), &count);
+    if (!values) {
+        values = VykReadIntList(io, &count);
+        if (!values || count < 0)
+            count = 0;
+        FillArray(element.GetIndexArray(), values, count, 1, 0);
+    }
     io.EndReadField();
     const int expected = ExpectedElementCount(owner, element.GetMappingMode());
     if (!strictCheck || expected < 0)
@@ -204,10 +256,13 @@ void VykNativeReader7Impl::ReadVectorElements(VykLayerContainer* owner, int type
             const int version = ReadElementHead(*element, 101, false);
             bool kept = true;
             if (io.BeginReadField(names.values)) {
-                int32_t count = 0;
-                const double* values = VykReadDoubleList(io, &count);
-                const int elements = values && count > 0 ? count / 3 : 0;
-                FillArray(element->GetDirectArray(), values, elements, 3, VykVector4());
+                int elements = ReadElementsStraight(io, element->GetDirectArray(), 3, VykVector4());
+                if (elements < 0) {
+                    int32_t count = 0;
+                    const double* values = VykReadDoubleList(io, &count);
+                    elements = values && count > 0 ? count / 3 : 0;
+                    FillArray(element->GetDirectArray(), values, elements, 3, VykVector4());
+                }
                 io.EndReadField();
                 kept = CheckElementCount(*element, owner, elements, names.word);
             }
@@ -295,10 +350,13 @@ void VykNativeReader7Impl::ReadLayerElementsOfKind(VykLayerContainer* owner, int
                                      const char* word) {
             if (!io.BeginReadField(name))
                 return;
-            int32_t count = 0;
-            const double* values = VykReadDoubleList(io, &count);
-            const int elements = values && count > 0 ? count / components : 0;
-            FillArray(array, values, elements, components, blank);
+            int elements = ReadElementsStraight(io, array, components, blank);
+            if (elements < 0) {
+                int32_t count = 0;
+                const double* values = VykReadDoubleList(io, &count);
+                elements = values && count > 0 ? count / components : 0;
+                FillArray(array, values, elements, components, blank);
+            }
             io.EndReadField();
             CheckElementCount(*arrays, owner, elements, word);
         };
