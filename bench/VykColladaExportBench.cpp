@@ -2,7 +2,12 @@
 // document: normals and UVs by polygon vertex, one material. Reports the time
 // per triangle (to compare the two sizes) and the bytes written per second.
 // Then a document of 64 animated boxes read and written again: the export
-// time against the import time of the same document.
+// time against the import time of the same document. Then scenes of 10,000
+// (and, named in the filter, 100,000) one-quad objects written by our writer
+// and by the second exporter in turn: CPU time and peak heap of each, and
+// ours over theirs.
+#include "bench/VykBenchHeapCount.h"
+#include "bench/VykBenchHeapPolicy.h"
 #include "vyksdk/formats/collada/VykColladaReader.h"
 #include "vyksdk/formats/collada/VykColladaWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -17,10 +22,16 @@
 
 #include <benchmark/benchmark.h>
 
+#ifdef VYK_HAVE_ASSIMP
+#include <assimp/Exporter.hpp>
+#include <assimp/scene.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -248,6 +259,137 @@ void ExportAnimatedBoxes(benchmark::State& state)
     manager->Destroy();
 }
 BENCHMARK(ExportAnimatedBoxes)->Unit(benchmark::kMillisecond);
+
+// ---- Scenes of many one-quad objects, against the second exporter.
+
+// Each object is a node with a mesh of its own: one quad of four points.
+void AddQuads(VykScene* scene, int objects)
+{
+    for (int i = 0; i < objects; ++i) {
+        const std::string name = "Quad" + std::to_string(i);
+        VykNode* node = VykNode::Create(scene, name.c_str());
+        scene->GetRootNode()->AddChild(node);
+        VykMesh* mesh = VykMesh::Create(scene, (name + "Mesh").c_str());
+        node->SetNodeAttribute(mesh);
+        mesh->InitControlPoints(4);
+        const double x = i;
+        mesh->SetControlPointAt(VykVector4(x, 0, 0, 1), 0);
+        mesh->SetControlPointAt(VykVector4(x + 0.5, 0, 0, 1), 1);
+        mesh->SetControlPointAt(VykVector4(x + 0.5, 1, 0, 1), 2);
+        mesh->SetControlPointAt(VykVector4(x, 1, 0, 1), 3);
+        mesh->BeginPolygon();
+        for (int point = 0; point < 4; ++point)
+            mesh->AddPolygon(point);
+        mesh->EndPolygon();
+    }
+}
+
+// The path of the document an export of that many objects writes.
+std::string QuadsPath(int objects, const char* who)
+{
+    return "/tmp/vykdaequads-" + std::to_string(objects) + "-" + who + "-" + std::to_string(VykPlatformProcessId()) +
+           ".dae";
+}
+
+bool ExportScene(VykManager* manager, VykScene* scene, const std::string& path, VykStatus& status)
+{
+    VykColladaWriter writer(manager, 0, &status);
+    const bool written = writer.FileCreate(path.c_str()) && writer.Write(scene);
+    writer.FileClose();
+    return written;
+}
+
+#ifdef VYK_HAVE_ASSIMP
+// The same objects as the second exporter's scene: a mesh of one quad per
+// child node, and the one material its scenes must hold.
+aiScene* PeerQuads(int objects)
+{
+    auto* scene = new aiScene();
+    scene->mNumMaterials = 1;
+    scene->mMaterials = new aiMaterial*[1]{new aiMaterial()};
+    scene->mNumMeshes = static_cast<unsigned>(objects);
+    scene->mMeshes = new aiMesh*[objects];
+    scene->mRootNode = new aiNode("scene");
+    scene->mRootNode->mNumChildren = static_cast<unsigned>(objects);
+    scene->mRootNode->mChildren = new aiNode*[objects];
+    for (int i = 0; i < objects; ++i) {
+        auto* mesh = new aiMesh();
+        mesh->mName = ("Quad" + std::to_string(i) + "Mesh").c_str();
+        mesh->mPrimitiveTypes = aiPrimitiveType_POLYGON;
+        mesh->mNumVertices = 4;
+        const float x = static_cast<float>(i);
+        mesh->mVertices = new aiVector3D[4]{{x, 0, 0}, {x + 0.5f, 0, 0}, {x + 0.5f, 1, 0}, {x, 1, 0}};
+        mesh->mNumFaces = 1;
+        mesh->mFaces = new aiFace[1];
+        mesh->mFaces[0].mNumIndices = 4;
+        mesh->mFaces[0].mIndices = new unsigned[4]{0, 1, 2, 3};
+        scene->mMeshes[i] = mesh;
+        auto* node = new aiNode(("Quad" + std::to_string(i)).c_str());
+        node->mParent = scene->mRootNode;
+        node->mNumMeshes = 1;
+        node->mMeshes = new unsigned[1]{static_cast<unsigned>(i)};
+        scene->mRootNode->mChildren[i] = node;
+    }
+    return scene;
+}
+#endif
+
+// Argument: the object count. Each iteration writes the scene with our
+// writer, then with the second exporter; the counters give the CPU time per
+// object of each, the peak heap of one more export of each, and the ratios.
+// 100,000 objects run only when the filter names the count.
+void ManyObjectsExport(benchmark::State& state)
+{
+    const int objects = static_cast<int>(state.range(0));
+    if (objects > 10000 && benchmark::GetBenchmarkFilter().find(std::to_string(objects)) == std::string::npos) {
+        state.SkipWithError("opt-in: name the count in --benchmark_filter");
+        return;
+    }
+    VykManager* manager = VykManager::Create();
+    VykScene* scene = VykScene::Create(manager, "scene");
+    AddQuads(scene, objects);
+    const std::string ourPath = QuadsPath(objects, "ours");
+    VykStatus status;
+    const auto ourExport = [&] { return ExportScene(manager, scene, ourPath, status); };
+#ifdef VYK_HAVE_ASSIMP
+    aiScene* peerScene = PeerQuads(objects);
+    const std::string peerPath = QuadsPath(objects, "peer");
+    Assimp::Exporter exporter;
+    const auto peerExport = [&] { return exporter.Export(peerScene, "collada", peerPath) == aiReturn_SUCCESS; };
+#endif
+    std::clock_t ours = 0;
+    std::clock_t peer = 0;
+    for (auto _ : state) {
+        std::clock_t start = std::clock();
+        if (!ourExport())
+            state.SkipWithError(status.GetErrorString());
+        ours += std::clock() - start;
+#ifdef VYK_HAVE_ASSIMP
+        start = std::clock();
+        if (!peerExport())
+            state.SkipWithError("peer export failed");
+        peer += std::clock() - start;
+#endif
+    }
+    const double perObject = 1e6 / CLOCKS_PER_SEC / (static_cast<double>(objects) * state.iterations());
+    const double ourPeak = double(vyk_bench_heap_count::PeakBytesOf(ourExport)) / (1024.0 * 1024.0);
+    state.counters["ours_us"] = ours * perObject;
+    state.counters["ours_peakMB"] = ourPeak;
+    state.counters["ours_MB"] = double(std::filesystem::file_size(ourPath)) / (1024.0 * 1024.0);
+    std::remove(ourPath.c_str());
+#ifdef VYK_HAVE_ASSIMP
+    const double peerPeak = double(vyk_bench_heap_count::PeakBytesOf(peerExport)) / (1024.0 * 1024.0);
+    state.counters["peer_us"] = peer * perObject;
+    state.counters["peer_peakMB"] = peerPeak;
+    state.counters["time_ratio"] = peer > 0 ? double(ours) / double(peer) : 0.0;
+    state.counters["peak_ratio"] = peerPeak > 0 ? ourPeak / peerPeak : 0.0;
+    std::remove(peerPath.c_str());
+    delete peerScene;
+#endif
+    manager->Destroy();
+}
+BENCHMARK(ManyObjectsExport)->ArgName("objects")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace vyk_collada_export_bench
 

@@ -283,6 +283,53 @@ TEST_F(ColladaWriterTest, NurbsSurfacesAreWrittenAsTriangleMeshes)
     ExpectPeersAccept(path);
 }
 
+// A geometry that one node holds alone is saved as soon as it is written,
+// one that several nodes share stays in the document to the end: each keeps
+// its place in the library, triangulated or not.
+TEST_F(ColladaWriterTest, GeometriesKeepTheirOrderWhetherSavedEarlyOrShared)
+{
+    const auto addNode = [this](const char* name) {
+        VykNode* node = VykNode::Create(mScene, name);
+        mScene->GetRootNode()->AddChild(node);
+        return node;
+    };
+    TwoQuads(mScene, addNode("First"));
+    VykMesh* shared = TwoQuads(mScene, addNode("SharedA"));
+    addNode("SharedB")->SetNodeAttribute(shared);
+    TwoQuads(mScene, addNode("Last"));
+    const auto occurrences = [](const std::string& text, const std::string& part) {
+        int count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    };
+    for (const bool triangulate : {true, false}) {
+        SetOption("Triangulate", triangulate);
+        const std::string path = Export(triangulate ? "order-triangles.dae" : "order-polygons.dae");
+        const std::string text = ReadText(path);
+        SCOPED_TRACE(text);
+        EXPECT_EQ(occurrences(text, "<library_geometries>"), 1);
+        EXPECT_EQ(occurrences(text, "<geometry "), 3);
+        const size_t first = text.find("<geometry id=\"First-lib\"");
+        const size_t sharedAt = text.find("<geometry id=\"SharedA-lib\"");
+        const size_t last = text.find("<geometry id=\"Last-lib\"");
+        ASSERT_NE(last, std::string::npos);
+        EXPECT_LT(first, sharedAt);
+        EXPECT_LT(sharedAt, last);
+        EXPECT_LT(last, text.find("</library_geometries>"));
+        EXPECT_EQ(occurrences(text, triangulate ? "<triangles " : "<polylist "), 3);
+        VykScene* back = ReadBack(path, "back");
+        ASSERT_NE(back, nullptr);
+        for (const char* name : {"First", "SharedA", "SharedB", "Last"}) {
+            VykNode* node = back->FindNodeByName(name);
+            ASSERT_NE(node, nullptr) << name;
+            ASSERT_NE(node->GetMesh(), nullptr) << name;
+            EXPECT_EQ(node->GetMesh()->GetPolygonCount(), triangulate ? 4 : 2) << name;
+        }
+        back->Destroy();
+    }
+}
+
 TEST_F(ColladaWriterTest, TinyAndHugeNumbersReadBackExactly)
 {
     // A 0.12 mm triangle far from the origin's scale, tiny and huge

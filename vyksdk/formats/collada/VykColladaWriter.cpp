@@ -206,6 +206,8 @@ void VykColladaWriter::ResetLibraries()
     mEffects.clear();
     mImages.clear();
     mMorphTargets.clear();
+    mSavedGeometries.clear();
+    ReleasePassingMesh();
     mWrittenMeshes.clear();
     mMorphWeights.clear();
     mTextureMaterials.clear();
@@ -321,6 +323,7 @@ bool VykColladaWriter::PostprocessScene(VykScene& scene)
     mExportStacks.clear();
     mExportLayers.clear();
     mWrittenGeometry.Clear();
+    ReleasePassingMesh();
     mLentNames.Restore(scene);
     if (mNamedScene)
         scene.SetName("");
@@ -352,8 +355,13 @@ bool VykColladaWriter::Write(VykDocument* document)
         return false;
     }
     mScene = &scene;
-    xmlNodePtr root = W::NewElement("COLLADA");
+    mDocument = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
+    if (mDocument)
+        mDocument->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>("utf-8"));
+    xmlNodePtr root = mDocument && mDocument->encoding ? W::NewElement("COLLADA") : nullptr;
     if (!root) {
+        xmlFreeDoc(mDocument);
+        mDocument = nullptr;
         mSuccess = false;
         PostprocessScene(scene);
         Fail("Out of memory");
@@ -387,7 +395,7 @@ bool VykColladaWriter::Write(VykDocument* document)
         mSuccess = false;
     }
 
-    xmlDocPtr xml = nullptr;
+    bool save = false;
     if (mSuccess && AdvanceProgress(mFileName.Buffer())) {
         xmlNodePtr previous = asset;
         for (xmlNodePtr* library : LibrarySlots()) {
@@ -401,9 +409,12 @@ bool VykColladaWriter::Write(VykDocument* document)
                       std::to_string(VykColladaReader::kMaxDepth) + " levels deep, deeper than COLLADA files are read");
             mSuccess = false;
         } else {
-            xml = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
-            mSuccess = xml != nullptr;
+            save = true;
         }
+    }
+    if (save) {
+        xmlDocSetRootElement(mDocument, root);
+        mSuccess = SaveDocument(root);
     }
     // Libraries that were not linked are freed; the others go with the tree.
     for (xmlNodePtr* slot : LibrarySlots()) {
@@ -411,13 +422,11 @@ bool VykColladaWriter::Write(VykDocument* document)
             xmlFreeNode(*slot);
         *slot = nullptr;
     }
-    if (xml) {
-        xmlDocSetRootElement(xml, root);
-        mSuccess = SaveDocument(xml);
-        xmlFreeDoc(xml);
-    } else {
+    if (!save)
         xmlFreeNode(root);
-    }
+    mSavedGeometries.clear();
+    xmlFreeDoc(mDocument);
+    mDocument = nullptr;
     PostprocessScene(scene);
     mScene = nullptr;
     if (mCancelled && mStatus)
@@ -427,18 +436,52 @@ bool VykColladaWriter::Write(VykDocument* document)
     return mSuccess;
 }
 
-bool VykColladaWriter::SaveDocument(xmlDocPtr document)
+bool VykColladaWriter::SaveDocument(xmlNodePtr root)
 {
+    using namespace vyk_collada_writer_detail;
     if (!mFile.IsOpen()) {
         Fail("File not opened");
         return false;
     }
-    // Saved into the file buffer by buffer, with the same encoder and
-    // formatting as a save to memory, rather than copied whole first.
-    vyk_collada_writer_detail::FileSink sink{&mFile, false, 0};
-    xmlOutputBufferPtr output = xmlOutputBufferCreateIO(vyk_collada_writer_detail::WriteToFile, nullptr, &sink,
-                                                        xmlFindCharEncodingHandler("utf-8"));
-    const bool written = output && xmlSaveFormatFileTo(output, document, "utf-8", 1) > 0 && !sink.failed;
+    // Written into the file buffer by buffer, as a formatted save of the
+    // whole document writes it: the root's children one level deep, each on
+    // its own line, and the saved geometries in their place.
+    FileSink sink{&mFile, false, 0};
+    xmlOutputBufferPtr output =
+        xmlOutputBufferCreateIO(WriteToFile, nullptr, &sink, xmlFindCharEncodingHandler("utf-8"));
+    const auto write = [output](std::string_view text) {
+        xmlOutputBufferWrite(output, static_cast<int>(text.size()), text.data());
+    };
+    if (output) {
+        write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<COLLADA xmlns=\"");
+        write(kNamespace);
+        write("\" version=\"1.4.1\">\n");
+        for (xmlNodePtr child = root->children; child; child = child->next) {
+            write("  ");
+            if (child != mLibraryGeometries || mSavedGeometries.empty()) {
+                xmlNodeDumpOutput(output, mDocument, child, 1, 1, "utf-8");
+                write("\n");
+                continue;
+            }
+            // The saved runs, each after the element it follows.
+            write("<library_geometries>\n");
+            auto run = mSavedGeometries.begin();
+            for (xmlNodePtr geometry = child->children;; geometry = geometry->next) {
+                for (; run != mSavedGeometries.end() && run->first == (geometry ? geometry->prev : child->last); ++run)
+                    write(run->second);
+                if (!geometry)
+                    break;
+                write("    ");
+                xmlNodeDumpOutput(output, mDocument, geometry, 2, 1, "utf-8");
+                write("\n");
+            }
+            write("  </library_geometries>\n");
+        }
+        write("</COLLADA>\n");
+    }
+    bool written = output && output->error == 0;
+    if (output)
+        written = xmlOutputBufferClose(output) >= 0 && written && !sink.failed;
     // The file's last buffer reaches the disk when it is closed.
     const bool closed = mFile.Close();
     if (!closed && sink.error == 0)
@@ -449,6 +492,24 @@ bool VykColladaWriter::SaveDocument(xmlDocPtr document)
         return false;
     }
     return true;
+}
+
+bool VykColladaWriter::SaveGeometry(xmlNodePtr geometry)
+{
+    xmlUnlinkNode(geometry);
+    // Attribute texts are saved as the document's encoding asks.
+    xmlSetTreeDoc(geometry, mDocument);
+    xmlNodePtr after = mLibraryGeometries ? mLibraryGeometries->last : nullptr;
+    if (mSavedGeometries.empty() || mSavedGeometries.back().first != after)
+        mSavedGeometries.emplace_back(after, std::string());
+    std::string& text = mSavedGeometries.back().second;
+    text += "    ";
+    const bool saved = mSavedText.Append(text, mDocument, geometry, 2);
+    text += '\n';
+    xmlFreeNode(geometry);
+    if (!saved)
+        PostError("Out of memory");
+    return saved;
 }
 
 xmlNodePtr VykColladaWriter::ExportAsset(xmlNodePtr root, VykDocumentInfo* info)

@@ -13,6 +13,7 @@
 #include "vyksdk/io/VykFileWriter.h"
 #include "vyksdk/io/VykLentNames.h"
 #include "vyksdk/formats/collada/VykColladaElementWriter.h"
+#include "vyksdk/formats/collada/VykColladaWriterSavedText.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -104,7 +105,11 @@ private:
     void ResetLibraries();
     xmlNodePtr ExportAsset(xmlNodePtr root, VykDocumentInfo* info);
     xmlNodePtr ExportVisualScene(VykScene& scene);
-    bool SaveDocument(xmlDocPtr document);
+    // Writes the document of root: its libraries as mDocument saves them, the
+    // geometries saved early in their place.
+    bool SaveDocument(xmlNodePtr root);
+    // Saves a finished geometry of library_geometries into its text and frees it.
+    bool SaveGeometry(xmlNodePtr geometry);
     void Fail(const char* message);
     // id when no element of the document has it yet, else id with the first
     // free "_<n>"; the result is reserved.
@@ -146,6 +151,8 @@ private:
         VykNode* skeletonRoot = nullptr;
         std::vector<std::string> symbols;
         std::vector<size_t> slots;
+        // The mesh was made for its one node and goes before the next geometry.
+        bool passing = false;
     };
     bool ExportGeometryAttribute(xmlNodePtr target, VykNode* node);
     // The line as "lines" (once per line) and its instance in target: in the
@@ -162,6 +169,8 @@ private:
     void BindLineMaterial(xmlNodePtr instance, VykSurfaceMaterial* material, const std::string& symbol);
     // The node's geometry with its controllers, into the libraries; false after an error.
     bool ExportGeometry(VykNode* node, WrittenMesh& record);
+    // Destroys the mesh made for the last geometry that one node held alone.
+    void ReleasePassingMesh();
     bool IsAnimated(const VykProperty& property, int channel) const;
 
     // ---- Geometry
@@ -336,6 +345,19 @@ private:
     // export, the scene's own name.
     VykLentNames mLentNames;
     VykExportGeometry mWrittenGeometry{mManager};
+    // The mesh made (triangulated) for a geometry that one node holds alone,
+    // with no other attribute and no deformers: nothing reads it once its
+    // instance is written, so it is released before the next geometry is
+    // made and an export keeps one such mesh at a time.
+    VykExportGeometry mPassingGeometry{mManager};
+    WrittenMesh* mPassingRecord = nullptr;
+    // The document the tree is saved in. The geometries nothing changes once
+    // written are saved as text as soon as they are finished: runs of their
+    // text, each after the element of library_geometries it follows (null:
+    // before the first).
+    xmlDocPtr mDocument = nullptr;
+    std::vector<std::pair<xmlNodePtr, std::string>> mSavedGeometries;
+    VykColladaWriterSavedText mSavedText;
     VykAnimStack* mMadeStack = nullptr;
     bool mNamedScene = false;
 };

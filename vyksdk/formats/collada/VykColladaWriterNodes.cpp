@@ -509,10 +509,13 @@ bool VykColladaWriter::ExportGeometryAttribute(xmlNodePtr target, VykNode* node)
     // controllers, and each node instances it with its own materials.
     auto written = mWrittenMeshes.find(attribute);
     if (written == mWrittenMeshes.end()) {
+        ReleasePassingMesh();
         WrittenMesh record;
         if (!ExportGeometry(node, record))
             return false;
         written = mWrittenMeshes.emplace(attribute, std::move(record)).first;
+        if (written->second.passing)
+            mPassingRecord = &written->second;
     } else if (!ExportNodeMaterials(node, written->second.mesh, written->second.slots)) {
         return false;
     }
@@ -556,6 +559,14 @@ bool VykColladaWriter::ExportGeometryAttribute(xmlNodePtr target, VykNode* node)
     return true;
 }
 
+void VykColladaWriter::ReleasePassingMesh()
+{
+    mPassingGeometry.Clear();
+    if (mPassingRecord)
+        mPassingRecord->mesh = nullptr;
+    mPassingRecord = nullptr;
+}
+
 bool VykColladaWriter::ExportGeometry(VykNode* node, WrittenMesh& record)
 {
     using namespace vyk_collada_writer_nodes_detail;
@@ -573,8 +584,11 @@ bool VykColladaWriter::ExportGeometry(VykNode* node, WrittenMesh& record)
             return false;
         }
     } else {
+        VykMesh* own = node->GetMesh();
+        record.passing = attribute->GetNodeCount() == 1 && node->GetNodeAttributeCount() == 1 && own &&
+                         own->GetDeformerCount() == 0;
         // A mesh that cannot be triangulated keeps its polygons (written as a polylist).
-        geometry = mWrittenGeometry.MeshFor(attribute, mTriangulate, false);
+        geometry = (record.passing ? mPassingGeometry : mWrittenGeometry).MeshFor(attribute, mTriangulate, false);
     }
     VykMesh* deformed = type == VykAttributeType::Mesh ? node->GetMesh() : geometry;
     if (!geometry || !deformed) {
@@ -614,5 +628,6 @@ bool VykColladaWriter::ExportGeometry(VykNode* node, WrittenMesh& record)
     }
     record.controllerId = mControllerId;
     record.skeletonRoot = mSkeletonRoot;
-    return true;
+    // Nothing adds to the geometry of a mesh that one node holds alone.
+    return !record.passing || SaveGeometry(element);
 }
