@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,13 +112,16 @@ size_t WriteFloor(const FloorArrays& floor, const std::string& path)
     FILE* file = std::fopen(path.c_str(), "wb");
     size_t total = 0;
     bool ok = compressor && file;
-    std::vector<uint8_t> stream;
+    // One output block for every array, left as the heap gives it.
+    size_t largest = 0;
+    for (const auto& array : arrays)
+        largest = std::max(largest, compressor ? libdeflate_zlib_compress_bound(compressor, array.second) : 0);
+    const std::unique_ptr<uint8_t[]> stream(new uint8_t[largest + 1]);
     for (const auto& [data, bytes] : arrays) {
         if (!ok)
             break;
-        stream.resize(libdeflate_zlib_compress_bound(compressor, bytes));
-        const size_t length = libdeflate_zlib_compress(compressor, data, bytes, stream.data(), stream.size());
-        ok = length > 0 && std::fwrite(stream.data(), 1, length, file) == length;
+        const size_t length = libdeflate_zlib_compress(compressor, data, bytes, stream.get(), largest);
+        ok = length > 0 && std::fwrite(stream.get(), 1, length, file) == length;
         total += length;
     }
     if (file)

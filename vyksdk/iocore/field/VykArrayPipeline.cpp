@@ -1,15 +1,15 @@
 #include "vyksdk/iocore/field/VykArrayPipeline.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykPlatformCpu.h"
 
 #include <algorithm>
 #include <new>
 
 int VykArrayPipeline::WorkerCount()
 {
-    // One hardware thread is left to the consumer.
-    const int hardware = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(hardware - 1, 2, kMaxWorkers);
+    // One processor the process may use is left to the consumer.
+    return std::clamp(VykPlatformUsableCpuCount() - 1, 2, kMaxWorkers);
 }
 
 VykArrayPipeline::VykArrayPipeline(Work work, void* context) : mWork(work), mContext(context) {}

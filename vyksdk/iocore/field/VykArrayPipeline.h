@@ -21,8 +21,8 @@ public:
     // not throw; items touch only their own state.
     using Work = void (*)(void* context, void* item);
 
-    // The workers the pool starts: the machine's hardware threads but one,
-    // at least two and at most kMaxWorkers.
+    // The workers the pool starts: the processors the process may use but
+    // one, at least two and at most kMaxWorkers.
     static constexpr int kMaxWorkers = 8;
     static int WorkerCount();
 

@@ -501,6 +501,16 @@ VykFinishedStreams* VykCompressor::SetThreadFinishedStreams(VykFinishedStreams* 
     return previous;
 }
 
+const uint8_t* VykCompressor::FindFinishedStream(const void* data, int32_t count, int32_t elementSize,
+                                                 int32_t stride, int32_t components, int32_t level, size_t* length)
+{
+    VykArrayStreamKey key;
+    if (!vyk_compression_detail::tFinishedStreams ||
+        !MakeStreamKey(data, count, elementSize, stride, components, level, &key))
+        return nullptr;
+    return vyk_compression_detail::tFinishedStreams->FindStream(key, length);
+}
+
 int32_t VykCompressor::CompressArray(VykCompressionSink* sink, const void* data, int32_t count,
                                      int32_t elementSize, int32_t stride, int32_t components, int32_t level)
 {
@@ -518,12 +528,10 @@ int32_t VykCompressor::CompressArray(VykCompressionSink* sink, const void* data,
         handle.SetLevel(static_cast<uint32_t>(level));
         return handle.CompressStreamed(sink, data, count, elementSize, stride, components);
     }
-    VykArrayStreamKey key;
-    if (tFinishedStreams && MakeStreamKey(data, count, elementSize, stride, components, level, &key)) {
-        size_t length = 0;
-        if (const uint8_t* finished = tFinishedStreams->FindStream(key, &length))
-            return HandOutWhole(sink, finished, length);
-    }
+    size_t finishedLength = 0;
+    if (const uint8_t* finished =
+            FindFinishedStream(data, count, elementSize, stride, components, level, &finishedLength))
+        return HandOutWhole(sink, finished, finishedLength);
     libdeflate_compressor* compressor = tThreadDeflate.GetCompressor(level);
     if (!compressor)
         return 0;
