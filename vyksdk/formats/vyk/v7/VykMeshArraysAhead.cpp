@@ -179,6 +179,18 @@ void VykMeshArraysAhead::AddLayerJobs(VykMesh* mesh)
         if (values && count > 0)
             AddJob(values, count * static_cast<int32_t>(sizeof(int)), 1, 0, 1);
     };
+    // Colors and UVs: their values unless they are written by index alone,
+    // and their indices when they index the values.
+    const auto addDirectAndIndex = [&](auto* element, int32_t components) {
+        if (!element || element->GetReferenceMode() == eVykIndex)
+            return;
+        int32_t count = 0;
+        const auto* values = PlainElements(element->GetDirectArray(), &count);
+        if (values && count > 0)
+            AddJob(values, count, kDouble, static_cast<int32_t>(sizeof(*values)), components);
+        if (element->GetReferenceMode() == eVykIndexToDirect)
+            addIndex(element->GetIndexArray());
+    };
     // The arrays the writer's layer-element records hold, as it writes them.
     for (int l = 0; l < mesh->GetLayerCount(); ++l) {
         VykLayer* layer = mesh->GetLayer(l);
@@ -198,28 +210,12 @@ void VykMeshArraysAhead::AddLayerJobs(VykMesh* mesh)
             if (element->GetReferenceMode() != eVykDirect)
                 addIndex(element->GetIndexArray());
         }
-        if (auto* colors = static_cast<VykLayerElementVertexColor*>(
-                layer->GetLayerElementOfType(eVykLayerElementVertexColor));
-            colors && colors->GetReferenceMode() != eVykIndex) {
-            int32_t count = 0;
-            const VykColor* values = PlainElements(colors->GetDirectArray(), &count);
-            if (values && count > 0)
-                AddJob(values, count, kDouble, static_cast<int32_t>(sizeof(VykColor)), 4);
-            if (colors->GetReferenceMode() == eVykIndexToDirect)
-                addIndex(colors->GetIndexArray());
-        }
+        addDirectAndIndex(static_cast<VykLayerElementVertexColor*>(
+                              layer->GetLayerElementOfType(eVykLayerElementVertexColor)),
+                          4);
         for (int channel = kVykTextureChannelFirst; channel < kVykTextureChannelFirst + kVykTextureChannelCount;
-             ++channel) {
-            auto* uvs = static_cast<VykLayerElementUV*>(layer->GetLayerElementOfType(channel, true));
-            if (!uvs || uvs->GetReferenceMode() == eVykIndex)
-                continue;
-            int32_t count = 0;
-            const VykVector2* values = PlainElements(uvs->GetDirectArray(), &count);
-            if (values && count > 0)
-                AddJob(values, count, kDouble, static_cast<int32_t>(sizeof(VykVector2)), 2);
-            if (uvs->GetReferenceMode() == eVykIndexToDirect)
-                addIndex(uvs->GetIndexArray());
-        }
+             ++channel)
+            addDirectAndIndex(static_cast<VykLayerElementUV*>(layer->GetLayerElementOfType(channel, true)), 2);
     }
 }
 
