@@ -1,5 +1,8 @@
 #include "vyksdk/foundation/platform/VykPlatformCpu.h"
 
+#include <sched.h>
+#include <unistd.h>
+
 bool VykPlatformHasWideVectors()
 {
 #if defined(__x86_64__)
@@ -12,4 +15,14 @@ bool VykPlatformHasWideVectors()
 #else
     return false;
 #endif
+}
+
+int VykPlatformUsableCpuCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int>(online) : 1;
 }

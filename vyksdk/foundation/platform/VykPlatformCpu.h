@@ -5,3 +5,6 @@
 // text scans are built for; asked of the processor once. False on
 // processors other than x86-64.
 bool VykPlatformHasWideVectors();
+
+// The processors the calling thread may run on (its affinity mask), at least 1.
+int VykPlatformUsableCpuCount();

@@ -1,22 +1,21 @@
 #include "vyksdk/iocore/field/VykArrayPipeline.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykPlatformCpu.h"
 
 #include <algorithm>
 #include <new>
 
 int VykArrayPipeline::WorkerCount()
 {
-    // One hardware thread is left to the consumer.
-    const int hardware = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(hardware - 1, 2, kMaxWorkers);
+    // One processor the process may use is left to the consumer.
+    return std::clamp(VykPlatformUsableCpuCount() - 1, 2, kMaxWorkers);
 }
 
-VykArrayPipeline::VykArrayPipeline(Work work, void* context, size_t count)
-    : mWork(work), mContext(context), mState(count, kPending)
+VykArrayPipeline::VykArrayPipeline(Work work, void* context) : mWork(work), mContext(context) {}
+
+void VykArrayPipeline::StartWorkers()
 {
-    if (count == 0)
-        return;
     const int workers = WorkerCount();
     mWorkers.reserve(static_cast<size_t>(workers));
     for (int i = 0; i < workers; ++i) {
@@ -40,9 +39,20 @@ VykArrayPipeline::~VykArrayPipeline()
         worker.join();
 }
 
+size_t VykArrayPipeline::Add(void* item)
+{
+    // Workers read both lists under the lock; either may move as it grows.
+    std::lock_guard<std::mutex> lock(mMutex);
+    mState.push_back(kPending);
+    mItems.push_back(item);
+    return mState.size() - 1;
+}
+
 void VykArrayPipeline::SetLimit(size_t limit)
 {
     limit = std::min(limit, mState.size());
+    if (limit > mLimit && mWorkers.empty())
+        StartWorkers();
     size_t wake = 0;
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -61,17 +71,18 @@ void VykArrayPipeline::SetLimit(size_t limit)
 
 void VykArrayPipeline::Take(size_t index, bool run)
 {
+    std::unique_lock<std::mutex> lock(mMutex);
     if (index >= mState.size())
         return;
-    std::unique_lock<std::mutex> lock(mMutex);
     if (mState[index] == kPending && !run) {
         mState[index] = kDone;
         return;
     }
     if (mState[index] == kPending) {
         mState[index] = kRunning;
+        void* item = mItems[index];
         lock.unlock();
-        mWork(mContext, index);
+        mWork(mContext, item);
         lock.lock();
         mState[index] = kDone;
         return;
@@ -93,8 +104,9 @@ void VykArrayPipeline::RunWorker()
         if (mState[index] != kPending)
             continue;
         mState[index] = kRunning;
+        void* item = mItems[index];
         lock.unlock();
-        mWork(mContext, index);
+        mWork(mContext, item);
         lock.lock();
         mState[index] = kDone;
         mFinished.notify_all();

@@ -19,15 +19,17 @@ class VykArrayPipeline
 public:
     // The work of one item, on a worker or on the consumer's thread. It must
     // not throw; items touch only their own state.
-    using Work = void (*)(void* context, size_t index);
+    using Work = void (*)(void* context, void* item);
 
-    // The workers the pool starts: the machine's hardware threads but one,
-    // at least two and at most kMaxWorkers.
+    // The workers the pool starts: the processors the process may use but
+    // one, at least two and at most kMaxWorkers.
     static constexpr int kMaxWorkers = 8;
     static int WorkerCount();
 
-    // count items; no item may start before SetLimit allows it.
-    VykArrayPipeline(Work work, void* context, size_t count);
+    // No items yet; no item may start before SetLimit allows it. The workers
+    // start with the first item allowed: a pipeline that never gets one
+    // makes no thread.
+    VykArrayPipeline(Work work, void* context);
     // Waits for the items running, starts no other one, joins the workers.
     ~VykArrayPipeline();
     VykArrayPipeline(const VykArrayPipeline&) = delete;
@@ -37,6 +39,9 @@ public:
     void SetLimit(size_t limit);
     size_t GetLimit() const { return mLimit; }
     size_t GetCount() const { return mState.size(); }
+    // Adds an item after the last one (for the consumer only): its index.
+    // item is handed to the work as it is and must stay valid while it may run.
+    size_t Add(void* item);
     // Returns once item index is finished, running it here when no worker
     // has started it; with run false such an item is marked finished without
     // running. Out of range: nothing.
@@ -46,6 +51,7 @@ private:
     enum : uint8_t { kPending = 0, kRunning = 1, kDone = 2 };
 
     void RunWorker();
+    void StartWorkers();
 
     Work mWork;
     void* mContext;
@@ -53,6 +59,7 @@ private:
     std::condition_variable mStart;
     std::condition_variable mFinished;
     std::vector<uint8_t> mState;
+    std::vector<void*> mItems;
     // The next item a worker looks at, and the first one none may start.
     size_t mNext = 0;
     size_t mLimit = 0;

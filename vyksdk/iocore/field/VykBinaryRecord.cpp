@@ -1012,12 +1012,14 @@ int32_t VykBinaryRecordWriter::WriteArrayBytes(int32_t tupleCount, const void* d
     header[4] = compressed ? 1 : 0;
 
     const int32_t compressionLevel = mCore.compressionLevel;
+    const bool packed = stride == tupleSize;
+    const int32_t items = packed ? static_cast<int32_t>(rawBytes) : tupleCount;
+    const int32_t itemBytes = packed ? 1 : static_cast<int32_t>(elementSize);
+    const int32_t itemStride = packed ? 0 : static_cast<int32_t>(stride);
+    const int32_t itemComponents = packed ? 1 : components;
     const auto compress = [&](VykCompressionSink* sink) {
-        if (stride == tupleSize)
-            return VykCompressor::CompressArray(sink, data, static_cast<int32_t>(rawBytes), 1, 0, 1,
-                                                compressionLevel);
-        return VykCompressor::CompressArray(sink, data, tupleCount, static_cast<int32_t>(elementSize),
-                                            static_cast<int32_t>(stride), components, compressionLevel);
+        return VykCompressor::CompressArray(sink, data, items, itemBytes, itemStride, itemComponents,
+                                            compressionLevel);
     };
     const auto compressionFailed = [&] {
         status->SetCodeMessage(VykStatus::UnknownError, "Error writing compressed array data");
@@ -1028,7 +1030,17 @@ int32_t VykBinaryRecordWriter::WriteArrayBytes(int32_t tupleCount, const void* d
     const bool hold = ok && compressed && !VykFileCompressionSink::StoresInPlace(file);
     int32_t result = 0;
     int64_t stated = rawBytes;
-    if (hold) {
+    // A stream finished ahead (on a worker) is written from where it lies.
+    size_t finishedLength = 0;
+    const uint8_t* finished =
+        hold ? VykCompressor::FindFinishedStream(data, items, itemBytes, itemStride, itemComponents,
+                                                 compressionLevel, &finishedLength)
+             : nullptr;
+    if (finished && finishedLength <= static_cast<size_t>(INT32_MAX)) {
+        result = static_cast<int32_t>(finishedLength);
+        stated = result;
+    } else if (hold) {
+        finished = nullptr;
         result = compress(&held);
         stated = result >= 1 ? static_cast<int64_t>(held.GetLength()) : 0;
     }
@@ -1040,7 +1052,8 @@ int32_t VykBinaryRecordWriter::WriteArrayBytes(int32_t tupleCount, const void* d
         if (result < 1)
             compressionFailed();
         else if (ok)
-            written = static_cast<int64_t>(file->Write(held.GetBytes(), held.GetLength()));
+            written = static_cast<int64_t>(finished ? file->Write(finished, finishedLength)
+                                                    : file->Write(held.GetBytes(), held.GetLength()));
     } else if (ok && compressed) {
         VykFileCompressionSink sink(file);
         result = compress(&sink);

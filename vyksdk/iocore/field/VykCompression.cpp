@@ -226,7 +226,7 @@ public:
             mScratch = nullptr;
             mScratchSize = 0;
             mScratch = static_cast<uint8_t*>(VykRuntimeMalloc(size));
-            mScratchSize = size;
+            mScratchSize = mScratch ? size : 0;
         }
         return mScratch;
     }
@@ -241,16 +241,19 @@ private:
 thread_local ThreadDeflate tThreadDeflate;
 
 // A block of size bytes for one call: the thread's scratch, or a block of
-// the hooks' freed with this.
+// its own freed with this. Both come from the run-time allocator, since
+// worker threads compress too and the allocation hooks need not be
+// thread-safe; null when the block cannot be had.
 class ScratchBlock
 {
 public:
     explicit ScratchBlock(size_t size) : mBlock(tThreadDeflate.GetScratch(size))
     {
         if (!mBlock) {
-            mBlock = static_cast<uint8_t*>(VykMalloc(size));
+            mBlock = static_cast<uint8_t*>(VykRuntimeMalloc(size));
             mOwned = true;
-            VykPlatformAdviseLargeBlock(mBlock, size);
+            if (mBlock)
+                VykPlatformAdviseLargeBlock(mBlock, size);
         }
     }
     ScratchBlock(const ScratchBlock&) = delete;
@@ -258,7 +261,7 @@ public:
     ~ScratchBlock()
     {
         if (mOwned)
-            VykFree(mBlock);
+            VykRuntimeFree(mBlock);
     }
     uint8_t* Get() const { return mBlock; }
 
@@ -266,6 +269,38 @@ private:
     uint8_t* mBlock;
     bool mOwned = false;
 };
+
+// Copies count items of Size bytes, stride bytes apart, one after another.
+// A size known here makes each copy a few moves rather than a call.
+template <size_t Size>
+void GatherFixed(uint8_t* out, const uint8_t* in, size_t count, int64_t stride)
+{
+    for (size_t i = 0; i < count; ++i, out += Size, in += stride)
+        std::memcpy(out, in, Size);
+}
+
+// Gathers strided items in front of a whole-array compression: the common
+// item sizes (one to four doubles or ints) through fixed-size copies.
+void GatherItems(uint8_t* out, const uint8_t* in, size_t count, size_t itemSize, int64_t stride)
+{
+    switch (itemSize) {
+    case 4:
+        return GatherFixed<4>(out, in, count, stride);
+    case 8:
+        return GatherFixed<8>(out, in, count, stride);
+    case 12:
+        return GatherFixed<12>(out, in, count, stride);
+    case 16:
+        return GatherFixed<16>(out, in, count, stride);
+    case 24:
+        return GatherFixed<24>(out, in, count, stride);
+    case 32:
+        return GatherFixed<32>(out, in, count, stride);
+    default:
+        for (size_t i = 0; i < count; ++i, out += itemSize, in += stride)
+            std::memcpy(out, in, itemSize);
+    }
+}
 
 // Hands length bytes to the sink in pieces of at most the output buffer's
 // size: the bytes accepted, negated when the sink took fewer than offered.
@@ -467,6 +502,16 @@ VykFinishedStreams* VykCompressor::SetThreadFinishedStreams(VykFinishedStreams* 
     return previous;
 }
 
+const uint8_t* VykCompressor::FindFinishedStream(const void* data, int32_t count, int32_t elementSize,
+                                                 int32_t stride, int32_t components, int32_t level, size_t* length)
+{
+    VykArrayStreamKey key;
+    if (!vyk_compression_detail::tFinishedStreams ||
+        !MakeStreamKey(data, count, elementSize, stride, components, level, &key))
+        return nullptr;
+    return vyk_compression_detail::tFinishedStreams->FindStream(key, length);
+}
+
 int32_t VykCompressor::CompressArray(VykCompressionSink* sink, const void* data, int32_t count,
                                      int32_t elementSize, int32_t stride, int32_t components, int32_t level)
 {
@@ -484,12 +529,10 @@ int32_t VykCompressor::CompressArray(VykCompressionSink* sink, const void* data,
         handle.SetLevel(static_cast<uint32_t>(level));
         return handle.CompressStreamed(sink, data, count, elementSize, stride, components);
     }
-    VykArrayStreamKey key;
-    if (tFinishedStreams && MakeStreamKey(data, count, elementSize, stride, components, level, &key)) {
-        size_t length = 0;
-        if (const uint8_t* finished = tFinishedStreams->FindStream(key, &length))
-            return HandOutWhole(sink, finished, length);
-    }
+    size_t finishedLength = 0;
+    if (const uint8_t* finished =
+            FindFinishedStream(data, count, elementSize, stride, components, level, &finishedLength))
+        return HandOutWhole(sink, finished, finishedLength);
     libdeflate_compressor* compressor = tThreadDeflate.GetCompressor(level);
     if (!compressor)
         return 0;
@@ -503,11 +546,14 @@ int32_t VykCompressor::CompressArray(VykCompressionSink* sink, const void* data,
     uint8_t* direct = sink->ReserveDirect(bound);
     const size_t scratchSize = gathered + (direct ? 0 : bound);
     ScratchBlock scratch(scratchSize > 0 ? scratchSize : 1);
+    if (!scratch.Get()) {
+        if (direct)
+            sink->CommitDirect(0);
+        return 0;
+    }
     const uint8_t* input = static_cast<const uint8_t*>(data);
     if (!contiguous) {
-        uint8_t* out = scratch.Get();
-        for (int32_t i = 0; i < count; ++i, out += itemSize)
-            std::memcpy(out, input + static_cast<int64_t>(i) * stride, static_cast<size_t>(itemSize));
+        GatherItems(scratch.Get(), input, static_cast<size_t>(count), static_cast<size_t>(itemSize), stride);
         input = scratch.Get();
     }
     uint8_t* stream = direct ? direct : scratch.Get() + gathered;

@@ -142,6 +142,10 @@ public:
     // Installs streams (null: none) for CompressArray on the calling thread;
     // the ones installed before are returned.
     static VykFinishedStreams* SetThreadFinishedStreams(VykFinishedStreams* streams);
+    // The finished stream installed on this thread that CompressArray would
+    // hand out for these arguments, and its length; null when there is none.
+    static const uint8_t* FindFinishedStream(const void* data, int32_t count, int32_t elementSize, int32_t stride,
+                                             int32_t components, int32_t level, size_t* length);
 
     // Incremental deflate. BeginDeflate gives null when a deflate stream
     // exists or cannot start. DeflateData feeds an array without finishing and

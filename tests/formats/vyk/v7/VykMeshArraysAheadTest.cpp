@@ -7,6 +7,7 @@
 #include "vyksdk/formats/vyk/v7/VykMeshArraysAhead.h"
 #include "vyksdk/iocore/field/VykCompression.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/scene/geometry/VykLayerElement.h"
 #include "vyksdk/scene/geometry/VykMesh.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykScene.h"
@@ -97,7 +98,7 @@ TEST(VykMeshArraysAheadThreads, StreamsMadeAheadAreTheWritersOwnAndTakenOnlyForT
     const Expected edges = Compress(withEdges->GetEdges(), 600 * 4, 1, 0, 1);
 
     {
-        VykMeshArraysAhead ahead(objects, 1, 1024);
+        VykMeshArraysAhead ahead(objects, 1, 1024, true);
         for (size_t m = 0; m < meshes.size(); ++m) {
             SCOPED_TRACE(m);
             ahead.Enter(2 * m);
@@ -135,6 +136,59 @@ TEST(VykMeshArraysAheadThreads, StreamsMadeAheadAreTheWritersOwnAndTakenOnlyForT
                                            1, 1),
               0);
     EXPECT_EQ(sink.mBytes, corners[0].stream);
+    manager->Destroy();
+}
+
+TEST(VykMeshArraysAheadThreads, TheLayerArraysOfASingleMeshAreMadeAheadAsTheWriterMakesThem)
+{
+    VykManager* manager = VykManager::Create();
+    VykScene* scene = VykScene::Create(manager, "scene");
+    VykMesh* mesh = GridMesh(scene, 60, 50, 0.5);
+    const int points = mesh->GetControlPointsCount();
+    mesh->InitNormals();
+    VykLayerElementArrayTemplate<VykVector4>* normals = nullptr;
+    ASSERT_TRUE(mesh->GetNormals(&normals));
+    for (int i = 0; i < points; ++i)
+        normals->SetAt(i, VykVector4(0.01 * (i % 7), 0.02 * (i % 5), 1.0, 0.5));
+    VykLayerElementUV* uvs = mesh->CreateElementUV("map");
+    uvs->SetMappingMode(eVykByPolygonVertex);
+    uvs->SetReferenceMode(eVykIndexToDirect);
+    for (int i = 0; i < points; ++i)
+        uvs->GetDirectArray().Add(VykVector2(i % 60 / 60.0, i / 60 / 50.0));
+    for (int c = 0; c < mesh->GetPolygonVertexCount(); ++c)
+        uvs->GetIndexArray().Add(mesh->GetPolygonVertices()[c]);
+    // UVs by index alone are not written: none is made for them.
+    VykLayerElementUV* indexOnly = mesh->CreateElementUV("indexOnly");
+    indexOnly->SetReferenceMode(eVykIndex);
+    for (int i = 0; i < points; ++i)
+        indexOnly->GetDirectArray().Add(VykVector2(i, -i));
+
+    const VykVector4* normalValues = normals->GetLocked(eVykArrayAccessRead);
+    const VykVector2* uvValues = uvs->GetDirectArray().GetLocked(eVykArrayAccessRead);
+    const int* uvIndex = uvs->GetIndexArray().GetLocked(eVykArrayAccessRead);
+    const VykVector2* indexOnlyValues = indexOnly->GetDirectArray().GetLocked(eVykArrayAccessRead);
+    // The arguments the writer's layer records compress each array with.
+    const Expected normalsXyz = Compress(&normalValues[0][0], points, 8, 32, 3);
+    const Expected normalsW = Compress(&normalValues[0][3], points, 8, 32, 1);
+    const Expected uv = Compress(uvValues, points * 16, 1, 0, 1);
+    const Expected uvIndices = Compress(uvIndex, mesh->GetPolygonVertexCount() * 4, 1, 0, 1);
+    const Expected unwritten = Compress(indexOnlyValues, points * 16, 1, 0, 1);
+
+    for (const bool withW : {true, false}) {
+        SCOPED_TRACE(withW);
+        VykMeshArraysAhead ahead({mesh}, 1, 1024, withW);
+        ahead.Enter(0);
+        EXPECT_EQ(Found(ahead, normalsXyz.key), normalsXyz.stream);
+        EXPECT_EQ(Found(ahead, normalsW.key), withW ? normalsW.stream : Bytes());
+        EXPECT_EQ(Found(ahead, uv.key), uv.stream);
+        EXPECT_EQ(Found(ahead, uvIndices.key), uvIndices.stream);
+        EXPECT_EQ(Found(ahead, unwritten.key), Bytes());
+        // The writer's own call takes the stream made ahead.
+        VectorSink sink;
+        EXPECT_EQ(VykCompressor::CompressArray(&sink, &normalValues[0][0], points, 8, 32, 3, 1),
+                  static_cast<int32_t>(normalsXyz.stream.size()));
+        EXPECT_EQ(sink.mBytes, normalsXyz.stream);
+    }
     manager->Destroy();
 }
 

@@ -3,18 +3,23 @@
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordCoding.h"
 #include "vyksdk/iocore/field/VykArrayPipeline.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykLayerElement.h"
 #include "vyksdk/scene/geometry/VykMesh.h"
+#include "vyksdk/kernel/VykColor.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <typeinfo>
 
 namespace vyk_mesh_arrays_ahead_detail {
 
 // Meshes whose arrays may be compressed while the writer works on earlier ones.
 constexpr size_t kWindow = 64;
-// Larger arrays are compressed by the writer itself: a worker keeps no
-// scratch for them, and the window's memory stays bounded.
-constexpr uint64_t kLargestArray = uint64_t{8} << 20;
+// The raw bytes of the arrays held ahead of the mesh being written: past
+// them, no further mesh is prepared (the one being written always is).
+constexpr uint64_t kWindowBytes = uint64_t{256} << 20;
 
 // Takes one stream into a pipeline block, after the streams already there.
 class BlockSink : public VykCompressionSink
@@ -52,15 +57,20 @@ private:
     size_t mStart;
 };
 
-} // namespace vyk_mesh_arrays_ahead_detail
-
-struct VykMeshArraysAhead::Stream
+// Uninstalls the finished streams of the calling thread while it lives.
+class StreamsAside
 {
-    VykArrayStreamKey key{};
-    // Within the slot's block.
-    size_t at = 0;
-    size_t length = 0;
+public:
+    StreamsAside() : mPrevious(VykCompressor::SetThreadFinishedStreams(nullptr)) {}
+    StreamsAside(const StreamsAside&) = delete;
+    StreamsAside& operator=(const StreamsAside&) = delete;
+    ~StreamsAside() { VykCompressor::SetThreadFinishedStreams(mPrevious); }
+
+private:
+    VykFinishedStreams* mPrevious;
 };
+
+} // namespace vyk_mesh_arrays_ahead_detail
 
 struct VykMeshArraysAhead::Slot
 {
@@ -68,75 +78,213 @@ struct VykMeshArraysAhead::Slot
     std::vector<int32_t> polygonVertexIndex;
 };
 
-struct VykMeshArraysAhead::Item
+// One array to compress: the arguments the writer compresses it with, and
+// what the worker made of it in the slot lent to the job. The encoding job
+// of a mesh encodes its polygon vertex index first and compresses that.
+struct VykMeshArraysAhead::Job
 {
-    const VykMesh* mesh = nullptr;
-    // What the worker reads, taken on the writer's thread.
-    const VykVector4* points = nullptr;
-    int32_t pointCount = 0;
+    VykArrayStreamKey key{};
+    const void* data = nullptr;
+    int32_t count = 0;
+    int32_t elementSize = 0;
+    int32_t stride = 0;
+    int32_t components = 0;
+    // For the encoding job.
     const int32_t* corners = nullptr;
     int32_t cornerCount = 0;
     const VykMeshPolygon* polygons = nullptr;
     int32_t polygonCount = 0;
-    const int32_t* edges = nullptr;
-    int32_t edgeCount = 0;
-    // What the worker makes, in the slot lent to the item.
+    bool encode = false;
+    // The pipeline's index of the job; taken once the writer waited for it.
+    size_t index = 0;
+    bool taken = false;
     Slot* slot = nullptr;
+    // Set by the work: a stream of length bytes at the start of the slot's block.
+    bool made = false;
+    size_t length = 0;
+    // Given by the worker for the encoding job (read once taken).
     bool encoded = false;
-    Stream streams[3];
-    int32_t streamCount = 0;
 };
 
-VykMeshArraysAhead::VykMeshArraysAhead(const std::vector<VykObject*>& objects, int32_t level, int32_t minSize)
+struct VykMeshArraysAhead::Item
+{
+    const VykMesh* mesh = nullptr;
+    // The item's jobs are mJobs[firstJob, firstJob + jobCount).
+    size_t firstJob = 0;
+    size_t jobCount = 0;
+    // The encoding job's position in mJobs, or SIZE_MAX.
+    size_t encodeJob = SIZE_MAX;
+};
+
+VykMeshArraysAhead::VykMeshArraysAhead(const std::vector<VykObject*>& objects, int32_t level, int32_t minSize,
+                                       bool withW)
     : mObjects(objects), mItems(objects.size()), mSlots(std::make_unique<VykSlotPool<Slot>>()), mLevel(level),
-      mMinSize(minSize)
+      mMinSize(minSize), mWithW(withW)
 {
     mPrevious = VykCompressor::SetThreadFinishedStreams(this);
-    mPipeline = std::make_unique<VykArrayPipeline>(&VykMeshArraysAhead::Run, this, mItems.size());
+    mPipeline = std::make_unique<VykArrayPipeline>(&VykMeshArraysAhead::Run, this);
     Prepare(vyk_mesh_arrays_ahead_detail::kWindow);
 }
 
 VykMeshArraysAhead::~VykMeshArraysAhead()
 {
     VykCompressor::SetThreadFinishedStreams(mPrevious);
-    // Joins the workers: no item runs after this.
+    // Joins the workers: no job runs after this.
     mPipeline.reset();
+}
+
+void VykMeshArraysAhead::AddJob(const void* data, int32_t count, int32_t elementSize, int32_t stride,
+                                int32_t components)
+{
+    const uint64_t smallest = static_cast<uint64_t>(std::max<int32_t>(mMinSize, 1024));
+    Job job;
+    if (!data || count <= 0 ||
+        !VykCompressor::MakeStreamKey(data, count, elementSize, stride, components, mLevel, &job.key) ||
+        job.key.rawBytes < smallest)
+        return;
+    job.data = data;
+    job.count = count;
+    job.elementSize = elementSize;
+    job.stride = stride;
+    job.components = components;
+    mBytesHeld += job.key.rawBytes;
+    mJobs.push_back(job);
+}
+
+namespace vyk_mesh_arrays_ahead_detail {
+
+// The elements of a layer-element array as the writer's read lock gives
+// them, with their count; null for an array whose storage may change its
+// elements when locked.
+template <typename T>
+const T* PlainElements(VykLayerElementArrayTemplate<T>& array, int32_t* count)
+{
+    const VykLayerElementArrayStorage* storage = array.GetStorage();
+    if (!storage || typeid(*storage) != typeid(VykLayerElementArrayStorage) ||
+        storage->mElementSize != static_cast<int32_t>(sizeof(T)))
+        return nullptr;
+    *count = storage->GetBlockCount();
+    return reinterpret_cast<const T*>(storage->GetBlockElements());
+}
+
+} // namespace vyk_mesh_arrays_ahead_detail
+
+void VykMeshArraysAhead::AddLayerJobs(VykMesh* mesh)
+{
+    using namespace vyk_mesh_arrays_ahead_detail;
+    constexpr int32_t kDouble = static_cast<int32_t>(sizeof(double));
+    const auto addIndex = [&](VykLayerElementArrayTemplate<int>& indices) {
+        int32_t count = 0;
+        const int* values = PlainElements(indices, &count);
+        if (values && count > 0)
+            AddJob(values, count * static_cast<int32_t>(sizeof(int)), 1, 0, 1);
+    };
+    // Colors and UVs: their values unless they are written by index alone,
+    // and their indices when they index the values.
+    const auto addDirectAndIndex = [&](auto* element, int32_t components) {
+        if (!element || element->GetReferenceMode() == eVykIndex)
+            return;
+        int32_t count = 0;
+        const auto* values = PlainElements(element->GetDirectArray(), &count);
+        if (values && count > 0)
+            AddJob(values, count, kDouble, static_cast<int32_t>(sizeof(*values)), components);
+        if (element->GetReferenceMode() == eVykIndexToDirect)
+            addIndex(element->GetIndexArray());
+    };
+    // The arrays the writer's layer-element records hold, as it writes them.
+    for (int l = 0; l < mesh->GetLayerCount(); ++l) {
+        VykLayer* layer = mesh->GetLayer(l);
+        if (!layer)
+            continue;
+        for (const int type : {eVykLayerElementNormal, eVykLayerElementBinormal, eVykLayerElementTangent}) {
+            auto* element = static_cast<VykLayerElementTemplate<VykVector4>*>(layer->GetLayerElementOfType(type));
+            if (!element)
+                continue;
+            int32_t count = 0;
+            const VykVector4* values = PlainElements(element->GetDirectArray(), &count);
+            if (values && count > 0) {
+                AddJob(&values[0][0], count, kDouble, static_cast<int32_t>(sizeof(VykVector4)), 3);
+                if (mWithW)
+                    AddJob(&values[0][3], count, kDouble, static_cast<int32_t>(sizeof(VykVector4)), 1);
+            }
+            if (element->GetReferenceMode() != eVykDirect)
+                addIndex(element->GetIndexArray());
+        }
+        addDirectAndIndex(static_cast<VykLayerElementVertexColor*>(
+                              layer->GetLayerElementOfType(eVykLayerElementVertexColor)),
+                          4);
+        for (int channel = kVykTextureChannelFirst; channel < kVykTextureChannelFirst + kVykTextureChannelCount;
+             ++channel)
+            addDirectAndIndex(static_cast<VykLayerElementUV*>(layer->GetLayerElementOfType(channel, true)), 2);
+    }
 }
 
 void VykMeshArraysAhead::Prepare(size_t end)
 {
+    using namespace vyk_mesh_arrays_ahead_detail;
     end = std::min(end, mItems.size());
+    const size_t firstNew = mJobs.size();
     for (; mPrepared < end; ++mPrepared) {
+        // The window's bytes are full: later meshes wait (the entered one never does).
+        if (mBytesHeld > kWindowBytes && (mEntered == SIZE_MAX || mPrepared > mEntered))
+            break;
         VykObject* object = mObjects[mPrepared];
         // A swapped-out mesh is swapped in by the writer itself.
         if (!object || !object->GetClassId().Is(VykMesh::ClassId) || !object->IsSwappedIn())
             continue;
-        const auto* mesh = static_cast<const VykMesh*>(object);
+        auto* mesh = static_cast<VykMesh*>(object);
         Item& item = mItems[mPrepared];
         item.mesh = mesh;
+        item.firstJob = mJobs.size();
         // Points moved by a pivot are made by the writer itself.
         VykAffineMatrix pivot;
         mesh->GetPivot(pivot);
-        if (pivot == VykAffineMatrix()) {
-            item.points = mesh->GetControlPoints();
-            item.pointCount = item.points ? mesh->GetControlPointsCount() : 0;
-        }
-        item.corners = mesh->GetPolygonVertices();
-        item.cornerCount = mesh->GetPolygonVertexCount();
-        item.polygons = mesh->GetPolygons();
-        item.polygonCount = mesh->GetPolygonCount();
-        item.edges = mesh->GetEdges();
-        item.edgeCount = item.edges ? mesh->GetMeshEdgeCount() : 0;
-        item.slot = mSlots->Get();
+        const VykVector4* points = mesh->GetControlPoints();
+        if (pivot == VykAffineMatrix() && points)
+            AddJob(&points[0][0], mesh->GetControlPointsCount(), static_cast<int32_t>(sizeof(double)),
+                   static_cast<int32_t>(sizeof(VykVector4)), 3);
+        Job encode;
+        encode.encode = true;
+        encode.corners = mesh->GetPolygonVertices();
+        encode.cornerCount = mesh->GetPolygonVertexCount();
+        encode.polygons = mesh->GetPolygons();
+        encode.polygonCount = mesh->GetPolygonCount();
+        item.encodeJob = mJobs.size();
+        mJobs.push_back(encode);
+        const int32_t* edges = mesh->GetEdges();
+        if (edges && mesh->GetMeshEdgeCount() > 0)
+            AddJob(edges, mesh->GetMeshEdgeCount() * static_cast<int32_t>(sizeof(int32_t)), 1, 0, 1);
+        AddLayerJobs(mesh);
+        item.jobCount = mJobs.size() - item.firstJob;
     }
-    mPipeline->SetLimit(end);
+    // The pipeline holds pointers to the jobs: the list keeps them in place as it grows.
+    for (size_t j = firstNew; j < mJobs.size(); ++j) {
+        mJobs[j].slot = mSlots->Get();
+        mJobs[j].index = mPipeline->Add(&mJobs[j]);
+    }
+    mPipeline->SetLimit(mPipeline->GetCount());
+}
+
+void VykMeshArraysAhead::Take(size_t index)
+{
+    Job& job = mJobs[index];
+    if (job.taken)
+        return;
+    mPipeline->Take(job.index);
+    job.taken = true;
 }
 
 void VykMeshArraysAhead::Release(size_t index)
 {
-    mPipeline->Take(index, false);
     Item& item = mItems[index];
-    mSlots->Put(item.slot);
+    for (size_t j = item.firstJob; j < item.firstJob + item.jobCount; ++j) {
+        Job& job = mJobs[j];
+        mPipeline->Take(job.index, false);
+        if (!job.encode)
+            mBytesHeld -= job.key.rawBytes;
+        mSlots->Put(job.slot);
+        job = Job{};
+    }
     item = Item{};
 }
 
@@ -148,22 +296,25 @@ void VykMeshArraysAhead::Enter(size_t index)
     // Earlier items are written (or passed over).
     for (size_t i = mEntered == SIZE_MAX ? 0 : mEntered; i < index; ++i)
         Release(i);
+    mEntered = index;
     // Meshes passed over before they were prepared never will be.
     mPrepared = std::max(mPrepared, index);
     // The window moves on in steps of half its size, so that workers are
     // woken a few times per window rather than once per mesh.
     if (mPrepared < index + 1 + kWindow / 2)
         Prepare(index + 1 + kWindow);
-    mPipeline->Take(index);
-    mEntered = index;
 }
 
-const std::vector<int32_t>* VykMeshArraysAhead::GetPolygonVertexIndex(const VykMesh* mesh) const
+const std::vector<int32_t>* VykMeshArraysAhead::GetPolygonVertexIndex(const VykMesh* mesh)
 {
     if (mEntered == SIZE_MAX || !mesh)
         return nullptr;
     const Item& item = mItems[mEntered];
-    return item.mesh == mesh && item.encoded ? &item.slot->polygonVertexIndex : nullptr;
+    if (item.mesh != mesh || item.encodeJob == SIZE_MAX)
+        return nullptr;
+    Take(item.encodeJob);
+    const Job& job = mJobs[item.encodeJob];
+    return job.encoded ? &job.slot->polygonVertexIndex : nullptr;
 }
 
 const uint8_t* VykMeshArraysAhead::FindStream(const VykArrayStreamKey& key, size_t* length)
@@ -171,58 +322,55 @@ const uint8_t* VykMeshArraysAhead::FindStream(const VykArrayStreamKey& key, size
     if (mEntered == SIZE_MAX)
         return nullptr;
     const Item& item = mItems[mEntered];
-    for (int32_t i = 0; i < item.streamCount; ++i) {
-        if (item.streams[i].key == key) {
-            *length = item.streams[i].length;
-            return item.slot->streams.Get() + item.streams[i].at;
+    for (size_t j = item.firstJob; j < item.firstJob + item.jobCount; ++j) {
+        Job& job = mJobs[j];
+        // The encoding job's key is known once the writer took its index.
+        if (job.encode ? !job.taken : !(job.key == key))
+            continue;
+        Take(j);
+        if (job.made && job.key == key) {
+            *length = job.length;
+            return job.slot->streams.Get();
         }
     }
     return nullptr;
 }
 
-void VykMeshArraysAhead::Run(void* context, size_t index)
+void VykMeshArraysAhead::Run(void* context, void* item)
 {
     using namespace vyk_mesh_arrays_ahead_detail;
     auto* self = static_cast<VykMeshArraysAhead*>(context);
-    Item& item = self->mItems[index];
-    if (!item.mesh || !item.slot)
+    Job& job = *static_cast<Job*>(item);
+    if (!job.slot)
         return;
-    Slot& slot = *item.slot;
+    Slot& slot = *job.slot;
     slot.streams.SetUsed(0);
-    const int32_t level = self->mLevel;
-    const uint64_t smallest = static_cast<uint64_t>(std::max<int32_t>(self->mMinSize, 1024));
-    // The arguments are those the writer compresses the array with, so the
-    // stream is the one it would make.
-    const auto compress = [&](const void* data, int32_t count, int32_t elementSize, int32_t stride,
-                              int32_t components) {
-        const uint64_t rawBytes = static_cast<uint64_t>(count) * static_cast<uint64_t>(elementSize) *
-                                  static_cast<uint64_t>(components);
-        Stream& stream = item.streams[item.streamCount];
-        if (!data || count <= 0 || rawBytes < smallest || rawBytes > kLargestArray ||
-            !VykCompressor::MakeStreamKey(data, count, elementSize, stride, components, level, &stream.key))
-            return;
-        BlockSink sink(slot.streams);
-        if (VykCompressor::CompressArray(&sink, data, count, elementSize, stride, components, level) < 1) {
-            slot.streams.SetUsed(sink.GetStart());
-            return;
-        }
-        stream.at = sink.GetStart();
-        stream.length = sink.GetLength();
-        ++item.streamCount;
-    };
     try {
-        if (item.pointCount > 0)
-            compress(&item.points[0][0], item.pointCount, static_cast<int32_t>(sizeof(double)),
-                     static_cast<int32_t>(sizeof(VykVector4)), 3);
-        VykEncodePolygonVertexIndex(item.corners, item.cornerCount, item.polygons, item.polygonCount,
-                                    slot.polygonVertexIndex);
-        item.encoded = !slot.polygonVertexIndex.empty();
-        const std::vector<int32_t>& encoded = slot.polygonVertexIndex;
-        const auto bytesOf = [](size_t count) { return static_cast<int32_t>(count * sizeof(int32_t)); };
-        if (item.encoded && encoded.size() <= kLargestArray)
-            compress(encoded.data(), bytesOf(encoded.size()), 1, 0, 1);
-        if (item.edgeCount > 0 && static_cast<uint64_t>(item.edgeCount) <= kLargestArray)
-            compress(item.edges, bytesOf(static_cast<size_t>(item.edgeCount)), 1, 0, 1);
+        if (job.encode) {
+            VykEncodePolygonVertexIndex(job.corners, job.cornerCount, job.polygons, job.polygonCount,
+                                        slot.polygonVertexIndex);
+            job.encoded = !slot.polygonVertexIndex.empty();
+            const uint64_t bytes = slot.polygonVertexIndex.size() * sizeof(int32_t);
+            const uint64_t smallest = static_cast<uint64_t>(std::max<int32_t>(self->mMinSize, 1024));
+            if (!job.encoded || bytes < smallest || bytes > static_cast<uint64_t>(INT32_MAX) ||
+                !VykCompressor::MakeStreamKey(slot.polygonVertexIndex.data(), static_cast<int32_t>(bytes), 1, 0, 1,
+                                              self->mLevel, &job.key))
+                return;
+            job.data = slot.polygonVertexIndex.data();
+            job.count = static_cast<int32_t>(bytes);
+            job.elementSize = 1;
+            job.components = 1;
+        }
+        // The arguments are those the writer compresses the array with, so
+        // the stream is the one it would make. A job run on the writer's
+        // thread must not look itself up.
+        const StreamsAside aside;
+        BlockSink sink(slot.streams);
+        if (VykCompressor::CompressArray(&sink, job.data, job.count, job.elementSize, job.stride, job.components,
+                                         self->mLevel) < 1)
+            return;
+        job.length = sink.GetLength();
+        job.made = true;
     } catch (...) {
         // Out of memory: the writer makes whatever is missing itself.
     }

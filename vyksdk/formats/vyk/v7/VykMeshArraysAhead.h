@@ -1,17 +1,20 @@
 // The large arrays of the meshes a binary writer is about to write,
 // compressed on worker threads ahead of it: the control points, the encoded
-// "PolygonVertexIndex" and the edges of each mesh of a list written in list
-// order. While installed, the writer's array compression takes a finished
-// stream from here when one was made for the same bytes at the same level
-// (the same stream compressing them there would give) and compresses
-// anything else itself. At most a window of meshes past the one being
-// written is held.
+// "PolygonVertexIndex", the edges and the arrays of the vector, color and UV
+// layer elements of each mesh of a list written in list order. Each array is
+// a work item of its own, so the arrays of one large mesh are compressed at
+// the same time. While installed, the writer's array compression takes a
+// finished stream from here when one was made for the same bytes at the same
+// level (the same stream compressing them there would give), waiting for it
+// when a worker is still on it, and compresses anything else itself. At most
+// a window of meshes (and of raw bytes) past the one being written is held.
 #pragma once
 
 #include "vyksdk/iocore/field/VykCompression.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -27,40 +30,50 @@ class VykMeshArraysAhead : public VykFinishedStreams
 {
 public:
     // objects in the order they will be written (entries that are not
-    // meshes are passed over); level and minSize as the writer compresses.
+    // meshes are passed over); level and minSize as the writer compresses;
+    // withW when the writer stores the W of normals, binormals and tangents.
     // Installs itself for the calling thread.
-    VykMeshArraysAhead(const std::vector<VykObject*>& objects, int32_t level, int32_t minSize);
+    VykMeshArraysAhead(const std::vector<VykObject*>& objects, int32_t level, int32_t minSize, bool withW);
     // Uninstalls itself and stops the workers.
     ~VykMeshArraysAhead() override;
     VykMeshArraysAhead(const VykMeshArraysAhead&) = delete;
     VykMeshArraysAhead& operator=(const VykMeshArraysAhead&) = delete;
 
-    // The writer is about to write objects[index]: its arrays are finished
-    // (or made now) and those of the meshes before it are freed.
+    // The writer is about to write objects[index]: the streams of the meshes
+    // before it are freed; its own are waited for as the writer asks.
     void Enter(size_t index);
     // The encoded polygon vertex index of the entered object when it is
     // mesh, as VykEncodePolygonVertexIndex gives it; null otherwise.
-    const std::vector<int32_t>* GetPolygonVertexIndex(const VykMesh* mesh) const;
+    const std::vector<int32_t>* GetPolygonVertexIndex(const VykMesh* mesh);
 
     const uint8_t* FindStream(const VykArrayStreamKey& key, size_t* length) override;
 
 private:
-    struct Stream;
     struct Slot;
+    struct Job;
     struct Item;
 
-    static void Run(void* context, size_t index);
+    static void Run(void* context, void* job);
     // Reads the arrays of the meshes in [mPrepared, end) on the writer's
     // thread, so that workers never call into the objects.
     void Prepare(size_t end);
-    // Item index is done with: its slot goes back to the pool.
+    // Adds the job of one array of the mesh being prepared, when it is large enough.
+    void AddJob(const void* data, int32_t count, int32_t elementSize, int32_t stride, int32_t components);
+    void AddLayerJobs(VykMesh* mesh);
+    // Item index is done with: the slots of its jobs go back to the pool.
     void Release(size_t index);
+    // Returns once job index is finished (run here when no worker started it).
+    void Take(size_t index);
 
     std::vector<VykObject*> mObjects;
     std::vector<Item> mItems;
+    std::deque<Job> mJobs;
     std::unique_ptr<VykSlotPool<Slot>> mSlots;
     int32_t mLevel;
     int32_t mMinSize;
+    bool mWithW;
+    // Raw bytes of the jobs prepared and not yet released.
+    uint64_t mBytesHeld = 0;
     size_t mPrepared = 0;
     size_t mEntered = SIZE_MAX;
     VykFinishedStreams* mPrevious = nullptr;

@@ -192,14 +192,15 @@ bool VykNativeWriter7Impl::WriteNodeAttributes(VykDocument* root, const VykObjec
     CollectObjects(root, VykNodeAttribute::ClassId, list, CollectVariant::Plain, passOn);
     VykFieldIO& io = *fieldIO;
     // The meshes' large arrays are compressed on worker threads ahead of
-    // their records.
+    // their records (no thread starts when none is large enough).
     std::unique_ptr<VykMeshArraysAhead> ahead;
-    if (io.IsBinary() && io.IsCompressionActive() && !layout6.on && list.size() > 1) {
+    if (io.IsBinary() && io.IsCompressionActive() && !layout6.on) {
         std::vector<VykObject*> objects;
         objects.reserve(list.size());
         for (const DepthEntry& entry : list)
             objects.push_back(entry.object);
-        ahead = std::make_unique<VykMeshArraysAhead>(objects, io.GetCompressionLevel(), io.GetCompressionMinSize());
+        ahead = std::make_unique<VykMeshArraysAhead>(objects, io.GetCompressionLevel(), io.GetCompressionMinSize(),
+                                                     TargetFormatNumber() >= 201400);
     }
     struct Installed
     {
