@@ -1,14 +1,17 @@
-// Global transforms of node hierarchies (chains of 100 nodes) read through
-// the scene's evaluator, each figure beside its floor: the same T·R·S
-// composed by hand down the chains with the SDK's own matrix math, timed in
-// the same iteration, so that the ratio (the "xFloor" counter) is measured
-// in one run. Static nodes (their T, R, S set as property values) and nodes
-// whose translation, rotation and scaling are keyed in the base layer (the
-// floor then evaluates the same key curves by hand). The first evaluation
-// starts from an evaluator without any record (a Reset, untimed); a repeat
-// evaluation moves the evaluator to a new time over records it holds. Last,
-// the making and destroying of the curve nodes and curves such an animation
-// is built from, the curves made one by one or in one pass per curve node.
+// Global transforms of node hierarchies read through the scene's evaluator,
+// each figure beside its floor, both in thread CPU time in the same run.
+// The floor is the plain T*R*S composition written out here: per node, the
+// translation, the Euler XYZ rotation (three sines and cosines) and the
+// scaling composed into a local matrix and multiplied below the parent's
+// global matrix, kept per node as the evaluator keeps it. For animated nodes
+// (T, R, S keyed in the base layer) the floor first evaluates the same key
+// curves by hand. The scene is 10,000 (or 100,000) nodes, in chains of 100
+// or flat under the root. A first evaluation starts from an evaluator
+// without any record (a Reset, untimed); a repeat evaluation moves the
+// evaluator to a new time over records it holds. Counters: sdkNsPerNode,
+// floorNsPerNode and xFloor (their ratio). Last, the making and destroying
+// of the curve nodes and curves such an animation is built from, the curves
+// made one by one or in one pass per curve node.
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/scene/animation/VykAnimEvaluator.h"
@@ -21,10 +24,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
+#include <cmath>
 #include <memory>
 #include <random>
-#include <utility>
+#include <tuple>
 #include <vector>
 
 namespace vyk_node_transform_evaluate_bench {
@@ -33,8 +38,44 @@ constexpr int kDepth = 100;
 constexpr int kKeys = 12;
 constexpr int64_t kSpan = 10 * VykTime::kTicksPerSecond;
 
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
+// The floor's matrix: rows 0 to 2 the axes, row 3 the translation (points
+// are row vectors, as in VykAffineMatrix).
+struct Affine {
+    double m[4][3];
+};
+
+// Translation, Euler XYZ rotation in degrees (X applied first) and scaling,
+// composed below the parent: global = local * parent in row-vector terms.
+void ComposeBelow(const Affine& parent, const double* trs, Affine& global)
+{
+    constexpr double kRadians = 3.14159265358979323846 / 180.0;
+    const double cx = std::cos(trs[3] * kRadians), sx = std::sin(trs[3] * kRadians);
+    const double cy = std::cos(trs[4] * kRadians), sy = std::sin(trs[4] * kRadians);
+    const double cz = std::cos(trs[5] * kRadians), sz = std::sin(trs[5] * kRadians);
+    const double local[4][3] = {
+        {cy * cz * trs[6], cy * sz * trs[6], -sy * trs[6]},
+        {(sx * sy * cz - cx * sz) * trs[7], (sx * sy * sz + cx * cz) * trs[7], sx * cy * trs[7]},
+        {(cx * sy * cz + sx * sz) * trs[8], (cx * sy * sz - sx * cz) * trs[8], cx * cy * trs[8]},
+        {trs[0], trs[1], trs[2]},
+    };
+    const double(&p)[4][3] = parent.m;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 3; ++c)
+            global.m[r][c] = local[r][0] * p[0][c] + local[r][1] * p[1][c] + local[r][2] * p[2][c];
+    }
+    for (int c = 0; c < 3; ++c)
+        global.m[3][c] += p[3][c];
+}
+
 struct Workload {
-    Workload(int nodeCount, bool animated)
+    Workload(int nodeCount, bool animated, bool chains)
     {
         manager = VykManager::Create();
         scene = VykScene::Create(manager, "scene");
@@ -55,11 +96,13 @@ struct Workload {
         const auto draw = [&](int k) {
             return k == 0 ? offset(random) : k == 1 ? angle(random) : scale(random);
         };
-        for (int c = 0; c < nodeCount / kDepth; ++c) {
+        const int depth = chains ? kDepth : 1;
+        for (int c = 0; c < nodeCount / depth; ++c) {
             VykNode* parent = scene->GetRootNode();
-            for (int d = 0; d < kDepth; ++d) {
+            for (int d = 0; d < depth; ++d) {
                 VykNode* node = VykNode::Create(static_cast<VykObject*>(scene), "n");
                 parent->AddChild(node);
+                parents.push_back(d == 0 ? -1 : int(nodes.size()) - 1);
                 nodes.push_back(node);
                 for (int k = 0; k < 3; ++k) {
                     if (!animated) {
@@ -80,28 +123,49 @@ struct Workload {
             }
         }
         hints.assign(curves.size(), 0);
+        globals.resize(nodes.size());
     }
     ~Workload() { manager->Destroy(); }
 
-    // The hand floor: each node's T, R, S (static values or the key curves
-    // at the time) composed below its parent's global matrix.
+    // The floor: each node's T, R, S (static values or the key curves at the
+    // time) composed below its parent's global matrix.
     double Floor(const VykTime& time)
     {
+        const Affine identity = {{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}, {0.0, 0.0, 0.0}}};
         double sum = 0.0;
         size_t at = 0;
         for (size_t n = 0; n < nodes.size(); ++n) {
-            if (n % kDepth == 0)
-                global = VykAffineMatrix();
-            double v[9];
-            for (double& value : v) {
+            double trs[9];
+            for (double& value : trs) {
                 value = curves.empty() ? values[at] : curves[at]->Evaluate(time, &hints[at]);
                 ++at;
             }
-            global = global * VykAffineMatrix(VykVector4(v[0], v[1], v[2], 1.0), VykVector4(v[3], v[4], v[5], 0.0),
-                                              VykVector4(v[6], v[7], v[8], 0.0));
-            sum += global[3][0];
+            ComposeBelow(parents[n] < 0 ? identity : globals[size_t(parents[n])], trs, globals[n]);
+            sum += globals[n].m[3][0];
         }
         return sum;
+    }
+
+    // The floor computes what the evaluator does for the nodes below the
+    // root. Deeper down the evaluator composes the parent's scaling by the
+    // nodes' inherit type (rotation and scaling kept apart, the default)
+    // where the floor multiplies the matrices: there the two part by a few
+    // percent down a chain of 100.
+    bool FloorMatches(const VykTime& time)
+    {
+        Floor(time);
+        for (size_t n = 0; n < nodes.size(); ++n) {
+            if (parents[n] >= 0)
+                continue;
+            const VykAffineMatrix& sdk = evaluator->GetNodeGlobalTransform(nodes[n], time);
+            for (int r = 0; r < 4; ++r) {
+                for (int c = 0; c < 3; ++c) {
+                    if (std::fabs(sdk[r][c] - globals[n].m[r][c]) > 1e-9)
+                        return false;
+                }
+            }
+        }
+        return true;
     }
 
     double Evaluate(const VykTime& time)
@@ -116,22 +180,24 @@ struct Workload {
     VykScene* scene = nullptr;
     VykAnimEvaluator* evaluator = nullptr;
     std::vector<VykNode*> nodes;
+    // The index of each node's parent in nodes; -1 below the root.
+    std::vector<int> parents;
     // Nine per node: T, R, S by axis; static values or key curves.
     std::vector<double> values;
     std::vector<KFCurve*> curves;
     std::vector<int> hints;
-    VykAffineMatrix global;
+    std::vector<Affine> globals;
 };
 
 // One workload at a time, kept while the benchmarks ask for the same one.
-Workload& GetWorkload(int nodeCount, bool animated)
+Workload& GetWorkload(int nodeCount, bool animated, bool chains)
 {
-    static std::pair<int, bool> key{0, false};
+    static std::tuple<int, bool, bool> key{0, false, false};
     static std::unique_ptr<Workload> workload;
-    if (!workload || key != std::make_pair(nodeCount, animated)) {
+    if (!workload || key != std::make_tuple(nodeCount, animated, chains)) {
         workload.reset();
-        workload = std::make_unique<Workload>(nodeCount, animated);
-        key = {nodeCount, animated};
+        workload = std::make_unique<Workload>(nodeCount, animated, chains);
+        key = {nodeCount, animated, chains};
     }
     return *workload;
 }
@@ -139,20 +205,19 @@ Workload& GetWorkload(int nodeCount, bool animated)
 // A new time on every pass, walking through the keyed span.
 VykTime PassTime(int64_t pass) { return VykTime((pass * 7919 * VykTime::kTicksPerSecond / 1000) % kSpan); }
 
-double Seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
 // Arguments: node count, animated (1) or static (0), first evaluation (1)
-// or repeat (0). Each iteration times the evaluator's pass and the floor's
-// pass at the same time; the iteration's time is the evaluator's.
+// or repeat (0), chains of 100 (1) or flat (0). Each iteration times the
+// evaluator's pass and the floor's pass at the same time, in thread CPU
+// time; the iteration's time is the evaluator's.
 void GlobalTransforms(benchmark::State& state)
 {
     const int nodeCount = static_cast<int>(state.range(0));
     const bool first = state.range(2) == 1;
-    Workload& w = GetWorkload(nodeCount, state.range(1) == 1);
-    w.Evaluate(PassTime(0));
+    Workload& w = GetWorkload(nodeCount, state.range(1) == 1, state.range(3) == 1);
+    if (!w.FloorMatches(PassTime(0))) {
+        state.SkipWithError("the floor's matrices differ from the evaluator's");
+        return;
+    }
     int64_t pass = 0;
     double evaluated = 0.0;
     double floor = 0.0;
@@ -160,17 +225,19 @@ void GlobalTransforms(benchmark::State& state)
         const VykTime time = PassTime(++pass);
         if (first)
             w.evaluator->Reset();
-        auto start = std::chrono::steady_clock::now();
+        double start = ThreadCpuSeconds();
         benchmark::DoNotOptimize(w.Evaluate(time));
-        const double seconds = Seconds(start);
-        start = std::chrono::steady_clock::now();
+        const double seconds = ThreadCpuSeconds() - start;
+        start = ThreadCpuSeconds();
         benchmark::DoNotOptimize(w.Floor(time));
-        floor += Seconds(start);
+        floor += ThreadCpuSeconds() - start;
         evaluated += seconds;
         state.SetIterationTime(seconds);
     }
+    const double perNode = 1e9 / double(state.iterations() * nodeCount);
     state.SetItemsProcessed(state.iterations() * nodeCount);
-    state.counters["floorNsPerNode"] = 1e9 * floor / double(state.iterations() * nodeCount);
+    state.counters["sdkNsPerNode"] = evaluated * perNode;
+    state.counters["floorNsPerNode"] = floor * perNode;
     state.counters["xFloor"] = floor > 0.0 ? evaluated / floor : 0.0;
 }
 
@@ -248,14 +315,15 @@ void CurveNodesBuildAndClear(benchmark::State& state)
 }
 
 BENCHMARK(GlobalTransforms)
-    ->ArgNames({"nodes", "animated", "first"})
-    ->Args({100000, 0, 1})
-    ->Args({100000, 0, 0})
-    ->Args({10000, 0, 1})
-    ->Args({10000, 0, 0})
-    ->Args({10000, 1, 1})
-    ->Args({10000, 1, 0})
-    ->Args({1000, 1, 0})
+    ->ArgNames({"nodes", "animated", "first", "chains"})
+    ->Args({10000, 0, 1, 1})
+    ->Args({10000, 0, 1, 0})
+    ->Args({10000, 0, 0, 1})
+    ->Args({10000, 1, 1, 1})
+    ->Args({10000, 1, 1, 0})
+    ->Args({10000, 1, 0, 1})
+    ->Args({100000, 0, 1, 1})
+    ->Args({100000, 1, 1, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(CurveNodesCreateAndDestroy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
