@@ -6,7 +6,10 @@
 // library on the same file (import with no post-processing, then release).
 // Run under callgrind, the first import and clear (cold pools) go to dumps
 // named "first-import" and "first-clear", each later one to dumps named
-// "import" and "clear".
+// "import" and "clear". OneQuadObjects reads files of 10,000 and 100,000
+// one-quad objects with both importers in one run and prints the CPU time
+// and the peak heap per object of each, and ours over the peer's.
+#include "bench/VykBenchHeapCount.h"
 #include "bench/VykBenchHeapPolicy.h"
 #include "tests/formats/3ds/Vyk3dsReaderTestFiles.h"
 
@@ -30,6 +33,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -110,6 +115,31 @@ const std::string& ManyObjectsFile()
     return path;
 }
 
+// That many objects of one quad (four points, two faces, texture
+// coordinates, a material shared by all), each with its keyframer node (one
+// key per track, the node placed at its index along x); written once per
+// count.
+const std::string& OneQuadObjectsFile(int objects)
+{
+    static std::map<int, std::string> paths;
+    auto [it, added] = paths.try_emplace(objects);
+    if (!added)
+        return it->second;
+    const std::string target = TempPath(("vyk3ds-bench-quads-" + std::to_string(objects) + ".3ds").c_str());
+    Vyk3dsTestFile file;
+    file.Material("surface");
+    for (int i = 0; i < objects; ++i) {
+        const std::string name = "q" + std::to_string(i);
+        Tk3dsMesh* mesh = file.Mesh(name.c_str(), 4, 2, true);
+        mesh->faces[0] = {0, 1, 2, 7};
+        mesh->faces[1] = {0, 2, 3, 7};
+        Vyk3dsTestFile::Groups(mesh, {{"surface", {0, 1}}});
+        file.MeshNode(name.c_str())->position.values[0] = {float(i), 0.0f, 0.0f};
+    }
+    it->second = Written(target, file.Write(target));
+    return it->second;
+}
+
 std::string FileOf(int which)
 {
     if (which == 2)
@@ -186,6 +216,98 @@ void ImportAssimp(benchmark::State& state)
 }
 BENCHMARK(ImportAssimp)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 #endif
+
+// Imports the file into a new scene; false when the reader refuses it. The
+// scene is left to the caller.
+bool ImportInto(VykManager* manager, VykIOSettings* settings, const std::string& path, VykScene* scene)
+{
+    VykStatus status;
+    Vyk3dsReader reader(manager, 3, &status);
+    reader.SetSettings(settings);
+    reader.FileOpen(path.c_str());
+    return reader.Read(scene);
+}
+
+#ifdef VYK_HAVE_ASSIMP
+bool PeerImport(const std::string& path)
+{
+    const aiScene* scene = aiImportFile(path.c_str(), 0);
+    aiReleaseImport(scene);
+    return scene != nullptr;
+}
+#endif
+
+// Argument: the object count. Each iteration imports the file with both
+// importers in turn (ours into a new scene whose destruction is not timed,
+// the peer's with its release); then one more import of each gives its peak
+// heap, ours with the scene still held. Counters per object: CPU
+// microseconds and peak heap bytes of each, and ours over the peer's. The
+// peer's time grows with the square of the object count (minutes at
+// 100,000), so that case runs only with VYK_BENCH_LARGE set.
+void OneQuadObjects(benchmark::State& state)
+{
+    const int objects = static_cast<int>(state.range(0));
+    if (objects > 10000 && !getenv("VYK_BENCH_LARGE")) {
+        state.SkipWithError("set VYK_BENCH_LARGE=1 to run this size");
+        return;
+    }
+    const std::string& path = OneQuadObjectsFile(objects);
+    if (path.empty()) {
+        state.SkipWithError("file not written");
+        return;
+    }
+    VykManager* manager = VykManager::Create();
+    VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
+    VykFill3dsImportOptions(settings);
+    const auto oursOnce = [&](std::clock_t* spent) {
+        VykScene* scene = VykScene::Create(manager, "scene");
+        const std::clock_t start = std::clock();
+        const bool read = ImportInto(manager, settings, path, scene);
+        if (spent)
+            *spent += std::clock() - start;
+        scene->Destroy(true);
+        return read;
+    };
+    std::clock_t ours = 0;
+    std::clock_t peer = 0;
+    for (auto _ : state) {
+        if (!oursOnce(&ours)) {
+            state.SkipWithError("import failed");
+            break;
+        }
+#ifdef VYK_HAVE_ASSIMP
+        const std::clock_t start = std::clock();
+        if (!PeerImport(path)) {
+            state.SkipWithError("the peer refused the file");
+            break;
+        }
+        peer += std::clock() - start;
+#endif
+    }
+    VykScene* scene = VykScene::Create(manager, "scene");
+    const int64_t oursPeak =
+        vyk_bench_heap_count::PeakBytesOf([&] { ImportInto(manager, settings, path, scene); });
+    scene->Destroy(true);
+    manager->Destroy();
+    const double perObjectUs = 1e6 / CLOCKS_PER_SEC / (double(objects) * double(state.iterations()));
+    state.counters["ours_us"] = double(ours) * perObjectUs;
+    state.counters["ours_heapB"] = double(oursPeak) / objects;
+#ifdef VYK_HAVE_ASSIMP
+    const int64_t peerPeak = vyk_bench_heap_count::PeakBytesOf([&] { PeerImport(path); });
+    state.counters["peer_us"] = double(peer) * perObjectUs;
+    state.counters["peer_heapB"] = double(peerPeak) / objects;
+    state.counters["time_ratio"] = peer > 0 ? double(ours) / double(peer) : 0.0;
+    state.counters["heap_ratio"] = peerPeak > 0 ? double(oursPeak) / double(peerPeak) : 0.0;
+#else
+    state.SetLabel("no peer importer: our figures only");
+#endif
+}
+BENCHMARK(OneQuadObjects)
+    ->ArgName("objects")
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 BENCHMARK(Import3ds)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Import3dsAndClear)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);

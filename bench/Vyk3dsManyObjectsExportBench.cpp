@@ -4,7 +4,9 @@
 // object and a dummy per group. Reported per object, at 500 and at 4,000
 // objects: the work per object should not grow with the scene. Beside it the
 // OBJ export of the same 5,391-object scene, the floor the 3DS export of that
-// scene compares with.
+// scene compares with. Export3dsGrowth gives the CPU time per object at
+// 1,000 objects and at a larger count in one run, and the second over the
+// first (100,000 only with VYK_BENCH_LARGE set).
 #include "vyksdk/formats/3ds/Vyk3dsWriter.h"
 #include "vyksdk/formats/obj/VykObjWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -17,7 +19,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -100,6 +105,52 @@ void Export3ds(benchmark::State& state)
     ExportObjects<Vyk3dsWriter>(state, ".3ds");
 }
 BENCHMARK(Export3ds)->Arg(500)->Arg(4000)->Arg(5391)->Unit(benchmark::kMillisecond);
+
+// CPU microseconds per object of the quickest of runs exports of a scene of
+// that many objects.
+double CpuPerObject(VykManager* manager, int objects, int runs)
+{
+    VykScene* scene = BuildScene(manager, objects);
+    const std::string path = TempPath(".3ds");
+    double best = 0.0;
+    for (int run = 0; run < runs; ++run) {
+        VykStatus status;
+        const std::clock_t start = std::clock();
+        {
+            Vyk3dsWriter writer(manager, 0, &status);
+            writer.FileCreate(path.c_str());
+            writer.Write(scene);
+            writer.FileClose();
+        }
+        const double spent = double(std::clock() - start);
+        best = run == 0 ? spent : std::min(best, spent);
+    }
+    std::remove(path.c_str());
+    scene->Destroy(true);
+    return best * 1e6 / CLOCKS_PER_SEC / objects;
+}
+
+// Argument: the larger object count.
+void Export3dsGrowth(benchmark::State& state)
+{
+    const int objects = static_cast<int>(state.range(0));
+    if (objects > 10000 && !getenv("VYK_BENCH_LARGE")) {
+        state.SkipWithError("set VYK_BENCH_LARGE=1 to run this size");
+        return;
+    }
+    VykManager* manager = VykManager::Create();
+    double small = 0.0;
+    double large = 0.0;
+    for (auto _ : state) {
+        small = CpuPerObject(manager, 1000, 10);
+        large = CpuPerObject(manager, objects, 2);
+    }
+    manager->Destroy();
+    state.counters["us_at_1000"] = small;
+    state.counters["us_at_n"] = large;
+    state.counters["growth"] = small > 0.0 ? large / small : 0.0;
+}
+BENCHMARK(Export3dsGrowth)->ArgName("objects")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void ExportObj(benchmark::State& state)
 {

@@ -215,6 +215,7 @@ bool Vyk3dsReader::Read(VykDocument* document)
     // released and the reader's own file closed on every path.
     OpenOwnFile();
     bool built = CollectRecords();
+    ReleaseDatabase();
     if (built) {
         FindMotionMeshes();
         PlanMaterials(sceneWasEmpty);

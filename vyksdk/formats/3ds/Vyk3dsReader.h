@@ -208,6 +208,10 @@ private:
     // their parent hang under the import root, so that an export and import
     // give back the tree they started with.
     void DropRootDummy();
+    // The chunk database and the toolkit's copy of the file: the records
+    // collected hold copies of what they need, so both go before the scene
+    // is built.
+    void ReleaseDatabase();
     void ReleaseRecords();
     void FindMotionMeshes();
     // Registers the opened file with the toolkit on this thread (mFile).

@@ -80,6 +80,9 @@ bool Vyk3dsReader::CreateAttributes()
         // A failing mesh keeps its status code; the import goes on.
         if (mMeshAttributes[i] && mMeshes[i]->faceCount)
             ImportMesh(mMeshes[i], mMeshAttributes[i], i);
+        // The mesh holds what the record gave: the record goes now rather
+        // than with the others, after the whole scene is built.
+        FreeMesh3ds(&mMeshes[i]);
     }
     mSceneMaterials = SceneNames();
     mOmniAttributes.assign(mOmniLights.size(), nullptr);

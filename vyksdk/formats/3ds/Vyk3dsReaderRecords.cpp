@@ -243,6 +243,16 @@ void Vyk3dsReader::FindMotionMeshes()
         mMotionMeshes[n] = meshes.Find(mMeshMotions[n]->name);
 }
 
+void Vyk3dsReader::ReleaseDatabase()
+{
+    ResetErrors3ds();
+    if (mDatabase)
+        ReleaseDatabase3ds(&mDatabase);
+    ResetErrors3ds();
+    TrimKeptMemory3ds();
+    CloseOwnFile();
+}
+
 void Vyk3dsReader::ReleaseRecords()
 {
     // Releasing needs a clear error stack; errors met before are reported.
@@ -267,10 +277,7 @@ void Vyk3dsReader::ReleaseRecords()
         FreeCameraMotion3ds(&motion);
     if (mMeshSettings)
         ReleaseMeshSet3ds(&mMeshSettings);
-    if (mDatabase)
-        ReleaseDatabase3ds(&mDatabase);
-    ResetErrors3ds();
-    TrimKeptMemory3ds();
+    ReleaseDatabase();
     mMeshes.clear();
     mMaterials.clear();
     mOmniLights.clear();
