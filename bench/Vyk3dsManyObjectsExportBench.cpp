@@ -4,7 +4,9 @@
 // object and a dummy per group. Reported per object, at 500 and at 4,000
 // objects: the work per object should not grow with the scene. Beside it the
 // OBJ export of the same 5,391-object scene, the floor the 3DS export of that
-// scene compares with.
+// scene compares with. Export3dsGrowth exports scenes of 1,000, 10,000 and
+// 100,000 objects in one run and reports the CPU time per object of each and
+// the growth from 1,000 to 100,000 objects.
 #include "vyksdk/formats/3ds/Vyk3dsWriter.h"
 #include "vyksdk/formats/obj/VykObjWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -17,7 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -105,6 +109,51 @@ void ExportObj(benchmark::State& state)
 {
     ExportObjects<VykObjWriter>(state, ".obj");
 }
+// The least CPU time per object of a few exports of a scene of this many
+// objects (the least, since a busy machine only adds time).
+double CpuSecondsPerObject(VykManager* manager, int objects, int exports)
+{
+    VykScene* scene = BuildScene(manager, objects);
+    const std::string path = TempPath(".3ds");
+    double best = 0.0;
+    for (int e = 0; e < exports; ++e) {
+        const std::clock_t start = std::clock();
+        VykStatus status;
+        Vyk3dsWriter writer(manager, 0, &status);
+        writer.FileCreate(path.c_str());
+        const bool written = writer.Write(scene);
+        writer.FileClose();
+        const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        if (!written)
+            return -1.0;
+        best = e == 0 ? seconds : std::min(best, seconds);
+    }
+    std::remove(path.c_str());
+    scene->FastDestroy();
+    return best / objects;
+}
+
+void Export3dsGrowth(benchmark::State& state)
+{
+    VykManager* manager = VykManager::Create();
+    double perObject[3] = {};
+    for (auto _ : state) {
+        perObject[0] = CpuSecondsPerObject(manager, 1000, 20);
+        perObject[1] = CpuSecondsPerObject(manager, 10000, 3);
+        perObject[2] = CpuSecondsPerObject(manager, 100000, 1);
+    }
+    manager->Destroy();
+    if (perObject[0] <= 0.0 || perObject[1] <= 0.0 || perObject[2] <= 0.0) {
+        state.SkipWithError("the 3DS export failed");
+        return;
+    }
+    state.counters["cpu_us_per_object_1k"] = perObject[0] * 1e6;
+    state.counters["cpu_us_per_object_10k"] = perObject[1] * 1e6;
+    state.counters["cpu_us_per_object_100k"] = perObject[2] * 1e6;
+    state.counters["growth_100k_over_1k"] = perObject[2] / perObject[0];
+}
+BENCHMARK(Export3dsGrowth)->Iterations(1)->Unit(benchmark::kSecond);
+
 BENCHMARK(ExportObj)->Arg(5391)->Unit(benchmark::kMillisecond);
 
 } // namespace vyk_3ds_many_objects_export_bench
