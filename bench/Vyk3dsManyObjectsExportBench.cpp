@@ -4,9 +4,9 @@
 // object and a dummy per group. Reported per object, at 500 and at 4,000
 // objects: the work per object should not grow with the scene. Beside it the
 // OBJ export of the same 5,391-object scene, the floor the 3DS export of that
-// scene compares with. Export3dsGrowth gives the CPU time per object at
-// 1,000 objects and at a larger count in one run, and the second over the
-// first (100,000 only with VYK_BENCH_LARGE set).
+// scene compares with. Export3dsGrowth exports scenes of 1,000, 10,000 and
+// 100,000 objects in one run and reports the CPU time per object of each and
+// the growth from 1,000 to 100,000 objects.
 #include "vyksdk/formats/3ds/Vyk3dsWriter.h"
 #include "vyksdk/formats/obj/VykObjWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -106,56 +105,56 @@ void Export3ds(benchmark::State& state)
 }
 BENCHMARK(Export3ds)->Arg(500)->Arg(4000)->Arg(5391)->Unit(benchmark::kMillisecond);
 
-// CPU microseconds per object of the quickest of runs exports of a scene of
-// that many objects.
-double CpuPerObject(VykManager* manager, int objects, int runs)
-{
-    VykScene* scene = BuildScene(manager, objects);
-    const std::string path = TempPath(".3ds");
-    double best = 0.0;
-    for (int run = 0; run < runs; ++run) {
-        VykStatus status;
-        const std::clock_t start = std::clock();
-        {
-            Vyk3dsWriter writer(manager, 0, &status);
-            writer.FileCreate(path.c_str());
-            writer.Write(scene);
-            writer.FileClose();
-        }
-        const double spent = double(std::clock() - start);
-        best = run == 0 ? spent : std::min(best, spent);
-    }
-    std::remove(path.c_str());
-    scene->Destroy(true);
-    return best * 1e6 / CLOCKS_PER_SEC / objects;
-}
-
-// Argument: the larger object count.
-void Export3dsGrowth(benchmark::State& state)
-{
-    const int objects = static_cast<int>(state.range(0));
-    if (objects > 10000 && !getenv("VYK_BENCH_LARGE")) {
-        state.SkipWithError("set VYK_BENCH_LARGE=1 to run this size");
-        return;
-    }
-    VykManager* manager = VykManager::Create();
-    double small = 0.0;
-    double large = 0.0;
-    for (auto _ : state) {
-        small = CpuPerObject(manager, 1000, 10);
-        large = CpuPerObject(manager, objects, 2);
-    }
-    manager->Destroy();
-    state.counters["us_at_1000"] = small;
-    state.counters["us_at_n"] = large;
-    state.counters["growth"] = small > 0.0 ? large / small : 0.0;
-}
-BENCHMARK(Export3dsGrowth)->ArgName("objects")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
-
 void ExportObj(benchmark::State& state)
 {
     ExportObjects<VykObjWriter>(state, ".obj");
 }
+
+// The least CPU time per object of a few exports of a scene of this many
+// objects (the least, since a busy machine only adds time).
+double CpuSecondsPerObject(VykManager* manager, int objects, int exports)
+{
+    VykScene* scene = BuildScene(manager, objects);
+    const std::string path = TempPath(".3ds");
+    double best = 0.0;
+    for (int e = 0; e < exports; ++e) {
+        const std::clock_t start = std::clock();
+        VykStatus status;
+        Vyk3dsWriter writer(manager, 0, &status);
+        writer.FileCreate(path.c_str());
+        const bool written = writer.Write(scene);
+        writer.FileClose();
+        const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        if (!written)
+            return -1.0;
+        best = e == 0 ? seconds : std::min(best, seconds);
+    }
+    std::remove(path.c_str());
+    scene->FastDestroy();
+    return best / objects;
+}
+
+void Export3dsGrowth(benchmark::State& state)
+{
+    VykManager* manager = VykManager::Create();
+    double perObject[3] = {};
+    for (auto _ : state) {
+        perObject[0] = CpuSecondsPerObject(manager, 1000, 20);
+        perObject[1] = CpuSecondsPerObject(manager, 10000, 3);
+        perObject[2] = CpuSecondsPerObject(manager, 100000, 1);
+    }
+    manager->Destroy();
+    if (perObject[0] <= 0.0 || perObject[1] <= 0.0 || perObject[2] <= 0.0) {
+        state.SkipWithError("the 3DS export failed");
+        return;
+    }
+    state.counters["cpu_us_per_object_1k"] = perObject[0] * 1e6;
+    state.counters["cpu_us_per_object_10k"] = perObject[1] * 1e6;
+    state.counters["cpu_us_per_object_100k"] = perObject[2] * 1e6;
+    state.counters["growth_100k_over_1k"] = perObject[2] / perObject[0];
+}
+BENCHMARK(Export3dsGrowth)->Iterations(1)->Unit(benchmark::kSecond);
+
 BENCHMARK(ExportObj)->Arg(5391)->Unit(benchmark::kMillisecond);
 
 } // namespace vyk_3ds_many_objects_export_bench

@@ -338,6 +338,8 @@ bool Vyk3dsWriter::Export(VykScene& scene)
     mProgress.Begin(static_cast<double>(scene.GetNodeCount()));
     if (scene.GetRootNode())
         Walk(scene.GetRootNode());
+    // Every mesh object is stored: their working arrays are let go.
+    mContext.meshScratch = {};
     if (!mProgress.IsCancelled())
         Vyk3dsWriteUnusedMaterials(mContext);
     if (ErrorPending3ds() || mProgress.IsCancelled()) {

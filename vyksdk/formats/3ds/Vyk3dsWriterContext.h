@@ -3,6 +3,7 @@
 // the bookkeeping of written names and texture copies.
 #pragma once
 
+#include "vyksdk/formats/3ds/Vyk3dsWriterMeshScratch.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterNameCutter.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterPlacement.h"
 #include "vyksdk/foundation/VykString.h"
@@ -78,6 +79,8 @@ struct Vyk3dsExportContext
     std::map<MaterialKey, std::string> materialRecordNames;
     // The combination written under each material's own name: its first.
     std::map<const void*, MaterialKey> ownNameHolders;
+    // The working arrays of the mesh objects, refilled for each mesh.
+    Vyk3dsMeshScratch meshScratch;
 };
 
 // The time of frame i at 30 frames per second.

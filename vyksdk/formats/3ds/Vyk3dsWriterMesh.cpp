@@ -5,6 +5,7 @@
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMaterial.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMesh.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterContext.h"
+#include "vyksdk/formats/3ds/Vyk3dsWriterMeshScratch.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterMaterial.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterPlacement.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
@@ -111,23 +112,8 @@ private:
     int mIndexCount = 0;
 };
 
-struct Face
-{
-    uint32_t v[3];
-    uint32_t group;
-    int32_t material;
-    int32_t first;
-    int32_t second;
-};
-
-// The node's geometry made ready for 3DS: vertices in file coordinates,
-// one UV per vertex and the triangles.
-struct Geometry
-{
-    std::vector<Tk3dsPoint> points;
-    std::vector<Tk3dsTexPoint> uvs;
-    std::vector<Face> faces;
-};
+using Face = Vyk3dsMeshFace;
+using Geometry = Vyk3dsMeshScratch;
 
 // The diffuse textures the faces refer to by number: those of layer 0's
 // texture element, or, without one, those connected to the node's materials.
@@ -197,7 +183,8 @@ Tk3dsTexPoint ToTexPoint(const VykVector2& uv)
     return {static_cast<float>(uv[0]), static_cast<float>(uv[1])};
 }
 
-// Fills the geometry; false when the mesh gives no mesh object.
+// Fills the geometry's points, UVs and faces (its world-space points on the
+// way); false when the mesh gives no mesh object.
 bool BuildGeometry(Vyk3dsExportContext& context, VykMesh* mesh, const Vyk3dsNodeTransform& transform,
                    bool useTextures, const TextureTable& textures, int materialCount, bool defaultMaterial,
                    Geometry& out)
@@ -223,7 +210,11 @@ bool BuildGeometry(Vyk3dsExportContext& context, VykMesh* mesh, const Vyk3dsNode
 
     // Vertices in the file's world space.
     const VykAffineMatrix& pointMatrix = transform.points;
-    std::vector<VykVector4> moved(static_cast<size_t>(controlPointCount));
+    out.points.clear();
+    out.uvs.clear();
+    out.faces.clear();
+    std::vector<VykVector4>& moved = out.moved;
+    moved.resize(static_cast<size_t>(controlPointCount));
     double minX = std::numeric_limits<double>::max(), maxX = -minX, minY = minX, maxY = -minX;
     for (int i = 0; i < controlPointCount; ++i) {
         moved[i] = pointMatrix.MultT(controlPoints[i]);
@@ -394,10 +385,11 @@ struct Part
     size_t faceCount = 0;
 };
 
-std::vector<Part> SplitFaces(const Geometry& geometry)
+std::vector<Part> SplitFaces(Geometry& geometry)
 {
     std::vector<Part> parts;
-    std::vector<uint32_t> stamp(geometry.points.size(), 0);
+    std::vector<uint32_t>& stamp = geometry.stamp;
+    stamp.assign(geometry.points.size(), 0);
     uint32_t partNumber = 0;
     uint32_t vertices = 0;
     Part current;
@@ -436,12 +428,14 @@ void CopyName(char* target, size_t size, const std::string& name)
 }
 
 // Builds and stores one part; false when a toolkit error is pending.
-bool StorePart(Vyk3dsExportContext& context, const Geometry& geometry, const Part& part, const std::string& name,
+bool StorePart(Vyk3dsExportContext& context, Geometry& geometry, const Part& part, const std::string& name,
                const float matrix[12], const TextureTable& textures,
                const std::vector<std::pair<Combination, std::string>>& groups, bool useMaterials)
 {
-    std::vector<int32_t> local(geometry.points.size(), -1);
-    std::vector<uint32_t> used;
+    std::vector<int32_t>& local = geometry.local;
+    std::vector<uint32_t>& used = geometry.used;
+    local.assign(geometry.points.size(), -1);
+    used.clear();
     for (size_t f = part.firstFace; f < part.firstFace + part.faceCount; ++f)
         for (uint32_t v : geometry.faces[f].v)
             if (local[v] < 0) {
@@ -523,7 +517,7 @@ std::vector<std::string> Vyk3dsWriteMeshObjects(Vyk3dsExportContext& context, Vy
     if (defaultMaterial)
         materialCount = 1;
     ++context.meshCounter;
-    Geometry geometry;
+    Geometry& geometry = context.meshScratch;
     if (!BuildGeometry(context, mesh, transform, useTextures, table, materialCount, defaultMaterial, geometry) ||
         geometry.faces.empty())
         return names;
