@@ -3,6 +3,8 @@
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/scene/geometry/VykBlendShape.h"
 #include "vyksdk/scene/geometry/VykBlendShapeChannel.h"
+#include "vyksdk/scene/geometry/VykLayer.h"
+#include "vyksdk/scene/geometry/VykLayerElementMaterial.h"
 #include "vyksdk/scene/geometry/VykMesh.h"
 #include "vyksdk/scene/geometry/VykCluster.h"
 #include "vyksdk/scene/geometry/VykDeformer.h"
@@ -18,6 +20,20 @@ namespace vyk_export_geometry_detail {
 // Object flag that makes a geometry's Copy leave the deformers out.
 constexpr int kCopyWithoutDeformers = 0x10000;
 constexpr int kMeshType = 4;
+
+// True when the converter can cut the mesh itself: it has no deformer to
+// copy into the triangles and no direct materials it would index in place.
+bool CutsUnchanged(VykMesh* mesh)
+{
+    if (mesh->GetDeformerCount() > 0)
+        return false;
+    for (int i = 0; i < mesh->GetLayerCount(); ++i) {
+        const VykLayerElementMaterial* materials = mesh->GetLayer(i)->GetMaterials();
+        if (materials && materials->GetReferenceMode() == eVykDirect)
+            return false;
+    }
+    return true;
+}
 
 } // namespace vyk_export_geometry_detail
 
@@ -82,9 +98,11 @@ VykMesh* VykExportGeometry::Make(VykNodeAttribute* attribute, bool triangulate, 
             current = copy;
     }
     if (triangulate && !current->IsTriangleMesh()) {
-        // The converter copies its source's deformers into the triangles:
-        // it cuts a copy, so that no deformer of the scene is copied.
-        VykMesh* source = current == mesh ? Copy(mesh, deformers) : current;
+        // The converter copies its source's deformers into the triangles and
+        // indexes direct materials in place while it cuts: such a mesh is cut
+        // from a copy, so that nothing of the scene is copied or changed.
+        const bool cutItself = current != mesh || CutsUnchanged(mesh);
+        VykMesh* source = cutItself ? current : Copy(mesh, deformers);
         if (VykMesh* cut = source ? converter.TriangulateDetached(source, false) : nullptr) {
             cut->SetName(mesh->GetName());
             mOwned.push_back(cut);
