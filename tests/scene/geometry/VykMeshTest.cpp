@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -134,6 +135,29 @@ TEST_F(Mesh, AppendedPolygonsMatchPolygonsBuiltOneByOne)
     EXPECT_EQ(overwritten->AppendPolygonsForOverwrite(huge, 2), nullptr);
     EXPECT_EQ(overwritten->GetPolygonCount(), 3);
     EXPECT_EQ(overwritten->GetPolygonVertexCount(), 10);
+
+    // Corners written first and the polygons made from them: the same mesh;
+    // a failed fill or sizes that do not cover the corners change nothing.
+    const int32_t points[] = {2, 1, 3, 4, 4, 3, 5};
+    const auto fillWith = [&](const int32_t* runs, int runCount, bool ok) {
+        return [=](int32_t* out, const int32_t** outSizes, int* outCount) {
+            std::copy(points, points + 7, out);
+            *outSizes = runs;
+            *outCount = runCount;
+            return ok;
+        };
+    };
+    VykMesh* filled = VykMesh::Create(mManager, "");
+    Build(filled, {{0, 1, 2}});
+    const int32_t shortOfCorners[] = {4, 2};
+    EXPECT_FALSE(filled->AppendPolygonsFromCorners(7, fillWith(sizes, 2, false), 5)) << "fill failed";
+    EXPECT_FALSE(filled->AppendPolygonsFromCorners(7, fillWith(shortOfCorners, 2, true), 5)) << "sizes short";
+    EXPECT_FALSE(filled->AppendPolygonsFromCorners(7, fillWith(negative, 2, true), 5)) << "a negative size";
+    EXPECT_FALSE(filled->AppendPolygonsFromCorners(0, fillWith(sizes, 2, true), 5)) << "no corners";
+    EXPECT_EQ(filled->GetPolygonCount(), 1);
+    EXPECT_EQ(filled->GetPolygonVertexCount(), 3);
+    ASSERT_TRUE(filled->AppendPolygonsFromCorners(7, fillWith(sizes, 2, true), 5));
+    expectSameAsBuilt(filled);
 }
 
 TEST_F(Mesh, PolygonsAreRunsOfCornersInBuildingOrder)

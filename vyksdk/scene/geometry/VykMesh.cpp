@@ -188,37 +188,71 @@ int32_t* VykMesh::AppendPolygonsForOverwrite(const int32_t* sizes, int polygonCo
     return AppendPolygonRuns(sizes, polygonCount, group, false);
 }
 
-int32_t* VykMesh::AppendPolygonRuns(const int32_t* sizes, int polygonCount, int group, bool zeroCorners)
+int64_t VykMesh::CornersOfRuns(const int32_t* sizes, int polygonCount, int firstPolygon, int firstCorner)
 {
-    if (!sizes || polygonCount <= 0)
-        return nullptr;
-    const int firstPolygon = mPolygons.GetCount();
-    const int firstCorner = mPolygonVertices.GetCount();
     int64_t corners = 0;
     for (int p = 0; p < polygonCount; ++p) {
         if (sizes[p] < 1)
-            return nullptr;
+            return -1;
         corners += sizes[p];
     }
     if (int64_t(firstPolygon) + polygonCount > INT32_MAX || int64_t(firstCorner) + corners > INT32_MAX)
-        return nullptr;
+        return -1;
+    return corners;
+}
+
+bool VykMesh::AppendPolygonRecords(const int32_t* sizes, int polygonCount, int group, int32_t first)
+{
+    const int firstPolygon = mPolygons.GetCount();
     // Every record is written below.
     if (!mPolygons.GrowForOverwrite(polygonCount))
-        return nullptr;
-    if (!(zeroCorners ? mPolygonVertices.Grow(static_cast<int>(corners))
-                      : mPolygonVertices.GrowForOverwrite(static_cast<int>(corners)))) {
-        mPolygons.Resize(firstPolygon);
-        return nullptr;
-    }
+        return false;
     VykMeshPolygon* records = mPolygons.GetArray() + firstPolygon;
-    int32_t first = firstCorner;
     for (int p = 0; p < polygonCount; ++p) {
         records[p].first = first;
         records[p].size = sizes[p];
         records[p].group = group;
         first += sizes[p];
     }
+    return true;
+}
+
+int32_t* VykMesh::AppendPolygonRuns(const int32_t* sizes, int polygonCount, int group, bool zeroCorners)
+{
+    if (!sizes || polygonCount <= 0)
+        return nullptr;
+    const int firstPolygon = mPolygons.GetCount();
+    const int firstCorner = mPolygonVertices.GetCount();
+    const int64_t corners = CornersOfRuns(sizes, polygonCount, firstPolygon, firstCorner);
+    if (corners < 0)
+        return nullptr;
+    if (!(zeroCorners ? mPolygonVertices.Grow(static_cast<int>(corners))
+                      : mPolygonVertices.GrowForOverwrite(static_cast<int>(corners))))
+        return nullptr;
+    if (!AppendPolygonRecords(sizes, polygonCount, group, firstCorner)) {
+        mPolygonVertices.Resize(firstCorner);
+        return nullptr;
+    }
     return mPolygonVertices.GetArray() + firstCorner;
+}
+
+bool VykMesh::AppendPolygonsFromCorners(int count, const CornerFill& fill, int group)
+{
+    const int firstCorner = mPolygonVertices.GetCount();
+    if (count <= 0 || !fill || int64_t(firstCorner) + count > INT32_MAX)
+        return false;
+    // fill writes every corner.
+    if (!mPolygonVertices.GrowForOverwrite(count))
+        return false;
+    const int32_t* sizes = nullptr;
+    int polygonCount = 0;
+    const bool built = fill(mPolygonVertices.GetArray() + firstCorner, &sizes, &polygonCount) && sizes &&
+                       polygonCount > 0 &&
+                       CornersOfRuns(sizes, polygonCount, mPolygons.GetCount(), firstCorner) == count &&
+                       AppendPolygonRecords(sizes, polygonCount, group, firstCorner);
+    if (!built)
+        mPolygonVertices.Resize(firstCorner);
+    return built;
 }
 
 VykMesh* VykMesh::AsMesh(VykObject* object)

@@ -10,6 +10,7 @@
 #include "vyksdk/kernel/VykObjectClass.h"
 
 #include <cstdint>
+#include <functional>
 
 class VykManager;
 class VykMeshCornerLists;
@@ -76,6 +77,14 @@ class VykMesh : public VykGeometry
     // AppendPolygons with the corners left unset: the caller writes every one
     // before anything reads them (a large mesh skips a pass over its memory).
     int32_t* AppendPolygonsForOverwrite(const int32_t* sizes, int polygonCount, int group = -1);
+    // Writes the corners where the polygons are known only from them: fill
+    // gets room for count corners, writes every one and points sizes at the
+    // polygonCount sizes they make (kept until it returns); the polygons of
+    // those sizes are then appended over them, as AppendPolygons does.
+    // False, with the mesh as it was, when there is no room (fill not
+    // called), fill returns false, or the sizes do not cover the corners.
+    using CornerFill = std::function<bool(int32_t* corners, const int32_t** sizes, int* polygonCount)>;
+    bool AppendPolygonsFromCorners(int count, const CornerFill& fill, int group = -1);
 
     // ---- Queries (-1 for indexes out of range)
     int GetPolygonCount() const { return mPolygons.GetCount(); }
@@ -352,6 +361,11 @@ protected:
 private:
     // The work of AppendPolygons, zeroing the corners or not.
     int32_t* AppendPolygonRuns(const int32_t* sizes, int polygonCount, int group, bool zeroCorners);
+    // The corners the sizes add up to; -1 for a size below 1 or totals past
+    // INT32_MAX for a mesh of firstPolygon polygons and firstCorner corners.
+    static int64_t CornersOfRuns(const int32_t* sizes, int polygonCount, int firstPolygon, int firstCorner);
+    // Appends the records of polygons of those sizes, the first at corner first.
+    bool AppendPolygonRecords(const int32_t* sizes, int polygonCount, int group, int32_t first);
     // The polygon holding the corner by binary search; -1 when none.
     int CornerPolygon(int corner) const;
     // The corner after corner in polygon; -1 when outside the corners.

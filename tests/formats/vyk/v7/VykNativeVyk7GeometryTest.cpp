@@ -58,6 +58,8 @@ class NativeVyk7Geometry : public NativeVyk7
 {
 protected:
     int mCount = 0;
+    // Crafted files are ASCII unless a test asks for binary ones.
+    bool mBinary = false;
 
     VykNode* AddNode(VykScene* scene, VykNode* parent, const char* name, VykNodeAttribute* attribute)
     {
@@ -78,7 +80,7 @@ protected:
         vyk7_test::CraftedFile file;
         file.types.assign(types.begin(), types.end());
         file.objects = objects;
-        file.binary = false;
+        file.binary = mBinary;
         file.after = [&links](VykFieldIO& io) {
             io.BeginWriteField("Connections");
             io.BeginWriteBlock();
@@ -554,31 +556,36 @@ TEST_F(NativeVyk7Records, PolygonVertexIndexDecodesPolygonsAndIsCheckedOnlyWhenS
         {{0, 1, -5}, true, true, {{0, 1, 4}}},
         {{0, 1, -2147483647 - 1}, true, true, {{0, 1, 2147483646}}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.values) + (c.relaxed ? " relaxed" : " strict"));
-        int code = 0;
-        std::string message;
-        VykNodeAttribute* attribute = ReadOne({"Geometry", "Mesh",
-                                               [&](VykFieldIO& io) {
-                                                   SquarePoints(io);
-                                                   IntArrayField(io, "PolygonVertexIndex", c.values);
-                                               }},
-                                              c.relaxed, &code, &message);
-        if (!c.kept) {
-            EXPECT_EQ(attribute, nullptr);
-            EXPECT_EQ(code, 4);
-            EXPECT_EQ(message, "[Mesh] Bad value in array (PolygonVertexIndex) would cause an out of bounds access");
-            continue;
-        }
-        ASSERT_TRUE(attribute && attribute->GetClassId().Is(VykMesh::ClassId));
-        auto* mesh = static_cast<VykMesh*>(attribute);
-        // Polygons always come with layer 0, where later elements go.
-        EXPECT_NE(mesh->GetLayer(0), nullptr);
-        ASSERT_EQ(mesh->GetPolygonCount(), static_cast<int>(c.polygons.size()));
-        for (size_t p = 0; p < c.polygons.size(); ++p) {
-            ASSERT_EQ(mesh->GetPolygonSize(static_cast<int>(p)), static_cast<int>(c.polygons[p].size()));
-            for (size_t k = 0; k < c.polygons[p].size(); ++k)
-                EXPECT_EQ(mesh->GetPolygonVertex(static_cast<int>(p), static_cast<int>(k)), c.polygons[p][k]);
+    // A binary file reads the array straight into the mesh, an ASCII one from a list.
+    for (const bool binary : {false, true}) {
+        mBinary = binary;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::PrintToString(c.values) + (c.relaxed ? " relaxed" : " strict") +
+                         (binary ? " binary" : " ascii"));
+            int code = 0;
+            std::string message;
+            VykNodeAttribute* attribute = ReadOne({"Geometry", "Mesh",
+                                                   [&](VykFieldIO& io) {
+                                                       SquarePoints(io);
+                                                       IntArrayField(io, "PolygonVertexIndex", c.values);
+                                                   }},
+                                                  c.relaxed, &code, &message);
+            if (!c.kept) {
+                EXPECT_EQ(attribute, nullptr);
+                EXPECT_EQ(code, 4);
+                EXPECT_EQ(message, "[Mesh] Bad value in array (PolygonVertexIndex) would cause an out of bounds access");
+                continue;
+            }
+            ASSERT_TRUE(attribute && attribute->GetClassId().Is(VykMesh::ClassId));
+            auto* mesh = static_cast<VykMesh*>(attribute);
+            // Polygons always come with layer 0, where later elements go.
+            EXPECT_NE(mesh->GetLayer(0), nullptr);
+            ASSERT_EQ(mesh->GetPolygonCount(), static_cast<int>(c.polygons.size()));
+            for (size_t p = 0; p < c.polygons.size(); ++p) {
+                ASSERT_EQ(mesh->GetPolygonSize(static_cast<int>(p)), static_cast<int>(c.polygons[p].size()));
+                for (size_t k = 0; k < c.polygons[p].size(); ++k)
+                    EXPECT_EQ(mesh->GetPolygonVertex(static_cast<int>(p), static_cast<int>(k)), c.polygons[p][k]);
+            }
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "vyksdk/formats/vyk/v7/VykFieldValueLists.h"
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordCoding.h"
 #include "vyksdk/formats/vyk/v7/VykStraightArrays.h"
+#include "vyksdk/iocore/field/VykBinaryRecord.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace vyk_native_reader7_geometry_detail {
 
@@ -62,6 +64,102 @@ bool ReadPair(VykFieldIO& io, const char* field, int32_t& a, int32_t& b)
     b = io.GetRemainingValueCount() > 0 ? io.ReadInt() : 0;
     io.EndReadField();
     return true;
+}
+
+// Gathers the polygon sizes of count file corners: a negative value closes
+// a polygon, and corners after the last one make a final polygon of their
+// own. Each corner's control point goes to decoded[i] when decoded is not
+// null (it may be values itself). False at the first control point at or past
+// pointLimit, when that is not negative.
+bool GatherPolygonSizes(const int32_t* values, int32_t count, int32_t pointLimit, std::vector<int32_t>& sizes,
+                        int32_t* decoded)
+{
+    sizes.clear();
+    int32_t size = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t v = values[i];
+        const int32_t point = VykDecodePolygonVertex(v);
+        if (pointLimit >= 0 && point >= pointLimit)
+            return false;
+        if (decoded)
+            decoded[i] = point;
+        ++size;
+        if (v < 0) {
+            sizes.push_back(size);
+            size = 0;
+        }
+    }
+    if (size > 0)
+        sizes.push_back(size);
+    return true;
+}
+
+// What reading the mesh's corner array came to.
+enum class CornerRead { kNotTaken, kRead, kDamaged, kOutOfRange, kNoRoom };
+
+// Reads the binary corner array at the cursor straight into the mesh's
+// corners and decodes them in place, the polygon sizes gathered in sizes.
+// A control point at or past pointLimit (when not negative) fails the whole
+// array. Nothing is appended unless all of it is read; kNotTaken leaves the
+// value for the list reader.
+CornerRead ReadCornersStraight(VykFieldIO& io, VykMesh* mesh, int32_t pointLimit, std::vector<int32_t>& sizes)
+{
+    const int32_t count = io.GetArrayCountAhead(VykValueCode::kInt32Array);
+    if (count <= 0)
+        return CornerRead::kNotTaken;
+    CornerRead outcome = CornerRead::kNotTaken;
+    const auto fill = [&](int32_t* corners, const int32_t** polygonSizes, int* polygons) {
+        outcome = CornerRead::kDamaged;
+        if (!io.ReadArrayInto(corners, count, VykValueCode::kInt32Array))
+            return false;
+        if (!GatherPolygonSizes(corners, count, pointLimit, sizes, corners)) {
+            outcome = CornerRead::kOutOfRange;
+            return false;
+        }
+        // Read and sound: only the polygon records can still fail.
+        outcome = CornerRead::kNoRoom;
+        *polygonSizes = sizes.data();
+        *polygons = static_cast<int>(sizes.size());
+        return true;
+    };
+    if (mesh->AppendPolygonsFromCorners(count, fill))
+        return CornerRead::kRead;
+    return outcome;
+}
+
+// Reads the corner array at the cursor from a list: the polygon sizes first,
+// with the same point limit, then the polygons in one step or, when layer 0
+// is indexed by polygon, one by one.
+CornerRead ReadCornerList(VykFieldIO& io, VykMesh* mesh, int32_t pointLimit, bool indexed, std::vector<int32_t>& sizes)
+{
+    int32_t count = 0;
+    const int32_t* values = VykReadIntList(io, &count);
+    if (!values || count < 0)
+        count = 0;
+    if (!GatherPolygonSizes(values, count, pointLimit, sizes, nullptr))
+        return CornerRead::kOutOfRange;
+    const int polygons = static_cast<int>(sizes.size());
+    const VykLayer* first = mesh->GetLayer(0);
+    // Room for polygons added one by one; in one step they take exactly theirs.
+    if (polygons > 0 && mesh->GetPolygonCount() == 0 && mesh->GetPolygonVertexCount() == 0)
+        mesh->ClearPolygons(indexed ? polygons : 0, indexed ? count : 0);
+    if (polygons > 0 && !first)
+        mesh->CreateLayer();
+    // Every corner is written below: the sizes add up to the count.
+    int32_t* corners = indexed ? nullptr : mesh->AppendPolygonsForOverwrite(sizes.data(), polygons);
+    if (corners) {
+        for (int32_t i = 0; i < count; ++i)
+            corners[i] = VykDecodePolygonVertex(values[i]);
+        return CornerRead::kRead;
+    }
+    const int32_t* next = values;
+    for (const int32_t polygonSize : sizes) {
+        mesh->BeginPolygon(-1, -1, -1, true);
+        for (int32_t c = 0; c < polygonSize; ++c)
+            mesh->AddPolygon(VykDecodePolygonVertex(*next++));
+        mesh->EndPolygon();
+    }
+    return CornerRead::kRead;
 }
 
 } // namespace vyk_native_reader7_geometry_detail
@@ -158,61 +256,35 @@ bool VykNativeReader7Impl::ReadMesh(VykMesh* mesh)
     ReadPointArray(mesh, "Vertices", 3);
     const int points = mesh->GetControlPointsCount();
     if (io.BeginReadFieldInstance("PolygonVertexIndex", 0)) {
-        int32_t count = 0;
-        const int32_t* values = VykReadIntList(io, &count);
-        if (!values || count < 0)
-            count = 0;
-        // The polygon sizes first: a negative value closes a polygon, and
-        // corners after the last one make a final polygon of their own.
-        polygonSizes.clear();
-        int32_t size = 0;
-        bool bad = false;
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t v = values[i];
-            if (strictCheck && VykDecodePolygonVertex(v) >= points) {
-                bad = true;
-                break;
-            }
-            ++size;
-            if (v < 0) {
-                polygonSizes.push_back(size);
-                size = 0;
-            }
-        }
-        if (size > 0)
-            polygonSizes.push_back(size);
-        if (bad) {
-            io.EndReadField();
-            ReportRecord(VykStatus::IndexOutOfRange,
-                         "[Mesh] Bad value in array (PolygonVertexIndex) would cause an out of bounds access");
-            return false;
-        }
-        const int polygons = static_cast<int>(polygonSizes.size());
+        using namespace vyk_native_reader7_geometry_detail;
         // All polygons in one step, unless layer 0 already holds material or
         // diffuse texture indices by polygon, which take an entry per polygon
         // (a layer made here holds none).
         const VykLayer* first = mesh->GetLayer(0);
         const bool indexed = first && (first->GetMaterials() || first->GetTextures(eVykTextureDiffuse));
-        // Room for polygons added one by one; in one step they take exactly theirs.
-        if (polygons > 0 && mesh->GetPolygonCount() == 0 && mesh->GetPolygonVertexCount() == 0)
-            mesh->ClearPolygons(indexed ? polygons : 0, indexed ? count : 0);
-        if (polygons > 0 && !first)
-            mesh->CreateLayer();
-        // Every corner is written below: the sizes add up to the count.
-        int32_t* corners = indexed ? nullptr : mesh->AppendPolygonsForOverwrite(polygonSizes.data(), polygons);
-        if (corners) {
-            for (int32_t i = 0; i < count; ++i)
-                corners[i] = VykDecodePolygonVertex(values[i]);
-        } else {
-            const int32_t* next = values;
-            for (const int32_t polygonSize : polygonSizes) {
-                mesh->BeginPolygon(-1, -1, -1, true);
-                for (int32_t c = 0; c < polygonSize; ++c)
-                    mesh->AddPolygon(VykDecodePolygonVertex(*next++));
-                mesh->EndPolygon();
-            }
+        // A binary array goes straight into the mesh's corners (an empty mesh
+        // cleared first, as for a list); any other, from a list.
+        const int32_t pointLimit = strictCheck ? points : -1;
+        CornerRead read = CornerRead::kNotTaken;
+        if (!indexed && io.GetArrayCountAhead(VykValueCode::kInt32Array) > 0) {
+            if (mesh->GetPolygonCount() == 0 && mesh->GetPolygonVertexCount() == 0)
+                mesh->ClearPolygons();
+            read = ReadCornersStraight(io, mesh, pointLimit, polygonSizes);
+            if (read == CornerRead::kRead && !first)
+                mesh->CreateLayer();
         }
+        if (read == CornerRead::kNotTaken)
+            read = ReadCornerList(io, mesh, pointLimit, indexed, polygonSizes);
         io.EndReadField();
+        if (read == CornerRead::kOutOfRange) {
+            ReportRecord(VykStatus::IndexOutOfRange,
+                         "[Mesh] Bad value in array (PolygonVertexIndex) would cause an out of bounds access");
+            return false;
+        }
+        if (read == CornerRead::kNoRoom) {
+            ReportRecord(VykStatus::InsufficientMemory, "[Mesh] No room for the polygons (PolygonVertexIndex)");
+            return false;
+        }
     }
     if (io.BeginReadFieldInstance("Edges", 0)) {
         int32_t count = 0;
