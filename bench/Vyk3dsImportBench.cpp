@@ -11,6 +11,7 @@
 // and the peak heap per object of each, and ours over the peer's.
 #include "bench/VykBenchHeapCount.h"
 #include "bench/VykBenchHeapPolicy.h"
+#include "bench/VykBenchPeerImport.h"
 #include "tests/formats/3ds/Vyk3dsReaderTestFiles.h"
 
 #include "vyksdk/formats/3ds/Vyk3dsReader.h"
@@ -228,15 +229,6 @@ bool ImportInto(VykManager* manager, VykIOSettings* settings, const std::string&
     return reader.Read(scene);
 }
 
-#ifdef VYK_HAVE_ASSIMP
-bool PeerImport(const std::string& path)
-{
-    const aiScene* scene = aiImportFile(path.c_str(), 0);
-    aiReleaseImport(scene);
-    return scene != nullptr;
-}
-#endif
-
 // Argument: the object count. Each iteration imports the file with both
 // importers in turn (ours into a new scene whose destruction is not timed,
 // the peer's with its release); then one more import of each gives its peak
@@ -277,7 +269,7 @@ void OneQuadObjects(benchmark::State& state)
         }
 #ifdef VYK_HAVE_ASSIMP
         const std::clock_t start = std::clock();
-        if (!PeerImport(path)) {
+        if (!vyk_bench_peer::PeerImport(path)) {
             state.SkipWithError("the peer refused the file");
             break;
         }
@@ -293,7 +285,7 @@ void OneQuadObjects(benchmark::State& state)
     state.counters["ours_us"] = double(ours) * perObjectUs;
     state.counters["ours_heapB"] = double(oursPeak) / objects;
 #ifdef VYK_HAVE_ASSIMP
-    const int64_t peerPeak = vyk_bench_heap_count::PeakBytesOf([&] { PeerImport(path); });
+    const int64_t peerPeak = vyk_bench_heap_count::PeakBytesOf([&] { vyk_bench_peer::PeerImport(path); });
     state.counters["peer_us"] = double(peer) * perObjectUs;
     state.counters["peer_heapB"] = double(peerPeak) / objects;
     state.counters["time_ratio"] = peer > 0 ? double(ours) / double(peer) : 0.0;

@@ -8,6 +8,7 @@
 // exporter. Thread CPU time, the median of alternate rounds of the two;
 // per file the two times and the ratio, then the median and worst ratio of
 // each direction. Files go to $TMPDIR (else /tmp).
+#include "bench/VykBenchPeerImport.h"
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"
@@ -173,15 +174,6 @@ bool SdkExport(VykManager* manager, VykIOSettings* settings, VykScene* scene, co
     return written;
 }
 
-#ifdef VYK_HAVE_ASSIMP
-bool PeerImport(const std::string& path)
-{
-    const aiScene* scene = aiImportFile(path.c_str(), 0);
-    aiReleaseImport(scene);
-    return scene != nullptr;
-}
-#endif
-
 void Import(benchmark::State& state, const SmallFile& file)
 {
 #ifdef VYK_HAVE_ASSIMP
@@ -191,7 +183,7 @@ void Import(benchmark::State& state, const SmallFile& file)
     double peer = 0.0;
     for (auto _ : state) {
         if (!TimeBoth([&] { return SdkImport(manager, settings, file.path, nullptr); },
-                      [&] { return PeerImport(file.path); }, [] {}, sdk, peer))
+                      [&] { return vyk_bench_peer::PeerImport(file.path); }, [] {}, sdk, peer))
             state.SkipWithError("import failed");
     }
     manager->Destroy();
