@@ -28,6 +28,7 @@
 #include "vyksdk/formats/motion/VykTrcPlugins.h"
 #include "vyksdk/formats/obj/VykObjReader.h"
 #include "vyksdk/formats/obj/VykObjWriter.h"
+#include "vyksdk/formats/vyk/common/VykNativeOptionVersion.h"
 #include "vyksdk/formats/vyk/v5/VykNativeReader5.h"
 #include "vyksdk/formats/vyk/v5/VykNestedDocumentFormat5.h"
 #include "vyksdk/formats/vyk/v6/VykNativeReader6.h"
@@ -117,16 +118,6 @@ VykFileReader* CreateVykReader(VykManager* manager, VykImporter* importer, int s
     return VykCreateNativeReader(manager, importer, subFormat, readerId);
 }
 
-// Whether the list (null-terminated) holds the text.
-bool IsListed(const char* const* list, const VykString& text)
-{
-    for (const char* const* item = list; item && *item; ++item) {
-        if (text == *item)
-            return true;
-    }
-    return false;
-}
-
 // A VYK writer that the exporter chose by the file name's extension takes
 // its form from the VYK options: "ASCII" writes the ASCII form, a VYK 6
 // version (when the caller set no version) the VYK 6 writer. A writer chosen
@@ -139,7 +130,7 @@ VykFileWriter* CreateVykWriter7(VykManager* manager, VykExporter* exporter, int 
         if (subFormat == 0 && settings->GetEnum(kVykExportVykAscii, 0) == 1)
             subFormat = 1;
         if (exporter->GetFileExportVersion().IsEmpty() &&
-            IsListed(kVykNative6Versions, settings->GetEnumText(kVykExportVykFileVersion, "")))
+            VykIsListedVersion(kVykNative6Versions, settings->GetEnumText(kVykExportVykFileVersion, "")))
             create = kNativeWriter6;
     }
     return VykCreateNativeWriterWith(create, manager, exporter, subFormat, writerId);

@@ -28,10 +28,15 @@ int VykColladaWriterSavedText::Write(void* context, const char* bytes, int size)
 
 bool VykColladaWriterSavedText::Append(std::string& text, xmlDocPtr document, xmlNodePtr element, int level)
 {
+    // A buffer that failed keeps its error: the next element (of this export,
+    // which has failed, or of a later one) gets a new buffer.
+    if (mOutput && mOutput->error != 0) {
+        xmlOutputBufferClose(mOutput);
+        mOutput = nullptr;
+    }
     if (!mOutput)
         mOutput = xmlOutputBufferCreateIO(Write, nullptr, this, nullptr);
-    // A buffer that failed once keeps its error: nothing more is saved.
-    if (!mOutput || mOutput->error != 0)
+    if (!mOutput)
         return false;
     mTarget = &text;
     xmlNodeDumpOutput(mOutput, document, element, level, 1, "utf-8");

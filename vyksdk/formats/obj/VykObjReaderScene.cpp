@@ -73,7 +73,6 @@ bool VykObjReader::BuildScene()
             node->SetShadingMode(5);
         parent->AddChild(node);
     }
-    mGroups.clear();
     mFaces = {};
     mCorners = {};
     // One material per library material and texture, whichever groups use it.

@@ -318,7 +318,8 @@ int VykIssueLog::AddDetail(int id, const VykString& given, int issueClass)
     if (issueClass == 0)
         issueClass = entry->GetClass();
     entry->SetMuted(false);
-    const int detailIndex = entry->AddDetail(text, issueClass);
+    // A text the entry already holds is posted again under its first index.
+    const int detailIndex = known >= 0 ? -1 : entry->AddDetail(text, issueClass);
     VykIssuePosting* posting = static_cast<VykIssuePosting*>(VykMalloc(sizeof(VykIssuePosting)));
     posting->entry = entry;
     posting->detailIndex = detailIndex;

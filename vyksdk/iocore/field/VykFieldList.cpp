@@ -569,7 +569,7 @@ const void* VykFieldInstance::GetRaw(int32_t index, bool bigEndian, int32_t* len
 }
 
 const uint8_t* VykFieldInstance::ParseBinaryArray(int32_t index, bool bigEndian, uint32_t elementSize,
-                                                  BinaryArray* array, bool* malformed)
+                                                  BinaryArray* array, bool* malformed, bool sizeUnchecked)
 {
     *malformed = false;
     int64_t available = 0;
@@ -600,7 +600,8 @@ const uint8_t* VykFieldInstance::ParseBinaryArray(int32_t index, bool bigEndian,
                              : array->length == 0 ||
                                    bytes > static_cast<uint64_t>(array->length) *
                                                vyk_field_list_detail::kMaxInflateRatio ||
-                                   !VykCompressor::MayInflateTo(data, static_cast<int32_t>(array->length), bytes))
+                                   (!sizeUnchecked &&
+                                    !VykCompressor::MayInflateTo(data, static_cast<int32_t>(array->length), bytes)))
         return nullptr;
     *malformed = false;
     return data;
@@ -640,7 +641,7 @@ bool VykFieldInstance::DecodeBinaryArrayInto(int32_t index, bool bigEndian, uint
 {
     BinaryArray array;
     bool malformed = false;
-    const uint8_t* data = ParseBinaryArray(index, bigEndian, elementSize, &array, &malformed);
+    const uint8_t* data = ParseBinaryArray(index, bigEndian, elementSize, &array, &malformed, true);
     return data && out && array.elements == static_cast<uint32_t>(count) &&
            DecodeBinaryArrayData(data, array, elementSize, bigEndian, out);
 }

@@ -232,9 +232,11 @@ private:
     };
     // The stored bytes of array value index with at least one element when
     // its header is sound; null otherwise, malformed telling an array value
-    // whose header contradicts its bytes.
+    // whose header contradicts its bytes. sizeUnchecked: the caller's block
+    // already holds the stated size, so a large claim is not inflated to be
+    // checked first (the decode into the block checks it).
     const uint8_t* ParseBinaryArray(int32_t index, bool bigEndian, uint32_t elementSize, BinaryArray* array,
-                                    bool* malformed);
+                                    bool* malformed, bool sizeUnchecked = false);
     static bool DecodeBinaryArrayData(const uint8_t* data, const BinaryArray& array, uint32_t elementSize,
                                       bool bigEndian, void* out);
     // The ASCII form: the nested "*N" block of value index (through list).

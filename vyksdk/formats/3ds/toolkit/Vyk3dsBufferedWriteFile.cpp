@@ -57,10 +57,13 @@ bool Vyk3dsBufferedWriteFile::Seek(int64_t offset, int origin)
 void Vyk3dsBufferedWriteFile::Put(uint64_t offset, const void* data, size_t size)
 {
     const auto* from = static_cast<const uint8_t*>(data);
-    // The last block starting at or before offset.
-    auto block = std::upper_bound(mBlocks.begin(), mBlocks.end(), offset,
-                                  [](uint64_t at, const Block& b) { return at < b.start; }) -
-                 1;
+    // The last block starting at or before offset: nearly every write goes
+    // to the last block, which is tried first.
+    auto block = mBlocks.end() - 1;
+    if (offset < block->start)
+        block = std::upper_bound(mBlocks.begin(), mBlocks.end(), offset,
+                                 [](uint64_t at, const Block& b) { return at < b.start; }) -
+                1;
     while (size > 0) {
         if (offset >= block->start + block->size)
             ++block;

@@ -6,6 +6,9 @@
 class VykIOSettings;
 class VykManager;
 
+// Whether versions (null-terminated; null: none) holds text.
+bool VykIsListedVersion(const char* const* versions, const VykString& text);
+
 // The option's identifier when versions (the writer's list, null-terminated,
 // newest first) holds it; otherwise empty, and an identifier other than the
 // option's default (its first item) is noted in the manager's issue log:

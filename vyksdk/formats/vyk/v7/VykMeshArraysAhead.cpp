@@ -176,7 +176,8 @@ void VykMeshArraysAhead::AddLayerJobs(VykMesh* mesh)
     const auto addIndex = [&](VykLayerElementArrayTemplate<int>& indices) {
         int32_t count = 0;
         const int* values = PlainElements(indices, &count);
-        if (values && count > 0)
+        // The byte count stays an int32, as the writer's own call has it.
+        if (values && count > 0 && count <= INT32_MAX / static_cast<int32_t>(sizeof(int)))
             AddJob(values, count * static_cast<int32_t>(sizeof(int)), 1, 0, 1);
     };
     // Colors and UVs: their values unless they are written by index alone,
@@ -252,7 +253,8 @@ void VykMeshArraysAhead::Prepare(size_t end)
         item.encodeJob = mJobs.size();
         mJobs.push_back(encode);
         const int32_t* edges = mesh->GetEdges();
-        if (edges && mesh->GetMeshEdgeCount() > 0)
+        if (edges && mesh->GetMeshEdgeCount() > 0 &&
+            mesh->GetMeshEdgeCount() <= INT32_MAX / static_cast<int32_t>(sizeof(int32_t)))
             AddJob(edges, mesh->GetMeshEdgeCount() * static_cast<int32_t>(sizeof(int32_t)), 1, 0, 1);
         AddLayerJobs(mesh);
         item.jobCount = mJobs.size() - item.firstJob;
