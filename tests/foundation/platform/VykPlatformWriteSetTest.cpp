@@ -173,7 +173,14 @@ TEST_F(VykPlatformWriteSetTest, ACommitLeavesNoTemporaryOfAKilledWriter)
     EXPECT_EQ(ReadAll(path), "earlier");
 
     // Named temporaries as a killed writer of an earlier release left them,
-    // one that a living writer holds, and one of another target.
+    // one that a living writer holds, and one of another target, among more
+    // files than one look at the folder lists.
+    std::set<std::string> others{"scene.dat", ".scene.dat.Ef34Gh.tmp", ".other.dat.Ij56Kl.tmp"};
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "another file with a long name, number " + std::to_string(i) + ".dat";
+        MakeFile(name, "");
+        others.insert(name);
+    }
     MakeFile(".scene.dat.Ab12Cd.tmp", "stale");
     MakeFile(".scene.dat.Ef34Gh.tmp", "held");
     MakeFile(".other.dat.Ij56Kl.tmp", "another target's");
@@ -185,8 +192,7 @@ TEST_F(VykPlatformWriteSetTest, ACommitLeavesNoTemporaryOfAKilledWriter)
     ASSERT_TRUE(set.Commit());
     close(held);
     EXPECT_EQ(ReadAll(path), "later");
-    EXPECT_EQ(VykFolderNames(mTemp.Path()),
-              (std::set<std::string>{"scene.dat", ".scene.dat.Ef34Gh.tmp", ".other.dat.Ij56Kl.tmp"}));
+    EXPECT_EQ(VykFolderNames(mTemp.Path()), others);
 }
 
 // A global object made before the SDK's own, whose destructor writes a file:

@@ -191,9 +191,16 @@ int Prepare(VykPlatformWriteSet::Shared& shared, const char* path, bool update, 
     entry.folder = folder;
     const int dir = folder->fd;
 
-    const bool exists = fstatat(dir, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!exists && errno != ENOENT)
-        return errno;
+    // The walk has just looked at the name; otherwise it is looked at here.
+    using Found = VykPlatformWriteTarget::Found;
+    bool exists = target.found == Found::Present;
+    if (exists) {
+        status = target.status;
+    } else if (target.found == Found::Unknown) {
+        exists = fstatat(dir, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+        if (!exists && errno != ENOENT)
+            return errno;
+    }
     if (exists && S_ISDIR(status.st_mode))
         return EISDIR;
     if (exists && !S_ISREG(status.st_mode)) {

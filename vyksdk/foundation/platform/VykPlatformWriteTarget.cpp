@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -71,6 +73,36 @@ void Move(int& folder, int next)
     folder = next;
 }
 
+// Opens the folder part of text in one call when the system finds no link or
+// ".." on the way (a link is refused, not followed), and leaves the
+// last component in pending; false when text needs the walk below (a link on
+// the way, a name that ends in a folder, or a system without the call).
+bool OpenFolderDirectly(const std::string& text, int& folder, std::deque<std::string>& pending)
+{
+    const size_t slash = text.rfind('/');
+    const std::string last = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (last.empty() || last == "." || last == "..")
+        return false;
+    const std::string part = slash == std::string::npos ? "." : slash == 0 ? "/" : text.substr(0, slash);
+    for (size_t start = 0; start <= part.size();) {
+        size_t end = part.find('/', start);
+        if (end == std::string::npos)
+            end = part.size();
+        if (part.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    open_how how = {};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = syscall(SYS_openat2, AT_FDCWD, part.c_str(), &how, sizeof(how));
+    if (fd < 0)
+        return false;
+    folder = static_cast<int>(fd);
+    pending.push_back(last);
+    return true;
+}
+
 int Fail(int& folder)
 {
     const int error = errno != 0 ? errno : EINVAL;
@@ -84,15 +116,19 @@ int Fail(int& folder)
 int VykPlatformResolveWriteTarget(const char* path, VykPlatformWriteTarget& out)
 {
     using namespace vyk_write_target_detail;
+    using Found = VykPlatformWriteTarget::Found;
     out = VykPlatformWriteTarget();
     if (!path || !*path)
         return ENOENT;
     const std::string text(path);
-    int folder = open(text[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0)
-        return errno;
+    int folder = -1;
     std::deque<std::string> pending;
-    PushFront(pending, text);
+    if (!OpenFolderDirectly(text, folder, pending)) {
+        folder = open(text[0] == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            return errno;
+        PushFront(pending, text);
+    }
     // A path that ends in '/' (or "/.") names a folder.
     bool folderNamed = text.back() == '/' || (text.size() >= 2 && text.compare(text.size() - 2, 2, "/.") == 0);
     int links = 0;
@@ -113,6 +149,7 @@ int VykPlatformResolveWriteTarget(const char* path, VykPlatformWriteTarget& out)
         if (fstatat(folder, part.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno == ENOENT && last) {
                 name = part;
+                out.found = Found::Missing;
                 break;
             }
             return Fail(folder);
@@ -147,6 +184,8 @@ int VykPlatformResolveWriteTarget(const char* path, VykPlatformWriteTarget& out)
         }
         if (last) {
             name = part;
+            out.found = Found::Present;
+            out.status = status;
             break;
         }
         if (!S_ISDIR(status.st_mode)) {
@@ -160,6 +199,7 @@ int VykPlatformResolveWriteTarget(const char* path, VykPlatformWriteTarget& out)
     }
     if (name.empty() || folderNamed) {
         close(folder);
+        out = VykPlatformWriteTarget();
         return EISDIR;
     }
     out.folder = folder;

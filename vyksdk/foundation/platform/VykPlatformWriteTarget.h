@@ -4,12 +4,17 @@
 #pragma once
 
 #include <string>
+#include <sys/stat.h>
 
-// The folder (an O_PATH descriptor the caller closes) and the name in it.
+// The folder (an O_PATH descriptor the caller closes) and the name in it,
+// with what the walk saw there (not followed when a link).
 struct VykPlatformWriteTarget
 {
+    enum class Found { Unknown, Missing, Present };
     int folder = -1;
     std::string name;
+    Found found = Found::Unknown;
+    struct stat status = {};
 };
 
 // Resolves path one component at a time, the folder pinned by a descriptor,

@@ -103,6 +103,30 @@ int CreateNamed(int folder, const std::string& target, mode_t mode, std::string&
     return -1;
 }
 
+// Removes the entry name of folder when it is the temporary of a wanted
+// target that no living process holds.
+void RemoveIfStale(int folder, const std::string& name, const std::set<std::string>& wanted)
+{
+    const std::string target = TargetOf(name);
+    if (wanted.count(target) == 0)
+        return;
+    const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return;
+    // A temporary takes the owner of the file it replaces: the caller's
+    // own, or the target's owner's, are the ones a writer left.
+    struct stat status = {};
+    struct stat replaced = {};
+    const bool owned = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                       (status.st_uid == geteuid() ||
+                        (fstatat(folder, target.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         status.st_uid == replaced.st_uid));
+    // A lock that can be taken is one no living writer holds.
+    if (owned && flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, name, fd))
+        unlinkat(folder, name.c_str(), 0);
+    close(fd);
+}
+
 } // namespace vyk_write_temporary_detail
 
 int VykCreateWriteTemporary(int folder, const std::string& target, const struct stat* old, std::string& named)
@@ -171,31 +195,17 @@ void VykRemoveStaleWriteTemporaries(int listing, const std::vector<std::string>&
     std::set<std::string> wanted;
     for (const std::string& target : targets)
         wanted.insert(Shortened(target));
-    DIR* dir = fdopendir(listing);
-    if (!dir) {
-        close(listing);
-        return;
+    // The entries straight from the system, without a stream's set-up.
+    alignas(dirent64) char block[8192];
+    for (;;) {
+        const ssize_t got = getdents64(listing, block, sizeof(block));
+        if (got <= 0)
+            break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* item = reinterpret_cast<const dirent64*>(block + at);
+            at += item->d_reclen;
+            RemoveIfStale(listing, item->d_name, wanted);
+        }
     }
-    while (const struct dirent* item = readdir(dir)) {
-        const std::string name = item->d_name;
-        const std::string target = TargetOf(name);
-        if (wanted.count(target) == 0)
-            continue;
-        const int fd = openat(listing, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0)
-            continue;
-        // A temporary takes the owner of the file it replaces: the caller's
-        // own, or the target's owner's, are the ones a writer left.
-        struct stat status = {};
-        struct stat replaced = {};
-        const bool owned = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                           (status.st_uid == geteuid() ||
-                            (fstatat(listing, target.c_str(), &replaced, AT_SYMLINK_NOFOLLOW) == 0 &&
-                             status.st_uid == replaced.st_uid));
-        // A lock that can be taken is one no living writer holds.
-        if (owned && flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(listing, name, fd))
-            unlinkat(listing, name.c_str(), 0);
-        close(fd);
-    }
-    closedir(dir);
+    close(listing);
 }

@@ -73,11 +73,12 @@ bool VykBufferedFile::Open(const char* path, int mode, bool)
     mLargestBuffer = mMinimumBuffer > mCapacity ? mMinimumBuffer : mCapacity;
     // The open found the size of a regular file (-1 for anything else).
     const int64_t fileSize = mOpenSize;
-    // A regular file read fills the buffer with one call of the plain file:
-    // the run-time's own buffer would only split it in pieces (and ask the
-    // file's status to size itself). Should the run-time refuse, the stream
-    // keeps its buffer and reads the same.
-    if (!mWriting && fileSize >= 0)
+    // A regular file read fills the buffer with one call of the plain file,
+    // and a write hands it the pending bytes in one call: the run-time's own
+    // buffer would only split or copy them (and ask the file's status to
+    // size itself). Should the run-time refuse, the stream keeps its buffer
+    // and reads and writes the same.
+    if (fileSize >= 0)
         std::setvbuf(mFile, nullptr, _IONBF, 0);
     mBufferCapacity = vyk_buffered_file_detail::FirstBufferSize(mWriting, fileSize, mCapacity, mLargestBuffer);
     // Never cleared: a read takes only bytes the file filled in, and a write
