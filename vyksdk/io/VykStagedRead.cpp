@@ -10,6 +10,7 @@
 #include "vyksdk/scene/document/VykGlobalSettings.h"
 #include "vyksdk/scene/document/VykPose.h"
 #include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykConnectionMove.h"
 #include "vyksdk/kernel/VykConnectionPoint.h"
 #include "vyksdk/kernel/VykEvent.h"
 #include "vyksdk/kernel/VykListenerList.h"
@@ -67,23 +68,19 @@ std::vector<Link> MovableLinks(const VykProperty& property, bool sources,
     return links;
 }
 
+// Whether an object belongs to none of the kept ones (a VykMoveSourceConnections pick).
+bool NotKept(const VykObject* owner, void* kept)
+{
+    return !IsOneOf(owner, *static_cast<std::initializer_list<const VykObject*>*>(kept));
+}
+
 // Moves the connections of from's property to the same property of to. The
 // sources keep their order and follow to's own, and each lists to at the place
 // it listed from among its destinations; a destination keeps the moved
 // property at the place the old one held in its source list.
 void MoveProperty(VykProperty from, VykProperty to, std::initializer_list<const VykObject*> kept)
 {
-    const VykConnectionPoint* fromPoint = from.GetHandle().GetConnectionPoint();
-    for (const Link& link : MovableLinks(from, true, kept)) {
-        auto* source = const_cast<VykConnectionPoint*>(link.other.GetHandle().GetConnectionPoint());
-        const int place = source ? source->FindDst(fromPoint) : -1;
-        from.DisconnectSrc(link.other);
-        if (!to.ConnectSrc(link.other, link.type) || place < 0)
-            continue;
-        const int now = source->FindDst(to.GetHandle().GetConnectionPoint());
-        if (now >= 0 && now != place && place < source->GetDstCount())
-            source->MoveDst(now, place);
-    }
+    VykMoveSourceConnections(from, to, &NotKept, &kept);
     for (const Link& link : MovableLinks(from, false, kept)) {
         VykProperty destination = link.other;
         const VykConnectionPoint* point = destination.GetHandle().GetConnectionPoint();

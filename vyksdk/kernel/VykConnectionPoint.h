@@ -456,6 +456,8 @@ private:
     static constexpr int kWalkedListLength = 4;
 
     friend class VykConnectionHolder;
+    // Moves many sources of one point to another (VykConnectionMove.cpp).
+    friend class VykConnectionMove;
 
     VykConnectionPoint(const VykConnectionPoint&) = delete;
     VykConnectionPoint& operator=(const VykConnectionPoint&) = delete;
