@@ -113,14 +113,21 @@ void FillTrack(const Vyk3dsExportContext& context, Track& track, const Frames& f
     }
 }
 
-// The node's local keyframer transform at each frame.
+// The node's local keyframer transform at each frame. A node that holds
+// still is evaluated at frame 0 (the reference time) and at the next frame
+// only: every later frame places it as that one does.
 std::vector<Vyk3dsLocalPlacement> Place(const Vyk3dsExportContext& context, const Vyk3dsKeyframerNode& entry,
                                         const Frames& frames)
 {
     std::vector<Vyk3dsLocalPlacement> placed;
     placed.reserve(frames.size());
-    for (uint32_t frame : frames)
-        placed.push_back(Vyk3dsLocalAt(context, entry, SampleTime(context, frame)));
+    const bool still = frames.size() > 2 && Vyk3dsHoldsStill(entry.node);
+    for (uint32_t frame : frames) {
+        if (still && placed.size() >= 2)
+            placed.push_back(placed.back());
+        else
+            placed.push_back(Vyk3dsLocalAt(context, entry, SampleTime(context, frame)));
+    }
     return placed;
 }
 

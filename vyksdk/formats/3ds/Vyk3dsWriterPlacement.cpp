@@ -1,7 +1,10 @@
 #include "vyksdk/formats/3ds/Vyk3dsWriterPlacement.h"
 
 #include "vyksdk/formats/3ds/Vyk3dsWriterContext.h"
+#include "vyksdk/kernel/VykCriteria.h"
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
 
 #include <string_view>
 
@@ -56,6 +59,21 @@ bool Vyk3dsIsReferenceNode(const VykNode* node)
 {
     const char* name = node ? node->GetName() : nullptr;
     return name && std::string_view(name).starts_with("Vyk_Roo");
+}
+
+bool Vyk3dsHoldsStill(const VykNode* node)
+{
+    const VykCriteria curveNodes = VykCriteria::ObjectType(VykAnimCurveNode::ClassId);
+    for (const VykNode* at = node; at; at = at->GetParent()) {
+        if (at->GetTarget() || at->GetTargetUp())
+            return false;
+        const VykNodeProperties& properties = at->GetNodeProperties();
+        for (const VykNodeProperty which :
+             {VykNodeProperty::LclTranslation, VykNodeProperty::LclRotation, VykNodeProperty::LclScaling})
+            if (properties[which].GetSrcObjectCountByCriteria(curveNodes) > 0)
+                return false;
+    }
+    return true;
 }
 
 VykAffineMatrix Vyk3dsFileWorld(const Vyk3dsExportContext& context, VykNode* node, const VykTime& time)

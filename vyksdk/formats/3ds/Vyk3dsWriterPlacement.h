@@ -55,6 +55,12 @@ struct Vyk3dsLocalPlacement
 // its scale becomes the file's master scale and it is not written itself.
 bool Vyk3dsIsReferenceNode(const VykNode* node);
 
+// Whether nothing moves the node: no animation curve node on the local
+// translation, rotation or scaling of the node or of any node above it, and
+// no look-at target or up node among them. Such a node is placed alike at
+// every time other than the reference time.
+bool Vyk3dsHoldsStill(const VykNode* node);
+
 // The node's global matrix in the file's space at the time: below the
 // reference node ("Vyk_Root..."), relative to that node.
 VykAffineMatrix Vyk3dsFileWorld(const Vyk3dsExportContext& context, VykNode* node, const VykTime& time);

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr size_t kFirstBlockBytes = size_t(64) << 10;
-constexpr size_t kLargestBlockBytes = size_t(16) << 20;
+constexpr size_t kWindowBytes = size_t(1) << 20;
+constexpr size_t kZeroBytes = 4096;
 
 } // namespace
 
@@ -17,7 +17,10 @@ Vyk3dsBufferedWriteFile::~Vyk3dsBufferedWriteFile()
 
 bool Vyk3dsBufferedWriteFile::Open(const char* path, int mode, bool binary)
 {
-    Clear();
+    mWindowStart = 0;
+    mSize = 0;
+    mPosition = 0;
+    mFailed = false;
     return VykFile::Open(path, mode, binary);
 }
 
@@ -25,24 +28,10 @@ bool Vyk3dsBufferedWriteFile::Close()
 {
     if (!IsOpen())
         return true;
-    bool written = true;
-    for (size_t b = 0; written && b < mBlocks.size() && mBlocks[b].start < mSize; ++b) {
-        const Block& block = mBlocks[b];
-        const size_t size = static_cast<size_t>(std::min<uint64_t>(block.size, mSize - block.start));
-        written = VykFile::Write(block.bytes.get(), size) == size;
-    }
-    Clear();
+    const bool written = Flush() && !mFailed;
+    mWindow.reset();
     const bool closed = VykFile::Close();
     return written && closed;
-}
-
-void Vyk3dsBufferedWriteFile::Clear()
-{
-    mBlocks.clear();
-    mBlocks.shrink_to_fit();
-    mCapacity = 0;
-    mSize = 0;
-    mPosition = 0;
 }
 
 bool Vyk3dsBufferedWriteFile::Seek(int64_t offset, int origin)
@@ -54,49 +43,75 @@ bool Vyk3dsBufferedWriteFile::Seek(int64_t offset, int origin)
     return true;
 }
 
-void Vyk3dsBufferedWriteFile::Put(uint64_t offset, const void* data, size_t size)
+bool Vyk3dsBufferedWriteFile::Flush()
 {
-    const auto* from = static_cast<const uint8_t*>(data);
-    // The last block starting at or before offset: nearly every write goes
-    // to the last block, which is tried first.
-    auto block = mBlocks.end() - 1;
-    if (offset < block->start)
-        block = std::upper_bound(mBlocks.begin(), mBlocks.end(), offset,
-                                 [](uint64_t at, const Block& b) { return at < b.start; }) -
-                1;
-    while (size > 0) {
-        if (offset >= block->start + block->size)
-            ++block;
-        const size_t inBlock = static_cast<size_t>(offset - block->start);
-        const size_t count = std::min(size, block->size - inBlock);
-        uint8_t* to = block->bytes.get() + inBlock;
-        if (from) {
-            std::memcpy(to, from, count);
-            from += count;
-        } else {
-            std::memset(to, 0, count);
-        }
-        offset += count;
-        size -= count;
+    if (mFailed)
+        return false;
+    const size_t held = static_cast<size_t>(mSize - mWindowStart);
+    if (held > 0 && VykFile::Write(mWindow.get(), held) != held)
+        mFailed = true;
+    mWindowStart = mSize;
+    return !mFailed;
+}
+
+bool Vyk3dsBufferedWriteFile::PutOnDisk(uint64_t offset, const uint8_t* data, size_t size)
+{
+    // The file's own position stays at the window's start, where the next
+    // flush continues.
+    if (mFailed || !VykFile::Seek(static_cast<int64_t>(offset), 0) || VykFile::Write(data, size) != size ||
+        !VykFile::Seek(static_cast<int64_t>(mWindowStart), 0))
+        mFailed = true;
+    return !mFailed;
+}
+
+bool Vyk3dsBufferedWriteFile::Put(uint64_t offset, const uint8_t* data, size_t size)
+{
+    if (offset < mWindowStart) {
+        const size_t before = static_cast<size_t>(std::min<uint64_t>(size, mWindowStart - offset));
+        if (!PutOnDisk(offset, data, before))
+            return false;
+        offset += before;
+        data += before;
+        size -= before;
     }
+    // What overlaps the window's bytes replaces them; the rest goes at the end.
+    const size_t over = static_cast<size_t>(std::min<uint64_t>(size, mSize - offset));
+    if (over > 0)
+        std::memcpy(mWindow.get() + (offset - mWindowStart), data, over);
+    offset += over;
+    data += over;
+    size -= over;
+    if (size == 0)
+        return true;
+    if (mSize - mWindowStart + size > kWindowBytes && !Flush())
+        return false;
+    if (size >= kWindowBytes) {
+        // A block as large as the window goes to the file directly.
+        if (VykFile::Write(data, size) != size)
+            mFailed = true;
+        mSize += size;
+        mWindowStart = mSize;
+        return !mFailed;
+    }
+    std::memcpy(mWindow.get() + (mSize - mWindowStart), data, size);
+    mSize += size;
+    return true;
 }
 
 size_t Vyk3dsBufferedWriteFile::Write(const void* data, size_t size)
 {
-    if (!IsOpen() || !data)
+    if (!IsOpen() || !data || mFailed)
         return 0;
+    if (!mWindow)
+        mWindow = std::make_unique_for_overwrite<uint8_t[]>(kWindowBytes);
     const uint64_t start = static_cast<uint64_t>(mPosition);
-    const uint64_t end = start + size;
-    while (mCapacity < end) {
-        const size_t size = mBlocks.empty() ? kFirstBlockBytes : std::min(mBlocks.back().size * 2, kLargestBlockBytes);
-        mBlocks.push_back({std::make_unique_for_overwrite<uint8_t[]>(size), mCapacity, size});
-        mCapacity += size;
-    }
     // A write behind the end: the gap reads as zeros.
-    if (start > mSize)
-        Put(mSize, nullptr, static_cast<size_t>(start - mSize));
-    Put(start, data, size);
-    mSize = std::max(mSize, end);
-    mPosition = static_cast<int64_t>(end);
+    static const uint8_t kZeros[kZeroBytes] = {};
+    while (mSize < start)
+        if (!Put(mSize, kZeros, static_cast<size_t>(std::min<uint64_t>(start - mSize, kZeroBytes))))
+            return 0;
+    if (!Put(start, static_cast<const uint8_t*>(data), size))
+        return 0;
+    mPosition = static_cast<int64_t>(start + size);
     return size;
 }
