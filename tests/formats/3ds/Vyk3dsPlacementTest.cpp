@@ -301,8 +301,8 @@ TEST_F(Vyk3dsPlacement, AnAnimatedPivotedChainKeepsItsWorldPointsAtEveryFrame)
     back->Destroy();
 }
 
-// What moves a node: curves on its own or an ancestor's local transform, or
-// a look-at target.
+// What moves a node: curves of more than one key on its own or an
+// ancestor's local transform, or a look-at target.
 TEST_F(Vyk3dsPlacement, ANodeHoldsStillWhenNothingAboveItOrInItMoves)
 {
     VykAnimLayer* layer = AddTake();
@@ -316,11 +316,16 @@ TEST_F(Vyk3dsPlacement, ANodeHoldsStillWhenNothingAboveItOrInItMoves)
     Animate(layer, turned, VykNodeProperty::LclScaling, 0, {{0, 1.0}, {10, 2.0}});
     VykNode* watcher = AddNode("Watcher");
     watcher->SetTarget(post);
+    // A track of one key, as a 3DS file holds for a node that does not move.
+    VykNode* keyed = AddNode("Keyed");
+    Animate(layer, keyed, VykNodeProperty::LclTranslation, 0, {{5, 2.0}});
+    VykNode* below = AddNode("Below", keyed);
     const struct
     {
         VykNode* node;
         bool still;
-    } cases[] = {{post, true}, {sign, true}, {arm, false}, {hand, false}, {turned, false}, {watcher, false}};
+    } cases[] = {{post, true},    {sign, true},     {arm, false},  {hand, false},
+                 {turned, false}, {watcher, false}, {keyed, true}, {below, true}};
     for (const auto& c : cases)
         EXPECT_EQ(Vyk3dsHoldsStill(c.node), c.still) << c.node->GetName();
 }

@@ -5,6 +5,8 @@
 
 namespace {
 
+// The window starts small, as most files are, and doubles up to its largest size.
+constexpr size_t kFirstWindowBytes = size_t(64) << 10;
 constexpr size_t kWindowBytes = size_t(1) << 20;
 constexpr size_t kZeroBytes = 4096;
 
@@ -30,6 +32,7 @@ bool Vyk3dsBufferedWriteFile::Close()
         return true;
     const bool written = Flush() && !mFailed;
     mWindow.reset();
+    mCapacity = 0;
     const bool closed = VykFile::Close();
     return written && closed;
 }
@@ -52,6 +55,21 @@ bool Vyk3dsBufferedWriteFile::Flush()
         mFailed = true;
     mWindowStart = mSize;
     return !mFailed;
+}
+
+void Vyk3dsBufferedWriteFile::Grow(uint64_t needed)
+{
+    if (mCapacity >= kWindowBytes)
+        return;
+    size_t capacity = std::max(mCapacity * 2, kFirstWindowBytes);
+    while (capacity < needed && capacity < kWindowBytes)
+        capacity *= 2;
+    capacity = std::min(capacity, kWindowBytes);
+    auto window = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    if (mSize > mWindowStart)
+        std::memcpy(window.get(), mWindow.get(), static_cast<size_t>(mSize - mWindowStart));
+    mWindow = std::move(window);
+    mCapacity = capacity;
 }
 
 bool Vyk3dsBufferedWriteFile::PutOnDisk(uint64_t offset, const uint8_t* data, size_t size)
@@ -83,9 +101,12 @@ bool Vyk3dsBufferedWriteFile::Put(uint64_t offset, const uint8_t* data, size_t s
     size -= over;
     if (size == 0)
         return true;
-    if (mSize - mWindowStart + size > kWindowBytes && !Flush())
-        return false;
-    if (size >= kWindowBytes) {
+    if (mSize - mWindowStart + size > mCapacity) {
+        Grow(mSize - mWindowStart + size);
+        if (mSize - mWindowStart + size > mCapacity && !Flush())
+            return false;
+    }
+    if (size > mCapacity) {
         // A block as large as the window goes to the file directly.
         if (VykFile::Write(data, size) != size)
             mFailed = true;
@@ -102,8 +123,6 @@ size_t Vyk3dsBufferedWriteFile::Write(const void* data, size_t size)
 {
     if (!IsOpen() || !data || mFailed)
         return 0;
-    if (!mWindow)
-        mWindow = std::make_unique_for_overwrite<uint8_t[]>(kWindowBytes);
     const uint64_t start = static_cast<uint64_t>(mPosition);
     // A write behind the end: the gap reads as zeros.
     static const uint8_t kZeros[kZeroBytes] = {};

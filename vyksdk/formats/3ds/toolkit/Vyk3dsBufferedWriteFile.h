@@ -38,8 +38,11 @@ private:
     bool PutOnDisk(uint64_t offset, const uint8_t* data, size_t size);
     // Sends the window's bytes to the file; the window then begins at the end.
     bool Flush();
+    // Enlarges the window towards needed bytes, within its largest size.
+    void Grow(uint64_t needed);
 
     std::unique_ptr<uint8_t[]> mWindow;
+    size_t mCapacity = 0;
     // The window holds the bytes from mWindowStart to mSize; the file on
     // disk those before mWindowStart.
     uint64_t mWindowStart = 0;
