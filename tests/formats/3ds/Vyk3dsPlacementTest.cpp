@@ -301,6 +301,76 @@ TEST_F(Vyk3dsPlacement, AnAnimatedPivotedChainKeepsItsWorldPointsAtEveryFrame)
     back->Destroy();
 }
 
+// What moves a node: curves of more than one key on its own or an
+// ancestor's local transform, or a look-at target.
+TEST_F(Vyk3dsPlacement, ANodeHoldsStillWhenNothingAboveItOrInItMoves)
+{
+    VykAnimLayer* layer = AddTake();
+    VykNode* post = AddNode("Post");
+    Translate(post, 1, 2, 3);
+    VykNode* sign = AddNode("Sign", post);
+    VykNode* arm = AddNode("Arm");
+    Animate(layer, arm, VykNodeProperty::LclRotation, 2, {{0, 0.0}, {20, 90.0}});
+    VykNode* hand = AddNode("Hand", arm);
+    VykNode* turned = AddNode("Turned");
+    Animate(layer, turned, VykNodeProperty::LclScaling, 0, {{0, 1.0}, {10, 2.0}});
+    VykNode* watcher = AddNode("Watcher");
+    watcher->SetTarget(post);
+    // A track of one key, as a 3DS file holds for a node that does not move.
+    VykNode* keyed = AddNode("Keyed");
+    Animate(layer, keyed, VykNodeProperty::LclTranslation, 0, {{5, 2.0}});
+    VykNode* below = AddNode("Below", keyed);
+    const struct
+    {
+        VykNode* node;
+        bool still;
+    } cases[] = {{post, true},    {sign, true},     {arm, false},  {hand, false},
+                 {turned, false}, {watcher, false}, {keyed, true}, {below, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Vyk3dsHoldsStill(c.node), c.still) << c.node->GetName();
+}
+
+// A node that holds still above an animated child is written with a key at
+// every frame of the child's animation; every key places it as the scene
+// does, and the child moving below it keeps its points at every frame.
+TEST_F(Vyk3dsPlacement, AStillParentOfAnAnimatedChildKeepsItsPlaceAtEveryFrame)
+{
+    VykAnimLayer* layer = AddTake();
+    VykNode* post = AddNode("Post");
+    Translate(post, 1, 2, 3);
+    post->GetNodeProperties()[VykNodeProperty::LclRotation].Set(VykDouble3(10, 20, 30));
+    post->SetNodeAttribute(Triangle(mScene));
+    VykNode* flag = AddNode("Flag", post);
+    flag->SetNodeAttribute(Triangle(mScene));
+    Animate(layer, flag, VykNodeProperty::LclTranslation, 1, {{0, 0.0}, {20, 4.0}});
+    const int frames[] = {0, 1, 7, 20};
+    std::vector<std::vector<VykVector4>> postPoints, flagPoints;
+    for (int frame : frames) {
+        postPoints.push_back(WorldPoints(post, Vyk3dsFrameTime(frame)));
+        flagPoints.push_back(WorldPoints(flag, Vyk3dsFrameTime(frame)));
+    }
+    const std::string path = Export("still.3ds");
+    {
+        Vyk3dsReadBack file(path);
+        ASSERT_TRUE(file.Loaded());
+        Tk3dsMeshMotion* motion = nullptr;
+        FetchMeshMotionByName3ds(file.Db(), "Post", &motion);
+        ASSERT_NE(motion, nullptr);
+        EXPECT_EQ(motion->position.keyCount, 21u);
+        FreeMeshMotion3ds(&motion);
+    }
+    VykScene* back = ReadBack(path);
+    ASSERT_NE(back, nullptr);
+    for (size_t i = 0; i < std::size(frames); ++i) {
+        const std::string at = "frame " + std::to_string(frames[i]);
+        ExpectSamePoints(WorldPoints(back->FindNodeByName("Post"), Vyk3dsFrameTime(frames[i])), postPoints[i],
+                         "Post at " + at, 1e-3);
+        ExpectSamePoints(WorldPoints(back->FindNodeByName("Flag"), Vyk3dsFrameTime(frames[i])), flagPoints[i],
+                         "Flag at " + at, 1e-3);
+    }
+    back->Destroy();
+}
+
 // A hand-made file of two parts: a right one, and its mirror image on the
 // left, stored as the tools write mirrored parts: world points, a
 // left-handed mesh matrix and a right-handed keyframer node. Read back, each

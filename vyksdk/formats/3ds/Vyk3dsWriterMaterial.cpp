@@ -167,7 +167,21 @@ std::string RecordName(Vyk3dsExportContext& context, const Vyk3dsMaterialChoice&
     return name;
 }
 
+std::string FittedName(const std::string& name)
+{
+    return name.substr(0, Vyk3dsNameCutter::kMaterialNameLimit);
+}
+
 } // namespace vyk_3ds_writer_material_detail
+
+std::string Vyk3dsStoredMaterialName(const Vyk3dsExportContext& context, const Vyk3dsMaterialChoice& choice)
+{
+    if (choice.first || choice.second)
+        return std::string();
+    const auto known = context.materialRecordNames.find({choice.material, choice.isDefault, nullptr, nullptr});
+    return known == context.materialRecordNames.end() ? std::string()
+                                                      : vyk_3ds_writer_material_detail::FittedName(known->second);
+}
 
 float Vyk3dsShininessOfExponent(double exponent)
 {
@@ -221,8 +235,7 @@ Tk3dsMaterial* Vyk3dsBuildMaterial(Vyk3dsExportContext& context, const Vyk3dsMat
     std::string& known = context.materialRecordNames[{choice.material, choice.isDefault, first, second}];
     if (known.empty())
         known = RecordName(context, choice, first, second);
-    std::string name = known;
-    name.resize(std::min<size_t>(name.size(), Vyk3dsNameCutter::kMaterialNameLimit));
+    const std::string name = FittedName(known);
     std::memcpy(record->name, name.data(), name.size());
     record->name[name.size()] = '\0';
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class VykSurfaceMaterial;
 class VykTexture;
@@ -31,6 +32,11 @@ struct Vyk3dsMaterialChoice
 // list, and a notice. A combination already built for an earlier mesh keeps
 // the name it got there, so that the meshes share one 3DS material.
 Tk3dsMaterial* Vyk3dsBuildMaterial(Vyk3dsExportContext& context, const Vyk3dsMaterialChoice& choice);
+
+// The record name of a combination without textures that an earlier mesh
+// stored already; empty when none. Such a record is built from the material
+// alone, so building and storing it again would give the same chunks.
+std::string Vyk3dsStoredMaterialName(const Vyk3dsExportContext& context, const Vyk3dsMaterialChoice& choice);
 
 // Stores a record for every material of the scene that no face has written
 // under its own name: the 3DS material list does not depend on the faces.

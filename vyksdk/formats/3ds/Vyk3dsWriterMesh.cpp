@@ -541,6 +541,10 @@ std::vector<std::string> Vyk3dsWriteMeshObjects(Vyk3dsExportContext& context, Vy
             choice.material = defaultMaterial ? nullptr : node->GetMaterial(choice.materialNumber);
             choice.first = table.At(choice.firstNumber);
             choice.second = table.At(choice.secondNumber);
+            if (std::string stored = Vyk3dsStoredMaterialName(context, choice); !stored.empty()) {
+                groups.emplace_back(key, std::move(stored));
+                continue;
+            }
             Tk3dsMaterial* material = Vyk3dsBuildMaterial(context, choice);
             if (!material)
                 return names;

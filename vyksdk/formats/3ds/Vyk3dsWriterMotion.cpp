@@ -113,15 +113,37 @@ void FillTrack(const Vyk3dsExportContext& context, Track& track, const Frames& f
     }
 }
 
+// sample(time) at each frame. For a node that holds still only frame 0 (the
+// reference time) and the next frame are sampled: every later frame gives
+// what that one gives.
+template <typename Sample>
+auto SampleFrames(const Vyk3dsExportContext& context, const VykNode* node, const Frames& frames, Sample sample)
+{
+    std::vector<decltype(sample(VykTime()))> samples;
+    samples.reserve(frames.size());
+    const bool still = frames.size() > 2 && Vyk3dsHoldsStill(node);
+    for (uint32_t frame : frames) {
+        if (still && samples.size() >= 2)
+            samples.push_back(samples.back());
+        else
+            samples.push_back(sample(SampleTime(context, frame)));
+    }
+    return samples;
+}
+
 // The node's local keyframer transform at each frame.
 std::vector<Vyk3dsLocalPlacement> Place(const Vyk3dsExportContext& context, const Vyk3dsKeyframerNode& entry,
                                         const Frames& frames)
 {
-    std::vector<Vyk3dsLocalPlacement> placed;
-    placed.reserve(frames.size());
-    for (uint32_t frame : frames)
-        placed.push_back(Vyk3dsLocalAt(context, entry, SampleTime(context, frame)));
-    return placed;
+    return SampleFrames(context, entry.node, frames,
+                        [&](const VykTime& time) { return Vyk3dsLocalAt(context, entry, time); });
+}
+
+// A look-at target's position in its keyframer parent's space at each frame.
+std::vector<VykVector4> TargetPositions(const Vyk3dsExportContext& context, VykNode* target, const Frames& frames)
+{
+    return SampleFrames(context, target, frames,
+                        [&](const VykTime& time) { return Vyk3dsLocalPosition(context, target, time); });
 }
 
 VykAffineMatrix RotationOf(const VykQuaternion& q)
@@ -355,8 +377,8 @@ Tk3dsSpotMotion* Vyk3dsBuildSpotMotion(Vyk3dsExportContext& context, const Vyk3d
     SampleFloat(context, motion->falloff, frames, [&](size_t, VykTime t) { return cone.At(t); });
     SampleFloat(context, motion->roll, kFirstFrameOnly, [](size_t, VykTime) { return 0.0; });
     if (target) {
-        FillTrack(context, motion->target, targetFrames,
-                  [&](size_t, VykTime t) { return FilePoint(Vyk3dsLocalPosition(context, target, t)); });
+        const std::vector<VykVector4> aimAt = TargetPositions(context, target, targetFrames);
+        FillTrack(context, motion->target, targetFrames, [&](size_t i, VykTime) { return FilePoint(aimAt[i]); });
     } else {
         FillTrack(context, motion->target, targetFrames, [&](size_t i, VykTime) {
             return FilePoint(placed[i].translation + Turn(placed[i].rotation, VykVector4(0, -10, 0, 0)));
@@ -402,8 +424,8 @@ Tk3dsCameraMotion* Vyk3dsBuildCameraMotion(Vyk3dsExportContext& context, const V
                 [&](size_t, VykTime t) { return HorizontalOf(camera, fov.At(t)); });
     if (target) {
         SampleFloat(context, motion->roll, frames, [&](size_t, VykTime t) { return roll.At(t); });
-        FillTrack(context, motion->target, targetFrames,
-                  [&](size_t, VykTime t) { return FilePoint(Vyk3dsLocalPosition(context, target, t)); });
+        const std::vector<VykVector4> aimAt = TargetPositions(context, target, targetFrames);
+        FillTrack(context, motion->target, targetFrames, [&](size_t i, VykTime) { return FilePoint(aimAt[i]); });
         return motion;
     }
     // Without a target node the target lies 10 units down the local X axis

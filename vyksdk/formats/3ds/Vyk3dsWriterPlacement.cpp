@@ -1,7 +1,12 @@
 #include "vyksdk/formats/3ds/Vyk3dsWriterPlacement.h"
 
 #include "vyksdk/formats/3ds/Vyk3dsWriterContext.h"
+#include "vyksdk/kernel/VykCriteria.h"
+#include "vyksdk/scene/animation/VykAnimCurve.h"
+#include "vyksdk/scene/animation/VykAnimCurveNode.h"
+#include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/nodes/VykNode.h"
+#include "vyksdk/scene/nodes/VykNodeProperties.h"
 
 #include <string_view>
 
@@ -50,12 +55,54 @@ VykAffineMatrix ParentFrame(const Vyk3dsExportContext& context, const VykNode* n
     return parent ? ChildFrame(context, *parent, time) : VykAffineMatrix();
 }
 
+// Whether the curve node gives the same values at every time: no curve of
+// it holds more than one key, it has no sub curve nodes, and no layer it is
+// in has an animated weight.
+bool GivesOneValue(const VykAnimCurveNode* curveNode)
+{
+    if (!curveNode || curveNode->GetSubCurveNodeCount() > 0)
+        return false;
+    for (int channel = 0; channel < curveNode->GetChannelCount(); ++channel)
+        for (int i = 0; i < curveNode->GetCurveCount(channel); ++i)
+            if (const VykAnimCurve* curve = curveNode->GetCurve(channel, i); curve && curve->GetKeyCount() > 1)
+                return false;
+    const VykCriteria layers = VykCriteria::ObjectType(VykAnimLayer::ClassId);
+    const VykCriteria curveNodes = VykCriteria::ObjectType(VykAnimCurveNode::ClassId);
+    const VykProperty self = curveNode->GetRootProperty();
+    for (int i = 0; i < self.GetDstObjectCountByCriteria(layers); ++i) {
+        const auto* layer = static_cast<const VykAnimLayer*>(self.GetDstObjectByCriteria(layers, i));
+        if (!layer || layer->Weight.GetSrcObjectCountByCriteria(curveNodes) > 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace vyk_3ds_writer_placement_detail
 
 bool Vyk3dsIsReferenceNode(const VykNode* node)
 {
     const char* name = node ? node->GetName() : nullptr;
     return name && std::string_view(name).starts_with("Vyk_Roo");
+}
+
+bool Vyk3dsHoldsStill(const VykNode* node)
+{
+    using namespace vyk_3ds_writer_placement_detail;
+    const VykCriteria curveNodes = VykCriteria::ObjectType(VykAnimCurveNode::ClassId);
+    for (const VykNode* at = node; at; at = at->GetParent()) {
+        if (at->GetTarget() || at->GetTargetUp())
+            return false;
+        const VykNodeProperties& properties = at->GetNodeProperties();
+        for (const VykNodeProperty which :
+             {VykNodeProperty::LclTranslation, VykNodeProperty::LclRotation, VykNodeProperty::LclScaling}) {
+            const VykProperty& property = properties[which];
+            for (int i = 0; i < property.GetSrcObjectCountByCriteria(curveNodes); ++i)
+                if (!GivesOneValue(static_cast<const VykAnimCurveNode*>(
+                        property.GetSrcObjectByCriteria(curveNodes, i))))
+                    return false;
+        }
+    }
+    return true;
 }
 
 VykAffineMatrix Vyk3dsFileWorld(const Vyk3dsExportContext& context, VykNode* node, const VykTime& time)

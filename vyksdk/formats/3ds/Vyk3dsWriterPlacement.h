@@ -55,6 +55,13 @@ struct Vyk3dsLocalPlacement
 // its scale becomes the file's master scale and it is not written itself.
 bool Vyk3dsIsReferenceNode(const VykNode* node);
 
+// Whether nothing moves the node: the local translation, rotation and
+// scaling of the node and of every node above it have no curves of more than
+// one key (in layers of a fixed weight), and none of them has a look-at
+// target or up node. Such a node is placed alike at every time other than
+// the reference time.
+bool Vyk3dsHoldsStill(const VykNode* node);
+
 // The node's global matrix in the file's space at the time: below the
 // reference node ("Vyk_Root..."), relative to that node.
 VykAffineMatrix Vyk3dsFileWorld(const Vyk3dsExportContext& context, VykNode* node, const VykTime& time);

@@ -64,3 +64,24 @@ TEST_F(Vyk3dsBufferedWriteFileTest, HoldsWhatAFlatBufferWrittenAlikeHolds)
 }
 
 } // namespace
+
+namespace {
+
+// A device that refuses every write: the window's first flush fails, and
+// so do the writes after it and the close, rather than reporting the file
+// written.
+TEST_F(Vyk3dsBufferedWriteFileTest, AFileThatRefusesItsBytesFailsTheWritesAndTheClose)
+{
+    Vyk3dsBufferedWriteFile file;
+    if (!file.Open("/dev/full", VykFile::kModeWrite, true))
+        GTEST_SKIP() << "no /dev/full on this system";
+    const std::vector<uint8_t> bytes(size_t(3) << 20, 0x5a);
+    size_t written = file.Write(bytes.data(), 1000);
+    EXPECT_EQ(written, 1000u);
+    written = file.Write(bytes.data(), bytes.size());
+    EXPECT_EQ(written, 0u);
+    EXPECT_EQ(file.Write(bytes.data(), 10), 0u);
+    EXPECT_FALSE(file.Close());
+}
+
+} // namespace

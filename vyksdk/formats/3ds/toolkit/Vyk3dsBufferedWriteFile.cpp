@@ -5,8 +5,10 @@
 
 namespace {
 
-constexpr size_t kFirstBlockBytes = size_t(64) << 10;
-constexpr size_t kLargestBlockBytes = size_t(16) << 20;
+// The window starts small, as most files are, and doubles up to its largest size.
+constexpr size_t kFirstWindowBytes = size_t(64) << 10;
+constexpr size_t kWindowBytes = size_t(1) << 20;
+constexpr size_t kZeroBytes = 4096;
 
 } // namespace
 
@@ -17,7 +19,10 @@ Vyk3dsBufferedWriteFile::~Vyk3dsBufferedWriteFile()
 
 bool Vyk3dsBufferedWriteFile::Open(const char* path, int mode, bool binary)
 {
-    Clear();
+    mWindowStart = 0;
+    mSize = 0;
+    mPosition = 0;
+    mFailed = false;
     return VykFile::Open(path, mode, binary);
 }
 
@@ -25,24 +30,11 @@ bool Vyk3dsBufferedWriteFile::Close()
 {
     if (!IsOpen())
         return true;
-    bool written = true;
-    for (size_t b = 0; written && b < mBlocks.size() && mBlocks[b].start < mSize; ++b) {
-        const Block& block = mBlocks[b];
-        const size_t size = static_cast<size_t>(std::min<uint64_t>(block.size, mSize - block.start));
-        written = VykFile::Write(block.bytes.get(), size) == size;
-    }
-    Clear();
+    const bool written = Flush() && !mFailed;
+    mWindow.reset();
+    mCapacity = 0;
     const bool closed = VykFile::Close();
     return written && closed;
-}
-
-void Vyk3dsBufferedWriteFile::Clear()
-{
-    mBlocks.clear();
-    mBlocks.shrink_to_fit();
-    mCapacity = 0;
-    mSize = 0;
-    mPosition = 0;
 }
 
 bool Vyk3dsBufferedWriteFile::Seek(int64_t offset, int origin)
@@ -54,49 +46,91 @@ bool Vyk3dsBufferedWriteFile::Seek(int64_t offset, int origin)
     return true;
 }
 
-void Vyk3dsBufferedWriteFile::Put(uint64_t offset, const void* data, size_t size)
+bool Vyk3dsBufferedWriteFile::Flush()
 {
-    const auto* from = static_cast<const uint8_t*>(data);
-    // The last block starting at or before offset: nearly every write goes
-    // to the last block, which is tried first.
-    auto block = mBlocks.end() - 1;
-    if (offset < block->start)
-        block = std::upper_bound(mBlocks.begin(), mBlocks.end(), offset,
-                                 [](uint64_t at, const Block& b) { return at < b.start; }) -
-                1;
-    while (size > 0) {
-        if (offset >= block->start + block->size)
-            ++block;
-        const size_t inBlock = static_cast<size_t>(offset - block->start);
-        const size_t count = std::min(size, block->size - inBlock);
-        uint8_t* to = block->bytes.get() + inBlock;
-        if (from) {
-            std::memcpy(to, from, count);
-            from += count;
-        } else {
-            std::memset(to, 0, count);
-        }
-        offset += count;
-        size -= count;
+    if (mFailed)
+        return false;
+    const size_t held = static_cast<size_t>(mSize - mWindowStart);
+    if (held > 0 && VykFile::Write(mWindow.get(), held) != held)
+        mFailed = true;
+    mWindowStart = mSize;
+    return !mFailed;
+}
+
+void Vyk3dsBufferedWriteFile::Grow(uint64_t needed)
+{
+    if (mCapacity >= kWindowBytes)
+        return;
+    size_t capacity = std::max(mCapacity * 2, kFirstWindowBytes);
+    while (capacity < needed && capacity < kWindowBytes)
+        capacity *= 2;
+    capacity = std::min(capacity, kWindowBytes);
+    auto window = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    if (mSize > mWindowStart)
+        std::memcpy(window.get(), mWindow.get(), static_cast<size_t>(mSize - mWindowStart));
+    mWindow = std::move(window);
+    mCapacity = capacity;
+}
+
+bool Vyk3dsBufferedWriteFile::PutOnDisk(uint64_t offset, const uint8_t* data, size_t size)
+{
+    // The file's own position stays at the window's start, where the next
+    // flush continues.
+    if (mFailed || !VykFile::Seek(static_cast<int64_t>(offset), 0) || VykFile::Write(data, size) != size ||
+        !VykFile::Seek(static_cast<int64_t>(mWindowStart), 0))
+        mFailed = true;
+    return !mFailed;
+}
+
+bool Vyk3dsBufferedWriteFile::Put(uint64_t offset, const uint8_t* data, size_t size)
+{
+    if (offset < mWindowStart) {
+        const size_t before = static_cast<size_t>(std::min<uint64_t>(size, mWindowStart - offset));
+        if (!PutOnDisk(offset, data, before))
+            return false;
+        offset += before;
+        data += before;
+        size -= before;
     }
+    // What overlaps the window's bytes replaces them; the rest goes at the end.
+    const size_t over = static_cast<size_t>(std::min<uint64_t>(size, mSize - offset));
+    if (over > 0)
+        std::memcpy(mWindow.get() + (offset - mWindowStart), data, over);
+    offset += over;
+    data += over;
+    size -= over;
+    if (size == 0)
+        return true;
+    if (mSize - mWindowStart + size > mCapacity) {
+        Grow(mSize - mWindowStart + size);
+        if (mSize - mWindowStart + size > mCapacity && !Flush())
+            return false;
+    }
+    if (size > mCapacity) {
+        // A block as large as the window goes to the file directly.
+        if (VykFile::Write(data, size) != size)
+            mFailed = true;
+        mSize += size;
+        mWindowStart = mSize;
+        return !mFailed;
+    }
+    std::memcpy(mWindow.get() + (mSize - mWindowStart), data, size);
+    mSize += size;
+    return true;
 }
 
 size_t Vyk3dsBufferedWriteFile::Write(const void* data, size_t size)
 {
-    if (!IsOpen() || !data)
+    if (!IsOpen() || !data || mFailed)
         return 0;
     const uint64_t start = static_cast<uint64_t>(mPosition);
-    const uint64_t end = start + size;
-    while (mCapacity < end) {
-        const size_t size = mBlocks.empty() ? kFirstBlockBytes : std::min(mBlocks.back().size * 2, kLargestBlockBytes);
-        mBlocks.push_back({std::make_unique_for_overwrite<uint8_t[]>(size), mCapacity, size});
-        mCapacity += size;
-    }
     // A write behind the end: the gap reads as zeros.
-    if (start > mSize)
-        Put(mSize, nullptr, static_cast<size_t>(start - mSize));
-    Put(start, data, size);
-    mSize = std::max(mSize, end);
-    mPosition = static_cast<int64_t>(end);
+    static const uint8_t kZeros[kZeroBytes] = {};
+    while (mSize < start)
+        if (!Put(mSize, kZeros, static_cast<size_t>(std::min<uint64_t>(start - mSize, kZeroBytes))))
+            return 0;
+    if (!Put(start, static_cast<const uint8_t*>(data), size))
+        return 0;
+    mPosition = static_cast<int64_t>(start + size);
     return size;
 }

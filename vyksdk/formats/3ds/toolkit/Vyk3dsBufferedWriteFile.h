@@ -1,15 +1,15 @@
 // A file written through memory: the chunk toolkit's writer stores small
-// values one by one and goes back to patch every chunk's size, so the bytes
-// are gathered in memory and reach the file whole when it is closed. They
-// are held in blocks, each twice the size of the one before up to a limit, so
-// that a growing file is never copied to a larger buffer.
+// values one by one and goes back to patch every chunk's size. The bytes
+// gather in a window of fixed size that goes to the file each time it is
+// full, so that the memory a file of any size needs stays the same; the rare
+// patch of a place already written (the size of a chunk that began before
+// the window) goes to the file itself.
 #pragma once
 
 #include "vyksdk/foundation/VykFile.h"
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 class Vyk3dsBufferedWriteFile : public VykFile
 {
@@ -17,9 +17,10 @@ public:
     Vyk3dsBufferedWriteFile() = default;
     ~Vyk3dsBufferedWriteFile() override;
 
-    // Opens (creates) the file on disk; its bytes follow at Close.
+    // Opens (creates) the file on disk; its bytes follow as the window fills.
     bool Open(const char* path, int mode, bool binary) override;
-    // Writes the gathered bytes, then closes; false when either fails.
+    // Writes what the window holds, then closes; false when a write or the
+    // close failed.
     bool Close() override;
     // Positions anywhere from 0 on; a write behind the end fills the gap with zeros.
     bool Seek(int64_t offset, int origin) override;
@@ -30,20 +31,22 @@ public:
     int64_t GetSize() override { return static_cast<int64_t>(mSize); }
 
 private:
-    struct Block
-    {
-        std::unique_ptr<uint8_t[]> bytes;
-        uint64_t start;
-        size_t size;
-    };
+    // Writes size bytes from data (zeros for null) at offset, which is at or
+    // before the end.
+    bool Put(uint64_t offset, const uint8_t* data, size_t size);
+    // Writes bytes at offset of the file on disk, which ends where the window begins.
+    bool PutOnDisk(uint64_t offset, const uint8_t* data, size_t size);
+    // Sends the window's bytes to the file; the window then begins at the end.
+    bool Flush();
+    // Enlarges the window towards needed bytes, within its largest size.
+    void Grow(uint64_t needed);
 
-    // Copies size bytes from data (zeros for null) to offset on, which the
-    // blocks already hold.
-    void Put(uint64_t offset, const void* data, size_t size);
-    void Clear();
-
-    std::vector<Block> mBlocks;
-    uint64_t mCapacity = 0;
+    std::unique_ptr<uint8_t[]> mWindow;
+    size_t mCapacity = 0;
+    // The window holds the bytes from mWindowStart to mSize; the file on
+    // disk those before mWindowStart.
+    uint64_t mWindowStart = 0;
     uint64_t mSize = 0;
     int64_t mPosition = 0;
+    bool mFailed = false;
 };
