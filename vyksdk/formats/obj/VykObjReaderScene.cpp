@@ -34,6 +34,17 @@ void FillArray(VykLayerElementArrayTemplate<T>& array, const std::vector<T>& val
 
 } // namespace vyk_obj_scene_detail
 
+bool VykObjReader::HoldsGeometry(VykScene& scene)
+{
+    if (scene.GetGeometryCount() > 0)
+        return true;
+    for (int n = 0; n < scene.GetNodeCount(); ++n) {
+        if (scene.GetNode(n)->GetGeometry())
+            return true;
+    }
+    return false;
+}
+
 VykString VykObjReader::UniqueName(const std::string& name)
 {
     VykNameRecord record(name.c_str());
@@ -75,6 +86,10 @@ bool VykObjReader::BuildScene()
     }
     mFaces = {};
     mCorners = {};
+    // Without layer textures the converter would find nothing to move: the
+    // meshes made here already hold their materials as it leaves them.
+    if (!mTexturesToMove)
+        return true;
     // One material per library material and texture, whichever groups use it.
     VykMaterialConverter converter(mManager);
     converter.ShareCopiesAcrossNodes(true);
@@ -126,6 +141,7 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
         }
     }
     if (group.anyTextured) {
+        mTexturesToMove = true;
         mesh->InitTextureIndices(eVykByPolygon);
         if (!group.allTextured) {
             if (VykTexture* empty = VykTexture::Create(mScene, "_empty_")) {
@@ -350,4 +366,5 @@ void VykObjReader::AddSurfaceNode(const VykObjSurface& surface)
     }
     node->SetNodeAttribute(nurbs);
     mScene->GetRootNode()->AddChild(node);
+    mTexturesToMove = true;
 }
