@@ -415,13 +415,15 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
         if (value == "ENDSEC" || value == "ENDBLK")
             break;
     }
-    // One node per layer, in the layers' order by name, case ignored.
-    std::vector<size_t> sorted(entries.size());
-    for (size_t i = 0; i < sorted.size(); ++i)
-        sorted[i] = i;
+    // One node per layer, in the layers' order by name, case ignored (the
+    // names sorted beside their indexes, where the comparisons find them).
+    std::vector<std::pair<std::string, size_t>> sorted;
+    sorted.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        sorted.emplace_back(entries[i].name, i);
     std::sort(sorted.begin(), sorted.end(),
-              [&entries](size_t a, size_t b) { return VykDxfLayerNameLess(entries[a].name, entries[b].name); });
-    for (const size_t at : sorted) {
+              [](const auto& a, const auto& b) { return VykDxfLayerNameLess(a.first, b.first); });
+    for (const auto& [name, at] : sorted) {
         if (mProgress.IsCancelled())
             return false;
         LayerEntry& entry = entries[at];

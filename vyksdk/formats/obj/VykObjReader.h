@@ -150,8 +150,10 @@ private:
     int64_t mBadTexCoordCorners = 0;
     int64_t mBadNormalCorners = 0;
 
-    // Scratch of the mesh builder.
+    // Scratch of the mesh builder: the control point of each vertex, and the
+    // node's material and texture indexes of each slot (INT32_MIN unknown).
     std::vector<int32_t> mPointOfVertex;
+    std::vector<std::pair<int, int>> mSlotIndexes;
 };
 
 void* VykObjReaderInfo(int request, int subFormat);

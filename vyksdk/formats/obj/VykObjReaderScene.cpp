@@ -181,12 +181,26 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
     }
 
     // Materials and textures of the faces: their indexes on the node and in
-    // the diffuse texture element, found once per slot.
-    std::vector<std::pair<int, int>> slotIndexes(mMaterialSlots.size(), {INT32_MIN, 0});
+    // the diffuse texture element, found once per slot. The table serves
+    // every group: the slots a group used are reset after it, so a file of
+    // many groups and many materials does not pay a table per group.
+    std::vector<std::pair<int, int>>& slotIndexes = mSlotIndexes;
+    slotIndexes.resize(mMaterialSlots.size(), {INT32_MIN, 0});
+    struct UsedSlots
+    {
+        std::vector<std::pair<int, int>>& table;
+        std::vector<int32_t> slots;
+        ~UsedSlots()
+        {
+            for (int32_t slot : slots)
+                table[static_cast<size_t>(slot)] = {INT32_MIN, 0};
+        }
+    } used{slotIndexes, {}};
     auto indexesOf = [&](int32_t slot) -> const std::pair<int, int>& {
         std::pair<int, int>& known = slotIndexes[static_cast<size_t>(slot)];
         if (known.first != INT32_MIN)
             return known;
+        used.slots.push_back(slot);
         const MaterialEntry& entry = mMaterialSlots[static_cast<size_t>(slot)];
         // A face whose material could not be read has none.
         known.first = -1;
