@@ -5,6 +5,8 @@
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/scene/materials/VykFileTexture.h"
 #include "vyksdk/scene/materials/VykSurfaceMaterial.h"
+#include "vyksdk/scene/materials/VykSurfacePhong.h"
+#include "vyksdk/kernel/VykCriteria.h"
 
 #include <map>
 
@@ -114,7 +116,7 @@ TEST_F(VykObjTest, SpiderGroupsAreThePeerShapesWithCompleteCorners)
         // Each material's texture names a file that exists.
         for (int m = 0; m < node->GetMaterialCount(); ++m) {
             VykSurfaceMaterial* material = node->GetMaterial(m);
-            const VykProperty diffuse = material->FindProperty("DiffuseColor");
+            const VykProperty diffuse = material->FindProperty("DiffuseColor", true);
             ASSERT_TRUE(diffuse.IsValid());
             auto* texture = static_cast<VykFileTexture*>(diffuse.GetSrcObject(0));
             ASSERT_NE(texture, nullptr) << material->GetName();
@@ -152,6 +154,46 @@ TEST_F(VykObjTest, CubeUsemtlFacesOfTheMissingMaterialHaveNone)
         EXPECT_EQ(index < 0 ? std::string() : std::string(node->GetMaterial(index)->GetName()), expected[size_t(p)])
             << p;
     }
+}
+
+// The material conversion after every read takes in the scene's layer
+// textures, also when the file itself brings none: the caller's mesh beside
+// the file's gets a copy of its material with its texture connected.
+TEST_F(VykObjTest, AFileWithoutTexturesStillMovesTheScenesLayerTextures)
+{
+    VykMesh* mesh = VykMesh::Create(mScene, "held");
+    mesh->InitControlPoints(3);
+    mesh->BeginPolygon(-1, -1, -1, false);
+    for (int corner = 0; corner < 3; ++corner)
+        mesh->AddPolygon(corner);
+    mesh->EndPolygon();
+    mesh->CreateLayer();
+    VykNode* node = VykNode::Create(mScene, "held");
+    mScene->GetRootNode()->AddChild(node);
+    node->SetNodeAttribute(mesh);
+    node->AddMaterial(VykSurfacePhong::Create(mScene, "paint"));
+    VykLayerElementMaterial* materials = VykLayerElementMaterial::Create(mesh, "");
+    materials->SetMappingMode(eVykAllSame);
+    materials->SetReferenceMode(eVykIndexToDirect);
+    materials->GetIndexArray().Add(0);
+    mesh->GetLayer(0)->SetMaterials(materials);
+    VykFileTexture* texture = VykFileTexture::Create(mScene, "grain");
+    VykLayerElementTexture* textures = VykLayerElementTexture::Create(mesh, "");
+    textures->SetMappingMode(eVykAllSame);
+    textures->SetReferenceMode(eVykIndexToDirect);
+    textures->GetDirectArray().Add(texture);
+    textures->GetIndexArray().Add(0);
+    mesh->GetLayer(0)->SetTextures(VykLayer::kFirstTextureChannel, textures);
+    ASSERT_EQ(mesh->GetLayer(0)->GetTextures(VykLayer::kFirstTextureChannel), textures);
+
+    ASSERT_TRUE(ImportText("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
+    EXPECT_EQ(mesh->GetLayer(0)->GetTextures(VykLayer::kFirstTextureChannel), nullptr);
+    EXPECT_EQ(node->GetRootProperty().GetSrcObjectCountByCriteria(VykCriteria::ObjectType(VykTexture::ClassId)), 0);
+    ASSERT_EQ(node->GetMaterialCount(), 1);
+    const VykProperty diffuse = node->GetMaterial(0)->FindProperty("DiffuseColor", true);
+    ASSERT_EQ(diffuse.GetSrcObjectCount(), 1);
+    EXPECT_EQ(diffuse.GetSrcObject(0), texture);
+    EXPECT_NE(mScene->FindNodeByName("default"), nullptr);
 }
 
 } // namespace vyk_obj_test

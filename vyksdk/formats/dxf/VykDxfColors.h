@@ -11,3 +11,10 @@ void VykDxfColorIndexToRgb(int32_t color, double rgb[3]);
 // The colour number of an RGB value: the nine basic colours and black
 // exactly, greys by their mean, other colours by hue and shade.
 int32_t VykDxfRgbToColorIndex(double r, double g, double b);
+
+// A colour number of the LAYER table as the layer's entities take it: its
+// absolute value (a negative one marks a layer that is off), at most INT32_MAX.
+inline int32_t VykDxfAbsColor(int32_t color)
+{
+    return color == INT32_MIN ? INT32_MAX : (color < 0 ? -color : color);
+}

@@ -118,8 +118,7 @@ VykSurfaceLambert* VykDxfReader::MaterialOf(int32_t color)
 int32_t VykDxfReader::LayerColor(const std::string& layer) const
 {
     const auto found = mLayers.find(layer);
-    const int64_t color = found != mLayers.end() ? found->second : 0;
-    return static_cast<int32_t>(std::min<int64_t>(std::llabs(color), INT32_MAX));
+    return found != mLayers.end() ? VykDxfAbsColor(found->second.color) : 0;
 }
 
 bool VykDxfReader::Read(VykDocument* document)
@@ -308,7 +307,7 @@ bool VykDxfReader::ReadTables()
                     mPairs.ScanInt(color);
             }
             if (!name.empty())
-                mLayers.insert_or_assign(name, color);
+                mLayers[name].color = color;
         }
         if (!NextPair())
             return false;

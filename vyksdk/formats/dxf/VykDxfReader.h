@@ -60,11 +60,21 @@ public:
     bool Read(VykDocument* document) override;
 
 private:
-    // One layer's lists in by-layer reading.
+    // One layer's lists in by-layer reading, under the name its first
+    // entity spells it with, and its colour in the table.
     struct LayerEntry
     {
         std::string name;
         VykDxfMeshLists lists;
+        int32_t tableColor = 0;
+    };
+    // A layer as the reader knows it: its colour in the LAYER table (0 for a
+    // layer the table does not list) and, in by-layer reading, the index of
+    // its lists (-1 before its first entity).
+    struct LayerRecord
+    {
+        int32_t color = 0;
+        int32_t lists = -1;
     };
 
     // Pairs: every reader goes through the pair reader; a failed pair fails it.
@@ -96,6 +106,11 @@ private:
     // The layer's colour number in the table (its absolute value), 0 for a
     // layer the table does not list.
     int32_t LayerColor(const std::string& layer) const;
+    // The colour an entity draws in: its own, or its layer's when it is 0.
+    int32_t EntityColor(int32_t color, const std::string& layer) const
+    {
+        return color != 0 ? color : LayerColor(layer);
+    }
 
     // Entities.
     bool ReadEntitiesByLayer(VykNode* parent);
@@ -105,8 +120,8 @@ private:
     bool ReadInsert(VykNode* parent);
     VykMesh* ReadPolylineMesh(VykNode* node);
     VykMesh* Read3dFaceMesh(VykNode* node);
-    // A POLYLINE's header up to its first VERTEX: its layer and colour (the
-    // layer's when 0). Empty when no VERTEX follows.
+    // A POLYLINE's header up to its first VERTEX: its layer and colour as
+    // written (0 when it takes the layer's). Empty when no VERTEX follows.
     enum class EntityResult { Failed, Empty, Read };
     EntityResult ReadPolylineHeader(std::string& layer, int32_t& color);
     // The VERTEX entities that follow into the lists, indexes shifted by offset.
@@ -114,7 +129,8 @@ private:
     // 1 when another VERTEX follows, 0 at the end, -1 for a failed pair.
     int ReadVertex(VykDxfMeshLists& lists, int64_t offset, int32_t color);
     // A 3DFACE's corners (distinct, stored order: last corner first) and its
-    // colour; Empty for a face of fewer than three distinct corners.
+    // colour as written (0 when it takes the layer's); Empty for a face of
+    // fewer than three distinct corners.
     EntityResult Read3dFace(std::string& layer, VykVector4 corners[4], int& count, int32_t& color);
     void Add3dFace(VykDxfMeshLists& lists, const VykVector4 corners[4], int count, int32_t color);
     VykMesh* BuildMesh(const VykDxfMeshLists& lists, VykNode* node);
@@ -136,8 +152,10 @@ private:
     bool mReferenceNode = true;
     VykUniqueNamer mNames;
     // Layer name -> colour number of the LAYER table (negative for a layer
-    // that is off); a repeated name keeps its last entry's colour.
-    VykDxfLayerMap<int32_t> mLayers;
+    // that is off; a repeated name keeps its last entry's colour) and lists
+    // of by-layer reading (which runs once per read, and adds the layers
+    // the table does not list): an entity costs one look-up of its layer.
+    VykDxfLayerMap<LayerRecord> mLayers;
     VykSurfaceLambert* mMaterials[256] = {};
 
     // Where each block found so far starts (just after its name pair).

@@ -54,8 +54,6 @@ VykDxfReader::EntityResult VykDxfReader::ReadPolylineHeader(std::string& layer, 
         else if (mPairs.Code() == 62)
             mPairs.ScanInt(color);
     }
-    if (color == 0)
-        color = LayerColor(layer);
     return mPairs.Value() == "VERTEX" ? EntityResult::Read : EntityResult::Empty;
 }
 
@@ -173,8 +171,6 @@ VykDxfReader::EntityResult VykDxfReader::Read3dFace(std::string& layer, VykVecto
     for (int k = 0; k < d; ++k)
         corners[k] = distinct[d - 1 - k];
     count = d;
-    if (color == 0)
-        color = LayerColor(layer);
     return EntityResult::Read;
 }
 
@@ -195,7 +191,7 @@ VykMesh* VykDxfReader::ReadPolylineMesh(VykNode* node)
     if (ReadPolylineHeader(layer, color) != EntityResult::Read)
         return nullptr;
     VykDxfMeshLists lists;
-    ReadVertices(lists, 0, color);
+    ReadVertices(lists, 0, EntityColor(color, layer));
 
     VykMesh* mesh = VykMesh::Create(mScene, "");
     if (!mesh)
@@ -244,6 +240,7 @@ VykMesh* VykDxfReader::Read3dFaceMesh(VykNode* node)
     int32_t color = 0;
     if (Read3dFace(layer, corners, count, color) != EntityResult::Read)
         return nullptr;
+    color = EntityColor(color, layer);
     VykMesh* mesh = VykMesh::Create(mScene, "");
     if (!mesh)
         return nullptr;
@@ -368,21 +365,23 @@ bool VykDxfReader::ReadEntitiesByEntity(VykNode* parent)
 
 bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
 {
-    // Layer name -> index of its lists; a layer keeps the spelling it is
-    // first met with.
-    VykDxfLayerMap<size_t> index;
+    // The lists of each layer, in the order layers are first met; a layer
+    // keeps the spelling it is first met with.
     std::vector<LayerEntry> entries;
     // Most drawings draw on the layers of their table.
-    index.reserve(mLayers.size());
     entries.reserve(mLayers.size());
-    auto listsOf = [&](const std::string& layer) -> VykDxfMeshLists& {
-        const auto [found, added] = index.try_emplace(layer, entries.size());
-        // A layer of one face, as drawings of many layers hold, never grows its lists.
-        if (added) {
-            entries.push_back({layer, {}});
+    // The layer's lists and the colour of an entity on it: one look-up.
+    auto listsOf = [&](const std::string& layer, int32_t& color) -> VykDxfMeshLists& {
+        LayerRecord& record = mLayers.try_emplace(layer).first->second;
+        if (color == 0)
+            color = VykDxfAbsColor(record.color);
+        if (record.lists < 0) {
+            record.lists = static_cast<int32_t>(entries.size());
+            entries.push_back({layer, {}, record.color});
+            // A layer of one face, as drawings of many layers hold, never grows its lists.
             entries.back().lists.ReserveFace();
         }
-        return entries[found->second].lists;
+        return entries[static_cast<size_t>(record.lists)].lists;
     };
     for (;;) {
         if (!NextPair())
@@ -396,7 +395,7 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
             int32_t color = 0;
             const EntityResult result = ReadPolylineHeader(mLayerName, color);
             if (result != EntityResult::Failed) {
-                VykDxfMeshLists& lists = listsOf(mLayerName);
+                VykDxfMeshLists& lists = listsOf(mLayerName, color);
                 if (result == EntityResult::Read)
                     ReadVertices(lists, static_cast<int32_t>(lists.points.size()), color);
             }
@@ -404,8 +403,10 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
             VykVector4 corners[4];
             int count = 0;
             int32_t color = 0;
-            if (Read3dFace(mLayerName, corners, count, color) == EntityResult::Read)
-                Add3dFace(listsOf(mLayerName), corners, count, color);
+            if (Read3dFace(mLayerName, corners, count, color) == EntityResult::Read) {
+                VykDxfMeshLists& lists = listsOf(mLayerName, color);
+                Add3dFace(lists, corners, count, color);
+            }
         } else if (value == "INSERT") {
             ReadInsert(parent);
         } else {
@@ -425,10 +426,9 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
     for (const auto& [name, at] : sorted) {
         if (mProgress.IsCancelled())
             return false;
-        LayerEntry* entry = &entries[at];
-        const char* key = entry->name.c_str();
-        VykDxfMeshLists& lists = entry->lists;
-        VykNode* node = VykNode::Create(mScene, UniqueName(key).Buffer());
+        LayerEntry& entry = entries[at];
+        VykDxfMeshLists& lists = entry.lists;
+        VykNode* node = VykNode::Create(mScene, UniqueName(entry.name.c_str()).Buffer());
         if (!node)
             continue;
         VykMesh* mesh = BuildMesh(lists, node);
@@ -437,8 +437,7 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
             continue;
         }
         node->SetNodeAttribute(mesh);
-        const auto layer = mLayers.find(entry->name);
-        if (layer != mLayers.end() && layer->second < 0) {
+        if (entry.tableColor < 0) {
             node->SetVisibility(false);
             node->GetNodeProperties()[VykNodeProperty::Show].Set(false);
         }
@@ -529,7 +528,7 @@ bool VykDxfReader::ReadBlockEntities(VykNode* parent, const VykString& name, con
             std::string layer;
             int32_t color = 0;
             if (ReadPolylineHeader(layer, color) == EntityResult::Read)
-                ReadVertices(lists, static_cast<int32_t>(lists.points.size()), color);
+                ReadVertices(lists, static_cast<int32_t>(lists.points.size()), EntityColor(color, layer));
             hasGeometry = true;
         } else if (value == "3DFACE") {
             std::string layer;
@@ -537,7 +536,7 @@ bool VykDxfReader::ReadBlockEntities(VykNode* parent, const VykString& name, con
             int count = 0;
             int32_t color = 0;
             if (Read3dFace(layer, corners, count, color) == EntityResult::Read)
-                Add3dFace(lists, corners, count, color);
+                Add3dFace(lists, corners, count, EntityColor(color, layer));
             hasGeometry = true;
         } else if (value == "INSERT") {
             ReadInsert(topLevel ? parent : node);

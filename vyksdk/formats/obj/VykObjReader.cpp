@@ -159,6 +159,7 @@ bool VykObjReader::ReadScene()
     mCutFaces = 0;
     mBadTexCoordCorners = 0;
     mBadNormalCorners = 0;
+    mTexturesToMove = HoldsGeometry(*mScene);
 
     // The arrays of a large file skip the small first blocks.
     const int64_t fileSize = mFile->GetSize();

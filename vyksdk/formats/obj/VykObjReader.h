@@ -89,6 +89,8 @@ private:
     VykString BesideFile(const char* name) const;
 
     // Scene building.
+    // Whether the scene holds geometry before the read.
+    static bool HoldsGeometry(VykScene& scene);
     VykString UniqueName(const std::string& name);
     bool BuildScene();
     VykMesh* BuildMesh(VykObjGroup& group, VykNode* node);
@@ -104,6 +106,10 @@ private:
     VykUniqueNamer mNodeNames;
     bool mMaterialsActive = false;
     bool mTextured = false;
+    // Whether the material converter has layer textures to move at the end
+    // of the read: set by a mesh with textures, a surface node, or geometry
+    // the scene held before the read.
+    bool mTexturesToMove = false;
     bool mLargeFile = false;
     VykScene* mScene = nullptr;
 
@@ -144,8 +150,10 @@ private:
     int64_t mBadTexCoordCorners = 0;
     int64_t mBadNormalCorners = 0;
 
-    // Scratch of the mesh builder.
+    // Scratch of the mesh builder: the control point of each vertex, and the
+    // node's material and texture indexes of each slot (INT32_MIN unknown).
     std::vector<int32_t> mPointOfVertex;
+    std::vector<std::pair<int, int>> mSlotIndexes;
 };
 
 void* VykObjReaderInfo(int request, int subFormat);

@@ -34,6 +34,17 @@ void FillArray(VykLayerElementArrayTemplate<T>& array, const std::vector<T>& val
 
 } // namespace vyk_obj_scene_detail
 
+bool VykObjReader::HoldsGeometry(VykScene& scene)
+{
+    if (scene.GetGeometryCount() > 0)
+        return true;
+    for (int n = 0; n < scene.GetNodeCount(); ++n) {
+        if (scene.GetNode(n)->GetGeometry())
+            return true;
+    }
+    return false;
+}
+
 VykString VykObjReader::UniqueName(const std::string& name)
 {
     VykNameRecord record(name.c_str());
@@ -75,6 +86,10 @@ bool VykObjReader::BuildScene()
     }
     mFaces = {};
     mCorners = {};
+    // Without layer textures the converter would find nothing to move: the
+    // meshes made here already hold their materials as it leaves them.
+    if (!mTexturesToMove)
+        return true;
     // One material per library material and texture, whichever groups use it.
     VykMaterialConverter converter(mManager);
     converter.ShareCopiesAcrossNodes(true);
@@ -126,6 +141,7 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
         }
     }
     if (group.anyTextured) {
+        mTexturesToMove = true;
         mesh->InitTextureIndices(eVykByPolygon);
         if (!group.allTextured) {
             if (VykTexture* empty = VykTexture::Create(mScene, "_empty_")) {
@@ -165,12 +181,26 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
     }
 
     // Materials and textures of the faces: their indexes on the node and in
-    // the diffuse texture element, found once per slot.
-    std::vector<std::pair<int, int>> slotIndexes(mMaterialSlots.size(), {INT32_MIN, 0});
+    // the diffuse texture element, found once per slot. The table serves
+    // every group: the slots a group used are reset after it, so a file of
+    // many groups and many materials does not pay a table per group.
+    std::vector<std::pair<int, int>>& slotIndexes = mSlotIndexes;
+    slotIndexes.resize(mMaterialSlots.size(), {INT32_MIN, 0});
+    struct UsedSlots
+    {
+        std::vector<std::pair<int, int>>& table;
+        std::vector<int32_t> slots;
+        ~UsedSlots()
+        {
+            for (int32_t slot : slots)
+                table[static_cast<size_t>(slot)] = {INT32_MIN, 0};
+        }
+    } used{slotIndexes, {}};
     auto indexesOf = [&](int32_t slot) -> const std::pair<int, int>& {
         std::pair<int, int>& known = slotIndexes[static_cast<size_t>(slot)];
         if (known.first != INT32_MIN)
             return known;
+        used.slots.push_back(slot);
         const MaterialEntry& entry = mMaterialSlots[static_cast<size_t>(slot)];
         // A face whose material could not be read has none.
         known.first = -1;
@@ -350,4 +380,5 @@ void VykObjReader::AddSurfaceNode(const VykObjSurface& surface)
     }
     node->SetNodeAttribute(nurbs);
     mScene->GetRootNode()->AddChild(node);
+    mTexturesToMove = true;
 }
