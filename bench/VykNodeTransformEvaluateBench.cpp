@@ -15,6 +15,7 @@
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/scene/animation/VykAnimEvaluator.h"
+#include "vyksdk/scene/animation/evaluation/VykAnimEvalClassic.h"
 #include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
@@ -168,11 +169,11 @@ struct Workload {
         return true;
     }
 
-    double Evaluate(const VykTime& time)
+    double Evaluate(VykAnimEvaluator* with, const VykTime& time)
     {
         double sum = 0.0;
         for (VykNode* node : nodes)
-            sum += evaluator->GetNodeGlobalTransform(node, time)[3][0];
+            sum += with->GetNodeGlobalTransform(node, time)[3][0];
         return sum;
     }
 
@@ -205,14 +206,16 @@ Workload& GetWorkload(int nodeCount, bool animated, bool chains)
 // A new time on every pass, walking through the keyed span.
 VykTime PassTime(int64_t pass) { return VykTime((pass * 7919 * VykTime::kTicksPerSecond / 1000) % kSpan); }
 
-// Arguments: node count, animated (1) or static (0), first evaluation (1)
-// or repeat (0), chains of 100 (1) or flat (0). Each iteration times the
+// Arguments: node count, animated (1) or static (0), first evaluation after
+// a Reset (1), on a new evaluator (2) or repeat (0), chains of 100 (1) or
+// flat (0). Each iteration times the
 // evaluator's pass and the floor's pass at the same time, in thread CPU
 // time; the iteration's time is the evaluator's.
 void GlobalTransforms(benchmark::State& state)
 {
     const int nodeCount = static_cast<int>(state.range(0));
     const bool first = state.range(2) == 1;
+    const bool fresh = state.range(2) == 2;
     Workload& w = GetWorkload(nodeCount, state.range(1) == 1, state.range(3) == 1);
     if (!w.FloorMatches(PassTime(0))) {
         state.SkipWithError("the floor's matrices differ from the evaluator's");
@@ -225,9 +228,13 @@ void GlobalTransforms(benchmark::State& state)
         const VykTime time = PassTime(++pass);
         if (first)
             w.evaluator->Reset();
+        VykAnimEvaluator* evaluator =
+            fresh ? VykAnimEvalClassic::Create(static_cast<VykObject*>(w.scene), "pass") : w.evaluator;
         double start = ThreadCpuSeconds();
-        benchmark::DoNotOptimize(w.Evaluate(time));
+        benchmark::DoNotOptimize(w.Evaluate(evaluator, time));
         const double seconds = ThreadCpuSeconds() - start;
+        if (fresh)
+            evaluator->Destroy();
         start = ThreadCpuSeconds();
         benchmark::DoNotOptimize(w.Floor(time));
         floor += ThreadCpuSeconds() - start;
@@ -318,9 +325,11 @@ BENCHMARK(GlobalTransforms)
     ->ArgNames({"nodes", "animated", "first", "chains"})
     ->Args({10000, 0, 1, 1})
     ->Args({10000, 0, 1, 0})
+    ->Args({10000, 0, 2, 1})
     ->Args({10000, 0, 0, 1})
     ->Args({10000, 1, 1, 1})
     ->Args({10000, 1, 1, 0})
+    ->Args({10000, 1, 2, 1})
     ->Args({10000, 1, 0, 1})
     ->Args({100000, 0, 1, 1})
     ->Args({100000, 1, 1, 1})

@@ -53,4 +53,20 @@ TEST(AffineMatrixInverse, SingularityIsJudgedRelativeToTheMatrixSize)
     }
 }
 
+// A rotation made from finite angles is inverted to the very bits of
+// Inverse, at angles of every quadrant and at the gimbal poles.
+TEST(AffineMatrixInverse, RotationInverseHasTheBitsOfTheFullInverse)
+{
+    const double angles[] = {0.0, -0.0, 1e-300, 0.5, 45.0, 89.999999, 90.0, -90.0, 135.25, 179.9, 180.0, -180.0};
+    for (double x : angles) {
+        for (double y : angles) {
+            for (double z : {0.0, 30.0, -170.5, 90.0}) {
+                VykAffineMatrix rotation;
+                rotation.SetRotationEulerXYZ(VykVector4(x, y, z, 0.0));
+                EXPECT_EQ(0, rotation.InverseOfRotation().Compare(rotation.Inverse(), 0.0)) << x << " " << y << " " << z;
+            }
+        }
+    }
+}
+
 } // namespace vyk_affine_matrix_inverse_test

@@ -100,6 +100,8 @@ bool IsRegular(const VykDouble4x4& a)
     return det > kEpsilon || det < -kEpsilon;
 }
 
+void InverseByCofactors(const VykAffineMatrix& a, VykAffineMatrix& result);
+
 bool AllFinite(const VykDouble4x4& m)
 {
     for (int r = 0; r < 4; ++r) {
@@ -452,14 +454,11 @@ VykVector4 VykAffineMatrix::MultS(const VykVector4& s) const
     return (*this * scaling).GetS();
 }
 
-VykAffineMatrix VykAffineMatrix::Inverse() const
+// The inverse by cofactors over the determinant, the translation carried
+// through; result starts as the identity.
+void vyk_affine_matrix_detail::InverseByCofactors(const VykAffineMatrix& a, VykAffineMatrix& result)
 {
-    const VykAffineMatrix& a = *this;
-    VykAffineMatrix result;
-    if (!vyk_affine_matrix_detail::IsRegular(a))
-        return result;
-
-    const double k = 1.0 / Determinant();
+    const double k = 1.0 / a.Determinant();
     result[0][0] = (a[1][1] * a[2][2] - a[1][2] * a[2][1]) * k;
     result[0][1] = (a[0][2] * a[2][1] - a[0][1] * a[2][2]) * k;
     result[0][2] = (a[0][1] * a[1][2] - a[0][2] * a[1][1]) * k;
@@ -471,11 +470,25 @@ VykAffineMatrix VykAffineMatrix::Inverse() const
     result[2][2] = (a[0][0] * a[1][1] - a[0][1] * a[1][0]) * k;
     for (int c = 0; c < 3; ++c)
         result[3][c] = -(a[3][0] * result[0][c] + a[3][1] * result[1][c] + a[3][2] * result[2][c]);
+}
 
+VykAffineMatrix VykAffineMatrix::Inverse() const
+{
+    VykAffineMatrix result;
+    if (!vyk_affine_matrix_detail::IsRegular(*this))
+        return result;
+    vyk_affine_matrix_detail::InverseByCofactors(*this, result);
     // Extreme scales can overflow the cofactors; fall back as for a singular
     // matrix rather than hand out infinities.
     if (!vyk_affine_matrix_detail::AllFinite(result))
         return VykAffineMatrix();
+    return result;
+}
+
+VykAffineMatrix VykAffineMatrix::InverseOfRotation() const
+{
+    VykAffineMatrix result;
+    vyk_affine_matrix_detail::InverseByCofactors(*this, result);
     return result;
 }
 

@@ -140,6 +140,12 @@ public:
     // divided by its largest element, so the test does not depend on its size)
     // or no finite inverse exists.
     VykAffineMatrix Inverse() const;
+    // Inverse of a matrix whose 3x3 part is a rotation SetRotationEulerXYZ
+    // made from finite angles and whose row 3 is finite: the very bits
+    // Inverse gives, without its tests for a singular or overflowing matrix,
+    // which such a matrix never meets (its determinant is 1 within rounding,
+    // no element exceeds 1).
+    VykAffineMatrix InverseOfRotation() const;
     // A pure rotation interpolated from GetQ of this (t = 0) to that of other (t = 1).
     VykAffineMatrix Slerp(const VykAffineMatrix& other, double t) const;
 

@@ -161,6 +161,57 @@ TEST_F(VykAnimEvalStateTest, ManyRecordsKeepTheirPlacesAndAllMoveInTime)
     EXPECT_FALSE(state.GetNodeState(nodes.back())->valid);
 }
 
+// A destroyed state leaves its records' memory to the next state of the
+// thread, and a reset keeps it: every record handed out again starts fresh
+// (nothing of the node it served before), whichever order nodes ask in.
+TEST_F(VykAnimEvalStateTest, RecordsTakenAgainStartFresh)
+{
+    std::vector<VykNode*> nodes;
+    for (int i = 0; i < 150; ++i)
+        nodes.push_back(VykNode::Create(mManager, "node"));
+    const auto fill = [&](VykAnimEvalState& state) {
+        for (VykNode* node : nodes) {
+            VykNodeEvalState* record = state.GetNodeState(node);
+            record->valid = record->localValid = true;
+            record->localTranslation = VykVector4(1.0, 2.0, 3.0, 0.0);
+            record->globalTransform[3][0] = 5.0;
+            record->parentState = record;
+            record->graphStamp = 9;
+        }
+    };
+    const auto expectFresh = [&](VykAnimEvalState& state, bool reversed) {
+        for (size_t k = 0; k < nodes.size(); ++k) {
+            VykNode* node = nodes[reversed ? nodes.size() - 1 - k : k];
+            const VykNodeEvalState* record = state.GetNodeState(node);
+            EXPECT_FALSE(record->valid || record->localValid) << k;
+            EXPECT_TRUE(vyk_anim_eval_state_test::Near0(record->localTranslation)) << k;
+            EXPECT_TRUE(record->globalTransform.IsIdentity(0.0)) << k;
+            EXPECT_EQ(nullptr, record->parentState) << k;
+            EXPECT_EQ(0u, record->graphStamp) << k;
+            EXPECT_EQ(node->GetUniqueID(), record->nodeId) << k;
+            EXPECT_EQ(&node->GetTransform(), record->transform) << k;
+            EXPECT_EQ(record, state.FindNodeState(node)) << k;
+        }
+    };
+    {
+        VykAnimEvalState first;
+        fill(first);
+    }
+    VykAnimEvalState second;
+    expectFresh(second, true);
+    fill(second);
+    second.Reset();
+    expectFresh(second, false);
+    // Asked again in either order, each node finds its own record.
+    for (bool reversed : {false, true}) {
+        for (size_t k = 0; k < nodes.size(); ++k) {
+            VykNode* node = nodes[reversed ? nodes.size() - 1 - k : k];
+            EXPECT_EQ(node->GetUniqueID(), second.GetNodeState(node)->nodeId) << k;
+        }
+    }
+    EXPECT_EQ(150, second.GetNodeStateCount());
+}
+
 TEST_F(VykAnimEvalStateTest, CurveNodesAreCachedOnlyWhenFound)
 {
     VykAnimEvalState state;

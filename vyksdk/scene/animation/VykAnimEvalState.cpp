@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <new>
+#include <utility>
 
 namespace vyk_anim_eval_state_detail {
 
@@ -28,6 +29,32 @@ void CountRecords(int64_t delta)
 {
     gHeldRecords.fetch_add(delta, std::memory_order_relaxed);
 }
+
+// The node store a destroyed state left on this thread, for the next state
+// that needs one. A plain pointer, so that a state destroyed while the
+// thread's objects are destroyed at its exit finds it safely: the owner
+// below frees the store then and marks it gone, after which stores are
+// freed rather than left.
+template <typename Store>
+struct SpareStore {
+    static inline thread_local Store* tStore = nullptr;
+    static inline thread_local bool tGone = false;
+    struct Owner {
+        ~Owner()
+        {
+            delete tStore;
+            tStore = nullptr;
+            tGone = true;
+        }
+    };
+    // The owner is made with the first store left on the thread.
+    static Store* Make()
+    {
+        static thread_local Owner owner;
+        (void)owner;
+        return tStore = new Store();
+    }
+};
 
 } // namespace vyk_anim_eval_state_detail
 
@@ -61,46 +88,92 @@ double VykPropertyEvalState::GetDouble() const
 
 // ---- VykAnimEvalState
 
-VykAnimEvalState::~VykAnimEvalState() { Reset(); }
+VykAnimEvalState::~VykAnimEvalState()
+{
+    Reset();
+    LeaveThreadNodeStore();
+}
+
+void VykAnimEvalState::AdoptThreadNodeStore()
+{
+    using Spare = vyk_anim_eval_state_detail::SpareStore<NodeStore>;
+    if (!Spare::tStore || !mNodeStore.blocks.empty() || mNodeStore.table.GetCapacity() != 0)
+        return;
+    std::swap(mNodeStore, *Spare::tStore);
+}
+
+void VykAnimEvalState::LeaveThreadNodeStore()
+{
+    using Spare = vyk_anim_eval_state_detail::SpareStore<NodeStore>;
+    const size_t records = mNodeStore.blocks.size() * kNodeRecordBlock;
+    if (Spare::tGone || records == 0 || records > kSpareNodeRecords)
+        return;
+    NodeStore* spare = Spare::tStore ? Spare::tStore : Spare::Make();
+    // The larger store is kept.
+    if (spare->blocks.size() < mNodeStore.blocks.size())
+        std::swap(*spare, mNodeStore);
+}
 
 void VykAnimEvalState::SetTime(const VykTime& time)
 {
     mTime = time;
-    for (size_t b = 0; b < mNodeRecordBlocks.size(); ++b) {
-        const int used = b + 1 == mNodeRecordBlocks.size() ? mNodeRecordsInLastBlock : kNodeRecordBlock;
-        for (int i = 0; i < used; ++i)
-            mNodeRecordBlocks[b][i].valid = false;
-    }
+    for (size_t i = 0; i < mNodeRecordsUsed; ++i)
+        mNodeStore.blocks[i / kNodeRecordBlock][i % kNodeRecordBlock].valid = false;
     vyk_anim_eval_state_detail::ForEach(mPropertyStates, [](VykPropertyEvalState* state) { state->valid = false; });
 }
 
 VykNodeEvalState* VykAnimEvalState::NewNodeRecord()
 {
-    if (mNodeRecordsInLastBlock == kNodeRecordBlock) {
-        mNodeRecordBlocks.push_back(std::make_unique<VykNodeEvalState[]>(kNodeRecordBlock));
-        mNodeRecordsInLastBlock = 0;
+    if (mNodeRecordsUsed == 0)
+        AdoptThreadNodeStore();
+    const size_t block = mNodeRecordsUsed / kNodeRecordBlock;
+    VykNodeEvalState* record = nullptr;
+    if (block == mNodeStore.blocks.size()) {
+        mNodeStore.blocks.push_back(std::make_unique<VykNodeEvalState[]>(kNodeRecordBlock));
+        record = &mNodeStore.blocks.back()[0];
+    } else {
+        record = &mNodeStore.blocks[block][mNodeRecordsUsed % kNodeRecordBlock];
+        *record = VykNodeEvalState();
     }
-    return &mNodeRecordBlocks.back()[mNodeRecordsInLastBlock++];
+    record->order = static_cast<uint32_t>(mNodeRecordsUsed++);
+    return record;
 }
 
 VykNodeEvalState* VykAnimEvalState::UseNodeRecord(const VykNode* node, uint64_t id, VykTransform* transform)
 {
-    VykNodeEvalState* state = nullptr;
-    if (VykNodeEvalState** found = mNodeStates.Find(node)) {
-        state = *found;
+    // A unique id is never given to another object: the record that holds
+    // the node's id is the node's.
+    const size_t next = mLastRecord + 1;
+    if (next < mNodeRecordsUsed && id != 0) {
+        VykNodeEvalState* candidate = &mNodeStore.blocks[next / kNodeRecordBlock][next % kNodeRecordBlock];
+        if (candidate->nodeId == id) {
+            mLastRecord = next;
+            return candidate;
+        }
+    }
+    // One probe of the table finds the record or the slot for a new one.
+    const auto [slot, added] = mNodeStore.table.Insert(node, nullptr);
+    VykNodeEvalState* state = *slot;
+    if (!added) {
+        mLastRecord = state->order;
         if (state->nodeId == id)
             return state;
         // Another node at a destroyed node's address: a fresh record.
         *state = VykNodeEvalState();
+        state->order = static_cast<uint32_t>(mLastRecord);
     } else {
-        state = NewNodeRecord();
         try {
-            mNodeStates.Insert(node, state);
+            state = NewNodeRecord();
         } catch (...) {
-            --mNodeRecordsInLastBlock;
+            mNodeStore.table.Erase(node);
             throw;
         }
-        vyk_anim_eval_state_detail::CountRecords(1);
+        // The slot stays where it is: making a record leaves the table alone.
+        *slot = state;
+        mLastRecord = state->order;
+        // The node records count as one while the state holds any.
+        if (mNodeStore.table.GetCount() == 1)
+            vyk_anim_eval_state_detail::CountRecords(1);
     }
     state->transform = transform;
     state->nodeId = id;
@@ -109,7 +182,7 @@ VykNodeEvalState* VykAnimEvalState::UseNodeRecord(const VykNode* node, uint64_t 
 
 VykNodeEvalState* VykAnimEvalState::FindNodeRecord(const VykNode* node, uint64_t id) const
 {
-    VykNodeEvalState* const* found = mNodeStates.Find(node);
+    VykNodeEvalState* const* found = mNodeStore.table.Find(node);
     if (!found || (*found)->nodeId != id)
         return nullptr;
     return *found;
@@ -221,13 +294,13 @@ void VykAnimEvalState::Reset()
     vyk_anim_eval_state_detail::ForEach(mCurveNodeCache,
                                         [](CurveNodeEntry* entry) { DeleteCurveNodeEntry(entry); });
     vyk_anim_eval_state_detail::CountRecords(
-        -int64_t(mNodeStates.GetCount() + mPropertyStates.GetCount() + mCurveNodeCache.GetCount()));
-    // The table keeps its block, as the working buffer does: the next pass
-    // over the same scene finds its slots made, and the memory freed and
-    // taken again at once would only go back to the system in between.
-    mNodeStates.Clear();
-    mNodeRecordBlocks.clear();
-    mNodeRecordsInLastBlock = kNodeRecordBlock;
+        -int64_t((mNodeStore.table.GetCount() > 0 ? 1 : 0) + mPropertyStates.GetCount() + mCurveNodeCache.GetCount()));
+    // The table and the record blocks keep their memory, as the working
+    // buffer does: the next pass over the same scene finds its slots and
+    // records made, and the memory freed and taken again at once would only
+    // go back to the system in between.
+    mNodeStore.table.Clear();
+    mNodeRecordsUsed = 0;
     mPropertyStates.Clear();
     mCurveNodeCache.Clear();
     mLookups = VykAnimEvalGraphLookups();

@@ -32,6 +32,8 @@ struct VykNodeEvalState
     // The local matrix is made on first request after an evaluation
     // (VykAnimEvaluator::GetNodeLocalTransform): false until then.
     bool localValid = false;
+    // The record's place in its cache, in the order records were made.
+    uint32_t order = 0;
     VykVector4 localTranslation;
     VykVector4 localRotation; // Euler degrees
     VykVector4 localScaling;
@@ -131,9 +133,9 @@ public:
     // layer; found nodes are remembered, misses are not.
     VykAnimCurveNode* GetCurveNode(const VykProperty& property, VykAnimLayer* layer);
 
-    // Back to the state at creation: time INT64_MAX, every record freed and
-    // the graph lookups forgotten (the working buffer and the block of the
-    // node table stay).
+    // Back to the state at creation: time INT64_MAX, every record dropped and
+    // the graph lookups forgotten (the working buffer, the node table's block
+    // and the blocks of node records stay, to be filled again).
     void Reset();
 
     // The evaluator's graph lookups on this state's thread.
@@ -146,7 +148,7 @@ public:
     // or a curve-node cache entry: invalidating anything is then a no-op.
     static bool AnyRecordsHeld();
 
-    int GetNodeStateCount() const { return static_cast<int>(mNodeStates.GetCount()); }
+    int GetNodeStateCount() const { return static_cast<int>(mNodeStore.table.GetCount()); }
     int GetPropertyStateCount() const { return mPropertyStates.GetCount(); }
     int GetCurveNodeCacheCount() const { return mCurveNodeCache.GetCount(); }
 
@@ -170,19 +172,38 @@ private:
     static void DeletePropertyState(VykPropertyEvalState* state);
     static void DeleteCurveNodeEntry(CurveNodeEntry* entry);
 
-    // A record from the blocks: a new block when the last one is full.
+    // A fresh record from the blocks: the next one unused since Reset, in a
+    // new block when every block is in use.
     VykNodeEvalState* NewNodeRecord();
 
     VykTime mTime = VykTime(VykTime::kInfinite);
-    // The node records live in blocks of kNodeRecordBlock, made as needed and
-    // freed together by Reset; the table finds them by node address. A
-    // record is never freed alone (a node at a destroyed node's address
-    // reuses its record), so blocks and table only grow until Reset.
+    // The node records live in blocks of kNodeRecordBlock, handed out in
+    // order; the table finds them by node address. A record is never freed
+    // alone (a node at a destroyed node's address reuses its record), so
+    // records and table only grow until Reset, which empties both and keeps
+    // their memory. A destroyed state leaves that memory to the next state
+    // that needs records on the thread (up to kSpareNodeRecords records): a
+    // new evaluator's first pass then writes into memory in use instead of
+    // fresh pages, whose first touch costs the system more than evaluating
+    // the records they hold.
     static constexpr int kNodeRecordBlock = 64;
-    std::vector<std::unique_ptr<VykNodeEvalState[]>> mNodeRecordBlocks;
-    int mNodeRecordsInLastBlock = kNodeRecordBlock;
+    static constexpr size_t kSpareNodeRecords = size_t(1) << 16;
     using NodeTable = VykHashTable<const VykNode*, VykNodeEvalState*>;
-    NodeTable mNodeStates;
+    struct NodeStore {
+        std::vector<std::unique_ptr<VykNodeEvalState[]>> blocks;
+        NodeTable table;
+    };
+    // The store the calling thread's last destroyed state left, taken when
+    // this state has none yet; and this state's store left for the next.
+    void AdoptThreadNodeStore();
+    void LeaveThreadNodeStore();
+    NodeStore mNodeStore;
+    // Records handed out since Reset, block after block.
+    size_t mNodeRecordsUsed = 0;
+    // The order of the record found last: a pass over the nodes in the order
+    // of the pass that made their records finds each next to the last one,
+    // without a probe of the table.
+    size_t mLastRecord = 0;
     VykMap<VykProperty, VykPropertyEvalState*> mPropertyStates;
     VykMap<VykProperty, CurveNodeEntry*> mCurveNodeCache;
     VykAnimEvalGraphLookups mLookups;

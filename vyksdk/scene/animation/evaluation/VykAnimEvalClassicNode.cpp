@@ -413,10 +413,14 @@ void VykAnimEvalClassic::ComputeGlobalTransform(VykNodeEvalState& state, VykNode
         tg = tl;
     } else if (parentState) {
         const VykAffineMatrix& gp = parentState->globalTransform;
+        const VykVector4 angles = gp.GetR();
         VykAffineMatrix rp;
-        rp.SetRotationEulerXYZ(gp.GetR());
+        rp.SetRotationEulerXYZ(angles);
         rg = rp * rl;
-        const VykAffineMatrix hp = rp.Inverse() * gp;
+        // The rotation of finite angles (all but a parent matrix holding NaN)
+        // is inverted without the tests it cannot fail.
+        const bool finite = std::isfinite(angles[0]) && std::isfinite(angles[1]) && std::isfinite(angles[2]);
+        const VykAffineMatrix hp = (finite ? rp.InverseOfRotation() : rp.Inverse()) * gp;
         transform.ComputeGlobalScaling(sg, hp, sl, rl, parentState->localScaling);
         tg = gp.MultT(tl);
     } else {
