@@ -185,9 +185,10 @@ private:
     // that needs records on the thread (up to kSpareNodeRecords records): a
     // new evaluator's first pass then writes into memory in use instead of
     // fresh pages, whose first touch costs the system more than evaluating
-    // the records they hold.
+    // the records they hold. The bound keeps what a thread holds on to after
+    // its evaluators are gone to a few megabytes.
     static constexpr int kNodeRecordBlock = 64;
-    static constexpr size_t kSpareNodeRecords = size_t(1) << 16;
+    static constexpr size_t kSpareNodeRecords = size_t(1) << 14;
     using NodeTable = VykHashTable<const VykNode*, VykNodeEvalState*>;
     struct NodeStore {
         std::vector<std::unique_ptr<VykNodeEvalState[]>> blocks;
