@@ -27,6 +27,40 @@ TEST(NameRecord, KeepsInitialAndCurrentNames)
     EXPECT_STREQ(VykNameRecord().GetCurrentName(), "");
 }
 
+TEST(NameRecord, CurrentNameFollowsEveryRename)
+{
+    VykNameRecord record("Cube");
+    // Renamed back to the initial text: no longer renamed.
+    record.SetCurrentName("Cube1");
+    record.SetCurrentName("Cube");
+    EXPECT_FALSE(record.IsRenamed());
+    EXPECT_STREQ(record.GetCurrentName(), "Cube");
+    // Renamed to nothing (null reads as empty).
+    record.SetCurrentName(nullptr);
+    EXPECT_TRUE(record.IsRenamed());
+    EXPECT_STREQ(record.GetCurrentName(), "");
+    EXPECT_STREQ(record.GetInitialName(), "Cube");
+    // A record's own texts given back to it.
+    record.SetCurrentName("Cone");
+    record.SetCurrentName(record.GetCurrentName());
+    EXPECT_STREQ(record.GetCurrentName(), "Cone");
+    record.SetName(record.GetCurrentName());
+    EXPECT_STREQ(record.GetInitialName(), "Cone");
+    EXPECT_STREQ(record.GetCurrentName(), "Cone");
+    EXPECT_FALSE(record.IsRenamed());
+    record.SetCurrentName(record.GetInitialName());
+    EXPECT_FALSE(record.IsRenamed());
+    // An empty initial name renamed to the empty text stays unrenamed.
+    VykNameRecord unnamed;
+    unnamed.SetCurrentName("");
+    EXPECT_FALSE(unnamed.IsRenamed());
+    unnamed.SetCurrentName("Light");
+    const VykNameRecord copy(unnamed);
+    EXPECT_TRUE(copy.IsRenamed());
+    EXPECT_STREQ(copy.GetCurrentName(), "Light");
+    EXPECT_STREQ(copy.GetInitialName(), "");
+}
+
 TEST(NameRecord, SplitsTheNamespaceLastPartFirst)
 {
     struct Case

@@ -11,20 +11,20 @@ std::atomic<int64_t> gNamespaced{0};
 } // namespace vyk_name_record_detail
 
 VykNameRecord::VykNameRecord(const char* name)
-    : mInitialName(name), mCurrentName(name)
+    : mInitialName(name)
 {
 }
 
 VykNameRecord::VykNameRecord(const VykNameRecord& other)
-    : mInitialName(other.mInitialName), mCurrentName(other.mCurrentName)
+    : mInitialName(other.mInitialName), mCurrentName(other.mCurrentName), mRenamed(other.mRenamed)
 {
 }
 
 VykNameRecord& VykNameRecord::operator=(const VykNameRecord& other)
 {
-    mSpare = other.mSpare;
     mInitialName = other.mInitialName;
     mCurrentName = other.mCurrentName;
+    mRenamed = other.mRenamed;
     const bool held = !mNamespace.IsEmpty();
     mNamespace = other.mNamespace;
     CountNamespace(held);
@@ -50,13 +50,21 @@ int64_t VykNameRecord::GetNamespacedCount()
 
 void VykNameRecord::SetName(const char* name)
 {
+    // The name may be the current name's own text: it is copied first.
     mInitialName = name;
-    mCurrentName = name;
+    mCurrentName.Clear();
+    mRenamed = false;
 }
 
 void VykNameRecord::SetCurrentName(const char* name)
 {
+    if (std::strcmp(name ? name : "", mInitialName) == 0) {
+        mCurrentName.Clear();
+        mRenamed = false;
+        return;
+    }
     mCurrentName = name;
+    mRenamed = true;
 }
 
 void VykNameRecord::SetNamespace(const char* nameSpace)
@@ -64,11 +72,6 @@ void VykNameRecord::SetNamespace(const char* nameSpace)
     const bool held = !mNamespace.IsEmpty();
     mNamespace = nameSpace;
     CountNamespace(held);
-}
-
-bool VykNameRecord::IsRenamed() const
-{
-    return std::strcmp(mInitialName, mCurrentName) != 0;
 }
 
 void VykNameRecord::GetNamespaceArray(char separator, VykArray<VykString*>& parts) const

@@ -1,5 +1,6 @@
-// The four name strings of an object: a spare string, the initial name, the
-// current name and the namespace.
+// The names of an object: the initial name, the current name and the
+// namespace. The current name is held apart only once it differs from the
+// initial one, so that an object never renamed keeps its name once.
 #pragma once
 
 #include "vyksdk/foundation/VykArray.h"
@@ -11,9 +12,9 @@ class VykNameRecord
 {
 public:
     explicit VykNameRecord(const char* name = nullptr);
-    // Copies the initial and current names; spare string and namespace stay empty.
+    // Copies the initial and current names; the namespace stays empty.
     VykNameRecord(const VykNameRecord& other);
-    // Copies all four strings.
+    // Copies the names and the namespace.
     VykNameRecord& operator=(const VykNameRecord& other);
     ~VykNameRecord();
 
@@ -21,11 +22,11 @@ public:
     void SetName(const char* name);
     void SetCurrentName(const char* name);
     const char* GetInitialName() const { return mInitialName; }
-    const char* GetCurrentName() const { return mCurrentName; }
+    const char* GetCurrentName() const { return mRenamed ? mCurrentName : mInitialName; }
     void SetNamespace(const char* nameSpace);
     const char* GetNamespace() const { return mNamespace; }
     // True when the current name differs byte-wise from the initial name.
-    bool IsRenamed() const;
+    bool IsRenamed() const { return mRenamed; }
 
     // Appends to parts (which should be empty) one new heap string per part of
     // the namespace, cut at separator, last part first: "a:b:c" gives c, b, a.
@@ -42,8 +43,9 @@ private:
     // Counts the namespace held after a change from one that was (or not).
     void CountNamespace(bool held);
 
-    VykString mSpare;
     VykString mInitialName;
+    // Empty while mRenamed is clear: the current name is the initial one.
     VykString mCurrentName;
     VykString mNamespace;
+    bool mRenamed = false;
 };

@@ -19,6 +19,7 @@
 #include "vyksdk/kernel/VykSwapStore.h"
 #include "vyksdk/kernel/VykTeardown.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
 #include <climits>
@@ -85,18 +86,22 @@ void* TakePendingPageRoom(const VykObject* object, bool* inContainer, int* roomN
 // at once). None while allocation hooks other than the run-time functions
 // are installed, or under the address sanitizer, so that every node block
 // stays a block of its own there.
-int RoomNodesFor(const VykClassPages& pages, bool inContainer)
+int RoomNodesFor(const VykClassPages& pages, bool inContainer, int classRoomNodes)
 {
 #if defined(__SANITIZE_ADDRESS__)
     (void)pages;
     (void)inContainer;
+    (void)classRoomNodes;
     return 0;
 #else
     if (!VykAllocHooksAreRunTime())
         return 0;
     if (pages.mRoomNodes >= 0)
         return pages.mRoomNodes;
-    return inContainer ? VykPropertyPage::kFirstLocalBlockNodes : 0;
+    if (!inContainer)
+        return 0;
+    return classRoomNodes >= 0 ? std::min(classRoomNodes, int(VykPropertyPage::kMostRoomNodes))
+                               : VykPropertyPage::kFirstLocalBlockNodes;
 #endif
 }
 
@@ -281,7 +286,8 @@ VykObject* VykObject::Allocate(VykManager* manager, const char* name, VykObject*
                                                        kPropertyWritesOnly);
 }
 
-VykObjectBlockPool::Block VykObject::TakeBlock(VykManager* manager, size_t size, const VykClassId& classId)
+VykObjectBlockPool::Block VykObject::TakeBlock(VykManager* manager, size_t size, const VykClassId& classId,
+                                               int classRoomNodes)
 {
     if (!manager) {
         VykObjectBlockPool::Block block;
@@ -297,7 +303,7 @@ VykObjectBlockPool::Block VykObject::TakeBlock(VykManager* manager, size_t size,
                             (tNextMadeInContainer || !vyk_object_detail::ClassPageIsBare(classRoot));
     if (!pageBeside)
         return manager->GetObjectBlockPool().Take(size, 0);
-    int roomNodes = vyk_object_detail::RoomNodesFor(*pages, tNextMadeInContainer);
+    int roomNodes = vyk_object_detail::RoomNodesFor(*pages, tNextMadeInContainer, classRoomNodes);
     // An object whose slot cannot hold the nodes too keeps the page beside it alone.
     if (size + VykPropertyPage::RoomBytes(roomNodes) + 2 * VykObjectBlockPool::kGranule >
         VykObjectBlockPool::kLargestSlot)

@@ -68,8 +68,12 @@ public:
     // manager. Room for the root page beside the object is left out for the
     // first instance of the class and, unless the object goes into a
     // container, for a class whose instances usually leave their page unmade
-    // (see Construct).
-    static VykObjectBlockPool::Block TakeBlock(VykManager* manager, size_t size, const VykClassId& classId);
+    // (see Construct). classRoomNodes, when not negative, is the number of
+    // entries the class knows its instances' pages hold: the room made
+    // beside an object going into a container until an instance destroyed
+    // tells how many it held.
+    static VykObjectBlockPool::Block TakeBlock(VykManager* manager, size_t size, const VykClassId& classId,
+                                               int classRoomNodes = -1);
     // Gives back a block whose object could not be constructed.
     static void GiveBackBlock(VykManager* manager, const VykObjectBlockPool::Block& block);
     // The slots of this base class that a class is known to keep (no class

@@ -81,11 +81,14 @@ public:                                                                         
              ? VykObject::kPropertyWritesOnly                                                                \
              : 0))
 
-#define VYK_OBJECT_IMPLEMENT(Class)                                                                          \
+// roomNodes: the entries the page of an instance made in a container holds
+// (see VykObject::TakeBlock), -1 when the class does not know.
+#define VYK_OBJECT_IMPLEMENT_WITH_ROOM(Class, roomNodes)                                                     \
     VYK_OBJECT_IMPLEMENT_COMMON(Class)                                                                       \
     VykObject* Class::Allocate(VykManager* manager, const char* name, VykObject* source)                     \
     {                                                                                                        \
-        const VykObjectBlockPool::Block block = VykObject::TakeBlock(manager, sizeof(Class), ClassId);                 \
+        const VykObjectBlockPool::Block block =                                                              \
+            VykObject::TakeBlock(manager, sizeof(Class), ClassId, roomNodes);                                \
         Class* object = nullptr;                                                                             \
         try {                                                                                                \
             object = new (block.memory) Class(manager, name);                                                \
@@ -95,5 +98,7 @@ public:                                                                         
         }                                                                                                    \
         return VykObject::FinishAllocate(object, source, block, VYK_OBJECT_BASE_SLOTS(Class));               \
     }
+
+#define VYK_OBJECT_IMPLEMENT(Class) VYK_OBJECT_IMPLEMENT_WITH_ROOM(Class, -1)
 
 #define VYK_OBJECT_IMPLEMENT_ABSTRACT(Class) VYK_OBJECT_IMPLEMENT_COMMON(Class)

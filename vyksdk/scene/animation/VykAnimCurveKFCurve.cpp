@@ -10,8 +10,9 @@
 #include <new>
 
 // A curve is linked at once (to its scene, to the channel it animates): made
-// in its scene, its page goes in its block.
-VYK_OBJECT_IMPLEMENT(VykAnimCurveKFCurve)
+// in its scene, its page goes in its block. The page holds its root alone
+// (the curve defines no property), so its room is one entry.
+VYK_OBJECT_IMPLEMENT_WITH_ROOM(VykAnimCurveKFCurve, 1)
 
 namespace vyk_anim_curve_kfcurve_detail {
 
