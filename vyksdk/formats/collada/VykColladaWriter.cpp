@@ -494,22 +494,13 @@ bool VykColladaWriter::SaveDocument(xmlNodePtr root)
     return true;
 }
 
-bool VykColladaWriter::SaveGeometry(xmlNodePtr geometry)
+std::string& VykColladaWriter::SavedGeometryText()
 {
-    xmlUnlinkNode(geometry);
-    // Attribute texts are saved as the document's encoding asks.
-    xmlSetTreeDoc(geometry, mDocument);
-    xmlNodePtr after = mLibraryGeometries ? mLibraryGeometries->last : nullptr;
+    xmlNodePtr library = Library("library_geometries", mLibraryGeometries);
+    xmlNodePtr after = library ? library->last : nullptr;
     if (mSavedGeometries.empty() || mSavedGeometries.back().first != after)
         mSavedGeometries.emplace_back(after, std::string());
-    std::string& text = mSavedGeometries.back().second;
-    text += "    ";
-    const bool saved = mSavedText.Append(text, mDocument, geometry, 2);
-    text += '\n';
-    xmlFreeNode(geometry);
-    if (!saved)
-        PostError("Out of memory");
-    return saved;
+    return mSavedGeometries.back().second;
 }
 
 xmlNodePtr VykColladaWriter::ExportAsset(xmlNodePtr root, VykDocumentInfo* info)
