@@ -108,9 +108,9 @@ private:
     // Writes the document of root: its libraries as mDocument saves them, the
     // geometries saved early in their place.
     bool SaveDocument(xmlNodePtr root);
-    // The saved text that the next geometry written as text goes to: the run
-    // after the last element of library_geometries.
-    std::string& SavedGeometryText();
+    // Keeps the text of a geometry in the run after the last element of
+    // library_geometries (a large text is taken over, leaving text empty).
+    void SaveGeometryText(std::string& text);
     void Fail(const char* message);
     // id when no element of the document has it yet, else id with the first
     // free "_<n>"; the result is reserved.
@@ -357,9 +357,12 @@ private:
     WrittenMesh* mPassingRecord = nullptr;
     // The document the tree is saved in. The geometries nothing changes once
     // written are written as text, never as a tree: runs of their text, each
-    // after the element of library_geometries it follows (null: before the first).
+    // after the element of library_geometries it follows (null: before the
+    // first), kept in blocks that are never copied to grow.
     xmlDocPtr mDocument = nullptr;
-    std::vector<std::pair<xmlNodePtr, std::string>> mSavedGeometries;
+    std::vector<std::pair<xmlNodePtr, std::vector<std::string>>> mSavedGeometries;
+    // The text of the geometry being written, kept across geometries.
+    std::string mGeometryText;
     VykAnimStack* mMadeStack = nullptr;
     bool mNamedScene = false;
 };

@@ -601,15 +601,12 @@ bool VykColladaWriter::ExportGeometry(VykNode* node, WrittenMesh& record)
     if (record.passing) {
         // Nothing adds to the geometry of a mesh that one node holds alone:
         // it is written as its text at once.
-        std::string& text = SavedGeometryText();
-        const size_t start = text.size();
-        text += "    ";
-        VykColladaWriterTextOutput out(text, 2);
-        if (!WriteGeometryElement(out, node, geometry, geometryId, name)) {
-            text.resize(start);
+        mGeometryText.assign("    ");
+        VykColladaWriterTextOutput out(mGeometryText, 2);
+        if (!WriteGeometryElement(out, node, geometry, geometryId, name))
             return false;
-        }
-        text += '\n';
+        mGeometryText += '\n';
+        SaveGeometryText(mGeometryText);
     } else {
         VykColladaWriterTreeOutput out(nullptr);
         const bool written = WriteGeometryElement(out, node, geometry, geometryId, name);
