@@ -1,5 +1,7 @@
 #include "vyksdk/formats/collada/VykColladaElementWriter.h"
 
+#include "vyksdk/formats/collada/VykColladaWriterTreeOutput.h"
+
 #include "vyksdk/foundation/VykMatrix.h"
 #include "vyksdk/foundation/VykShortestNumber.h"
 
@@ -32,18 +34,82 @@ void AppendMatrixValues(std::vector<double>& out, const Matrix& matrix, bool tra
     }
 }
 
+// The name of the array element of a type.
+const char* ArrayElement(const char* type)
+{
+    struct Kind
+    {
+        const char* type;
+        const char* element;
+    };
+    static constexpr Kind kKinds[] = {{"float", "float_array"}, {"name", "Name_array"}, {"int", "int_array"},
+                                      {"bool", "bool_array"},   {"IDREF", "IDREF_array"}};
+    for (const Kind& kind : kKinds) {
+        if (std::strcmp(kind.type, type) == 0)
+            return kind.element;
+    }
+    return "array";
+}
+
+// The text of an array of values of width numbers each: a newline first,
+// single blanks between the numbers of a value, a newline after each value.
+template <typename Value>
+std::string ValuesText(const std::vector<Value>& values, int width)
+{
+    std::string text(1, '\n');
+    text.reserve(values.size() * static_cast<size_t>(width) * kCharsPerNumber + 2);
+    for (const Value& value : values) {
+        for (int i = 0; i < width; ++i) {
+            VykColladaElementWriter::AppendDouble(text, value[i]);
+            text += i < width - 1 ? ' ' : '\n';
+        }
+    }
+    return text;
+}
+
 // A "float_array" of number texts. They hold only digits, signs, points,
-// letters of NaN and INF, blanks and newlines, which need no escaping: the
-// text node is marked the way libxml2 marks text written without escaping,
-// so that the save copies it whole instead of testing it byte by byte. The
-// bytes saved are the same.
+// letters of NaN and INF, blanks and newlines, which need no escaping.
+void WriteNumberArray(VykColladaWriterOutput& out, std::string_view text, const std::string& id, int64_t count)
+{
+    out.Open("float_array");
+    out.Attribute("id", id.c_str());
+    out.IntAttribute("count", count);
+    out.Text(text, true);
+    out.Close();
+}
+
 xmlNodePtr WriteNumberArray(xmlNodePtr parent, std::string_view text, const std::string& id, int64_t count)
 {
-    xmlNodePtr array = VykColladaElementWriter::WriteArray(parent, "float", text, id, count);
-    xmlNodePtr child = array ? array->children : nullptr;
-    if (child && child->type == XML_TEXT_NODE && !child->next)
-        child->name = xmlStringTextNoenc;
-    return array;
+    if (!parent)
+        return nullptr;
+    VykColladaWriterTreeOutput out(parent);
+    WriteNumberArray(out, text, id, count);
+    return out.LastClosed();
+}
+
+// A source of the values, width numbers each, with its accessor.
+template <typename Value>
+void WriteValuesSource(VykColladaWriterOutput& out, const std::string& id, const std::vector<Value>& values, int width,
+                       std::initializer_list<const char*> names, const char* type, bool idAlways)
+{
+    out.Open("source");
+    if (idAlways || !id.empty())
+        out.Attribute("id", id.c_str());
+    const std::string arrayId = id + "-array";
+    WriteNumberArray(out, ValuesText(values, width), arrayId, static_cast<int64_t>(values.size()) * width);
+    VykColladaElementWriter::WriteParamAccessor(out, arrayId, static_cast<int64_t>(values.size()), width, names, type);
+    out.Close();
+}
+
+// The source written by write under parent; null without a parent.
+template <typename Write>
+xmlNodePtr InTree(xmlNodePtr parent, Write write)
+{
+    if (!parent)
+        return nullptr;
+    VykColladaWriterTreeOutput out(parent);
+    write(out);
+    return out.LastClosed();
 }
 
 } // namespace vyk_collada_element_writer_detail
@@ -177,18 +243,7 @@ void VykColladaElementWriter::SetIntAttribute(xmlNodePtr element, const char* na
 xmlNodePtr VykColladaElementWriter::WriteArray(xmlNodePtr parent, const char* type, std::string_view text,
                                                const std::string& id, int64_t count)
 {
-    struct Kind
-    {
-        const char* type;
-        const char* element;
-    };
-    static constexpr Kind kKinds[] = {{"float", "float_array"}, {"name", "Name_array"}, {"int", "int_array"},
-                                      {"bool", "bool_array"},   {"IDREF", "IDREF_array"}};
-    const char* name = "array";
-    for (const Kind& kind : kKinds) {
-        if (std::strcmp(kind.type, type) == 0)
-            name = kind.element;
-    }
+    const char* name = vyk_collada_element_writer_detail::ArrayElement(type);
     xmlNodePtr array = AddChild(parent, name, text);
     if (std::strcmp(name, "array") == 0)
         SetAttribute(array, "type", type);
@@ -200,46 +255,22 @@ xmlNodePtr VykColladaElementWriter::WriteArray(xmlNodePtr parent, const char* ty
 xmlNodePtr VykColladaElementWriter::WriteVector3Array(xmlNodePtr parent, const std::string& id,
                                                       const std::vector<VykVector4>& values)
 {
-    std::string text(1, '\n');
-    text.reserve(values.size() * 3 * vyk_collada_element_writer_detail::kCharsPerNumber + 2);
-    for (const VykVector4& value : values) {
-        for (int i = 0; i < 3; ++i) {
-            AppendDouble(text, value[i]);
-            text += i < 2 ? ' ' : '\n';
-        }
-    }
-    using vyk_collada_element_writer_detail::WriteNumberArray;
-    return WriteNumberArray(parent, text, id, static_cast<int64_t>(values.size()) * 3);
+    using namespace vyk_collada_element_writer_detail;
+    return WriteNumberArray(parent, ValuesText(values, 3), id, static_cast<int64_t>(values.size()) * 3);
 }
 
 xmlNodePtr VykColladaElementWriter::WriteVector2Array(xmlNodePtr parent, const std::string& id,
                                                       const std::vector<VykVector2>& values)
 {
-    std::string text(1, '\n');
-    text.reserve(values.size() * 2 * vyk_collada_element_writer_detail::kCharsPerNumber + 2);
-    for (const VykVector2& value : values) {
-        AppendDouble(text, value.X());
-        text += ' ';
-        AppendDouble(text, value.Y());
-        text += '\n';
-    }
-    using vyk_collada_element_writer_detail::WriteNumberArray;
-    return WriteNumberArray(parent, text, id, static_cast<int64_t>(values.size()) * 2);
+    using namespace vyk_collada_element_writer_detail;
+    return WriteNumberArray(parent, ValuesText(values, 2), id, static_cast<int64_t>(values.size()) * 2);
 }
 
 xmlNodePtr VykColladaElementWriter::WriteColorArray(xmlNodePtr parent, const std::string& id,
                                                     const std::vector<VykColor>& values)
 {
-    std::string text(1, '\n');
-    text.reserve(values.size() * 4 * vyk_collada_element_writer_detail::kCharsPerNumber + 2);
-    for (const VykColor& value : values) {
-        for (int i = 0; i < 4; ++i) {
-            AppendDouble(text, value[i]);
-            text += i < 3 ? ' ' : '\n';
-        }
-    }
-    using vyk_collada_element_writer_detail::WriteNumberArray;
-    return WriteNumberArray(parent, text, id, static_cast<int64_t>(values.size()) * 4);
+    using namespace vyk_collada_element_writer_detail;
+    return WriteNumberArray(parent, ValuesText(values, 4), id, static_cast<int64_t>(values.size()) * 4);
 }
 
 xmlNodePtr VykColladaElementWriter::WriteDoubleArray(xmlNodePtr parent, const std::string& id,
@@ -299,57 +330,49 @@ xmlNodePtr VykColladaElementWriter::WriteSource(xmlNodePtr parent, const std::st
     return source;
 }
 
-// An accessor with one "param" per name (no "name" attribute for an empty one).
-xmlNodePtr VykColladaElementWriter::WriteParamAccessor(xmlNodePtr source, const std::string& arrayId, int64_t count,
-                                                       int stride, std::initializer_list<const char*> names,
-                                                       const char* type)
+void VykColladaElementWriter::WriteParamAccessor(VykColladaWriterOutput& out, const std::string& arrayId, int64_t count,
+                                                 int stride, std::initializer_list<const char*> names,
+                                                 const char* type)
 {
-    xmlNodePtr accessor = AddChild(AddChild(source, "technique_common"), "accessor");
-    SetAttribute(accessor, "source", "#" + arrayId);
-    SetIntAttribute(accessor, "count", count);
-    SetIntAttribute(accessor, "stride", stride);
+    out.Open("technique_common");
+    out.Open("accessor");
+    out.Attribute("source", ("#" + arrayId).c_str());
+    out.IntAttribute("count", count);
+    out.IntAttribute("stride", stride);
     for (const char* name : names) {
-        xmlNodePtr param = AddChild(accessor, "param");
+        out.Open("param");
         if (*name)
-            SetAttribute(param, "name", name);
-        SetAttribute(param, "type", type);
+            out.Attribute("name", name);
+        out.Attribute("type", type);
+        out.Close();
     }
-    return accessor;
+    out.Close();
+    out.Close();
+}
+
+void VykColladaElementWriter::WriteVector3Source(VykColladaWriterOutput& out, const std::string& id,
+                                                 const std::vector<VykVector4>& values)
+{
+    vyk_collada_element_writer_detail::WriteValuesSource(out, id, values, 3, {"X", "Y", "Z"}, "float", false);
+}
+
+void VykColladaElementWriter::WriteVector2Source(VykColladaWriterOutput& out, const std::string& id,
+                                                 const std::vector<VykVector2>& values)
+{
+    vyk_collada_element_writer_detail::WriteValuesSource(out, id, values, 2, {"S", "T"}, "float", false);
+}
+
+void VykColladaElementWriter::WriteColorSource(VykColladaWriterOutput& out, const std::string& id,
+                                               const std::vector<VykColor>& values)
+{
+    vyk_collada_element_writer_detail::WriteValuesSource(out, id, values, 4, {"R", "G", "B", "A"}, "double", true);
 }
 
 xmlNodePtr VykColladaElementWriter::WriteVector3Source(xmlNodePtr parent, const std::string& id,
                                                        const std::vector<VykVector4>& values)
 {
-    xmlNodePtr source = AddChild(parent, "source");
-    if (!id.empty())
-        SetAttribute(source, "id", id);
-    const std::string arrayId = id + "-array";
-    WriteVector3Array(source, arrayId, values);
-    WriteParamAccessor(source, arrayId, static_cast<int64_t>(values.size()), 3, {"X", "Y", "Z"}, "float");
-    return source;
-}
-
-xmlNodePtr VykColladaElementWriter::WriteVector2Source(xmlNodePtr parent, const std::string& id,
-                                                       const std::vector<VykVector2>& values)
-{
-    xmlNodePtr source = AddChild(parent, "source");
-    if (!id.empty())
-        SetAttribute(source, "id", id);
-    const std::string arrayId = id + "-array";
-    WriteVector2Array(source, arrayId, values);
-    WriteParamAccessor(source, arrayId, static_cast<int64_t>(values.size()), 2, {"S", "T"}, "float");
-    return source;
-}
-
-xmlNodePtr VykColladaElementWriter::WriteColorSource(xmlNodePtr parent, const std::string& id,
-                                                     const std::vector<VykColor>& values)
-{
-    xmlNodePtr source = AddChild(parent, "source");
-    SetAttribute(source, "id", id);
-    const std::string arrayId = id + "-array";
-    WriteColorArray(source, arrayId, values);
-    WriteParamAccessor(source, arrayId, static_cast<int64_t>(values.size()), 4, {"R", "G", "B", "A"}, "double");
-    return source;
+    return vyk_collada_element_writer_detail::InTree(
+        parent, [&](VykColladaWriterOutput& out) { WriteVector3Source(out, id, values); });
 }
 
 xmlNodePtr VykColladaElementWriter::WriteAffineMatrixSource(xmlNodePtr parent, const std::string& id,
@@ -363,7 +386,10 @@ xmlNodePtr VykColladaElementWriter::WriteAffineMatrixSource(xmlNodePtr parent, c
     SetAttribute(source, "id", id);
     const std::string arrayId = id + "-array";
     WriteDoubleArray(source, arrayId, numbers);
-    WriteParamAccessor(source, arrayId, static_cast<int64_t>(values.size()), 16, {""}, "float4x4");
+    if (source) {
+        VykColladaWriterTreeOutput out(source);
+        WriteParamAccessor(out, arrayId, static_cast<int64_t>(values.size()), 16, {""}, "float4x4");
+    }
     return source;
 }
 
@@ -378,7 +404,10 @@ xmlNodePtr VykColladaElementWriter::WriteMatrixSource(xmlNodePtr parent, const s
     SetAttribute(source, "id", id);
     const std::string arrayId = id + "-array";
     WriteDoubleArray(source, arrayId, numbers);
-    WriteParamAccessor(source, arrayId, static_cast<int64_t>(values.size()), 16, {""}, "float4x4");
+    if (source) {
+        VykColladaWriterTreeOutput out(source);
+        WriteParamAccessor(out, arrayId, static_cast<int64_t>(values.size()), 16, {""}, "float4x4");
+    }
     return source;
 }
 
@@ -412,18 +441,25 @@ xmlNodePtr VykColladaElementWriter::WriteAccessor(xmlNodePtr parent, const std::
     return accessor;
 }
 
+void VykColladaElementWriter::WriteInput(VykColladaWriterOutput& out, const char* semantic, const std::string& sourceId,
+                                         int offset, int set)
+{
+    out.Open("input");
+    out.Attribute("semantic", semantic);
+    if (offset != -1)
+        out.IntAttribute("offset", offset);
+    if (set != -1)
+        out.IntAttribute("set", set);
+    if (!sourceId.empty())
+        out.Attribute("source", ("#" + sourceId).c_str());
+    out.Close();
+}
+
 xmlNodePtr VykColladaElementWriter::WriteInput(xmlNodePtr parent, const char* semantic, const std::string& sourceId,
                                                int offset, int set)
 {
-    xmlNodePtr input = AddChild(parent, "input");
-    SetAttribute(input, "semantic", semantic);
-    if (offset != -1)
-        SetIntAttribute(input, "offset", offset);
-    if (set != -1)
-        SetIntAttribute(input, "set", set);
-    if (!sourceId.empty())
-        SetAttribute(input, "source", "#" + sourceId);
-    return input;
+    return vyk_collada_element_writer_detail::InTree(
+        parent, [&](VykColladaWriterOutput& out) { WriteInput(out, semantic, sourceId, offset, set); });
 }
 
 xmlNodePtr VykColladaElementWriter::WriteColorValue(xmlNodePtr parent, const char* name, double red, double green,

@@ -3,9 +3,10 @@
 // order, typed arrays, sources with their accessors, inputs and the effect
 // value elements. Every element writer appends its element as the last child
 // of the parent (texts are stored as text nodes, escaped when the document is
-// saved) and returns it.
+// saved) and returns it; those given an output write their element there.
 #pragma once
 
+#include "vyksdk/formats/collada/VykColladaWriterOutput.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykVector2.h"
@@ -80,8 +81,11 @@ public:
                                   const std::vector<double>& values, bool techniqueCommon);
     // "id" only when id is not empty.
     static xmlNodePtr WriteVector3Source(xmlNodePtr parent, const std::string& id, const std::vector<VykVector4>& values);
-    static xmlNodePtr WriteVector2Source(xmlNodePtr parent, const std::string& id, const std::vector<VykVector2>& values);
-    static xmlNodePtr WriteColorSource(xmlNodePtr parent, const std::string& id, const std::vector<VykColor>& values);
+    static void WriteVector3Source(VykColladaWriterOutput& out, const std::string& id,
+                                   const std::vector<VykVector4>& values);
+    static void WriteVector2Source(VykColladaWriterOutput& out, const std::string& id,
+                                   const std::vector<VykVector2>& values);
+    static void WriteColorSource(VykColladaWriterOutput& out, const std::string& id, const std::vector<VykColor>& values);
     // Each matrix transposed (column by column), 16 values per matrix.
     static xmlNodePtr WriteAffineMatrixSource(xmlNodePtr parent, const std::string& id,
                                               const std::vector<VykAffineMatrix>& values);
@@ -95,11 +99,13 @@ public:
     // "offset" and "set" only when not -1, "source" only with a source id.
     static xmlNodePtr WriteInput(xmlNodePtr parent, const char* semantic, const std::string& sourceId, int offset,
                                  int set);
+    static void WriteInput(VykColladaWriterOutput& out, const char* semantic, const std::string& sourceId, int offset,
+                           int set);
 
     // An accessor under a new "technique_common" of source, one "param" per
     // name (without "name" for an empty one).
-    static xmlNodePtr WriteParamAccessor(xmlNodePtr source, const std::string& arrayId, int64_t count, int stride,
-                                         std::initializer_list<const char*> names, const char* type);
+    static void WriteParamAccessor(VykColladaWriterOutput& out, const std::string& arrayId, int64_t count, int stride,
+                                   std::initializer_list<const char*> names, const char* type);
 
     // ---- Effect values: name holding "color" (r  g b 1) or "float", sid name.
     static xmlNodePtr WriteColorValue(xmlNodePtr parent, const char* name, double red, double green, double blue);

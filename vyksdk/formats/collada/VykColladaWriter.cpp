@@ -31,6 +31,7 @@
 #include <libxml/encoding.h>
 #include <libxml/xmlIO.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -425,6 +426,7 @@ bool VykColladaWriter::Write(VykDocument* document)
     if (!save)
         xmlFreeNode(root);
     mSavedGeometries.clear();
+    std::string().swap(mGeometryText);
     xmlFreeDoc(mDocument);
     mDocument = nullptr;
     PostprocessScene(scene);
@@ -467,8 +469,10 @@ bool VykColladaWriter::SaveDocument(xmlNodePtr root)
             write("<library_geometries>\n");
             auto run = mSavedGeometries.begin();
             for (xmlNodePtr geometry = child->children;; geometry = geometry->next) {
-                for (; run != mSavedGeometries.end() && run->first == (geometry ? geometry->prev : child->last); ++run)
-                    write(run->second);
+                for (; run != mSavedGeometries.end() && run->first == (geometry ? geometry->prev : child->last); ++run) {
+                    for (const std::string& block : run->second)
+                        write(block);
+                }
                 if (!geometry)
                     break;
                 write("    ");
@@ -494,22 +498,25 @@ bool VykColladaWriter::SaveDocument(xmlNodePtr root)
     return true;
 }
 
-bool VykColladaWriter::SaveGeometry(xmlNodePtr geometry)
+void VykColladaWriter::SaveGeometryText(std::string& text)
 {
-    xmlUnlinkNode(geometry);
-    // Attribute texts are saved as the document's encoding asks.
-    xmlSetTreeDoc(geometry, mDocument);
-    xmlNodePtr after = mLibraryGeometries ? mLibraryGeometries->last : nullptr;
+    constexpr size_t kBlockSize = size_t(1) << 20;
+    xmlNodePtr library = Library("library_geometries", mLibraryGeometries);
+    xmlNodePtr after = library ? library->last : nullptr;
     if (mSavedGeometries.empty() || mSavedGeometries.back().first != after)
-        mSavedGeometries.emplace_back(after, std::string());
-    std::string& text = mSavedGeometries.back().second;
-    text += "    ";
-    const bool saved = mSavedText.Append(text, mDocument, geometry, 2);
-    text += '\n';
-    xmlFreeNode(geometry);
-    if (!saved)
-        PostError("Out of memory");
-    return saved;
+        mSavedGeometries.emplace_back(after, std::vector<std::string>());
+    std::vector<std::string>& blocks = mSavedGeometries.back().second;
+    // A text of a block or more is a block of its own, kept without a copy.
+    if (text.size() >= kBlockSize) {
+        blocks.push_back(std::move(text));
+        text.clear();
+        return;
+    }
+    if (blocks.empty() || blocks.back().capacity() - blocks.back().size() < text.size()) {
+        blocks.emplace_back();
+        blocks.back().reserve(std::max(kBlockSize, text.size()));
+    }
+    blocks.back() += text;
 }
 
 xmlNodePtr VykColladaWriter::ExportAsset(xmlNodePtr root, VykDocumentInfo* info)

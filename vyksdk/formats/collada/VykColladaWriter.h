@@ -13,7 +13,7 @@
 #include "vyksdk/io/VykFileWriter.h"
 #include "vyksdk/io/VykLentNames.h"
 #include "vyksdk/formats/collada/VykColladaElementWriter.h"
-#include "vyksdk/formats/collada/VykColladaWriterSavedText.h"
+#include "vyksdk/formats/collada/VykColladaWriterOutput.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -108,8 +108,9 @@ private:
     // Writes the document of root: its libraries as mDocument saves them, the
     // geometries saved early in their place.
     bool SaveDocument(xmlNodePtr root);
-    // Saves a finished geometry of library_geometries into its text and frees it.
-    bool SaveGeometry(xmlNodePtr geometry);
+    // Keeps the text of a geometry in the run after the last element of
+    // library_geometries (a large text is taken over, leaving text empty).
+    void SaveGeometryText(std::string& text);
     void Fail(const char* message);
     // id when no element of the document has it yet, else id with the first
     // free "_<n>"; the result is reserved.
@@ -175,12 +176,15 @@ private:
 
     // ---- Geometry
     struct ElementInput;
-    // The free "mesh" element of the node's mesh; null after an error.
-    xmlNodePtr ExportMesh(VykNode* node, VykMesh* mesh, const std::string& name);
-    // Sources, vertices and primitives of a mesh into the mesh element, the
-    // primitives grouped by mMeshSymbols (node: the material element's owner).
-    bool ExportGeometryBody(xmlNodePtr meshElement, VykMesh* mesh, VykNode* node, const std::string& name);
-    bool ExportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, VykNode* node, const std::string& name,
+    // The "geometry" element of the node's mesh into out; false after an error.
+    bool WriteGeometryElement(VykColladaWriterOutput& out, VykNode* node, VykMesh* mesh, const std::string& id,
+                              const std::string& name);
+    // The "mesh" element of the node's mesh into out; false after an error.
+    bool ExportMesh(VykColladaWriterOutput& out, VykNode* node, VykMesh* mesh, const std::string& name);
+    // Sources, vertices and primitives of a mesh into the open mesh element,
+    // the primitives grouped by mMeshSymbols (node: the material element's owner).
+    bool ExportGeometryBody(VykColladaWriterOutput& out, VykMesh* mesh, VykNode* node, const std::string& name);
+    bool ExportPrimitives(VykColladaWriterOutput& out, VykMesh* mesh, VykNode* node, const std::string& name,
                           const std::string& verticesId, const std::vector<ElementInput>& inputs);
     template <typename T>
     bool PrepareElement(const VykLayerElementTemplate<T>* element, VykMesh* mesh, int kind, ElementInput& input,
@@ -352,12 +356,13 @@ private:
     VykExportGeometry mPassingGeometry{mManager};
     WrittenMesh* mPassingRecord = nullptr;
     // The document the tree is saved in. The geometries nothing changes once
-    // written are saved as text as soon as they are finished: runs of their
-    // text, each after the element of library_geometries it follows (null:
-    // before the first).
+    // written are written as text, never as a tree: runs of their text, each
+    // after the element of library_geometries it follows (null: before the
+    // first), kept in blocks that are never copied to grow.
     xmlDocPtr mDocument = nullptr;
-    std::vector<std::pair<xmlNodePtr, std::string>> mSavedGeometries;
-    VykColladaWriterSavedText mSavedText;
+    std::vector<std::pair<xmlNodePtr, std::vector<std::string>>> mSavedGeometries;
+    // The text of the geometry being written, kept across geometries.
+    std::string mGeometryText;
     VykAnimStack* mMadeStack = nullptr;
     bool mNamedScene = false;
 };

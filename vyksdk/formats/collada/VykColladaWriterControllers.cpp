@@ -5,6 +5,7 @@
 
 #include "vyksdk/formats/collada/VykColladaDom.h"
 #include "vyksdk/formats/collada/VykColladaMorphLayout.h"
+#include "vyksdk/formats/collada/VykColladaWriterTreeOutput.h"
 
 #include "vyksdk/kernel/VykCriteria.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
@@ -333,7 +334,11 @@ bool VykColladaWriter::ExportMorphTargetGeometries()
         xmlNodePtr meshElement = W::AddChild(geometry, "mesh");
         const std::vector<std::string> symbols;
         mMeshSymbols.clear();
-        const bool written = ExportGeometryBody(meshElement, copy, nullptr, baseName);
+        bool written = meshElement != nullptr;
+        if (written) {
+            VykColladaWriterTreeOutput out(meshElement);
+            written = ExportGeometryBody(out, copy, nullptr, baseName);
+        }
         copy->Destroy();
         if (!written) {
             xmlFreeNode(geometry);

@@ -130,7 +130,8 @@ bool VykColladaWriter::PrepareElement(const VykLayerElementTemplate<T>* element,
     }
 }
 
-bool VykColladaWriter::ExportGeometryBody(xmlNodePtr meshElement, VykMesh* mesh, VykNode* node, const std::string& name)
+bool VykColladaWriter::ExportGeometryBody(VykColladaWriterOutput& out, VykMesh* mesh, VykNode* node,
+                                          const std::string& name)
 {
     using namespace vyk_collada_writer_geometry_detail;
     const int points = mesh->GetControlPointsCount();
@@ -138,7 +139,8 @@ bool VykColladaWriter::ExportGeometryBody(xmlNodePtr meshElement, VykMesh* mesh,
     for (int i = 0; i < points; ++i)
         positions[static_cast<size_t>(i)] = mesh->GetControlPointAt(i);
     const std::string positionId = UniqueId(name + "-POSITION");
-    if (!W::WriteVector3Source(meshElement, positionId, positions))
+    W::WriteVector3Source(out, positionId, positions);
+    if (out.Failed())
         return false;
 
     // Sources by kind: normals of every layer, then UVs, then colours.
@@ -155,21 +157,21 @@ bool VykColladaWriter::ExportGeometryBody(xmlNodePtr meshElement, VykMesh* mesh,
                     continue;
                 input.semantic = "NORMAL";
                 input.sourceId = UniqueId(name + "-Normal" + suffix);
-                W::WriteVector3Source(meshElement, input.sourceId, values);
+                W::WriteVector3Source(out, input.sourceId, values);
             } else if (kind == 1 && layer->GetUVs(eVykTextureDiffuse)) {
                 std::vector<VykVector2> values;
                 if (!PrepareElement(layer->GetUVs(eVykTextureDiffuse), mesh, kind, input, values))
                     continue;
                 input.semantic = "TEXCOORD";
                 input.sourceId = UniqueId(name + "-UV" + suffix);
-                W::WriteVector2Source(meshElement, input.sourceId, values);
+                W::WriteVector2Source(out, input.sourceId, values);
             } else if (kind == 2 && layer->GetVertexColors()) {
                 std::vector<VykColor> values;
                 if (!PrepareElement(layer->GetVertexColors(), mesh, kind, input, values))
                     continue;
                 input.semantic = "COLOR";
                 input.sourceId = UniqueId(name + "-VERTEX_COLOR" + suffix);
-                W::WriteColorSource(meshElement, input.sourceId, values);
+                W::WriteColorSource(out, input.sourceId, values);
             } else {
                 continue;
             }
@@ -187,19 +189,21 @@ bool VykColladaWriter::ExportGeometryBody(xmlNodePtr meshElement, VykMesh* mesh,
     std::stable_sort(inputs.begin(), inputs.end(),
                      [](const ElementInput& a, const ElementInput& b) { return a.layer < b.layer; });
 
-    xmlNodePtr vertices = W::AddChild(meshElement, "vertices");
+    out.Open("vertices");
     const std::string verticesId = UniqueId(name + "-VERTEX");
-    W::SetAttribute(vertices, "id", verticesId);
-    W::WriteInput(vertices, "POSITION", positionId, -1, -1);
+    out.Attribute("id", verticesId.c_str());
+    W::WriteInput(out, "POSITION", positionId, -1, -1);
     for (const ElementInput& input : inputs) {
         if (input.byControlPoint)
-            W::WriteInput(vertices, input.semantic, input.sourceId, -1, -1);
+            W::WriteInput(out, input.semantic, input.sourceId, -1, -1);
     }
-    return ExportPrimitives(meshElement, mesh, node, name, verticesId, inputs);
+    out.Close();
+    return ExportPrimitives(out, mesh, node, name, verticesId, inputs);
 }
 
-bool VykColladaWriter::ExportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, VykNode* node, const std::string& name,
-                                        const std::string& verticesId, const std::vector<ElementInput>& inputs)
+bool VykColladaWriter::ExportPrimitives(VykColladaWriterOutput& out, VykMesh* mesh, VykNode* node,
+                                        const std::string& name, const std::string& verticesId,
+                                        const std::vector<ElementInput>& inputs)
 {
     using namespace vyk_collada_writer_geometry_detail;
     const int polygonCount = mesh->GetPolygonCount();
@@ -262,18 +266,18 @@ bool VykColladaWriter::ExportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, V
         bool triangles = mTriangulate;
         for (size_t k = 0; k < selected.size() && triangles; ++k)
             triangles = polygons[selected[k]].size == 3;
-        xmlNodePtr primitive = W::AddChild(meshElement, triangles ? "triangles" : "polylist");
-        W::SetIntAttribute(primitive, "count", static_cast<int64_t>(selected.size()));
+        out.Open(triangles ? "triangles" : "polylist");
+        out.IntAttribute("count", static_cast<int64_t>(selected.size()));
         if (!mMeshSymbols.empty()) {
-            W::SetAttribute(primitive, "material", mMeshSymbols[g]);
+            out.Attribute("material", mMeshSymbols[g].c_str());
             used.push_back(mMeshSymbols[g]);
             mMeshSlots.push_back(g);
         }
-        W::WriteInput(primitive, "VERTEX", verticesId, 0, -1);
+        W::WriteInput(out, "VERTEX", verticesId, 0, -1);
         int offset = 1;
         for (const ElementInput& input : inputs) {
             if (!input.byControlPoint)
-                W::WriteInput(primitive, input.semantic, input.sourceId, offset++,
+                W::WriteInput(out, input.semantic, input.sourceId, offset++,
                               std::strcmp(input.semantic, "NORMAL") == 0 ? -1 : input.layer);
         }
         size_t cornerCount = 0;
@@ -285,7 +289,9 @@ bool VykColladaWriter::ExportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, V
                 counts += ' ';
                 cornerCount += static_cast<size_t>(polygons[p].size);
             }
-            W::AddChild(primitive, "vcount", counts);
+            out.Open("vcount");
+            out.Text(counts, true);
+            out.Close();
         } else {
             cornerCount = selected.size() * 3;
         }
@@ -302,34 +308,30 @@ bool VykColladaWriter::ExportPrimitives(xmlNodePtr meshElement, VykMesh* mesh, V
                 }
             }
         }
-        W::AddChild(primitive, "p", text);
+        out.Open("p");
+        out.Text(text, true);
+        out.Close();
+        out.Close();
     }
     mMeshSymbols.swap(used);
     return true;
 }
 
-xmlNodePtr VykColladaWriter::ExportMesh(VykNode* node, VykMesh* mesh, const std::string& name)
+bool VykColladaWriter::ExportMesh(VykColladaWriterOutput& out, VykNode* node, VykMesh* mesh, const std::string& name)
 {
     mMeshSymbols.clear();
     mControllerId.clear();
     if (!mesh) {
         PostError("Could not get mesh for node " + name);
-        return nullptr;
+        return false;
     }
-    xmlNodePtr meshElement = W::NewElement("mesh");
     const std::vector<VykSurfaceMaterial*> materials = MeshMaterials(node, mesh);
     for (VykSurfaceMaterial* material : materials)
         mMeshSymbols.push_back(material ? LegalId(material->GetName()) : std::string("_"));
-
-    if (!ExportGeometryBody(meshElement, mesh, node, name)) {
-        xmlFreeNode(meshElement);
-        return nullptr;
-    }
-    if (!ExportNodeMaterials(node, mesh, mMeshSlots)) {
-        xmlFreeNode(meshElement);
-        return nullptr;
-    }
-    return meshElement;
+    out.Open("mesh");
+    const bool written = ExportGeometryBody(out, mesh, node, name);
+    out.Close();
+    return written && ExportNodeMaterials(node, mesh, mMeshSlots);
 }
 
 std::vector<VykSurfaceMaterial*> VykColladaWriter::MeshMaterials(VykNode* node, VykMesh* mesh)

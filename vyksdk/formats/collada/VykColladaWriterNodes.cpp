@@ -12,6 +12,8 @@
 #include "vyksdk/formats/collada/VykColladaAttributePivot.h"
 #include "vyksdk/formats/collada/VykColladaDom.h"
 #include "vyksdk/formats/collada/VykColladaElementWriter.h"
+#include "vyksdk/formats/collada/VykColladaWriterTextOutput.h"
+#include "vyksdk/formats/collada/VykColladaWriterTreeOutput.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykQuaternion.h"
 #include "vyksdk/scene/geometry/VykGeometry.h"
@@ -595,17 +597,25 @@ bool VykColladaWriter::ExportGeometry(VykNode* node, WrittenMesh& record)
         PostError("Could not get mesh for node " + name);
         return false;
     }
-    xmlNodePtr element = W::NewElement("geometry");
     const std::string geometryId = UniqueId(name + "-lib");
-    W::SetAttribute(element, "id", geometryId);
-    W::SetAttribute(element, "name", LegalId(name + "Mesh"));
-    xmlNodePtr mesh = ExportMesh(node, geometry, name);
-    if (!mesh) {
-        xmlFreeNode(element);
-        return false;
+    if (record.passing) {
+        // Nothing adds to the geometry of a mesh that one node holds alone:
+        // it is written as its text at once.
+        mGeometryText.assign("    ");
+        VykColladaWriterTextOutput out(mGeometryText, 2);
+        if (!WriteGeometryElement(out, node, geometry, geometryId, name))
+            return false;
+        mGeometryText += '\n';
+        SaveGeometryText(mGeometryText);
+    } else {
+        VykColladaWriterTreeOutput out(nullptr);
+        const bool written = WriteGeometryElement(out, node, geometry, geometryId, name);
+        if (!written) {
+            xmlFreeNode(out.First());
+            return false;
+        }
+        xmlAddChild(Library("library_geometries", mLibraryGeometries), out.First());
     }
-    xmlAddChild(element, mesh);
-    xmlAddChild(Library("library_geometries", mLibraryGeometries), element);
     record.mesh = geometry;
     record.geometryId = geometryId;
     record.symbols = mMeshSymbols;
@@ -628,6 +638,16 @@ bool VykColladaWriter::ExportGeometry(VykNode* node, WrittenMesh& record)
     }
     record.controllerId = mControllerId;
     record.skeletonRoot = mSkeletonRoot;
-    // Nothing adds to the geometry of a mesh that one node holds alone.
-    return !record.passing || SaveGeometry(element);
+    return true;
+}
+
+bool VykColladaWriter::WriteGeometryElement(VykColladaWriterOutput& out, VykNode* node, VykMesh* mesh,
+                                            const std::string& id, const std::string& name)
+{
+    out.Open("geometry");
+    out.Attribute("id", id.c_str());
+    out.Attribute("name", LegalId(name + "Mesh").c_str());
+    const bool written = ExportMesh(out, node, mesh, name);
+    out.Close();
+    return written;
 }
