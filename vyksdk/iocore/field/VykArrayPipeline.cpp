@@ -1,32 +1,12 @@
 #include "vyksdk/iocore/field/VykArrayPipeline.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
-#include "vyksdk/foundation/platform/VykPlatformCpu.h"
+#include "vyksdk/foundation/platform/VykPlatformMemory.h"
 
 #include <algorithm>
 #include <new>
 
-int VykArrayPipeline::WorkerCount()
-{
-    // One processor the process may use is left to the consumer.
-    return std::clamp(VykPlatformUsableCpuCount() - 1, 2, kMaxWorkers);
-}
-
 VykArrayPipeline::VykArrayPipeline(Work work, void* context) : mWork(work), mContext(context) {}
-
-void VykArrayPipeline::StartWorkers()
-{
-    const int workers = WorkerCount();
-    mWorkers.reserve(static_cast<size_t>(workers));
-    for (int i = 0; i < workers; ++i) {
-        try {
-            mWorkers.emplace_back([this] { RunWorker(); });
-        } catch (...) {
-            // Fewer workers (or none): the consumer runs what they do not.
-            break;
-        }
-    }
-}
 
 VykArrayPipeline::~VykArrayPipeline()
 {
@@ -34,9 +14,7 @@ VykArrayPipeline::~VykArrayPipeline()
         std::lock_guard<std::mutex> lock(mMutex);
         mStopping = true;
     }
-    mStart.notify_all();
-    for (std::thread& worker : mWorkers)
-        worker.join();
+    VykWorkerPool::Get().Withdraw(this);
 }
 
 size_t VykArrayPipeline::Add(void* item)
@@ -45,77 +23,88 @@ size_t VykArrayPipeline::Add(void* item)
     std::lock_guard<std::mutex> lock(mMutex);
     mState.push_back(kPending);
     mItems.push_back(item);
-    return mState.size() - 1;
+    return mBase + mState.size() - 1;
 }
 
 void VykArrayPipeline::SetLimit(size_t limit)
 {
-    limit = std::min(limit, mState.size());
-    if (limit > mLimit && mWorkers.empty())
-        StartWorkers();
-    size_t wake = 0;
+    size_t allowed = 0;
     {
         std::lock_guard<std::mutex> lock(mMutex);
+        limit = std::min(limit, mBase + mState.size());
         if (limit <= mLimit)
             return;
-        wake = std::min(mIdle, limit - std::max(mNext, mLimit));
+        allowed = limit - std::max(mNext, mLimit);
         mLimit = limit;
     }
-    // Waking a thread costs the consumer a system call: only idle workers
-    // are woken, no more than there are items for them.
-    if (wake == 1)
-        mStart.notify_one();
-    else if (wake > 1)
-        mStart.notify_all();
+    // One call per item newly allowed: each starts one item at most.
+    VykWorkerPool::Get().Post(this, allowed);
 }
 
 void VykArrayPipeline::Take(size_t index, bool run)
 {
     std::unique_lock<std::mutex> lock(mMutex);
-    if (index >= mState.size())
+    if (index < mBase || index - mBase >= mState.size())
         return;
-    if (mState[index] == kPending && !run) {
-        mState[index] = kDone;
+    uint8_t& state = mState[index - mBase];
+    if (state == kPending && !run) {
+        state = kDone;
         return;
     }
-    if (mState[index] == kPending) {
-        mState[index] = kRunning;
-        void* item = mItems[index];
+    if (state == kPending) {
+        state = kRunning;
+        void* item = mItems[index - mBase];
         lock.unlock();
         mWork(mContext, item);
         lock.lock();
-        mState[index] = kDone;
+        // The lists do not change under the consumer's own call.
+        mState[index - mBase] = kDone;
         return;
     }
-    mFinished.wait(lock, [&] { return mState[index] == kDone; });
+    mFinished.wait(lock, [&] { return mState[index - mBase] == kDone; });
 }
 
-void VykArrayPipeline::RunWorker()
+void VykArrayPipeline::Forget(size_t end)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    while (mBase < end && !mState.empty() && mState.front() == kDone) {
+        mState.pop_front();
+        mItems.pop_front();
+        ++mBase;
+    }
+    mNext = std::max(mNext, mBase);
+}
+
+void VykArrayPipeline::RunOne()
 {
     std::unique_lock<std::mutex> lock(mMutex);
-    for (;;) {
-        ++mIdle;
-        mStart.wait(lock, [&] { return mStopping || mNext < mLimit; });
-        --mIdle;
-        if (mStopping)
-            return;
+    while (!mStopping && mNext < mLimit) {
         const size_t index = mNext++;
         // Taken by the consumer meanwhile.
-        if (mState[index] != kPending)
+        if (mState[index - mBase] != kPending)
             continue;
-        mState[index] = kRunning;
-        void* item = mItems[index];
+        mState[index - mBase] = kRunning;
+        void* item = mItems[index - mBase];
         lock.unlock();
         mWork(mContext, item);
         lock.lock();
-        mState[index] = kDone;
+        mState[index - mBase] = kDone;
         mFinished.notify_all();
+        return;
     }
 }
 
 VykPipelineBlock::~VykPipelineBlock()
 {
     VykRuntimeFree(mBytes);
+}
+
+void VykPipelineBlock::Release()
+{
+    VykRuntimeFree(mBytes);
+    mBytes = nullptr;
+    mCapacity = 0;
+    mUsed = 0;
 }
 
 size_t VykPipelineBlock::Reserve(size_t size, size_t alignment)
@@ -129,6 +118,8 @@ size_t VykPipelineBlock::Reserve(size_t size, size_t alignment)
         auto* grown = static_cast<uint8_t*>(VykRuntimeRealloc(mBytes, capacity));
         if (!grown)
             throw std::bad_alloc();
+        // A large block takes a fault per huge page when first touched.
+        VykPlatformAdviseLargeBlock(grown, capacity);
         mBytes = grown;
         mCapacity = capacity;
     }

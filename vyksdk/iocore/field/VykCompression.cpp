@@ -495,6 +495,17 @@ bool VykCompressor::MakeStreamKey(const void* data, int32_t count, int32_t eleme
     return true;
 }
 
+void VykCompressor::GatherArray(uint8_t* out, const VykArrayStreamKey& key)
+{
+    if (key.itemSize == 0) {
+        std::memcpy(out, key.data, static_cast<size_t>(key.rawBytes));
+        return;
+    }
+    vyk_compression_detail::GatherItems(out, static_cast<const uint8_t*>(key.data),
+                                        static_cast<size_t>(key.rawBytes / key.itemSize),
+                                        static_cast<size_t>(key.itemSize), key.stride);
+}
+
 VykFinishedStreams* VykCompressor::SetThreadFinishedStreams(VykFinishedStreams* streams)
 {
     VykFinishedStreams* previous = vyk_compression_detail::tFinishedStreams;

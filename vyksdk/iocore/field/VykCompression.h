@@ -139,6 +139,10 @@ public:
     // are never asked for those).
     static bool MakeStreamKey(const void* data, int32_t count, int32_t elementSize, int32_t stride,
                               int32_t components, int32_t level, VykArrayStreamKey* key);
+    // Copies the bytes key reads, items one after another, to out (which
+    // holds key.rawBytes): compressing them contiguous at key.level makes
+    // the stream CompressArray makes for key.
+    static void GatherArray(uint8_t* out, const VykArrayStreamKey& key);
     // Installs streams (null: none) for CompressArray on the calling thread;
     // the ones installed before are returned.
     static VykFinishedStreams* SetThreadFinishedStreams(VykFinishedStreams* streams);

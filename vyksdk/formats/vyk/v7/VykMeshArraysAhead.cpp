@@ -17,9 +17,11 @@ namespace vyk_mesh_arrays_ahead_detail {
 
 // Meshes whose arrays may be compressed while the writer works on earlier ones.
 constexpr size_t kWindow = 64;
-// The raw bytes of the arrays held ahead of the mesh being written: past
-// them, no further mesh is prepared (the one being written always is).
+// The bytes of the jobs held ahead of the mesh being written: past them, no
+// further mesh is prepared (the one being written always is).
 constexpr uint64_t kWindowBytes = uint64_t{256} << 20;
+// The bytes the free slots keep from one write to the next.
+constexpr uint64_t kKeptBytes = uint64_t{256} << 20;
 
 // Takes one stream into a pipeline block, after the streams already there.
 class BlockSink : public VykCompressionSink
@@ -75,8 +77,28 @@ private:
 struct VykMeshArraysAhead::Slot
 {
     VykPipelineBlock streams;
+    // A strided array's items, gathered for the compressor.
+    VykPipelineBlock gather;
     std::vector<int32_t> polygonVertexIndex;
+
+    uint64_t KeptBytes() const
+    {
+        return streams.GetCapacity() + gather.GetCapacity() + polygonVertexIndex.capacity() * sizeof(int32_t);
+    }
+    void Trim()
+    {
+        streams.Release();
+        gather.Release();
+        polygonVertexIndex = std::vector<int32_t>();
+    }
 };
+
+VykSlotPool<VykMeshArraysAhead::Slot>& VykMeshArraysAhead::Slots()
+{
+    // Made on the first write; freed at exit.
+    static VykSlotPool<Slot> slots(vyk_mesh_arrays_ahead_detail::kKeptBytes);
+    return slots;
+}
 
 // One array to compress: the arguments the writer compresses it with, and
 // what the worker made of it in the slot lent to the job. The encoding job
@@ -95,6 +117,8 @@ struct VykMeshArraysAhead::Job
     const VykMeshPolygon* polygons = nullptr;
     int32_t polygonCount = 0;
     bool encode = false;
+    // The bytes the job counts in the window.
+    uint64_t need = 0;
     // The pipeline's index of the job; taken once the writer waited for it.
     size_t index = 0;
     bool taken = false;
@@ -109,7 +133,7 @@ struct VykMeshArraysAhead::Job
 struct VykMeshArraysAhead::Item
 {
     const VykMesh* mesh = nullptr;
-    // The item's jobs are mJobs[firstJob, firstJob + jobCount).
+    // The item's jobs, by absolute index (JobAt): [firstJob, firstJob + jobCount).
     size_t firstJob = 0;
     size_t jobCount = 0;
     // The encoding job's position in mJobs, or SIZE_MAX.
@@ -118,8 +142,7 @@ struct VykMeshArraysAhead::Item
 
 VykMeshArraysAhead::VykMeshArraysAhead(const std::vector<VykObject*>& objects, int32_t level, int32_t minSize,
                                        bool withW)
-    : mObjects(objects), mItems(objects.size()), mSlots(std::make_unique<VykSlotPool<Slot>>()), mLevel(level),
-      mMinSize(minSize), mWithW(withW)
+    : mObjects(objects), mItems(objects.size()), mLevel(level), mMinSize(minSize), mWithW(withW)
 {
     mPrevious = VykCompressor::SetThreadFinishedStreams(this);
     mPipeline = std::make_unique<VykArrayPipeline>(&VykMeshArraysAhead::Run, this);
@@ -129,7 +152,10 @@ VykMeshArraysAhead::VykMeshArraysAhead(const std::vector<VykObject*>& objects, i
 VykMeshArraysAhead::~VykMeshArraysAhead()
 {
     VykCompressor::SetThreadFinishedStreams(mPrevious);
-    // Joins the workers: no job runs after this.
+    // Every slot goes back to the pool once no worker uses it.
+    for (size_t i = mEntered == SIZE_MAX ? 0 : mEntered; i < mItems.size(); ++i)
+        Release(i);
+    // No job runs after this.
     mPipeline.reset();
 }
 
@@ -147,7 +173,9 @@ void VykMeshArraysAhead::AddJob(const void* data, int32_t count, int32_t element
     job.elementSize = elementSize;
     job.stride = stride;
     job.components = components;
-    mBytesHeld += job.key.rawBytes;
+    // Its stream, and its items gathered when they are strided.
+    job.need = job.key.rawBytes * (job.key.itemSize != 0 ? 2 : 1);
+    mBytesHeld += job.need;
     mJobs.push_back(job);
 }
 
@@ -225,6 +253,7 @@ void VykMeshArraysAhead::Prepare(size_t end)
     using namespace vyk_mesh_arrays_ahead_detail;
     end = std::min(end, mItems.size());
     const size_t firstNew = mJobs.size();
+    const size_t jobBase = mJobBase;
     for (; mPrepared < end; ++mPrepared) {
         // The window's bytes are full: later meshes wait (the entered one never does).
         if (mBytesHeld > kWindowBytes && (mEntered == SIZE_MAX || mPrepared > mEntered))
@@ -236,7 +265,7 @@ void VykMeshArraysAhead::Prepare(size_t end)
         auto* mesh = static_cast<VykMesh*>(object);
         Item& item = mItems[mPrepared];
         item.mesh = mesh;
-        item.firstJob = mJobs.size();
+        item.firstJob = jobBase + mJobs.size();
         // Points moved by a pivot are made by the writer itself.
         VykAffineMatrix pivot;
         mesh->GetPivot(pivot);
@@ -250,26 +279,41 @@ void VykMeshArraysAhead::Prepare(size_t end)
         encode.cornerCount = mesh->GetPolygonVertexCount();
         encode.polygons = mesh->GetPolygons();
         encode.polygonCount = mesh->GetPolygonCount();
-        item.encodeJob = mJobs.size();
+        // The encoded index and its stream.
+        encode.need = encode.cornerCount > 0 ? uint64_t{2} * sizeof(int32_t) * encode.cornerCount : 0;
+        mBytesHeld += encode.need;
+        item.encodeJob = jobBase + mJobs.size();
         mJobs.push_back(encode);
         const int32_t* edges = mesh->GetEdges();
         if (edges && mesh->GetMeshEdgeCount() > 0 &&
             mesh->GetMeshEdgeCount() <= INT32_MAX / static_cast<int32_t>(sizeof(int32_t)))
             AddJob(edges, mesh->GetMeshEdgeCount() * static_cast<int32_t>(sizeof(int32_t)), 1, 0, 1);
         AddLayerJobs(mesh);
-        item.jobCount = mJobs.size() - item.firstJob;
+        item.jobCount = jobBase + mJobs.size() - item.firstJob;
     }
     // The pipeline holds pointers to the jobs: the list keeps them in place as it grows.
     for (size_t j = firstNew; j < mJobs.size(); ++j) {
-        mJobs[j].slot = mSlots->Get();
-        mJobs[j].index = mPipeline->Add(&mJobs[j]);
+        Job& job = mJobs[j];
+        job.slot = Slots().Get(job.need);
+        // A slot keeping more than the job needs holds that much.
+        const uint64_t kept = job.slot->KeptBytes();
+        if (kept > job.need) {
+            mBytesHeld += kept - job.need;
+            job.need = kept;
+        }
+        job.index = mPipeline->Add(&job);
     }
     mPipeline->SetLimit(mPipeline->GetCount());
 }
 
+VykMeshArraysAhead::Job& VykMeshArraysAhead::JobAt(size_t j)
+{
+    return mJobs[j - mJobBase];
+}
+
 void VykMeshArraysAhead::Take(size_t index)
 {
-    Job& job = mJobs[index];
+    Job& job = JobAt(index);
     if (job.taken)
         return;
     mPipeline->Take(job.index);
@@ -280,11 +324,10 @@ void VykMeshArraysAhead::Release(size_t index)
 {
     Item& item = mItems[index];
     for (size_t j = item.firstJob; j < item.firstJob + item.jobCount; ++j) {
-        Job& job = mJobs[j];
+        Job& job = JobAt(j);
         mPipeline->Take(job.index, false);
-        if (!job.encode)
-            mBytesHeld -= job.key.rawBytes;
-        mSlots->Put(job.slot);
+        mBytesHeld -= job.need;
+        Slots().Put(job.slot);
         job = Job{};
     }
     item = Item{};
@@ -298,6 +341,12 @@ void VykMeshArraysAhead::Enter(size_t index)
     // Earlier items are written (or passed over).
     for (size_t i = mEntered == SIZE_MAX ? 0 : mEntered; i < index; ++i)
         Release(i);
+    // Their jobs lead the list, and the pipeline's.
+    while (!mJobs.empty() && !mJobs.front().slot) {
+        mJobs.pop_front();
+        ++mJobBase;
+    }
+    mPipeline->Forget(mJobs.empty() ? mPipeline->GetCount() : mJobs.front().index);
     mEntered = index;
     // Meshes passed over before they were prepared never will be.
     mPrepared = std::max(mPrepared, index);
@@ -315,7 +364,7 @@ const std::vector<int32_t>* VykMeshArraysAhead::GetPolygonVertexIndex(const VykM
     if (item.mesh != mesh || item.encodeJob == SIZE_MAX)
         return nullptr;
     Take(item.encodeJob);
-    const Job& job = mJobs[item.encodeJob];
+    const Job& job = JobAt(item.encodeJob);
     return job.encoded ? &job.slot->polygonVertexIndex : nullptr;
 }
 
@@ -325,7 +374,7 @@ const uint8_t* VykMeshArraysAhead::FindStream(const VykArrayStreamKey& key, size
         return nullptr;
     const Item& item = mItems[mEntered];
     for (size_t j = item.firstJob; j < item.firstJob + item.jobCount; ++j) {
-        Job& job = mJobs[j];
+        Job& job = JobAt(j);
         // The encoding job's key is known once the writer took its index.
         if (job.encode ? !job.taken : !(job.key == key))
             continue;
@@ -368,8 +417,24 @@ void VykMeshArraysAhead::Run(void* context, void* item)
         // thread must not look itself up.
         const StreamsAside aside;
         BlockSink sink(slot.streams);
-        if (VykCompressor::CompressArray(&sink, job.data, job.count, job.elementSize, job.stride, job.components,
-                                         self->mLevel) < 1)
+        // Strided items are gathered into the slot's block, kept from one
+        // write to the next, and compressed from there: the same bytes.
+        const void* data = job.data;
+        int32_t count = job.count;
+        int32_t elementSize = job.elementSize;
+        int32_t stride = job.stride;
+        int32_t components = job.components;
+        if (job.key.itemSize != 0) {
+            slot.gather.SetUsed(0);
+            slot.gather.Reserve(static_cast<size_t>(job.key.rawBytes));
+            VykCompressor::GatherArray(slot.gather.Get(), job.key);
+            data = slot.gather.Get();
+            count = static_cast<int32_t>(job.key.rawBytes);
+            elementSize = 1;
+            stride = 0;
+            components = 1;
+        }
+        if (VykCompressor::CompressArray(&sink, data, count, elementSize, stride, components, self->mLevel) < 1)
             return;
         job.length = sink.GetLength();
         job.made = true;

@@ -7,7 +7,9 @@
 // finished stream from here when one was made for the same bytes at the same
 // level (the same stream compressing them there would give), waiting for it
 // when a worker is still on it, and compresses anything else itself. At most
-// a window of meshes (and of raw bytes) past the one being written is held.
+// a window of meshes (and of bytes) past the one being written is held. The
+// workers are the process's pool, and the blocks the jobs use are kept from
+// one write to the next (up to a budget).
 #pragma once
 
 #include "vyksdk/iocore/field/VykCompression.h"
@@ -54,6 +56,8 @@ private:
     struct Item;
 
     static void Run(void* context, void* job);
+    // The slots of every write of the process.
+    static VykSlotPool<Slot>& Slots();
     // Reads the arrays of the meshes in [mPrepared, end) on the writer's
     // thread, so that workers never call into the objects.
     void Prepare(size_t end);
@@ -62,17 +66,22 @@ private:
     void AddLayerJobs(VykMesh* mesh);
     // Item index is done with: the slots of its jobs go back to the pool.
     void Release(size_t index);
+    // The job of absolute index j (the list forgets released jobs).
+    Job& JobAt(size_t j);
     // Returns once job index is finished (run here when no worker started it).
     void Take(size_t index);
 
     std::vector<VykObject*> mObjects;
     std::vector<Item> mItems;
+    // The jobs from absolute index mJobBase on: those of released items
+    // are dropped from the front.
     std::deque<Job> mJobs;
-    std::unique_ptr<VykSlotPool<Slot>> mSlots;
+    size_t mJobBase = 0;
     int32_t mLevel;
     int32_t mMinSize;
     bool mWithW;
-    // Raw bytes of the jobs prepared and not yet released.
+    // The bytes of the jobs prepared and not yet released: what their
+    // slots keep, or the most their work may need when that is more.
     uint64_t mBytesHeld = 0;
     size_t mPrepared = 0;
     size_t mEntered = SIZE_MAX;

@@ -97,14 +97,15 @@ bool GatherPolygonSizes(const int32_t* values, int32_t count, int32_t pointLimit
 // What reading the mesh's corner array came to.
 enum class CornerRead { kNotTaken, kRead, kDamaged, kOutOfRange, kNoRoom };
 
-// Reads the binary corner array at the cursor straight into the mesh's
-// corners and decodes them in place, the polygon sizes gathered in sizes.
+// Reads the binary corner array of count values (as GetArrayCountAhead
+// gives it) at the cursor straight into the mesh's corners and decodes them
+// in place, the polygon sizes gathered in sizes.
 // A control point at or past pointLimit (when not negative) fails the whole
 // array. Nothing is appended unless all of it is read; kNotTaken leaves the
 // value for the list reader.
-CornerRead ReadCornersStraight(VykFieldIO& io, VykMesh* mesh, int32_t pointLimit, std::vector<int32_t>& sizes)
+CornerRead ReadCornersStraight(VykFieldIO& io, VykMesh* mesh, int32_t count, int32_t pointLimit,
+                               std::vector<int32_t>& sizes)
 {
-    const int32_t count = io.GetArrayCountAhead(VykValueCode::kInt32Array);
     if (count <= 0)
         return CornerRead::kNotTaken;
     CornerRead outcome = CornerRead::kNotTaken;
@@ -266,10 +267,11 @@ bool VykNativeReader7Impl::ReadMesh(VykMesh* mesh)
         // cleared first, as for a list); any other, from a list.
         const int32_t pointLimit = strictCheck ? points : -1;
         CornerRead read = CornerRead::kNotTaken;
-        if (!indexed && io.GetArrayCountAhead(VykValueCode::kInt32Array) > 0) {
+        const int32_t count = indexed ? -1 : io.GetArrayCountAhead(VykValueCode::kInt32Array);
+        if (count > 0) {
             if (mesh->GetPolygonCount() == 0 && mesh->GetPolygonVertexCount() == 0)
                 mesh->ClearPolygons();
-            read = ReadCornersStraight(io, mesh, pointLimit, polygonSizes);
+            read = ReadCornersStraight(io, mesh, count, pointLimit, polygonSizes);
             if (read == CornerRead::kRead && !first)
                 mesh->CreateLayer();
         }

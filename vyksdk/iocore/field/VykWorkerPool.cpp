@@ -1,0 +1,95 @@
+#include "vyksdk/iocore/field/VykWorkerPool.h"
+
+#include "vyksdk/foundation/platform/VykPlatformCpu.h"
+
+#include <algorithm>
+
+VykWorkerPool& VykWorkerPool::Get()
+{
+    // Made on the first call; its destructor joins the workers at exit.
+    static VykWorkerPool pool;
+    return pool;
+}
+
+int VykWorkerPool::WorkerCount()
+{
+    // One processor the process may use is left to the consumer.
+    return std::clamp(VykPlatformUsableCpuCount() - 1, 2, kMaxWorkers);
+}
+
+VykWorkerPool::~VykWorkerPool()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStopping = true;
+        mQueue.clear();
+    }
+    mStart.notify_all();
+    for (std::thread& worker : mWorkers)
+        worker.join();
+}
+
+void VykWorkerPool::StartWorkers()
+{
+    const int workers = WorkerCount();
+    mWorkers.reserve(static_cast<size_t>(workers));
+    for (int i = 0; i < workers; ++i) {
+        try {
+            mWorkers.emplace_back([this] { RunWorker(); });
+        } catch (...) {
+            // Fewer workers (or none): the consumers run what they do not.
+            break;
+        }
+    }
+}
+
+void VykWorkerPool::Post(VykPoolTask* task, size_t count)
+{
+    if (!task || count == 0)
+        return;
+    size_t wake = 0;
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mStopping)
+            return;
+        if (!mStarted) {
+            mStarted = true;
+            StartWorkers();
+        }
+        mQueue.insert(mQueue.end(), count, task);
+        wake = std::min(mIdle, count);
+    }
+    // Waking a thread costs the consumer a system call: only idle workers
+    // are woken, no more than there are calls for them.
+    if (wake == 1)
+        mStart.notify_one();
+    else if (wake > 1)
+        mStart.notify_all();
+}
+
+void VykWorkerPool::Withdraw(VykPoolTask* task)
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    mQueue.erase(std::remove(mQueue.begin(), mQueue.end(), task), mQueue.end());
+    mFinished.wait(lock, [&] { return task->mRunning == 0; });
+}
+
+void VykWorkerPool::RunWorker()
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    for (;;) {
+        ++mIdle;
+        mStart.wait(lock, [&] { return mStopping || !mQueue.empty(); });
+        --mIdle;
+        if (mStopping)
+            return;
+        VykPoolTask* task = mQueue.front();
+        mQueue.pop_front();
+        ++task->mRunning;
+        lock.unlock();
+        task->RunOne();
+        lock.lock();
+        if (--task->mRunning == 0)
+            mFinished.notify_all();
+    }
+}
