@@ -3,10 +3,13 @@
 // pool outlives a pipeline and serves the next one; items the consumer is
 // done with are forgotten while the indexes keep counting.
 #include "vyksdk/iocore/field/VykArrayPipeline.h"
+#include "tests/support/VykChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace vyk_array_pipeline_test {
@@ -71,6 +74,44 @@ TEST(VykArrayPipeline, ADestroyedPipelineLeavesNoItemToItsWorkers)
         for (const Item& item : items)
             EXPECT_LE(item.runs.load(), 1);
     }
+}
+
+// A child made by fork after the workers started has none of them: its
+// pipelines run every item on the consumer, and the process ends without
+// waiting for workers it never had.
+TEST(VykArrayPipeline, AForkedChildRunsItsItemsAloneAndEnds)
+{
+    std::vector<Item> started(8);
+    {
+        VykArrayPipeline pipeline(&RunItem, nullptr);
+        for (Item& item : started)
+            pipeline.Add(&item);
+        pipeline.SetLimit(started.size());
+        for (size_t i = 0; i < started.size(); ++i)
+            pipeline.Take(i);
+    }
+    const std::string failure = VykRunInChild(
+        [] {
+            std::vector<Item> items(64);
+            {
+                VykArrayPipeline pipeline(&RunItem, nullptr);
+                for (Item& item : items)
+                    pipeline.Add(&item);
+                pipeline.SetLimit(items.size());
+                for (size_t i = 0; i < items.size(); ++i)
+                    pipeline.Take(i);
+            }
+            for (const Item& item : items) {
+                if (item.runs.load() != 1)
+                    return std::string("an item did not run once");
+            }
+            // The process's own end, static destructors included.
+            VykReportFromChild("");
+            std::exit(0);
+            return std::string();
+        },
+        false);
+    EXPECT_EQ(failure, "");
 }
 
 } // namespace vyk_array_pipeline_test

@@ -1,6 +1,7 @@
 // The DXF reader's entities: polyface POLYLINEs, 3DFACEs and INSERTs turned
 // into nodes with meshes by layer, by entity or by block.
 #include "vyksdk/formats/dxf/VykDxfReader.h"
+#include "vyksdk/formats/dxf/VykDxfColors.h"
 
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/geometry/VykMesh.h"

@@ -1,14 +1,28 @@
 #include "vyksdk/iocore/field/VykWorkerPool.h"
 
 #include "vyksdk/foundation/platform/VykPlatformCpu.h"
+#include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 
 #include <algorithm>
 
 VykWorkerPool& VykWorkerPool::Get()
 {
-    // Made on the first call; its destructor joins the workers at exit.
-    static VykWorkerPool pool;
-    return pool;
+    // Made on the first call and never destroyed: at exit the process that
+    // started the workers stops and joins them, while a child made by fork,
+    // whose copies of the lock and conditions may show waiters it does not
+    // have, leaves them alone.
+    struct AtExit {
+        VykWorkerPool* pool;
+        ~AtExit()
+        {
+            if (!pool->ForkedChild())
+                pool->Stop();
+        }
+    };
+    static VykWorkerPool* const pool = new VykWorkerPool();
+    static const AtExit atExit{pool};
+    (void)atExit;
+    return *pool;
 }
 
 int VykWorkerPool::WorkerCount()
@@ -17,7 +31,12 @@ int VykWorkerPool::WorkerCount()
     return std::clamp(VykPlatformUsableCpuCount() - 1, 2, kMaxWorkers);
 }
 
-VykWorkerPool::~VykWorkerPool()
+bool VykWorkerPool::ForkedChild() const
+{
+    return mOwner != 0 && mOwner != VykPlatformProcessId();
+}
+
+void VykWorkerPool::Stop()
 {
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -45,7 +64,7 @@ void VykWorkerPool::StartWorkers()
 
 void VykWorkerPool::Post(VykPoolTask* task, size_t count)
 {
-    if (!task || count == 0)
+    if (!task || count == 0 || ForkedChild())
         return;
     size_t wake = 0;
     {
@@ -54,6 +73,7 @@ void VykWorkerPool::Post(VykPoolTask* task, size_t count)
             return;
         if (!mStarted) {
             mStarted = true;
+            mOwner = VykPlatformProcessId();
             StartWorkers();
         }
         mQueue.insert(mQueue.end(), count, task);
@@ -69,6 +89,8 @@ void VykWorkerPool::Post(VykPoolTask* task, size_t count)
 
 void VykWorkerPool::Withdraw(VykPoolTask* task)
 {
+    if (ForkedChild())
+        return;
     std::unique_lock<std::mutex> lock(mMutex);
     mQueue.erase(std::remove(mQueue.begin(), mQueue.end(), task), mQueue.end());
     mFinished.wait(lock, [&] { return task->mRunning == 0; });

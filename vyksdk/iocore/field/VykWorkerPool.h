@@ -7,8 +7,10 @@
 // may change while the pool lives.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -40,9 +42,6 @@ public:
     static constexpr int kMaxWorkers = 8;
     static int WorkerCount();
 
-    VykWorkerPool() = default;
-    // Stops the workers once the calls they are running return, and joins them.
-    ~VykWorkerPool();
     VykWorkerPool(const VykWorkerPool&) = delete;
     VykWorkerPool& operator=(const VykWorkerPool&) = delete;
 
@@ -54,6 +53,11 @@ public:
     void Withdraw(VykPoolTask* task);
 
 private:
+    VykWorkerPool() = default;
+    ~VykWorkerPool() = default;
+    // Stops the workers once the calls they are running return, and joins them.
+    void Stop();
+    bool ForkedChild() const;
     void RunWorker();
     void StartWorkers();
 
@@ -61,6 +65,10 @@ private:
     std::condition_variable mStart;
     std::condition_variable mFinished;
     std::deque<VykPoolTask*> mQueue;
+    // The process that started the workers: a child made by fork has none of
+    // them (and its copy of the lock may be held), so it posts nothing and
+    // joins nothing; its consumers run every item themselves.
+    std::atomic<int64_t> mOwner{0};
     size_t mIdle = 0;
     bool mStarted = false;
     bool mStopping = false;
