@@ -17,6 +17,7 @@
 #include "vyksdk/scene/document/VykDocumentInfo.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/scene/document/VykTakeInfo.h"
+#include "vyksdk/scene/materials/VykThumbnail.h"
 #include "vyksdk/kernel/VykEvent.h"
 #include "vyksdk/kernel/VykManager.h"
 
@@ -345,6 +346,12 @@ bool VykImporter::RunCore(VykDocument* document)
             info->Copy(*mSceneInfo);
             if (!embeddedUrl.IsEmpty())
                 info->EmbeddedUrl.Set(embeddedUrl.Buffer());
+            // The copy carries the texts only: a read that did not hand the
+            // document the file's own information (every read after the
+            // reader's first) gets the file's picture here.
+            VykThumbnail* thumbnail = mSceneInfo->GetSceneThumbnail();
+            if (thumbnail && !info->GetSceneThumbnail())
+                info->SetSceneThumbnail(thumbnail);
         }
     }
     if (info)

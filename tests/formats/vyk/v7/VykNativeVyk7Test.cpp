@@ -752,6 +752,25 @@ TEST_F(NativeVyk7, TheSceneThumbnailTravelsWithTheDocumentInformation)
         EXPECT_EQ(std::memcmp(copy->GetThumbnailImage(), thumbnail->GetThumbnailImage(),
                               static_cast<size_t>(copy->GetSizeInBytes())),
                   0);
+
+        // One importer, two imports: the second document gets the picture
+        // too, not only the texts.
+        VykImporter* importer = VykImporter::Create(mManager, "");
+        ASSERT_TRUE(importer->Initialize(path.c_str(), -1, mSettings));
+        for (const char* name : {"first", "second"}) {
+            SCOPED_TRACE(name);
+            VykScene* target = VykScene::Create(mManager, name);
+            ASSERT_TRUE(importer->Import(target, false));
+            ASSERT_NE(target->GetDocumentInfo(), nullptr);
+            EXPECT_STREQ(target->GetDocumentInfo()->mTitle.Buffer(), "pictured");
+            const VykThumbnail* again = target->GetDocumentInfo()->GetSceneThumbnail();
+            ASSERT_NE(again, nullptr);
+            ASSERT_EQ(again->GetSizeInBytes(), thumbnail->GetSizeInBytes());
+            EXPECT_EQ(std::memcmp(again->GetThumbnailImage(), thumbnail->GetThumbnailImage(),
+                                  static_cast<size_t>(again->GetSizeInBytes())),
+                      0);
+        }
+        importer->Destroy();
     }
 }
 
