@@ -76,31 +76,28 @@ TEST(VykArrayPipeline, ADestroyedPipelineLeavesNoItemToItsWorkers)
     }
 }
 
+// Runs every item through one pipeline, allowed to the workers and taken in order.
+void RunAll(std::vector<Item>& items)
+{
+    VykArrayPipeline pipeline(&RunItem, nullptr);
+    for (Item& item : items)
+        pipeline.Add(&item);
+    pipeline.SetLimit(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        pipeline.Take(i);
+}
+
 // A child made by fork after the workers started has none of them: its
 // pipelines run every item on the consumer, and the process ends without
 // waiting for workers it never had.
 TEST(VykArrayPipeline, AForkedChildRunsItsItemsAloneAndEnds)
 {
     std::vector<Item> started(8);
-    {
-        VykArrayPipeline pipeline(&RunItem, nullptr);
-        for (Item& item : started)
-            pipeline.Add(&item);
-        pipeline.SetLimit(started.size());
-        for (size_t i = 0; i < started.size(); ++i)
-            pipeline.Take(i);
-    }
+    RunAll(started);
     const std::string failure = VykRunInChild(
         [] {
             std::vector<Item> items(64);
-            {
-                VykArrayPipeline pipeline(&RunItem, nullptr);
-                for (Item& item : items)
-                    pipeline.Add(&item);
-                pipeline.SetLimit(items.size());
-                for (size_t i = 0; i < items.size(); ++i)
-                    pipeline.Take(i);
-            }
+            RunAll(items);
             for (const Item& item : items) {
                 if (item.runs.load() != 1)
                     return std::string("an item did not run once");

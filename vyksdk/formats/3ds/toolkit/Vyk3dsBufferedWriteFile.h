@@ -31,8 +31,7 @@ public:
     int64_t GetSize() override { return static_cast<int64_t>(mSize); }
 
 private:
-    // Writes size bytes from data (zeros for null) at offset, which is at or
-    // before the end.
+    // Writes size bytes from data at offset, which is at or before the end.
     bool Put(uint64_t offset, const uint8_t* data, size_t size);
     // Writes bytes at offset of the file on disk, which ends where the window begins.
     bool PutOnDisk(uint64_t offset, const uint8_t* data, size_t size);
