@@ -3,7 +3,7 @@
 #include "components/qx/qxcache/qxCacheDescription.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/platform/VykPlatformDirectory.h"
-#include "vyksdk/foundation/platform/VykPlatformError.h"
+#include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -22,7 +22,7 @@ const std::string& DescriptionFile()
     static const std::string path = [] {
         char* folder = VykPlatformGetTempFolder();
         const std::string name =
-            std::string(folder ? folder : "/tmp/") + "qxbench-" + std::to_string(VykPlatformGetProcessId()) + ".xml";
+            std::string(folder ? folder : "/tmp/") + "qxbench-" + std::to_string(VykPlatformProcessId()) + ".xml";
         VykFree(folder);
         qxCacheDescription description(qxString(name.c_str(), qxString::kUtf8));
         description.setCacheType(2);

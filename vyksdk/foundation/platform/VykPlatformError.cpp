@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 static_assert(kVykErrorNotFound == ENOENT && kVykErrorIO == EIO && kVykErrorAccess == EACCES && kVykErrorExists == EEXIST
                   && kVykErrorNotADirectory == ENOTDIR && kVykErrorIsAFolder == EISDIR && kVykErrorInvalid == EINVAL
@@ -29,7 +28,3 @@ char* VykPlatformErrorText(int error)
     return text ? VykStrDup(text) : nullptr;
 }
 
-int VykPlatformGetProcessId()
-{
-    return static_cast<int>(getpid());
-}

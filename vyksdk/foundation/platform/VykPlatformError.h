@@ -24,5 +24,3 @@ void VykPlatformSetLastError(int error);
 // frees with VykFree; null when the system has no text for it.
 char* VykPlatformErrorText(int error);
 
-// The calling process's id.
-int VykPlatformGetProcessId();

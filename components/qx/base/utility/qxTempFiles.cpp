@@ -4,7 +4,7 @@
 #include "components/qx/base/utility/qxResource.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/platform/VykPlatformDirectory.h"
-#include "vyksdk/foundation/platform/VykPlatformError.h"
+#include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 #include "vyksdk/foundation/platform/VykPlatformFile.h"
 #include "vyksdk/foundation/platform/VykPlatformTime.h"
 
@@ -39,7 +39,7 @@ qxPath UniqueName(const qxPath& directory, const qxString& prefix, const qxStrin
     qxString name = made.GetDirectory();
     name.Append(qxPath::GetSeparator()).Append(made.GetBaseName());
     qxString pid;
-    pid.Format("%d", VykPlatformGetProcessId());
+    pid.Format("%lld", static_cast<long long>(VykPlatformProcessId()));
     name.Append(pid);
     if (!extension.IsEmpty())
         name.Append(u'.').Append(extension);

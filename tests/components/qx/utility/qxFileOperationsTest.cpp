@@ -3,6 +3,7 @@
 
 #include "tests/components/qx/qxTestPrint.h"
 #include "tests/support/VykTestTempFolder.h"
+#include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 #include "vyksdk/foundation/platform/VykPlatformError.h"
 #include "vyksdk/foundation/platform/VykPlatformFile.h"
 #include "vyksdk/foundation/platform/VykPlatformTime.h"
@@ -87,7 +88,7 @@ TEST_F(qxFileOperationsTest, NamesTemporaryFilesWithThePrefixAndProcessId)
     EXPECT_EQ(qxTempDirectory().GetText(), qxString(mTemp.Path().c_str(), qxString::kUtf8));
     const qxPath name = qxTempFileName(qxString(u"mcc"));
     qxString pid;
-    pid.Format("%d.mcc", VykPlatformGetProcessId());
+    pid.Format("%lld.mcc", static_cast<long long>(VykPlatformProcessId()));
     const std::u16string& file = name.GetFileName().Wide();
     EXPECT_EQ(name.GetDirectory(), qxTempDirectory().GetText());
     EXPECT_EQ(file.substr(0, 3), u"AST");
