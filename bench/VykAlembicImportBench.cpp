@@ -5,7 +5,6 @@
 // and the import of a mesh of 1,000,000 faces is timed.
 #include "tests/support/alembic/VykAbcTestWriter.h"
 
-#include "vyksdk/formats/alembic/VykAlembicArchiveImport.h"
 #include "components/alembic/abc/VykAbcFactory.h"
 #include "components/alembic/archive/VykAlembicArchive.h"
 #include "components/alembic/geom/VykAbcPolyMesh.h"
@@ -101,7 +100,7 @@ void BM_ReadPointsThroughTheImportedCache(benchmark::State& state)
     VykScene* scene = VykScene::Create(manager, "scene");
     {
         VykAlembicArchive archive(true);
-        if (!archive.Open(AnimatedPath().c_str(), 1) || !VykAlembicImportScene(archive, scene))
+        if (!archive.Open(AnimatedPath().c_str(), 1) || !archive.ImportScene(scene))
             state.SkipWithError("the import failed");
     }
     VykMesh* mesh = scene->GetRootNode()->GetChild(0)->GetMesh();
@@ -157,7 +156,7 @@ void BM_ImportAMillionFaces(benchmark::State& state)
         state.ResumeTiming();
         {
             VykAlembicArchive archive(true);
-            if (!archive.Open(path.c_str(), 1) || !VykAlembicImportScene(archive, scene))
+            if (!archive.Open(path.c_str(), 1) || !archive.ImportScene(scene))
                 state.SkipWithError("the import failed");
         }
         state.PauseTiming();

@@ -1,7 +1,6 @@
 // Imports arbitrary bytes from memory as an Alembic archive into a scene,
 // then reads every animated channel of every listed object at its start and
 // end, as a vertex cache would.
-#include "vyksdk/formats/alembic/VykAlembicArchiveImport.h"
 #include "components/alembic/archive/VykAlembicArchive.h"
 #include "components/alembic/archive/VykAlembicObject.h"
 #include "vyksdk/scene/document/VykScene.h"
@@ -70,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VykScene* scene = VykScene::Create(gSession.manager, "fuzz");
     VykAlembicArchive archive(true);
     if (archive.OpenFromMemory(data, size, "/fuzz/input.abc")) {
-        VykAlembicImportScene(archive, scene);
+        archive.ImportScene(scene);
         ReadChannels(archive);
     }
     return 0;

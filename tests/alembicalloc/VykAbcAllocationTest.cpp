@@ -3,7 +3,6 @@
 // why it is a test program of its own.
 #include "tests/support/VykAbcReadEverything.h"
 
-#include "vyksdk/formats/alembic/VykAlembicArchiveImport.h"
 #include "components/alembic/archive/VykAlembicArchive.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/scene/document/VykScene.h"
@@ -146,7 +145,7 @@ TEST(VykAbcAllocation, ImportingAnyFixturePeaksBelowFourTimesItsSizePlusOneMebib
             VykAlembicArchive archive(true);
             if (archive.Open(entry.path().string().c_str(), 1)) {
                 EXPECT_LT(gPeak, int64_t(4 * size + (1u << 20))) << "open";
-                VykAlembicImportScene(archive, scene);
+                archive.ImportScene(scene);
             }
         }
         gCounting = false;

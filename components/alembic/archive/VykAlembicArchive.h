@@ -4,8 +4,7 @@
 // wrappers, and scans each for its animated properties. Two clients use the
 // lists: vertex caches of type 3 read animated properties as channels named
 // "<full object name>[<property>]", sample by sample by time; the reader
-// plug-in imports the archive into a scene (VykAlembicImportScene, with the
-// formats). The channel
+// plug-in imports the archive into a scene (ImportScene). The channel
 // queries move a current object, so one archive serves one thread at a time.
 #pragma once
 
@@ -25,7 +24,9 @@
 #include <vector>
 
 class VykAlembicArchive;
+class VykNode;
 class VykProgressTracker;
+class VykScene;
 class VykStatus;
 struct VykAlembicObjectEntry;
 
@@ -117,7 +118,19 @@ public:
     int32_t GetCoreType() const { return mCoreType; }
     const VykString& GetFileName() const { return mFileName; }
 
-    // ---- What the scene import (with the formats) reads of the archive
+    // ---- Scene import, for the reader plug-in. Defined with the formats
+    // (vyksdk/formats/alembic/VykAlembicArchiveImport.cpp), which know the
+    // scene classes: a program that calls them links vykformats.
+    // Builds the archive's nodes, meshes, deformers, materials and transform
+    // animation in scene, advancing the progress tracker per object; false
+    // for a null scene or an archive not open and when the run is cancelled
+    // (the caller then takes away what was made). What one import made (the
+    // materials) stays in the archive for the next one.
+    bool ImportScene(VykScene* scene);
+    // The mesh of obj as the attribute of node at the sample nearest seconds.
+    void ImportMesh(VykNode* node, const vykabc::IObject& obj, VykScene* scene, double seconds);
+
+    // ---- What the scene import reads of the archive
     // The archive's top object; invalid when no archive is open.
     vykabc::IObject GetTop() const { return mArchive.getTop(); }
     VykProgressTracker* GetProgressTracker() const { return mProgress; }

@@ -2,7 +2,6 @@
 // meshes refused without a mesh left, and the float reads of caches.
 #include "tests/support/alembic/VykAlembicSceneBuilders.h"
 
-#include "vyksdk/formats/alembic/VykAlembicArchiveImport.h"
 #include "vyksdk/formats/alembic/VykAlembicMeshConverter.h"
 #include "vyksdk/scene/geometry/VykLayer.h"
 #include "vyksdk/scene/geometry/VykLayerElement.h"
@@ -207,7 +206,7 @@ TEST_F(AlembicMeshImport, RefusesMeshesThatCannotBeReadSoundly)
     Writer::Object sound;
     sound.Add(Mesh("mesh", {kPoints}, kCounts, kIndices));
     VykNode* node = VykNode::Create(mScene, "node");
-    VykAlembicImportMesh(archive, node, Object(Writer().Write(sound), "mesh"), mScene, 0.0);
+    archive.ImportMesh(node, Object(Writer().Write(sound), "mesh"), mScene, 0.0);
     ASSERT_NE(node->GetMesh(), nullptr);
     EXPECT_EQ(node->GetMesh()->GetPolygonCount(), 2);
 }

@@ -4,7 +4,6 @@
 
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
-#include "vyksdk/formats/alembic/VykAlembicArchiveImport.h"
 #include "components/alembic/archive/VykAlembicObject.h"
 #include "vyksdk/scene/geometry/VykCache.h"
 #include "vyksdk/scene/geometry/VykLayer.h"
@@ -162,7 +161,7 @@ TEST_F(AlembicSceneImport, PlaysTheArchivesPointsThroughTheImportedCache)
     const std::string path = temp.WriteFile("anim.abc", HierarchyArchive());
     VykAlembicArchive archive(true);
     ASSERT_TRUE(archive.Open(path.c_str(), 1));
-    ASSERT_TRUE(VykAlembicImportScene(archive, mScene));
+    ASSERT_TRUE(archive.ImportScene(mScene));
     VykMesh* mesh = ChildNamed(ChildNamed(mScene->GetRootNode(), "xf"), "mesh")->GetMesh();
     VykCache* cache = static_cast<VykVertexCacheDeformer*>(mesh->GetDeformer(0))->GetCache();
     ASSERT_TRUE(cache->OpenFileForRead());
@@ -256,7 +255,7 @@ TEST_F(AlembicSceneImport, ImportsAnArchiveWithoutObjectsIntoAnEmptySpan)
         mScene->GetRootProperty().GetSrcObjectByCriteria(VykCriteria::ObjectType(VykAnimStack::ClassId)));
     EXPECT_EQ(stack->GetLocalTimeSpan().GetStart(), VykTime(0));
     EXPECT_EQ(stack->GetLocalTimeSpan().GetStop(), VykTime(0));
-    EXPECT_FALSE(VykAlembicImportScene(archive, nullptr));
+    EXPECT_FALSE(archive.ImportScene(nullptr));
 }
 
 } // namespace vyk_alembic_scene_import_test

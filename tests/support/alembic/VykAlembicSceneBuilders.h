@@ -5,7 +5,6 @@
 
 #include "tests/support/alembic/VykAbcTestWriter.h"
 
-#include "vyksdk/formats/alembic/VykAlembicArchiveImport.h"
 #include "components/alembic/archive/VykAlembicArchive.h"
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/scene/document/VykScene.h"
@@ -156,7 +155,7 @@ protected:
     bool Import(VykAlembicArchive& archive, const std::string& bytes, const char* name = "/tmp/test.abc")
     {
         mBytes = bytes;
-        return archive.OpenFromMemory(mBytes.data(), mBytes.size(), name) && VykAlembicImportScene(archive, mScene);
+        return archive.OpenFromMemory(mBytes.data(), mBytes.size(), name) && archive.ImportScene(mScene);
     }
 
     VykManager* mManager = nullptr;

@@ -117,6 +117,13 @@ void VykAlembicImportMesh(VykAlembicArchive& archive, VykNode* node, const vykab
     vyk_alembic_import_detail::SceneImport(archive).ImportMesh(node, obj, scene, seconds);
 }
 
+bool VykAlembicArchive::ImportScene(VykScene* scene) { return VykAlembicImportScene(*this, scene); }
+
+void VykAlembicArchive::ImportMesh(VykNode* node, const vykabc::IObject& obj, VykScene* scene, double seconds)
+{
+    VykAlembicImportMesh(*this, node, obj, scene, seconds);
+}
+
 namespace vyk_alembic_import_detail {
 
 bool SceneImport::ImportScene(VykScene* scene)

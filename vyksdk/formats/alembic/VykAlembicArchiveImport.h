@@ -1,4 +1,6 @@
-// The scene import of an open Alembic archive, which the reader plug-in runs.
+// The scene import of an open Alembic archive: what the archive's ImportScene
+// and ImportMesh members run, defined here with the formats, which know the
+// scene classes.
 #pragma once
 
 #include "components/alembic/abc/VykAbcObject.h"
@@ -7,12 +9,8 @@ class VykAlembicArchive;
 class VykNode;
 class VykScene;
 
-// Builds the archive's nodes, meshes, deformers, materials and transform
-// animation in scene, advancing the archive's progress tracker per object;
-// false for a null scene or archive not open and when the run is cancelled
-// (the caller then takes away what was made). What one import made (the
-// materials) stays in the archive for the next one.
+// See VykAlembicArchive::ImportScene.
 bool VykAlembicImportScene(VykAlembicArchive& archive, VykScene* scene);
-// The mesh of obj as the attribute of node at the sample nearest seconds.
+// See VykAlembicArchive::ImportMesh.
 void VykAlembicImportMesh(VykAlembicArchive& archive, VykNode* node, const vykabc::IObject& obj, VykScene* scene,
                           double seconds);

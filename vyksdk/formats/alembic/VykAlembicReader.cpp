@@ -1,4 +1,3 @@
-#include "vyksdk/formats/alembic/VykAlembicArchiveImport.h"
 #include "vyksdk/formats/alembic/VykAlembicReader.h"
 
 #include "vyksdk/io/VykFormatPlugin.h"
@@ -69,7 +68,7 @@ bool VykAlembicReader::Read(VykDocument* document)
     // A cancelled import takes away what it made.
     VykScene* scene = static_cast<VykScene*>(document);
     VykReadRollback rollback(scene);
-    if (VykAlembicImportScene(*mArchive, scene))
+    if (mArchive->ImportScene(scene))
         return true;
     rollback.Undo();
     return false;
