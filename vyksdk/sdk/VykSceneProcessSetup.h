@@ -1,6 +1,6 @@
 // The process-wide state of the levels above the kernel: the document reader
-// of the external-reference resolver, the node classes the materials ask for,
-// the key-curve pools, the default node pivots and the plug-in map.
+// of the external-reference resolver, the key-curve pools, the default node
+// pivots and the plug-in map.
 #pragma once
 
 #include "vyksdk/kernel/VykProcessSetup.h"

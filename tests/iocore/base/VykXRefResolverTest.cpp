@@ -203,6 +203,11 @@ TEST_F(XRefResolver, ADocumentsInformationGivesTheFoldersToSearch)
     EXPECT_TRUE(urls.hasInfo);
     EXPECT_STREQ(urls.documentUrl, PathOf("doc/scene.vyk").c_str());
     EXPECT_FALSE(VykXRefResolver::GetDocumentUrls(nullptr).hasInfo);
+    // A project named after the document, on its embedded folder.
+    document->GetDocumentInfo()->EmbeddedUrl.Set(PathOf("doc/media").c_str());
+    ASSERT_TRUE(mResolver.AddDocumentProject(document));
+    ASSERT_NE(mResolver.GetProjectUrl("doc"), nullptr);
+    EXPECT_STREQ(mResolver.GetProjectUrl("doc"), PathOf("doc/media").c_str());
     manager->Destroy();
 }
 

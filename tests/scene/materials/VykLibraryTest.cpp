@@ -6,6 +6,7 @@
 #include "vyksdk/scene/materials/VykSurfacePhong.h"
 #include "vyksdk/scene/materials/VykVideo.h"
 #include "vyksdk/scene/document/VykDocumentInfo.h"
+#include "vyksdk/scene/nodes/VykLight.h"
 
 #include "VykMaterialsTest.h"
 #include "tests/support/VykTestTempFolder.h"
@@ -61,6 +62,11 @@ TEST_F(VykLibraryTest, SubLibrariesAndShadingObjectsAreSourcesOfTheRoot)
     EXPECT_TRUE(VykIsShadingObject(material));
     EXPECT_FALSE(VykIsShadingObject(mesh));
     EXPECT_FALSE(VykIsShadingObject(nullptr));
+    // Lights shade too, though their class sits with the nodes.
+    VykLight* light = VykLight::Create(mManager, "lamp");
+    EXPECT_TRUE(VykIsShadingObject(light));
+    EXPECT_TRUE(library->AddShadingObject(light));
+    EXPECT_EQ(library->GetShadingObject(1), light);
 }
 
 TEST_F(VykLibraryTest, CloneAssetBringsDependentsButNotImplementationsOrTables)

@@ -14,9 +14,9 @@ namespace vyk_xref_resolver_detail {
 
 const char* const kSeparators = "|";
 
-// Constant-initialised: in place before the scene level's static
-// initialisation installs it.
-constinit VykXRefDocumentReader gDocumentReader;
+// The reader in force; constant-initialised, so it is in place before and
+// after main alike.
+constinit const VykXRefDocumentReader* gDocumentReader = nullptr;
 
 // A cleaned folder with one '/' behind it; empty for an empty folder.
 VykString AsFolder(const char* folder)
@@ -247,8 +247,8 @@ bool VykXRefResolver::AddDocumentProject(const VykDocument* document)
         folder = GetSourceDocumentFolder(urls, true);
     if (folder.IsEmpty())
         return false;
-    const auto name = vyk_xref_resolver_detail::gDocumentReader.name;
-    return AddProject(name ? name(document) : "", folder);
+    const VykXRefDocumentReader* reader = vyk_xref_resolver_detail::gDocumentReader;
+    return AddProject(reader ? reader->GetName(*document) : "", folder);
 }
 
 bool VykXRefResolver::RemoveProject(const char* name)
@@ -356,11 +356,11 @@ VykString VykXRefResolver::MakeRelativePath(const char* folder, const char* targ
 
 VykXRefDocumentUrls VykXRefResolver::GetDocumentUrls(const VykDocument* document)
 {
-    const auto urls = vyk_xref_resolver_detail::gDocumentReader.urls;
-    return document && urls ? urls(document) : VykXRefDocumentUrls();
+    const VykXRefDocumentReader* reader = vyk_xref_resolver_detail::gDocumentReader;
+    return document && reader ? reader->GetUrls(*document) : VykXRefDocumentUrls();
 }
 
-void VykXRefResolver::SetDocumentReader(const VykXRefDocumentReader& reader)
+void VykXRefResolver::SetDocumentReader(const VykXRefDocumentReader* reader)
 {
     vyk_xref_resolver_detail::gDocumentReader = reader;
 }

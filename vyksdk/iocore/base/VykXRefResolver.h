@@ -6,6 +6,7 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
+#include "vyksdk/iocore/base/VykXRefDocumentReader.h"
 
 #include <cstddef>
 
@@ -18,25 +19,6 @@ struct VykXRefProject
     VykString name;
     VykString extra;
     VykString folder;  // cleaned
-};
-
-// The URLs of a document's information object that give its folders.
-struct VykXRefDocumentUrls
-{
-    VykString embeddedUrl;     // "DocumentEmbeddedUrl"
-    VykString documentUrl;     // "DocumentUrl"
-    VykString srcDocumentUrl;  // "SrcDocumentUrl"
-    bool hasInfo = false;      // false: the document has no information object
-};
-
-// How the resolver reads a document, whose class sits above it: the scene
-// level installs the reader (VykXRefResolver::SetDocumentReader).
-struct VykXRefDocumentReader
-{
-    // The URLs of the document's information object (hasInfo false without one).
-    VykXRefDocumentUrls (*urls)(const VykDocument* document) = nullptr;
-    // The document's name.
-    const char* (*name)(const VykDocument* document) = nullptr;
 };
 
 class VykXRefResolver
@@ -114,8 +96,9 @@ public:
     // The URLs of the document's information object; hasInfo false (empty
     // texts) for a null document or one without an information object.
     static VykXRefDocumentUrls GetDocumentUrls(const VykDocument* document);
-    // Replaces the document reader; called before any manager exists.
-    static void SetDocumentReader(const VykXRefDocumentReader& reader);
+    // Puts the document reader in force; null takes it away. Called by the
+    // process set-up, while no document exists.
+    static void SetDocumentReader(const VykXRefDocumentReader* reader);
     // The folder of the document URL (media: its ".vym" folder), ending with
     // '/', cleaned; empty when the URL is.
     static VykString GetDocumentFolder(const VykXRefDocumentUrls& urls, bool media);

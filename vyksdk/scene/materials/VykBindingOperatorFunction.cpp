@@ -5,9 +5,9 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykMap.h"
 #include "vyksdk/scene/materials/VykBindingOperator.h"
-#include "vyksdk/scene/materials/VykMaterialNodeHooks.h"
 #include "vyksdk/scene/document/VykGlobalSettings.h"
 #include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/kernel/VykCriteria.h"
 #include "vyksdk/kernel/VykPropertyValue.h"
 #include "vyksdk/kernel/VykSystemUnit.h"
@@ -60,11 +60,15 @@ VykString UVChannelName(int number)
 // operand names, at time 0 with the source pivot set and the target applied.
 bool NodeTransform(const VykBindingOperator* op, const VykObject* object, const char* name, VykAffineMatrix& out)
 {
-    const VykMaterialNodeHooks& hooks = VykGetMaterialNodeHooks();
     VykProperty property;
-    if (!hooks.nodeTransform || !op->GetEntryProperty(object, name, property))
+    if (!VykNode::ClassId.IsValid() || !op->GetEntryProperty(object, name, property))
         return false;
-    return hooks.nodeTransform(property, out);
+    const VykCriteria nodes = VykCriteria::ObjectType(VykNode::ClassId);
+    VykNode* node = static_cast<VykNode*>(property.GetSrcObjectByCriteria(nodes, 0));
+    if (!node)
+        return false;
+    out = node->EvaluateGlobalTransform(VykTime(0), 0, true);
+    return true;
 }
 
 bool Binary(const VykBindingOperator* op, const VykObject* object, float& x, float& y)

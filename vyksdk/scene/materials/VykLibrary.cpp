@@ -5,7 +5,6 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/scene/materials/VykBindingTable.h"
 #include "vyksdk/scene/materials/VykImplementation.h"
-#include "vyksdk/scene/materials/VykMaterialNodeHooks.h"
 #include "vyksdk/scene/materials/VykProcessorXRefCopyUserLibrary.h"
 #include "vyksdk/scene/materials/VykSurfaceMaterial.h"
 #include "vyksdk/scene/materials/VykTexture.h"
@@ -14,6 +13,7 @@
 #include "vyksdk/scene/document/VykDocumentInfo.h"
 #include "vyksdk/scene/document/VykEnvironment.h"
 #include "vyksdk/scene/document/VykGlobalSettings.h"
+#include "vyksdk/scene/nodes/VykLight.h"
 #include "vyksdk/kernel/VykManager.h"
 
 VYK_OBJECT_IMPLEMENT(VykLibrary)
@@ -49,7 +49,7 @@ bool VykIsShadingObject(const VykObject* object)
     if (!object)
         return false;
     const VykClassId classId = object->GetRuntimeClassId();
-    for (const VykClassId& shading : {VykGetLightClass(), VykSurfaceMaterial::ClassId, VykTexture::ClassId})
+    for (const VykClassId& shading : {VykLight::ClassId, VykSurfaceMaterial::ClassId, VykTexture::ClassId})
         if (shading.IsValid() && classId.Is(shading))
             return true;
     return false;
@@ -57,7 +57,7 @@ bool VykIsShadingObject(const VykObject* object)
 
 VykCriteria VykShadingObjectCriteria()
 {
-    return VykCriteria::ObjectType(VykGetLightClass()) || VykCriteria::ObjectType(VykSurfaceMaterial::ClassId) ||
+    return VykCriteria::ObjectType(VykLight::ClassId) || VykCriteria::ObjectType(VykSurfaceMaterial::ClassId) ||
            VykCriteria::ObjectType(VykTexture::ClassId) || VykCriteria::ObjectType(VykEnvironment::ClassId);
 }
 

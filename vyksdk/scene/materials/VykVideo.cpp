@@ -2,7 +2,7 @@
 
 #include "vyksdk/scene/materials/VykBindingTable.h"
 #include "vyksdk/scene/materials/VykFileTexture.h"
-#include "vyksdk/scene/materials/VykMaterialNodeHooks.h"
+#include "vyksdk/scene/nodes/VykLight.h"
 #include "vyksdk/kernel/VykCriteria.h"
 
 #include <cstring>
@@ -107,7 +107,7 @@ bool VykVideo::ConnectNotify(const VykConnectEvent& event)
             texture->SetRelativeFileName(RelPath.GetString().Buffer());
             texture->SetMediaName(GetName());
         }
-        if (root && OwnerIs(dst, VykGetLightClass()))
+        if (root && OwnerIs(dst, VykLight::ClassId))
             dst.GetOwner()->FindProperty("FileName").Set(Path.GetString().Buffer());
         if (!root && OwnerIs(dst, VykBindingTable::ClassId) && std::strcmp(dst.GetName(), "DescAbsoluteURL") == 0) {
             VykBindingTable* table = static_cast<VykBindingTable*>(dst.GetOwner());
