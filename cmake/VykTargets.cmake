@@ -56,4 +56,44 @@ function(vyk_library TARGET NAME)
   add_library(VykSdk::${NAME} ALIAS ${TARGET})
   set_property(GLOBAL APPEND PROPERTY VYK_LIBRARIES ${TARGET})
   vyk_unity(${TARGET})
+  vyk_no_static_steps(${TARGET})
+endfunction()
+
+# Start-up is explicit (ARCHITECTURE.md, "Start-up"): with clang, a global of
+# the SDK's libraries that needs code run before main or after it is an
+# error. Two lists of sources are let through:
+# - VYK_STATIC_STEPS, the one prescribed static step;
+# - VYK_THREAD_EXIT_STEPS, sources whose thread-local objects free what their
+#   thread kept when it ends; clang counts such a destructor as a global one.
+# The components beside the SDK keep their own start-up objects.
+set(VYK_STATIC_STEPS
+  vyksdk/scene/document/VykStaticInit.cpp)
+set(VYK_THREAD_EXIT_STEPS
+  vyksdk/foundation/VykSlabBlocks.cpp
+  vyksdk/kernel/VykCriteria.cpp
+  vyksdk/kernel/VykNamePool.cpp
+  vyksdk/iocore/field/VykBinaryRecord.cpp
+  vyksdk/iocore/field/VykCompression.cpp
+  vyksdk/scene/animation/VykNodeTransform.cpp
+  vyksdk/formats/collada/VykColladaXmlTree.cpp)
+foreach(_step ${VYK_STATIC_STEPS} ${VYK_THREAD_EXIT_STEPS})
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${_step})
+    message(FATAL_ERROR "${_step} is listed as a start-up or thread-exit step but does not exist")
+  endif()
+endforeach()
+
+function(vyk_no_static_steps TARGET)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT CMAKE_CURRENT_SOURCE_DIR STREQUAL PROJECT_SOURCE_DIR)
+    return()
+  endif()
+  target_compile_options(${TARGET} PRIVATE -Wglobal-constructors -Werror=global-constructors)
+  get_target_property(_sources ${TARGET} SOURCES)
+  foreach(_source ${_sources})
+    cmake_path(ABSOLUTE_PATH _source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+    cmake_path(RELATIVE_PATH _source BASE_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE _relative)
+    if(_relative IN_LIST VYK_STATIC_STEPS OR _relative IN_LIST VYK_THREAD_EXIT_STEPS)
+      set_source_files_properties(${_source} TARGET_DIRECTORY ${TARGET} PROPERTIES
+        COMPILE_OPTIONS -Wno-global-constructors SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()

@@ -8,20 +8,20 @@ namespace {
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kTwoPi = 6.283185307179586;
 
+constexpr double kLinear = 1e-12;
+constexpr double kSquaredLength = 1e-24;
+
 VykGeoTolerances MakeTolerances()
 {
     VykGeoTolerances t{};
-    t.linear = 1e-12;
-    t.squaredLength = 1e-24;
+    t.linear = kLinear;
+    t.squaredLength = kSquaredLength;
     t.angle = 1e-5 * kVykDegreesToRadians;
     const double s = std::sin(t.angle);
     t.sinSquared = s * s;
     t.cosine = std::cos(t.angle);
     return t;
 }
-
-// Filled before main by this translation unit's static initialisation.
-const VykGeoTolerances sTolerances = MakeTolerances();
 
 template <typename P>
 constexpr int kCount = static_cast<int>(sizeof(P::kComponents) / sizeof(P::kComponents[0]));
@@ -32,7 +32,9 @@ double Clamp1(double c) { return c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c); }
 
 const VykGeoTolerances& VykGeoTolerances::Get()
 {
-    return sTolerances;
+    // Made on first use: no code runs before main.
+    static const VykGeoTolerances tolerances = MakeTolerances();
+    return tolerances;
 }
 
 namespace VykGeo {
@@ -143,7 +145,7 @@ VykGeoPoint3 ProjectOnto(const VykGeoPoint3& v, const VykGeoPoint3& u)
 double ProjectionRatio(const VykGeoPoint3& v, const VykGeoPoint3& w)
 {
     const double length = Length(w);
-    if (length < sTolerances.linear)
+    if (length < kLinear)
         return 0.0;
     return Dot(v, w) / (length * length);
 }
@@ -169,7 +171,7 @@ VykGeoPoint2 DivideBy(const VykGeoPoint2& v, double s)
 bool NormaliseInPlace(VykGeoPoint2& v)
 {
     const double length = Length(v);
-    if (!(length >= sTolerances.linear))
+    if (!(length >= kLinear))
         return false;
     v = DivideBy(v, length);
     return true;
@@ -206,7 +208,7 @@ double Min4(double a, double b, double c, double d) { return std::min(Min3(a, b,
 VykGeoDirection MakeDirection(double x, double y, double z)
 {
     const double s = x * x + y * y + z * z;
-    if (s > sTolerances.squaredLength) {
+    if (s > kSquaredLength) {
         const double r = 1.0 / std::sqrt(s);
         // An infinite squared length gives r = 0: no unit vector, so invalid.
         if (r > 0.0 && std::isfinite(r))

@@ -333,7 +333,7 @@ void Vyk3dsReader::MergeSameNameMaterials(const std::unordered_set<const VykObje
         // The one that shows what the record holds: with a texture when the
         // record has a map, else without.
         const auto record = std::find_if(mMaterials.begin(), mMaterials.end(),
-                                         [&](const Tk3dsMaterial* m) { return name == m->name; });
+                                         [&key = name](const Tk3dsMaterial* m) { return key == m->name; });
         const bool mapped = record != mMaterials.end() && mTexturePairs[size_t(record - mMaterials.begin())].first;
         const auto kept = std::find_if(same.begin(), same.end(),
                                        [&](const VykSurfaceMaterial* m) { return textured(m) == mapped; });

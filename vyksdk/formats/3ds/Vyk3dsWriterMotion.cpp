@@ -86,7 +86,7 @@ Tk3dsPoint FilePoint(const VykVector4& p)
 
 using Frames = std::vector<uint32_t>;
 
-const Frames kFirstFrameOnly{0};
+Frames FirstFrameOnly() { return Frames{0}; }
 
 uint32_t Count(const Frames& frames)
 {
@@ -278,10 +278,10 @@ Frames NodeFrames(Vyk3dsExportContext& context, VykNode* node, std::initializer_
                   std::initializer_list<const Channel*> singles = {}, bool always = false)
 {
     if (!node || (!context.animate && !always))
-        return kFirstFrameOnly;
+        return FirstFrameOnly();
     VykTimeSpan span;
     if (!node->GetAnimationInterval(span, context.stack, 0))
-        return kFirstFrameOnly;
+        return FirstFrameOnly();
     std::vector<int64_t> keyFrames;
     for (const Triple* triple : triples)
         for (const Channel& channel : triple->c)
@@ -375,7 +375,7 @@ Tk3dsSpotMotion* Vyk3dsBuildSpotMotion(Vyk3dsExportContext& context, const Vyk3d
     SampleColor(context, motion->color, frames, color);
     SampleFloat(context, motion->hotspot, frames, [&](size_t, VykTime t) { return cone.At(t); });
     SampleFloat(context, motion->falloff, frames, [&](size_t, VykTime t) { return cone.At(t); });
-    SampleFloat(context, motion->roll, kFirstFrameOnly, [](size_t, VykTime) { return 0.0; });
+    SampleFloat(context, motion->roll, FirstFrameOnly(), [](size_t, VykTime) { return 0.0; });
     if (target) {
         const std::vector<VykVector4> aimAt = TargetPositions(context, target, targetFrames);
         FillTrack(context, motion->target, targetFrames, [&](size_t i, VykTime) { return FilePoint(aimAt[i]); });

@@ -266,7 +266,8 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
     int k = 0;
     int p = 0;
     for (const auto& [key, list] : group.lists) {
-        list.ForEachFace(mFaces, [&](const VykObjFace& face, size_t c) {
+        // The key goes in as a copy: not every compiler captures a structured binding.
+        list.ForEachFace(mFaces, [&, key = key](const VykObjFace& face, size_t c) {
             if (mMaterialsActive) {
                 const std::pair<int, int>& indexes = slotIndexes[static_cast<size_t>(face.materialSlot)];
                 if (materialIndices)

@@ -4,6 +4,7 @@
 #include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/scene/animation/VykTransformEvaluation.h"
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykTransformConstants.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
 
@@ -15,7 +16,6 @@ VYK_OBJECT_IMPLEMENT_ABSTRACT(VykAnimEvaluator)
 namespace vyk_anim_evaluator_detail {
 
 // What the node getters hand out for a null node.
-const VykAffineMatrix kIdentity;
 const VykVector4 kZero;
 
 // The manager's default evaluator when it exists; never makes one.
@@ -112,7 +112,7 @@ const VykAffineMatrix& VykAnimEvaluator::GetNodeGlobalTransform(VykNode* node, c
                                                                 bool applyTarget, bool force)
 {
     const VykNodeEvalState* state = GetNodeState(node, time, pivotSet, applyTarget, force);
-    return state ? state->globalTransform : vyk_anim_evaluator_detail::kIdentity;
+    return state ? state->globalTransform : VykAffineMatrixIdentity();
 }
 
 const VykAffineMatrix& VykAnimEvaluator::GetNodeLocalTransform(VykNode* node, const VykTime& time, int pivotSet,
@@ -120,7 +120,7 @@ const VykAffineMatrix& VykAnimEvaluator::GetNodeLocalTransform(VykNode* node, co
 {
     VykNodeEvalState* state = GetNodeState(node, time, pivotSet, applyTarget, force);
     if (!state)
-        return vyk_anim_evaluator_detail::kIdentity;
+        return VykAffineMatrixIdentity();
     // Most callers ask only for global matrices: the local one is made here.
     if (!state->localValid)
         EvaluateNodeLocalTransform(*state, node, time, pivotSet, applyTarget);

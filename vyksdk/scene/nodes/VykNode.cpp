@@ -36,6 +36,7 @@
 #include "vyksdk/kernel/VykGraphStamp.h"
 #include "vyksdk/kernel/VykKernelRoles.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/foundation/VykTransformConstants.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -75,7 +76,6 @@ bool HeldByANode(const VykObject* object)
 }
 
 // What the evaluation entry points return for a node without an evaluator.
-const VykAffineMatrix kIdentity;
 const VykVector4 kZero(0.0, 0.0, 0.0, 0.0);
 const VykVector4 kUnitScaling(1.0, 1.0, 1.0, 0.0);
 
@@ -753,7 +753,7 @@ const VykAffineMatrix& VykNode::EvaluateGlobalTransform(const VykTime& time, int
 {
     VykAnimEvaluator* evaluator = PrepareEvaluation(time, pivotSet, applyTarget, force);
     if (!evaluator)
-        return vyk_node_detail::kIdentity;
+        return VykAffineMatrixIdentity();
     return evaluator->GetNodeGlobalTransform(this, time, pivotSet, applyTarget, force);
 }
 
@@ -762,7 +762,7 @@ const VykAffineMatrix& VykNode::EvaluateLocalTransform(const VykTime& time, int 
 {
     VykAnimEvaluator* evaluator = PrepareEvaluation(time, pivotSet, applyTarget, force);
     if (!evaluator)
-        return vyk_node_detail::kIdentity;
+        return VykAffineMatrixIdentity();
     return evaluator->GetNodeLocalTransform(this, time, pivotSet, applyTarget, force);
 }
 

@@ -221,19 +221,26 @@ bool IsRowDefault(VykNodeProperty which, const VykVector4& v)
     return v.X() == value[0] && v.Y() == value[1] && v.Z() == value[2];
 }
 
-// Whether a pivot vector never stored reads as its property's default, for
-// each entry of kPivotProperties; made once, before any node is written.
-const std::array<bool, kVykPivotVectorCount> kUnstoredVectorAtRowDefault = [] {
-    std::array<bool, kVykPivotVectorCount> atDefault{};
-    for (int i = 0; i < kVykPivotVectorCount; ++i)
-        atDefault[i] =
-            IsRowDefault(kPivotProperties[i].property, VykNodePivots::GetDefaultVector(kPivotProperties[i].vector));
-    return atDefault;
-}();
+// Whether the pivot vectors never stored read as their properties' defaults:
+// each entry of kPivotProperties, and all of them. Made on first use.
+struct UnstoredVectors {
+    std::array<bool, kVykPivotVectorCount> atRowDefault{};
+    bool everyAtRowDefault = true;
+};
 
-// Whether every pivot vector never stored reads as its property's default.
-const bool kEveryUnstoredVectorAtRowDefault =
-    std::all_of(kUnstoredVectorAtRowDefault.begin(), kUnstoredVectorAtRowDefault.end(), [](bool b) { return b; });
+const UnstoredVectors& GetUnstoredVectors()
+{
+    static const UnstoredVectors unstored = [] {
+        UnstoredVectors made;
+        for (int i = 0; i < kVykPivotVectorCount; ++i) {
+            made.atRowDefault[i] =
+                IsRowDefault(kPivotProperties[i].property, VykNodePivots::GetDefaultVector(kPivotProperties[i].vector));
+            made.everyAtRowDefault = made.everyAtRowDefault && made.atRowDefault[i];
+        }
+        return made;
+    }();
+    return unstored;
+}
 
 // A value as the node's writes give it: its type and bytes (type 0: none).
 struct TypedValue {
@@ -531,11 +538,12 @@ void VykNodeProperties::UpdatePropertiesFromPivotsAndLimits(VykNodePivotSets& pi
         const VykNodePivots& record = pivots.GetPivotSet(0);
         // A record that holds no vector (as most do not) has none to write when
         // defaults are left out.
-        const bool noVectorWritten = leaveOutDefaults && kEveryUnstoredVectorAtRowDefault && !record.HoldsVector();
+        const UnstoredVectors& unstored = GetUnstoredVectors();
+        const bool noVectorWritten = leaveOutDefaults && unstored.everyAtRowDefault && !record.HoldsVector();
         for (int i = 0; i < kVykPivotVectorCount && !noVectorWritten; ++i) {
             const PivotProperty& entry = kPivotProperties[i];
             const VykVector4* stored = record.GetVector(entry.vector);
-            if (stored || !leaveOutDefaults || !kUnstoredVectorAtRowDefault[i])
+            if (stored || !leaveOutDefaults || !unstored.atRowDefault[i])
                 addVector(entry.property, stored ? *stored : VykNodePivots::GetDefaultVector(entry.vector));
         }
         add(VykNodeProperty::RotationOrder, record.rotationOrder);
