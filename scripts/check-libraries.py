@@ -8,6 +8,8 @@ suffix. Two checks:
   links    No library needs a symbol that only a library above it defines:
            each symbol a library leaves undefined is either defined by the
            library itself or by one below it, or by none of them (the system's).
+           Nor does a library above give the strong definition of a symbol a
+           library below defines weak (a default overridden from above).
   members  The classes whose member functions (strong text symbols, "T") are
            defined in more than one library equal the ```split-classes block
            of ARCHITECTURE.md, in both directions. Each line of the block is
@@ -60,19 +62,33 @@ def symbols(lines):
 
 # ---- links
 
+WEAK_DEFINITIONS = ("W", "V")
+
+
 def upward_links(libraries):
-    """One fault line per symbol a library needs that only libraries above it define."""
-    defined, needed = [], []
+    """One fault line per symbol a library needs that only libraries above it
+    define, and per weak definition of a library that one above overrides."""
+    defined, strong, weak, needed = [], [], [], []
     for path in libraries:
-        defined.append({name for kind, name in symbols(nm(path, "--defined-only"))})
+        found = symbols(nm(path, "--defined-only"))
+        defined.append({name for kind, name in found})
+        # Upper case is global; weak definitions are "W" and "V".
+        strong.append({name for kind, name in found if kind.isupper() and kind not in WEAK_DEFINITIONS})
+        weak.append({name for kind, name in found if kind in WEAK_DEFINITIONS})
         needed.append({name for kind, name in symbols(nm(path, "-u"))})
     faults = []
     for index, path in enumerate(libraries):
+        above = range(index + 1, len(libraries))
         below = set().union(*defined[: index + 1])
         for name in sorted(needed[index] - below):
-            owners = [library_name(libraries[j]) for j in range(index + 1, len(libraries)) if name in defined[j]]
+            owners = [library_name(libraries[j]) for j in above if name in defined[j]]
             if owners:
                 faults.append(f"{library_name(path)} needs {demangle(name)}, defined above it in {', '.join(owners)}")
+        for name in sorted(weak[index] - strong[index]):
+            owners = [library_name(libraries[j]) for j in above if name in strong[j]]
+            if owners:
+                faults.append(f"{library_name(path)} defines {demangle(name)} weak, overridden above it in "
+                              f"{', '.join(owners)}")
     return faults
 
 

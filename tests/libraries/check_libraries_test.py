@@ -28,19 +28,24 @@ public:
     struct Part { int Size() const; int Count() const; };
 };
 int HighHelper(int value);
+int Limit();
+inline int Half(int value) { return value / 2; }
 """
 LOW = {
-    "Gauge.cpp": '#include "kit.h"\nint Gauge::Read() const { return 1; }\n'
+    "Gauge.cpp": '#include "kit.h"\nint Gauge::Read() const { return Half(2); }\n'
                  'int Gauge::Scaled() const { return kit_detail::Twice(Read()); }\n'
                  'int Gauge::Part::Count() const { return 3; }\n',
     "Twice.cpp": '#include "kit.h"\nnamespace kit_detail { int Twice(int value) { return 2 * value; } }\n',
 }
 HIGH = {
-    "High.cpp": '#include "kit.h"\nint HighHelper(int value) { return Gauge().Read() + value; }\n'
+    "High.cpp": '#include "kit.h"\nint HighHelper(int value) { return Gauge().Read() + Half(value); }\n'
                 'namespace kit_detail { int Thrice(int value) { return 3 * value; } }\n',
 }
 # A call from low up to high.
 UPWARD = {"Up.cpp": '#include "kit.h"\nint Gauge::Part::Size() const { return HighHelper(2); }\n'}
+# A weak default of Limit, and strong definitions that override it.
+WEAK_LIMIT = {"Limit.cpp": '#include "kit.h"\n__attribute__((weak)) int Limit() { return 1; }\n'}
+STRONG_LIMIT = {"StrongLimit.cpp": '#include "kit.h"\nint Limit() { return 7; }\n'}
 # A member of the nested class Gauge::Part defined in high, and one in low.
 PART_SIZE = '#include "kit.h"\nint Gauge::Part::Size() const { return 4; }\n'
 
@@ -95,6 +100,20 @@ class CheckLibrariesTest(unittest.TestCase):
         # Taken in the other order, high's call of low points up instead.
         self.assertEqual(checker.upward_links(list(reversed(self.libraries()))),
                          ["high needs Gauge::Read() const, defined above it in low"])
+
+    def test_a_weak_default_overridden_above_is_reported(self):
+        # Half, inline, is weak in both libraries, and a default overridden
+        # in its own library stays there: neither is a fault.
+        cases = [
+            # (low's extra sources, high's, faults expected)
+            (WEAK_LIMIT, None, []),
+            ({**WEAK_LIMIT, **STRONG_LIMIT}, None, []),
+            (WEAK_LIMIT, STRONG_LIMIT, ["low defines Limit() weak, overridden above it in high"]),
+        ]
+        for low, high, faults in cases:
+            with self.subTest(low=sorted(low), high=sorted(high or {})):
+                for shared in (False, True):
+                    self.assertEqual(checker.upward_links(self.libraries(low, high, shared)), faults)
 
     def test_shared_objects_are_read_by_their_dynamic_symbols(self):
         self.assertEqual(checker.upward_links(self.libraries(shared=True)), [])
