@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace vyk_shared_option_tree_test {
 
@@ -36,6 +37,13 @@ protected:
     VykManager* mManager = nullptr;
 };
 
+// One change made through a settings object, named for the messages.
+struct Edit
+{
+    const char* what;
+    std::function<void(VykIOSettings&)> edit;
+};
+
 // Every node with its flags, label, value, items and limits, and the
 // property's own label, the user tag and the second language's label, which
 // presets do not carry.
@@ -55,12 +63,7 @@ std::map<std::string, std::string> FullSnapshot(const VykIOSettings& settings)
 TEST_F(VykSharedOptionTreeTest, AnEditThroughOneSettingsObjectReachesNoOther)
 {
     const VykDataType& boolean = VykGetStandardDataType(VykStandardDataType::Bool);
-    struct Case
-    {
-        const char* what;
-        std::function<void(VykIOSettings&)> edit;
-    };
-    const Case cases[] = {
+    const Edit cases[] = {
         {"value", [](VykIOSettings& s) { s.SetBool("Import|IncludeGrp|Audio", false); }},
         {"flag", [](VykIOSettings& s) { s.SetFlag("Import|IncludeGrp|Geometry", eVykIOSDisabled, true); }},
         {"label", [](VykIOSettings& s) { VykIOSettings::SetLabel(s.FindProperty("Export|AdvOptGrp|UI"), "UI!"); }},
@@ -97,7 +100,7 @@ TEST_F(VykSharedOptionTreeTest, AnEditThroughOneSettingsObjectReachesNoOther)
              s.ClearEnumItems("Import|IncludeGrp|MergeMode");
          }},
     };
-    for (const Case& c : cases) {
+    for (const Edit& c : cases) {
         VykIOSettings* edited = Make();
         VykIOSettings* other = Make();
         const std::map<std::string, std::string> before = FullSnapshot(*other);
@@ -150,6 +153,54 @@ TEST_F(VykSharedOptionTreeTest, WritingTheSharedDefaultThroughATypedSetterReport
     };
     for (const Case& c : cases)
         EXPECT_TRUE(c.set(*settings)) << c.path;
+}
+
+// Every path of the tree, the ones the edits touch and a missing one, each
+// found by FindProperty as a fresh walk from the root finds it.
+void ExpectLookupsMatchAWalk(const VykIOSettings& settings, const char* what)
+{
+    std::vector<std::string> paths = {"Import|IncludeGrp|Extra", "Import|IncludeGrp|CameraGrp",
+                                      "Import|IncludeGrp|CameraGrp|Camera", "Import|IncludeGrp|Audio",
+                                      "Import|NoSuchGroup|Option", "IOSRoot|Import|IncludeGrp|Extra"};
+    for (const auto& [path, text] : Snapshot(settings, false))
+        paths.push_back(path);
+    const VykProperty root = settings.GetRootProperty();
+    for (const std::string& path : paths) {
+        const char* below = path.rfind("IOSRoot|", 0) == 0 ? path.c_str() + 8 : path.c_str();
+        EXPECT_EQ(settings.FindProperty(path.c_str()), VykIOSettings::FindChild(root, below)) << what << ": " << path;
+    }
+}
+
+TEST_F(VykSharedOptionTreeTest, APathLookedUpBeforeAnEditNamesWhatTheTreeHoldsAfterIt)
+{
+    const VykDataType& boolean = VykGetStandardDataType(VykStandardDataType::Bool);
+    const Edit cases[] = {
+        {"missing option added",
+         [&](VykIOSettings& s) { s.AddOption(s.FindProperty("Import|IncludeGrp"), "Extra", boolean, "Extra"); }},
+        {"subtree removed", [](VykIOSettings& s) { s.FindProperty("Import|IncludeGrp|CameraGrp").DestroyRecursively(); }},
+        {"subtree removed and made again",
+         [&](VykIOSettings& s) {
+             s.FindProperty("Import|IncludeGrp|CameraGrp").DestroyRecursively();
+             const VykProperty group = s.AddGroup(s.FindProperty("Import|IncludeGrp"), "CameraGrp", boolean, "Cameras");
+             s.AddOption(group, "Camera", boolean, "Camera");
+         }},
+        {"option removed", [](VykIOSettings& s) { s.FindProperty("Import|IncludeGrp|Audio").Destroy(); }},
+        {"label changed", [](VykIOSettings& s) { VykIOSettings::SetLabel(s.FindProperty("Export|AdvOptGrp|UI"), "UI!"); }},
+        {"items cleared", [](VykIOSettings& s) { s.ClearEnumItems("Import|IncludeGrp|MergeMode"); }},
+        {"top group added", [&](VykIOSettings& s) { s.AddOption(s.AddTopGroup("Mine", boolean, "Mine"), "Extra", boolean, "Extra"); }},
+    };
+    for (const Edit& c : cases) {
+        VykIOSettings* edited = Make();
+        VykIOSettings* other = Make();
+        ExpectLookupsMatchAWalk(*edited, c.what);
+        ExpectLookupsMatchAWalk(*other, c.what);
+        c.edit(*edited);
+        ExpectLookupsMatchAWalk(*edited, c.what);
+        ExpectLookupsMatchAWalk(*other, c.what);
+        ExpectLookupsMatchAWalk(*Make(), c.what);
+        edited->Destroy();
+        other->Destroy();
+    }
 }
 
 const char* const kExtraFormat[] = {"xtr", nullptr};

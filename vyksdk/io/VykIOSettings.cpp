@@ -2,6 +2,7 @@
 
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/io/VykFormatRegistry.h"
+#include "vyksdk/io/VykOptionPathCache.h"
 #include "vyksdk/kernel/VykPropertyPage.h"
 #include "vyksdk/kernel/VykManager.h"
 
@@ -107,6 +108,7 @@ struct VykIOSettings::LabelBlock
 
 VykIOSettings::VykIOSettings(VykManager* manager, const char* name)
     : VykObject(manager, name)
+    , mPathCache(std::make_unique<VykOptionPathCache>())
 {
     mImportMotion.settings = this;
     mExportMotion.settings = this;
@@ -187,9 +189,20 @@ VykProperty VykIOSettings::FindProperty(const char* path) const
         if (path[kRootNameLength] == '\0')
             return VykProperty(root);
         if (path[kRootNameLength] == '|' && path[kRootNameLength + 1] != '\0')
-            return VykProperty(FindFrom(root, path + kRootNameLength + 1));
+            path += kRootNameLength + 1;
     }
-    return VykProperty(FindFrom(root, path));
+    if (!root.IsValid())
+        return VykProperty();
+    // A page that defines nothing itself finds what the page it reads finds:
+    // the ids are kept with the settings object whose page holds the
+    // definitions (the shared tree for a fresh object), for every reader.
+    const VykPropertyPage* deciding = root.GetPage();
+    while (!deciding->HoldsOwnDefinitions() && deciding->GetInstancedFrom())
+        deciding = deciding->GetInstancedFrom();
+    VykObject* keeper = deciding->GetOwner();
+    if (keeper && keeper->GetClassId().Is(ClassId))
+        return VykProperty(static_cast<VykIOSettings*>(keeper)->mPathCache->Find(root, deciding, path, &FindFrom));
+    return VykProperty(mPathCache->Find(root, root.GetPage(), path, &FindFrom));
 }
 
 VykProperty VykIOSettings::FindChild(const VykProperty& node, const char* path)

@@ -11,8 +11,10 @@
 #include <libxml/tree.h>
 
 #include <cstdint>
+#include <memory>
 
 class VykManager;
+class VykOptionPathCache;
 
 // Flag bits of option nodes (the property flag word).
 enum VykIOSettingsFlag : uint32_t {
@@ -215,6 +217,9 @@ private:
     VykMotionFileSettings mImportMotion;
     VykMotionFileSettings mExportMotion;
     VykStatus mXmlWriteStatus;
+    // The ids of the paths looked up on the tree whose definitions this
+    // object's page holds (the shared tree's, for the objects reading it).
+    std::unique_ptr<VykOptionPathCache> mPathCache;
 
     // Saves the subtree at start to path; the outcome goes to mXmlWriteStatus
     // and, on failure, to the issue log.
