@@ -1,6 +1,8 @@
 // The text output against libxml2's formatted save of the same elements
 // built by the tree output: the bytes must agree, whatever the texts and
-// attribute values hold and however deep the elements nest.
+// attribute values hold and however deep the elements nest, and so must the
+// depth of the nesting.
+#include "vyksdk/formats/collada/VykColladaElementWriter.h"
 #include "vyksdk/formats/collada/VykColladaWriterTextOutput.h"
 #include "vyksdk/formats/collada/VykColladaWriterTreeOutput.h"
 
@@ -11,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vyk_collada_writer_text_output_test {
 
@@ -52,10 +55,10 @@ struct Case
     std::function<void(VykColladaWriterOutput&)> write;
 };
 
-TEST(ColladaWriterTextOutput, WritesWhatTheTreeSaves)
+std::vector<Case> Cases()
 {
-    const std::string escapes = std::string("a\"b<c>d&e\nf\tg\rh \xC3\xA9 'q'");
-    const Case cases[] = {
+    static const std::string escapes = std::string("a\"b<c>d&e\nf\tg\rh \xC3\xA9 'q'");
+    return {
         {"an empty element", 0, [](VykColladaWriterOutput& out) { out.Open("empty"); out.Close(); }},
         {"attributes only", 2,
          [](VykColladaWriterOutput& out) {
@@ -125,9 +128,32 @@ TEST(ColladaWriterTextOutput, WritesWhatTheTreeSaves)
                  out.Close();
          }},
     };
-    for (const Case& c : cases) {
+}
+
+TEST(ColladaWriterTextOutput, WritesWhatTheTreeSaves)
+{
+    for (const Case& c : Cases()) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Written(c.write, c.level), SavedTree(c.write, c.level));
+    }
+}
+
+TEST(ColladaWriterTextOutput, CountsTheNestingAsTheTreeDoes)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.what);
+        VykColladaWriterTreeOutput tree(nullptr);
+        c.write(tree);
+        ASSERT_NE(tree.First(), nullptr);
+        // The deepest level below the first element, as the writer's check counts it.
+        int deepest = 0;
+        while (VykColladaElementWriter::NestedDeeperThan(tree.First(), deepest))
+            ++deepest;
+        xmlFreeNode(tree.First());
+        std::string text;
+        VykColladaWriterTextOutput out(text, c.level);
+        c.write(out);
+        EXPECT_EQ(out.Deepest(), static_cast<size_t>(deepest) + 1);
     }
 }
 

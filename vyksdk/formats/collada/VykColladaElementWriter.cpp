@@ -212,6 +212,22 @@ xmlNodePtr VykColladaElementWriter::AddTechnique(xmlNodePtr parent, const char* 
     return technique;
 }
 
+void VykColladaElementWriter::AddText(VykColladaWriterOutput& out, const char* name, std::string_view text,
+                                      const char* sid, bool plain)
+{
+    out.Open(name);
+    if (sid)
+        out.Attribute("sid", sid);
+    out.Text(text, plain);
+    out.Close();
+}
+
+void VykColladaElementWriter::OpenTechnique(VykColladaWriterOutput& out, const char* profile)
+{
+    out.Open("technique");
+    out.Attribute("profile", profile);
+}
+
 bool VykColladaElementWriter::NestedDeeperThan(xmlNodePtr root, int limit)
 {
     // Walked without recursion: the tree may nest deeply.

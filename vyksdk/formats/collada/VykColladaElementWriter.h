@@ -102,6 +102,13 @@ public:
     static void WriteInput(VykColladaWriterOutput& out, const char* semantic, const std::string& sourceId, int offset,
                            int set);
 
+    // An element holding text (plain: numbers and names, see the output),
+    // with its sid when given.
+    static void AddText(VykColladaWriterOutput& out, const char* name, std::string_view text, const char* sid = nullptr,
+                        bool plain = true);
+    // Opens a "technique" element with the profile.
+    static void OpenTechnique(VykColladaWriterOutput& out, const char* profile);
+
     // An accessor under a new "technique_common" of source, one "param" per
     // name (without "name" for an empty one).
     static void WriteParamAccessor(VykColladaWriterOutput& out, const std::string& arrayId, int64_t count, int stride,

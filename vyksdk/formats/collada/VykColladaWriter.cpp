@@ -14,6 +14,8 @@
 #include "vyksdk/formats/collada/VykColladaReader.h"
 #include "vyksdk/formats/collada/VykColladaRenamer.h"
 #include "vyksdk/formats/collada/VykColladaWriterMatrixTimes.h"
+#include "vyksdk/formats/collada/VykColladaWriterTextOutput.h"
+#include "vyksdk/formats/collada/VykColladaWriterTreeOutput.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykTimeSpan.h"
 #include "vyksdk/foundation/VykXml.h"
@@ -213,6 +215,9 @@ void VykColladaWriter::ResetLibraries()
     mMorphWeights.clear();
     mTextureMaterials.clear();
     mMaterialIds.clear();
+    mSceneBlocks.clear();
+    mSceneText.clear();
+    mSceneDepth = 0;
     mTurns.clear();
     mMatrixNodes.clear();
     mBaked.clear();
@@ -405,7 +410,8 @@ bool VykColladaWriter::Write(VykDocument* document)
         }
         // A document nested deeper than the reader reads is not written:
         // the user would get a file the SDK cannot read back.
-        if (W::NestedDeeperThan(root, VykColladaReader::kMaxDepth)) {
+        if (mSceneDepth > static_cast<size_t>(VykColladaReader::kMaxDepth) ||
+            W::NestedDeeperThan(root, VykColladaReader::kMaxDepth)) {
             PostError("Hierarchy too deep: the document would nest elements more than " +
                       std::to_string(VykColladaReader::kMaxDepth) + " levels deep, deeper than COLLADA files are read");
             mSuccess = false;
@@ -427,6 +433,8 @@ bool VykColladaWriter::Write(VykDocument* document)
         xmlFreeNode(root);
     mSavedGeometries.clear();
     std::string().swap(mGeometryText);
+    mSceneBlocks.clear();
+    std::string().swap(mSceneText);
     xmlFreeDoc(mDocument);
     mDocument = nullptr;
     PostprocessScene(scene);
@@ -480,6 +488,14 @@ bool VykColladaWriter::SaveDocument(xmlNodePtr root)
                 write("\n");
             }
             write("  </library_geometries>\n");
+        }
+        // The visual scene and the scene instance written as text.
+        if (!mSceneText.empty()) {
+            write("  ");
+            for (const std::string& block : mSceneBlocks)
+                write(block);
+            write(mSceneText);
+            write("\n");
         }
         write("</COLLADA>\n");
     }
@@ -562,23 +578,45 @@ xmlNodePtr VykColladaWriter::ExportVisualScene(VykScene& scene)
 {
     VykNode* rootNode = scene.GetRootNode();
     const std::string sceneId = UniqueId(scene.GetName());
-    xmlNodePtr visualScene = W::NewElement("visual_scene");
-    W::SetAttribute(visualScene, "id", sceneId);
-    W::SetAttribute(visualScene, "name", sceneId);
     // Every node's id is known before any element refers to it.
-    AssignNodeIds(rootNode);
+    const bool lines = AssignNodeIds(rootNode);
+    // Elements that change once made need the tree; the others are
+    // written as text at once.
+    const bool asTree = lines || WritesSceneAmbient();
+    VykColladaWriterTreeOutput tree(nullptr);
+    mSceneText.clear();
+    mSceneBlocks.clear();
+    VykColladaWriterTextOutput text(mSceneText, 1);
+    VykColladaWriterOutput& out = asTree ? static_cast<VykColladaWriterOutput&>(tree) : text;
+    struct SceneTreeScope
+    {
+        VykColladaWriterTreeOutput*& tree;
+        ~SceneTreeScope() { tree = nullptr; }
+    } scope{mSceneTree};
+    mSceneTree = asTree ? &tree : nullptr;
+    if (!asTree)
+        out.Open("library_visual_scenes");
+    out.Open("visual_scene");
+    out.Attribute("id", sceneId.c_str());
+    out.Attribute("name", sceneId.c_str());
+    bool nodes = false;
     for (int i = 0; rootNode && i < rootNode->GetChildCount(); ++i)
-        ExportNode(visualScene, rootNode->GetChild(i));
+        nodes = ExportNode(out, rootNode->GetChild(i)) || nodes;
     ExportMorphTargetGeometries();
-    ExportSceneAmbient(visualScene);
+    if (asTree) {
+        ExportSceneAmbient(tree.First());
+        nodes = VykColladaDom::FindChild(tree.First(), "node") != nullptr;
+    }
 
     // A visual scene holds at least one node: a scene without nodes writes
     // neither the visual scene nor the scene instance.
-    if (!VykColladaDom::FindChild(visualScene, "node")) {
-        xmlFreeNode(visualScene);
+    if (!nodes) {
+        xmlFreeNode(tree.First());
+        mSceneText.clear();
+        mSceneBlocks.clear();
         return nullptr;
     }
-    xmlNodePtr extra = W::AddChild(visualScene, "extra");
+    out.Open("extra");
     VykGlobalSettings* settings = scene.GetGlobalSettings();
     double rate = 30.0;
     VykTimeSpan span;
@@ -588,13 +626,32 @@ xmlNodePtr VykColladaWriter::ExportVisualScene(VykScene& scene)
                                                               : VykGetFrameRate(static_cast<VykTimeMode>(mode));
         settings->GetTimelineDefaultTimeSpan(span);
     }
-    W::AddChild(W::AddTechnique(extra, "KETRA3D"), "frame_rate", W::FormatDouble(rate));
-    xmlNodePtr times = W::AddTechnique(extra, "FCOLLADA");
-    W::AddChild(times, "start_time", W::FormatDouble(span.GetStart().GetSecondDouble()));
-    W::AddChild(times, "end_time", W::FormatDouble(span.GetStop().GetSecondDouble()));
+    W::OpenTechnique(out, "KETRA3D");
+    W::AddText(out, "frame_rate", W::FormatDouble(rate));
+    out.Close();
+    W::OpenTechnique(out, "FCOLLADA");
+    W::AddText(out, "start_time", W::FormatDouble(span.GetStart().GetSecondDouble()));
+    W::AddText(out, "end_time", W::FormatDouble(span.GetStop().GetSecondDouble()));
+    out.Close();
+    out.Close();
+    out.Close();
 
-    xmlNodePtr sceneElement = W::NewElement("scene");
-    W::SetAttribute(W::AddChild(sceneElement, "instance_visual_scene"), "url", "#" + sceneId);
-    xmlAddChild(Library("library_visual_scenes", mLibraryVisualScenes), visualScene);
-    return sceneElement;
+    const std::string url = "#" + sceneId;
+    if (asTree) {
+        xmlAddChild(Library("library_visual_scenes", mLibraryVisualScenes), tree.First());
+        xmlNodePtr sceneElement = W::NewElement("scene");
+        W::SetAttribute(W::AddChild(sceneElement, "instance_visual_scene"), "url", url);
+        return sceneElement;
+    }
+    out.Close();
+    mSceneDepth = text.Deepest();
+    // The scene instance follows as the document's next child.
+    mSceneText += "\n  ";
+    VykColladaWriterTextOutput instance(mSceneText, 1);
+    instance.Open("scene");
+    instance.Open("instance_visual_scene");
+    instance.Attribute("url", url.c_str());
+    instance.Close();
+    instance.Close();
+    return nullptr;
 }

@@ -32,6 +32,7 @@ class VykAnimCurve;
 class VykAnimLayer;
 class VykAnimStack;
 class VykCamera;
+class VykColladaWriterTreeOutput;
 class VykDocumentInfo;
 class VykExporter;
 class VykFileTexture;
@@ -125,9 +126,13 @@ private:
     bool AdvanceProgress(const std::string& what);
 
     // ---- Nodes and transforms
-    xmlNodePtr ExportNode(xmlNodePtr parent, VykNode* node);
-    xmlNodePtr ExportNodeElement(xmlNodePtr parent, VykNode* node);
-    bool ExportTransform(xmlNodePtr element, VykNode* node);
+    // The node's element and those of its subtree into out; whether the
+    // node's element was written.
+    bool ExportNode(VykColladaWriterOutput& out, VykNode* node);
+    // Opens the node's element in out and writes what it holds before its
+    // child nodes; false, leaving nothing open, when it could not be made.
+    bool ExportNodeElement(VykColladaWriterOutput& out, VykNode* node);
+    void ExportTransform(VykColladaWriterOutput& out, VykNode* node);
     // True when the transform stack, composed as a document composes it,
     // places the node where its inheritance does at every time.
     bool StackPlaces(VykNode* node);
@@ -140,8 +145,11 @@ private:
     VykTime PoseTime() const { return mIncludes.animation ? VykTime(0) : VykTime(VykTime::kInfinite); }
     // The node's id: its "COLLADA_ID" text (its name without one), made legal and unique.
     std::string AssignNodeId(VykNode* node);
-    void AssignNodeIds(VykNode* node);
-    bool ExportNodeAttribute(xmlNodePtr target, VykNode* node);
+    // The ids of the nodes written below node; whether one of them holds lines.
+    bool AssignNodeIds(VykNode* node);
+    // Keeps the visual scene's text written so far in blocks once it is large.
+    void AfterNodeWritten();
+    bool ExportNodeAttribute(VykColladaWriterOutput& out, VykNode* node);
     // What was written for a geometry: the mesh written, the ids to instance,
     // the material symbols of its primitives with the material slot of each.
     struct WrittenMesh
@@ -155,11 +163,12 @@ private:
         // The mesh was made for its one node and goes before the next geometry.
         bool passing = false;
     };
-    bool ExportGeometryAttribute(xmlNodePtr target, VykNode* node);
-    // The line as "lines" (once per line) and its instance in target: in the
-    // geometry of the node's mesh when they share their points, else in a
-    // geometry of its own; the segments name the line's material.
-    bool ExportLineAttribute(xmlNodePtr target, VykNode* node, VykLine* line);
+    bool ExportGeometryAttribute(VykColladaWriterOutput& out, VykNode* node);
+    // The line as "lines" (once per line) and its instance in the element
+    // open in mSceneTree: in the geometry of the node's mesh when they share
+    // their points, else in a geometry of its own; the segments name the
+    // line's material.
+    bool ExportLineAttribute(VykNode* node, VykLine* line);
     // The line's polylines that can be written (two points or more, all
     // inside), with a warning for those left out and for a line of none.
     std::vector<std::vector<int>> WrittenPolylines(VykLine* line, const std::string& name);
@@ -256,6 +265,9 @@ private:
     // ---- Cameras and lights
     xmlNodePtr ExportCamera(VykNode* node);
     xmlNodePtr ExportLight(VykNode* node);
+    // Whether the scene's ambient colour is written (as a light instanced
+    // in the first top node without a camera or light).
+    bool WritesSceneAmbient() const;
     void ExportSceneAmbient(xmlNodePtr visualScene);
     // The turn that points COLLADA's view (along -Z) where the attribute
     // looks: +90 degrees of post-rotation about Y for a camera, about X for a
@@ -265,7 +277,7 @@ private:
     // origin, before its scaling), as a post-rotation of the turn would.
     static VykAffineMatrix TurnedMatrix(const VykAffineMatrix& local, const VykVector4& turn);
     // The rotate element of the turn alone, for a node of its own.
-    static void AddTurnElement(xmlNodePtr element, const VykVector4& turn);
+    static void AddTurnElement(VykColladaWriterOutput& out, const VykVector4& turn);
     // The scene's names before the renaming, restored by PostprocessScene.
 
     VykStatus mOwnStatus;
@@ -363,6 +375,15 @@ private:
     std::vector<std::pair<xmlNodePtr, std::vector<std::string>>> mSavedGeometries;
     // The text of the geometry being written, kept across geometries.
     std::string mGeometryText;
+    // The visual scene and the scene instance, written as text after the
+    // libraries (the visual scene in blocks that are never copied to grow),
+    // unless an element of a node is changed after it is made (a node's
+    // lines join its instances, the ambient light joins a top node): then
+    // the visual scene is built as a tree in mSceneTree.
+    std::vector<std::string> mSceneBlocks;
+    std::string mSceneText;
+    size_t mSceneDepth = 0;
+    VykColladaWriterTreeOutput* mSceneTree = nullptr;
     VykAnimStack* mMadeStack = nullptr;
     bool mNamedScene = false;
 };

@@ -150,14 +150,19 @@ xmlNodePtr VykColladaWriter::ExportLight(VykNode* node)
     return element;
 }
 
+bool VykColladaWriter::WritesSceneAmbient() const
+{
+    VykGlobalSettings* settings = mScene->GetGlobalSettings();
+    if (!settings)
+        return false;
+    const VykColor ambient = settings->GetAmbientColor();
+    return ambient.GetRed() != 0.0 || ambient.GetGreen() != 0.0 || ambient.GetBlue() != 0.0;
+}
+
 void VykColladaWriter::ExportSceneAmbient(xmlNodePtr visualScene)
 {
     using W = VykColladaElementWriter;
-    VykGlobalSettings* settings = mScene->GetGlobalSettings();
-    if (!settings)
-        return;
-    const VykColor ambient = settings->GetAmbientColor();
-    if (ambient.GetRed() == 0.0 && ambient.GetGreen() == 0.0 && ambient.GetBlue() == 0.0)
+    if (!WritesSceneAmbient())
         return;
     xmlNodePtr light = ExportLight(nullptr);
     xmlAddChild(Library("library_lights", mLibraryLights), light);
@@ -205,7 +210,7 @@ VykAffineMatrix VykColladaWriter::TurnedMatrix(const VykAffineMatrix& local, con
     return VykAffineMatrix(local.GetT(), rotation * post.Inverse(), local.GetS());
 }
 
-void VykColladaWriter::AddTurnElement(xmlNodePtr element, const VykVector4& turn)
+void VykColladaWriter::AddTurnElement(VykColladaWriterOutput& out, const VykVector4& turn)
 {
     static const char* const kAxes[] = {"1 0 0 ", "0 1 0 ", "0 0 1 "};
     // The inverse of the rotation X, then Y, then Z: their negations, X outermost.
@@ -214,6 +219,8 @@ void VykColladaWriter::AddTurnElement(xmlNodePtr element, const VykVector4& turn
             continue;
         std::string text = kAxes[axis];
         W::AppendDouble(text, -turn[axis]);
-        W::AddChild(element, "rotate", text);
+        out.Open("rotate");
+        out.Text(text, true);
+        out.Close();
     }
 }

@@ -5,6 +5,7 @@
 #include "vyksdk/formats/collada/VykColladaWriter.h"
 
 #include "vyksdk/formats/collada/VykColladaElementWriter.h"
+#include "vyksdk/formats/collada/VykColladaWriterTreeOutput.h"
 #include "vyksdk/scene/geometry/VykLine.h"
 #include "vyksdk/formats/collada/VykColladaDom.h"
 #include "vyksdk/scene/geometry/VykMesh.h"
@@ -142,9 +143,14 @@ void VykColladaWriter::BindLineMaterial(xmlNodePtr instance, VykSurfaceMaterial*
     W::SetAttribute(bound, "target", "#" + std::string(VykColladaDom::GetAttribute(written, "id").Buffer()));
 }
 
-bool VykColladaWriter::ExportLineAttribute(xmlNodePtr target, VykNode* node, VykLine* line)
+bool VykColladaWriter::ExportLineAttribute(VykNode* node, VykLine* line)
 {
     using namespace vyk_collada_writer_lines_detail;
+    // The instance joins the node's element as it is built: a scene with
+    // lines builds its visual scene as a tree.
+    xmlNodePtr target = mSceneTree ? mSceneTree->Current() : nullptr;
+    if (!target)
+        return false;
     const std::string name = node->GetName();
     // Lines beside the node's mesh go into the mesh's geometry, where the
     // points allow: one geometry is read back as one node.

@@ -69,19 +69,17 @@ std::string VectorText(const VykVector4& v, double sign = 1.0)
     return text;
 }
 
-void AddTranslate(xmlNodePtr element, const char* sid, const VykVector4& v, double sign = 1.0)
+void AddTranslate(VykColladaWriterOutput& out, const char* sid, const VykVector4& v, double sign = 1.0)
 {
-    xmlNodePtr translate = W::AddChild(element, "translate", VectorText(v, sign));
-    if (sid)
-        W::SetAttribute(translate, "sid", sid);
+    W::AddText(out, "translate", VectorText(v, sign), sid);
 }
 
-void AddRotate(xmlNodePtr element, const char* sid, int axis, double angle)
+void AddRotate(VykColladaWriterOutput& out, const char* sid, int axis, double angle)
 {
     static const char* const kAxes[] = {"1 0 0 ", "0 1 0 ", "0 0 1 "};
     std::string text = kAxes[axis];
     W::AppendDouble(text, angle);
-    W::SetAttribute(W::AddChild(element, "rotate", text), "sid", sid);
+    W::AddText(out, "rotate", text, sid);
 }
 
 // The rotation axes in document order for a rotation order (first applied last).
@@ -138,80 +136,87 @@ int ClusterCount(VykGeometry* geometry)
 
 } // namespace vyk_collada_writer_nodes_detail
 
-xmlNodePtr VykColladaWriter::ExportNode(xmlNodePtr parent, VykNode* node)
+bool VykColladaWriter::ExportNode(VykColladaWriterOutput& out, VykNode* node)
 {
-    using W = VykColladaElementWriter;
+    using namespace vyk_collada_writer_nodes_detail;
     // The subtree is walked on a list of open nodes rather than the call
-    // stack, so that a chain of any depth is written.
+    // stack, so that a chain of any depth is written. Each node's element
+    // stays open in out while its child nodes are written.
     struct Open
     {
         VykNode* node;
-        xmlNodePtr element;
         bool withExtra;
         int nextChild;
     };
     std::vector<Open> open;
-    xmlNodePtr top = nullptr;
-    auto enter = [&](xmlNodePtr into, VykNode* child) {
+    bool written = false;
+    auto enter = [&](VykNode* child) {
         if (!child || mIncludes.LeavesOutNode(child))
             return;
         const std::string name = child->GetName();
         if (!AdvanceProgress(name))
             return;
-        xmlNodePtr element = ExportNodeElement(into, child);
-        if (!element) {
+        if (!ExportNodeElement(out, child)) {
             PostError("Could not export node " + name);
             SetSuccess(false);
             return;
         }
-        if (open.empty())
-            top = element;
-        open.push_back({child, element, mNodeExtra, 0});
+        written = true;
+        open.push_back({child, mNodeExtra, 0});
     };
-    enter(parent, node);
+    enter(node);
     while (!open.empty()) {
         Open& current = open.back();
         if (current.nextChild < current.node->GetChildCount() && !mCancelled) {
-            enter(current.element, current.node->GetChild(current.nextChild++));
+            enter(current.node->GetChild(current.nextChild++));
             continue;
         }
         // The extra closes the node: the schema puts it after the child nodes.
         if (current.withExtra) {
-            xmlNodePtr extra = W::AddChild(current.element, "extra");
+            out.Open("extra");
             const VykProperty& visibility = current.node->GetNodeProperties()[VykNodeProperty::Visibility];
             // The sid lets a visibility curve target the value.
-            W::SetAttribute(W::AddChild(W::AddTechnique(extra, "FCOLLADA"), "visibility",
-                                        W::FormatDouble(visibility.IsValid() ? visibility.GetDouble() : 1.0)),
-                            "sid", "visibility");
+            W::OpenTechnique(out, "FCOLLADA");
+            W::AddText(out, "visibility", W::FormatDouble(visibility.IsValid() ? visibility.GetDouble() : 1.0),
+                    "visibility");
+            out.Close();
             // The reader finds the target by its id, which differs from its
             // name for a node without one or with an id kept from a document.
             const auto target = mObjectIds.find(current.node->GetTarget());
-            if (target != mObjectIds.end())
-                W::AddChild(W::AddTechnique(extra, "VYK"), "target", "#" + target->second);
+            if (target != mObjectIds.end()) {
+                W::OpenTechnique(out, "VYK");
+                W::AddText(out, "target", "#" + target->second, nullptr, false);
+                out.Close();
+            }
+            out.Close();
         }
+        out.Close();
         open.pop_back();
+        AfterNodeWritten();
     }
-    return top;
+    return written;
 }
 
-xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
+bool VykColladaWriter::ExportNodeElement(VykColladaWriterOutput& out, VykNode* node)
 {
     using namespace vyk_collada_writer_nodes_detail;
     mNodeExtra = false;
-    xmlNodePtr element = W::AddChild(parent, "node");
-    if (!element)
-        return nullptr;
+    out.Open("node");
+    if (out.Failed()) {
+        out.Close();
+        return false;
+    }
     const std::string name = node->GetName();
     auto known = mObjectIds.find(node);
     const std::string id = known != mObjectIds.end() ? known->second : AssignNodeId(node);
     // A name is optional and an empty one is no valid name: left out.
     if (!name.empty())
-        W::SetAttribute(element, "name", name);
-    W::SetAttribute(element, "id", id);
+        out.Attribute("name", name.c_str());
+    out.Attribute("id", id.c_str());
     const VykCriteria layers = VykCriteria::ObjectType(VykDisplayLayer::ClassId);
     if (VykObject* layer = node->GetRootProperty().GetDstObjectByCriteria(layers, 0))
-        W::SetAttribute(element, "layer", LegalId(layer->GetName()));
-    W::SetAttribute(element, "sid", LegalId(name));
+        out.Attribute("layer", LegalId(layer->GetName()).c_str());
+    out.Attribute("sid", LegalId(name).c_str());
 
     // A camera or light turns to look where COLLADA looks. A node with
     // children keeps its own frame and gives the turn to a child node of its
@@ -221,6 +226,13 @@ xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
     const VykVector4 r = node->GetGeometricRotation(0);
     const VykVector4 s = node->GetGeometricScaling(0);
     const bool geometric = !IsZero(t) || !IsZero(r) || !IsNeutralScaling(s);
+    // A skeleton's element (the node's, or the child node's that holds its
+    // attribute) is a joint.
+    VykNodeAttribute* attribute = node->GetNodeAttribute();
+    const bool joint = attribute && mIncludes.WritesAttributeOf(node) &&
+                       attribute->GetAttributeType() == static_cast<int32_t>(VykAttributeType::Skeleton);
+    if (joint && !geometric)
+        out.Attribute("type", "JOINT");
     // A camera or light left out turns nothing.
     const VykVector4 turn = mIncludes.WritesAttributeOf(node) ? AttributeTurn(node) : VykVector4();
     const bool turned = !IsZero(turn);
@@ -240,17 +252,16 @@ xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
     const bool ownNode = geometric || (turned && (node->GetChildCount() > 0 || pivoted || shears));
     if (turned && !ownNode)
         mTurns[node] = turn;
-    const bool transformDone = ExportTransform(element, node);
-    xmlNodePtr target = element;
-    if (transformDone && ownNode) {
-        xmlNodePtr pivot = W::AddChild(element, "node");
-        if (!pivot)
-            return element;
+    ExportTransform(out, node);
+    if (ownNode) {
+        out.Open("node");
         const std::string pivotName = name + "-Pivot";
-        W::SetAttribute(pivot, "id", UniqueId(pivotName));
-        W::SetAttribute(pivot, "name", LegalId(pivotName));
+        out.Attribute("id", UniqueId(pivotName).c_str());
+        out.Attribute("name", LegalId(pivotName).c_str());
+        if (joint)
+            out.Attribute("type", "JOINT");
         if (geometric) {
-            AddTranslate(pivot, nullptr, t);
+            AddTranslate(out, nullptr, t);
             VykAffineMatrix rotation;
             rotation.SetR(r);
             const VykQuaternion q = rotation.GetQ();
@@ -268,30 +279,37 @@ xmlNodePtr VykColladaWriter::ExportNodeElement(xmlNodePtr parent, VykNode* node)
                 axis = VykVector4(1.0, 0.0, 0.0, 0.0);
             std::string text = VectorText(axis) + ' ';
             W::AppendDouble(text, angle);
-            W::AddChild(pivot, "rotate", text);
+            W::AddText(out, "rotate", text);
             if (!IsNeutralScaling(s))
-                W::AddChild(pivot, "scale", VectorText(s));
+                W::AddText(out, "scale", VectorText(s));
         }
         if (turned)
-            AddTurnElement(pivot, turn);
-        target = pivot;
+            AddTurnElement(out, turn);
     }
-    bool attributeDone = ExportNodeAttribute(target, node);
+    bool attributeDone = ExportNodeAttribute(out, node);
     // Lines beside the node's default attribute (a geometry read with both
     // polygons and lines) are written too.
     for (int i = 0; attributeDone && i < node->GetNodeAttributeCount(); ++i) {
         VykNodeAttribute* other = node->GetNodeAttributeByIndex(i);
-        if (other && other != node->GetNodeAttribute() &&
-            other->GetAttributeType() == static_cast<int32_t>(VykAttributeType::Line))
-            attributeDone = ExportLineAttribute(target, node, static_cast<VykLine*>(other));
+        if (other && other != attribute && other->GetAttributeType() == static_cast<int32_t>(VykAttributeType::Line))
+            attributeDone = ExportLineAttribute(node, static_cast<VykLine*>(other));
     }
-    // Our mark on the child node: the reader gives what it holds back to
-    // this node instead of keeping a node the scene did not have.
-    if (attributeDone && target != element)
-        W::AddChild(W::AddTechnique(W::AddChild(target, "extra"), "VYK"), kVykColladaAttributePivotMark);
+    if (ownNode) {
+        // Our mark on the child node: the reader gives what it holds back to
+        // this node instead of keeping a node the scene did not have.
+        if (attributeDone) {
+            out.Open("extra");
+            W::OpenTechnique(out, "VYK");
+            out.Open(kVykColladaAttributePivotMark);
+            out.Close();
+            out.Close();
+            out.Close();
+        }
+        out.Close();
+    }
     SetSuccess(attributeDone);
     mNodeExtra = attributeDone;
-    return element;
+    return true;
 }
 
 std::string VykColladaWriter::AssignNodeId(VykNode* node)
@@ -305,9 +323,10 @@ std::string VykColladaWriter::AssignNodeId(VykNode* node)
     return id;
 }
 
-void VykColladaWriter::AssignNodeIds(VykNode* node)
+bool VykColladaWriter::AssignNodeIds(VykNode* node)
 {
     // Parents before children, in the order of the export, without recursion.
+    bool lines = false;
     std::vector<VykNode*> pending;
     for (int i = node ? node->GetChildCount() - 1 : -1; i >= 0; --i)
         pending.push_back(node->GetChild(i));
@@ -318,9 +337,24 @@ void VykColladaWriter::AssignNodeIds(VykNode* node)
         if (mIncludes.LeavesOutNode(child))
             continue;
         AssignNodeId(child);
+        for (int i = 0; !lines && i < child->GetNodeAttributeCount(); ++i) {
+            const VykNodeAttribute* attribute = child->GetNodeAttributeByIndex(i);
+            lines = attribute && attribute->GetAttributeType() == static_cast<int32_t>(VykAttributeType::Line);
+        }
         for (int i = child->GetChildCount() - 1; i >= 0; --i)
             pending.push_back(child->GetChild(i));
     }
+    return lines;
+}
+
+void VykColladaWriter::AfterNodeWritten()
+{
+    constexpr size_t kBlockSize = size_t(1) << 20;
+    if (mSceneText.size() < kBlockSize)
+        return;
+    mSceneBlocks.push_back(std::move(mSceneText));
+    mSceneText.clear();
+    mSceneText.reserve(kBlockSize + kBlockSize / 4);
 }
 
 bool VykColladaWriter::IsAnimated(const VykProperty& property, int channel) const
@@ -366,7 +400,7 @@ bool VykColladaWriter::StackPlaces(VykNode* node)
     return std::fabs(scale - 1.0) < kZero && IsNeutralScaling(own);
 }
 
-bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
+void VykColladaWriter::ExportTransform(VykColladaWriterOutput& out, VykNode* node)
 {
     using namespace vyk_collada_writer_nodes_detail;
     const auto turn = mTurns.find(node);
@@ -374,8 +408,8 @@ bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
         VykAffineMatrix local = node->EvaluateLocalTransform(PoseTime(), 0);
         if (turn != mTurns.end())
             local = TurnedMatrix(local, turn->second);
-        W::SetAttribute(W::AddChild(element, "matrix", W::FormatMatrixValue(local)), "sid", "matrix");
-        return true;
+        W::AddText(out, "matrix", W::FormatMatrixValue(local), "matrix");
+        return;
     }
 
     VykNodeProperties& properties = node->GetNodeProperties();
@@ -408,15 +442,15 @@ bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
         node->GetRotationOrder(0, order);
 
     if (!IsZero(t) || IsAnimated(translation, -1))
-        AddTranslate(element, "translate", t);
+        AddTranslate(out, "translate", t);
     if (!IsZero(ro))
-        AddTranslate(element, "rotatePivotTranslation", ro);
+        AddTranslate(out, "rotatePivotTranslation", ro);
     if (!IsZero(rp))
-        AddTranslate(element, "rotatePivot", rp);
+        AddTranslate(out, "rotatePivot", rp);
     static const char* const kJointOrient[] = {"jointOrientX", "jointOrientY", "jointOrientZ"};
     for (int axis = 2; axis >= 0; --axis) {
         if (std::fabs(pre[axis]) >= kZero)
-            AddRotate(element, kJointOrient[axis], axis, pre[axis]);
+            AddRotate(out, kJointOrient[axis], axis, pre[axis]);
     }
     static const char* const kRotate[] = {"rotateX", "rotateY", "rotateZ"};
     const int* axes = RotationAxes(order);
@@ -424,36 +458,50 @@ bool VykColladaWriter::ExportTransform(xmlNodePtr element, VykNode* node)
     for (int k = 0; k < 3; ++k) {
         const int axis = axes[k];
         if (allAxes || std::fabs(r[axis]) >= kZero || IsAnimated(rotation, axis))
-            AddRotate(element, kRotate[axis], axis, r[axis]);
+            AddRotate(out, kRotate[axis], axis, r[axis]);
     }
     // The post-rotation enters inverted: its negated angles, X outermost.
     static const char* const kRotateAxis[] = {"rotateAxisX", "rotateAxisY", "rotateAxisZ"};
     for (int axis = 0; axis < 3; ++axis) {
         if (std::fabs(post[axis]) >= kZero)
-            AddRotate(element, kRotateAxis[axis], axis, -post[axis]);
+            AddRotate(out, kRotateAxis[axis], axis, -post[axis]);
     }
     if (!IsZero(rp))
-        AddTranslate(element, "rotatePivotInverse", rp, -1.0);
+        AddTranslate(out, "rotatePivotInverse", rp, -1.0);
     if (!IsZero(so))
-        AddTranslate(element, "scalePivotTranslation", so);
+        AddTranslate(out, "scalePivotTranslation", so);
     if (!IsZero(sp))
-        AddTranslate(element, "scalePivot", sp);
+        AddTranslate(out, "scalePivot", sp);
     if (!IsNeutralScaling(s) || IsAnimated(scaling, -1))
-        W::SetAttribute(W::AddChild(element, "scale", VectorText(s)), "sid", "scale");
+        W::AddText(out, "scale", VectorText(s), "scale");
     if (!IsZero(sp))
-        AddTranslate(element, "scalePivotInverse", sp, -1.0);
-    return true;
+        AddTranslate(out, "scalePivotInverse", sp, -1.0);
 }
 
-bool VykColladaWriter::ExportNodeAttribute(xmlNodePtr target, VykNode* node)
+bool VykColladaWriter::ExportNodeAttribute(VykColladaWriterOutput& out, VykNode* node)
 {
-    using W = VykColladaElementWriter;
+    using namespace vyk_collada_writer_nodes_detail;
     VykNodeAttribute* attribute = node->GetNodeAttribute();
     // A camera or light the include options leave out leaves a plain node.
     if (!attribute || !mIncludes.WritesAttributeOf(node))
         return true;
     const std::string tail =
         std::string("Only the transform data of node: '") + node->GetName() + "' will be saved.";
+    // The instance of a camera or light, written in its library once.
+    const auto instance = [&](const char* name, auto exportElement, const char* library, xmlNodePtr& slot) {
+        auto known = mObjectIds.find(attribute);
+        if (known == mObjectIds.end()) {
+            xmlNodePtr element = (this->*exportElement)(node);
+            if (!element)
+                return false;
+            xmlAddChild(Library(library, slot), element);
+            known = mObjectIds.emplace(attribute, VykColladaDom::GetAttribute(element, "id").Buffer()).first;
+        }
+        out.Open(name);
+        out.Attribute("url", ("#" + known->second).c_str());
+        out.Close();
+        return true;
+    };
     switch (static_cast<VykAttributeType>(attribute->GetAttributeType())) {
     case VykAttributeType::Null:
         PostWarning("'Null' type not supported by COLLADA. " + tail);
@@ -462,48 +510,28 @@ bool VykColladaWriter::ExportNodeAttribute(xmlNodePtr target, VykNode* node)
         PostWarning("'Marker' type not supported by COLLADA. " + tail);
         return true;
     case VykAttributeType::Skeleton:
-        W::SetAttribute(target, "type", "JOINT");
+        // The element was opened as a joint.
         return true;
     case VykAttributeType::Mesh:
     case VykAttributeType::Nurbs:
     case VykAttributeType::Patch:
-        return ExportGeometryAttribute(target, node);
-    case VykAttributeType::Camera: {
-        auto known = mObjectIds.find(attribute);
-        if (known == mObjectIds.end()) {
-            xmlNodePtr camera = ExportCamera(node);
-            if (!camera)
-                return false;
-            xmlAddChild(Library("library_cameras", mLibraryCameras), camera);
-            known = mObjectIds.emplace(attribute, VykColladaDom::GetAttribute(camera, "id").Buffer()).first;
-        }
-        W::SetAttribute(W::AddChild(target, "instance_camera"), "url", "#" + known->second);
-        return true;
-    }
+        return ExportGeometryAttribute(out, node);
+    case VykAttributeType::Camera:
+        return instance("instance_camera", &VykColladaWriter::ExportCamera, "library_cameras", mLibraryCameras);
     case VykAttributeType::Line:
-        return ExportLineAttribute(target, node, static_cast<VykLine*>(attribute));
+        return ExportLineAttribute(node, static_cast<VykLine*>(attribute));
     case VykAttributeType::CameraSwitcher:
         PostWarning("'CameraSwitcher' type not supported by COLLADA. " + tail);
         return true;
-    case VykAttributeType::Light: {
-        auto known = mObjectIds.find(attribute);
-        if (known == mObjectIds.end()) {
-            xmlNodePtr light = ExportLight(node);
-            if (!light)
-                return false;
-            xmlAddChild(Library("library_lights", mLibraryLights), light);
-            known = mObjectIds.emplace(attribute, VykColladaDom::GetAttribute(light, "id").Buffer()).first;
-        }
-        W::SetAttribute(W::AddChild(target, "instance_light"), "url", "#" + known->second);
-        return true;
-    }
+    case VykAttributeType::Light:
+        return instance("instance_light", &VykColladaWriter::ExportLight, "library_lights", mLibraryLights);
     default:
         PostWarning("Unknown type. " + tail);
         return true;
     }
 }
 
-bool VykColladaWriter::ExportGeometryAttribute(xmlNodePtr target, VykNode* node)
+bool VykColladaWriter::ExportGeometryAttribute(VykColladaWriterOutput& out, VykNode* node)
 {
     using namespace vyk_collada_writer_nodes_detail;
     VykNodeAttribute* attribute = node->GetNodeAttribute();
@@ -522,42 +550,47 @@ bool VykColladaWriter::ExportGeometryAttribute(xmlNodePtr target, VykNode* node)
         return false;
     }
     const WrittenMesh& record = written->second;
-    xmlNodePtr instance = nullptr;
     if (!record.controllerId.empty()) {
-        instance = W::AddChild(target, "instance_controller");
-        W::SetAttribute(instance, "url", "#" + record.controllerId);
+        out.Open("instance_controller");
+        out.Attribute("url", ("#" + record.controllerId).c_str());
         auto root = record.skeletonRoot ? mObjectIds.find(record.skeletonRoot) : mObjectIds.end();
         if (record.skeletonRoot)
-            W::AddChild(instance, "skeleton",
-                        "#" + (root != mObjectIds.end() ? root->second : LegalId(record.skeletonRoot->GetName())));
+            W::AddText(out, "skeleton",
+                    "#" + (root != mObjectIds.end() ? root->second : LegalId(record.skeletonRoot->GetName())),
+                    nullptr, false);
     } else {
-        instance = W::AddChild(target, "instance_geometry");
-        W::SetAttribute(instance, "url", "#" + record.geometryId);
+        out.Open("instance_geometry");
+        out.Attribute("url", ("#" + record.geometryId).c_str());
     }
 
     // The binding: each symbol of the primitives, in their order, to the
     // node's material in that symbol's slot (the material written for the
     // first node when this one has none there).
-    if (record.symbols.empty())
-        return true;
-    const std::vector<VykSurfaceMaterial*> materials = MeshMaterials(node, record.mesh);
-    xmlNodePtr common = W::AddChild(W::AddChild(instance, "bind_material"), "technique_common");
-    for (size_t i = 0; i < record.symbols.size(); ++i) {
-        const std::string& symbol = record.symbols[i];
-        const size_t slot = record.slots[i];
-        std::string materialId;
-        if (slot < materials.size() && materials[slot]) {
-            if (xmlNodePtr material = ExportMaterial(materials[slot]))
-                materialId = VykColladaDom::GetAttribute(material, "id").Buffer();
+    if (!record.symbols.empty()) {
+        const std::vector<VykSurfaceMaterial*> materials = MeshMaterials(node, record.mesh);
+        out.Open("bind_material");
+        out.Open("technique_common");
+        for (size_t i = 0; i < record.symbols.size(); ++i) {
+            const std::string& symbol = record.symbols[i];
+            const size_t slot = record.slots[i];
+            std::string materialId;
+            if (slot < materials.size() && materials[slot]) {
+                if (xmlNodePtr material = ExportMaterial(materials[slot]))
+                    materialId = VykColladaDom::GetAttribute(material, "id").Buffer();
+            }
+            if (materialId.empty()) {
+                auto known = mMaterialIds.find(symbol);
+                materialId = known != mMaterialIds.end() ? known->second : symbol;
+            }
+            out.Open("instance_material");
+            out.Attribute("symbol", symbol.c_str());
+            out.Attribute("target", ("#" + materialId).c_str());
+            out.Close();
         }
-        if (materialId.empty()) {
-            auto known = mMaterialIds.find(symbol);
-            materialId = known != mMaterialIds.end() ? known->second : symbol;
-        }
-        xmlNodePtr bound = W::AddChild(common, "instance_material");
-        W::SetAttribute(bound, "symbol", symbol);
-        W::SetAttribute(bound, "target", "#" + materialId);
+        out.Close();
+        out.Close();
     }
+    out.Close();
     return true;
 }
 

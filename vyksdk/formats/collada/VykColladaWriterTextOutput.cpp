@@ -71,6 +71,7 @@ void VykColladaWriterTextOutput::Open(const char* name)
     mText += '<';
     mText += name;
     mOpen.push_back({name, Content::eNone});
+    mDeepest = std::max(mDeepest, mOpen.size());
 }
 
 void VykColladaWriterTextOutput::Attribute(const char* name, const char* value)
@@ -92,6 +93,7 @@ void VykColladaWriterTextOutput::Text(std::string_view text, bool plain)
     if (element.content == Content::eNone)
         mText += '>';
     element.content = Content::eText;
+    mDeepest = std::max(mDeepest, mOpen.size() + 1);
     if (plain)
         mText.append(text.data(), std::min(text.size(), text.find('\0')));
     else

@@ -23,6 +23,9 @@ public:
     void Text(std::string_view text, bool plain) override;
     void Close() override;
     bool Failed() const override { return false; }
+    // The deepest nesting written, counted from the first element's parent
+    // (the first element is at 1, its text or children at 2).
+    size_t Deepest() const { return mDeepest; }
 
 private:
     enum class Content { eNone, eText, eElements };
@@ -36,4 +39,5 @@ private:
     std::string& mText;
     int mLevel = 0;
     std::vector<Element> mOpen;
+    size_t mDeepest = 0;
 };

@@ -21,6 +21,8 @@ public:
 
     // The first element opened at the top (the free element); null before.
     xmlNodePtr First() const { return mFirst; }
+    // The element open last; null when none is open.
+    xmlNodePtr Current() const { return mOpen.empty() ? nullptr : mOpen.back(); }
     // The element closed last; null before.
     xmlNodePtr LastClosed() const { return mLastClosed; }
 
