@@ -193,11 +193,16 @@ TEST_F(VykAnimEvalStateTest, RecordsTakenAgainStartFresh)
             EXPECT_EQ(record, state.FindNodeState(node)) << k;
         }
     };
+    const VykNodeEvalState* firstRecord = nullptr;
     {
         VykAnimEvalState first;
         fill(first);
+        firstRecord = first.FindNodeState(nodes.front());
     }
     VykAnimEvalState second;
+    // The second state's first record (made for the last node) is the first
+    // state's first record: the store was taken over, not made again.
+    EXPECT_EQ(firstRecord, second.GetNodeState(nodes.back()));
     expectFresh(second, true);
     fill(second);
     second.Reset();

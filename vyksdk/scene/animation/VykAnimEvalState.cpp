@@ -124,8 +124,6 @@ void VykAnimEvalState::SetTime(const VykTime& time)
 
 VykNodeEvalState* VykAnimEvalState::NewNodeRecord()
 {
-    if (mNodeRecordsUsed == 0)
-        AdoptThreadNodeStore();
     const size_t block = mNodeRecordsUsed / kNodeRecordBlock;
     VykNodeEvalState* record = nullptr;
     if (block == mNodeStore.blocks.size()) {
@@ -142,15 +140,25 @@ VykNodeEvalState* VykAnimEvalState::NewNodeRecord()
 VykNodeEvalState* VykAnimEvalState::UseNodeRecord(const VykNode* node, uint64_t id, VykTransform* transform)
 {
     // A unique id is never given to another object: the record that holds
-    // the node's id is the node's.
-    const size_t next = mLastRecord + 1;
-    if (next < mNodeRecordsUsed && id != 0) {
-        VykNodeEvalState* candidate = &mNodeStore.blocks[next / kNodeRecordBlock][next % kNodeRecordBlock];
-        if (candidate->nodeId == id) {
-            mLastRecord = next;
-            return candidate;
+    // the node's id is the node's. Next to the last record found sit the
+    // next node of a pass in the order of the pass that made the records,
+    // and, in that first pass, the parent of the node whose record was just
+    // made (made the step before).
+    if (id != 0) {
+        for (const size_t near : {mLastRecord + 1, mLastRecord - 1}) {
+            if (near >= mNodeRecordsUsed)
+                continue;
+            VykNodeEvalState* candidate = &mNodeStore.blocks[near / kNodeRecordBlock][near % kNodeRecordBlock];
+            if (candidate->nodeId == id) {
+                mLastRecord = near;
+                return candidate;
+            }
         }
     }
+    // A state about to make its first record takes the store left on the
+    // thread before its table gets a block of its own.
+    if (mNodeRecordsUsed == 0)
+        AdoptThreadNodeStore();
     // One probe of the table finds the record or the slot for a new one.
     const auto [slot, added] = mNodeStore.table.Insert(node, nullptr);
     VykNodeEvalState* state = *slot;

@@ -189,7 +189,17 @@ private:
     // its evaluators are gone to a few megabytes.
     static constexpr int kNodeRecordBlock = 64;
     static constexpr size_t kSpareNodeRecords = size_t(1) << 14;
-    using NodeTable = VykHashTable<const VykNode*, VykNodeEvalState*>;
+    // Nodes made one after another lie next to one another in the object
+    // pools: their addresses, taken in units no larger than a node, keep
+    // their order in the low bits of the home slot within groups of 16
+    // slots, and only the groups are spread over the table. A pass over
+    // nodes in the order they were made, which finds no record yet, then
+    // reads the table a few cache lines at a time instead of one line per
+    // node from anywhere in it.
+    struct NodeHash {
+        uint64_t operator()(const VykNode* node) const;
+    };
+    using NodeTable = VykHashTable<const VykNode*, VykNodeEvalState*, NodeHash>;
     struct NodeStore {
         std::vector<std::unique_ptr<VykNodeEvalState[]>> blocks;
         NodeTable table;

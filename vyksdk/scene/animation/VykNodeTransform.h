@@ -209,6 +209,18 @@ public:
     // The rotation limits' active switch; without a record of its own the
     // transform keeps it beside the defaults instead of making one.
     void SetRotationLimitsActive(bool active);
+    // GetRotationLimits().GetActive(), read without the default records.
+    bool GetRotationLimitsActive() const
+    {
+        const VykLimits* held = mLimits[kRotationLimits];
+        return held ? held->GetActive() : mRotationActiveWithoutRecord;
+    }
+    // Whether a limit record of its own is held: without one every limit
+    // reads a default that enables no minimum or maximum.
+    bool HoldsLimitRecord() const
+    {
+        return mLimits[kTranslationLimits] || mLimits[kRotationLimits] || mLimits[kScalingLimits];
+    }
 
     VykRotationSpace& GetRotationSpace() { return mRotationSpace; }
     const VykRotationSpace& GetRotationSpace() const { return mRotationSpace; }

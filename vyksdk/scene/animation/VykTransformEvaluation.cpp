@@ -290,7 +290,7 @@ void VykTransform::ApplyRotationLimits(VykVector4& euler, bool limitSpaceOnly) c
 
 void VykTransform::ComputeRotationMatrix(VykAffineMatrix& out, const VykVector4& euler, bool force) const
 {
-    if (GetRotationLimits().GetActive() && (!mRotationSpaceForLimitOnly || force))
+    if (GetRotationLimitsActive() && (!mRotationSpaceForLimitOnly || force))
         mRotationSpace.ComputeRotationMatrix(out, euler);
     else
         out.SetRotationEulerXYZ(euler);
@@ -298,7 +298,7 @@ void VykTransform::ComputeRotationMatrix(VykAffineMatrix& out, const VykVector4&
 
 void VykTransform::ComputeRotationEuler(VykVector4& out, const VykAffineMatrix& matrix, bool force) const
 {
-    if (GetRotationLimits().GetActive() && (!mRotationSpaceForLimitOnly || force)) {
+    if (GetRotationLimitsActive() && (!mRotationSpaceForLimitOnly || force)) {
         mRotationSpace.ComputeRotationEuler(out, matrix);
         return;
     }

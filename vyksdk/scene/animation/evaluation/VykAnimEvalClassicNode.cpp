@@ -372,17 +372,20 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
     }
 
     // A limit record without a minimum or maximum enabled clamps nothing, so
-    // its switch is read only when it has one; the rotation round trip
-    // through the rotation space changes the angles even then.
+    // its switch is read only when it has one (a node without records of its
+    // own has none); the rotation round trip through the rotation space
+    // changes the angles even then.
     const VykTransform& transform = node->GetTransform();
-    if (transform.GetTranslationLimits().GetAnyMinMaxActive() &&
+    const bool held = transform.HoldsLimitRecord();
+    if (held && transform.GetTranslationLimits().GetAnyMinMaxActive() &&
         ReadBool(properties[VykNodeProperty::TranslationActive]))
         transform.GetTranslationLimits().Apply(t, t);
     const bool limitSpaceOnly = node->GetPivots().GetRotationSpaceForLimitOnly(0);
-    if ((limitSpaceOnly || transform.GetRotationLimits().GetAnyMinMaxActive()) &&
+    if ((limitSpaceOnly || (held && transform.GetRotationLimits().GetAnyMinMaxActive())) &&
         ReadBool(properties[VykNodeProperty::RotationActive]))
         transform.ApplyRotationLimits(r, limitSpaceOnly);
-    if (transform.GetScalingLimits().GetAnyMinMaxActive() && ReadBool(properties[VykNodeProperty::ScalingActive]))
+    if (held && transform.GetScalingLimits().GetAnyMinMaxActive() &&
+        ReadBool(properties[VykNodeProperty::ScalingActive]))
         transform.GetScalingLimits().Apply(s, s);
     state.localTranslation = t;
     state.localRotation = r;

@@ -2,7 +2,10 @@
 // itself: its address, its unique id and its transform record.
 #include "vyksdk/scene/animation/VykAnimEvalState.h"
 
+#include "vyksdk/foundation/VykHash.h"
 #include "vyksdk/scene/nodes/VykNode.h"
+
+#include <bit>
 
 VykNodeEvalState* VykAnimEvalState::GetNodeState(VykNode* node)
 {
@@ -12,4 +15,12 @@ VykNodeEvalState* VykAnimEvalState::GetNodeState(VykNode* node)
 VykNodeEvalState* VykAnimEvalState::FindNodeState(const VykNode* node) const
 {
     return FindNodeRecord(node, node ? node->GetUniqueID() : 0);
+}
+
+uint64_t VykAnimEvalState::NodeHash::operator()(const VykNode* node) const
+{
+    constexpr int kUnitShift = std::bit_width(sizeof(VykNode)) - 1;
+    constexpr uint64_t kGroup = 15;
+    const uint64_t unit = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(node)) >> kUnitShift;
+    return (VykHashMix(unit & ~kGroup) & ~kGroup) | (unit & kGroup);
 }
