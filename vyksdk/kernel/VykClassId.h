@@ -5,6 +5,7 @@
 // on different threads share nothing that objects write.
 #pragma once
 
+#include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/kernel/VykPropertyHandle.h"
 
@@ -16,12 +17,14 @@ class VykObject;
 // Allocates, constructs and returns a new object of one class.
 using VykAllocateCallback = VykObject* (*)(VykManager* manager, const char* name, VykObject* source);
 
+class VykPropertyInfo;
 class VykPropertyPage;
 
 // What one manager keeps of one class: the class root page that the
 // manager's objects of the class are instanced from (invalid while it has no
-// instance), their number, and a filled class page kept aside between the
-// last instance and the next first one.
+// instance), their number, a filled class page kept aside between the
+// last instance and the next first one, and the definitions of dynamic
+// properties its instances share.
 struct VykClassPages
 {
     VykPropertyHandle mRootProperty;
@@ -31,6 +34,8 @@ struct VykClassPages
     // VykPropertyPage::kMostRoomNodes), -1 before the first: the room a
     // new instance's page gets beside it for its first entries.
     int8_t mRoomNodes = -1;
+    // One reference each, given back with the pages (VykClassSharedDefinition).
+    VykArray<VykPropertyInfo*> mSharedDefinitions;
 };
 
 // One heap record per registered class, made by VykClassId::Register and freed

@@ -18,6 +18,7 @@
 #include "vyksdk/kernel/VykOwnershipRule.h"
 #include "vyksdk/kernel/VykProcessSetup.h"
 #include "vyksdk/kernel/VykProperty.h"
+#include "vyksdk/kernel/VykPropertyInfo.h"
 #include "vyksdk/kernel/VykPropertyPage.h"
 #include "vyksdk/kernel/VykServiceProvider.h"
 #include "vyksdk/kernel/VykSwapStore.h"
@@ -568,6 +569,8 @@ void FreeClassPagesOf(VykClassPages*& pages)
     VykPropertyPage::DropParked(pages->mParked);
     if (pages->mInstanceCount <= 0)
         pages->mRootProperty.Destroy();
+    for (VykPropertyInfo* definition : pages->mSharedDefinitions)
+        definition->Release();
     pages->~VykClassPages();
     VykFree(pages);
     pages = nullptr;

@@ -270,7 +270,20 @@ VykObject::VykObject(VykManager* manager, const char* name)
 {
 }
 
-VykObject::~VykObject() = default;
+VykObject::~VykObject()
+{
+    if (!mExtras)
+        return;
+    VykFree(mExtras->userData);
+    delete mExtras;
+}
+
+VykObject::Extras& VykObject::MakeExtras()
+{
+    if (!mExtras)
+        mExtras = new Extras();
+    return *mExtras;
+}
 
 VykObject* VykObject::Allocate(VykManager* manager, const char* name, VykObject* source)
 {
@@ -573,10 +586,10 @@ void VykObject::Destruct(bool recursive)
             own->holder->GetPoint()->DisconnectAll();
     }
 
-    if (mUserData) {
-        VykFree(mUserData);
-        mUserData = nullptr;
-        mUserDataCount = 0;
+    if (mExtras && mExtras->userData) {
+        VykFree(mExtras->userData);
+        mExtras->userData = nullptr;
+        mExtras->userDataCount = 0;
     }
 
     VykClassId classId = GetClassId();
@@ -820,8 +833,8 @@ void VykObject::AddImplementation(VykObject* implementation)
 
 void VykObject::RemoveImplementation(VykObject* implementation)
 {
-    if (mDefaultImplementation == implementation)
-        mDefaultImplementation = nullptr;
+    if (mExtras && mExtras->defaultImplementation == implementation)
+        mExtras->defaultImplementation = nullptr;
     GetRootProperty().DisconnectDstObject(implementation);
 }
 
@@ -829,7 +842,7 @@ bool VykObject::SetDefaultImplementation(VykObject* implementation)
 {
     if (!implementation || !GetRootProperty().IsConnectedDstObject(implementation))
         return false;
-    mDefaultImplementation = implementation;
+    MakeExtras().defaultImplementation = implementation;
     return true;
 }
 
@@ -997,25 +1010,28 @@ void VykObject::WipeRootConnections()
 
 void VykObject::SetUserData(const void* key, void* value)
 {
-    for (int32_t i = 0; i < mUserDataCount; ++i) {
-        if (mUserData[i].key == key) {
-            mUserData[i].value = value;
+    Extras& extras = MakeExtras();
+    for (int32_t i = 0; i < extras.userDataCount; ++i) {
+        if (extras.userData[i].key == key) {
+            extras.userData[i].value = value;
             return;
         }
     }
-    if (mUserDataCount == INT32_MAX)
+    if (extras.userDataCount == INT32_MAX)
         return;
-    const size_t bytes = static_cast<size_t>(VykMultiplyChecked(static_cast<uint64_t>(mUserDataCount) + 1,
+    const size_t bytes = static_cast<size_t>(VykMultiplyChecked(static_cast<uint64_t>(extras.userDataCount) + 1,
                                                                 sizeof(UserDataPair)));
-    mUserData = static_cast<UserDataPair*>(VykRealloc(mUserData, bytes));
-    mUserData[mUserDataCount++] = UserDataPair{key, value};
+    extras.userData = static_cast<UserDataPair*>(VykRealloc(extras.userData, bytes));
+    extras.userData[extras.userDataCount++] = UserDataPair{key, value};
 }
 
 void* VykObject::GetUserData(const void* key) const
 {
-    for (int32_t i = 0; i < mUserDataCount; ++i) {
-        if (mUserData[i].key == key)
-            return mUserData[i].value;
+    if (!mExtras)
+        return nullptr;
+    for (int32_t i = 0; i < mExtras->userDataCount; ++i) {
+        if (mExtras->userData[i].key == key)
+            return mExtras->userData[i].value;
     }
     return nullptr;
 }

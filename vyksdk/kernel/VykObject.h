@@ -246,8 +246,8 @@ public:
     void RemoveImplementation(VykObject* implementation);
     // False when the implementation is not a connected destination.
     bool SetDefaultImplementation(VykObject* implementation);
-    VykObject* GetDefaultImplementation() const { return mDefaultImplementation; }
-    bool HasDefaultImplementation() const { return mDefaultImplementation != nullptr; }
+    VykObject* GetDefaultImplementation() const { return mExtras ? mExtras->defaultImplementation : nullptr; }
+    bool HasDefaultImplementation() const { return GetDefaultImplementation() != nullptr; }
     // Those that the predicate accepts, when one is given.
     int GetImplementationCount(const VykImplementationPredicate* predicate = nullptr) const;
     // Null when there is none at that index.
@@ -306,6 +306,14 @@ private:
         const void* key;
         void* value;
     };
+    // What few objects have, made when first set and freed with the object:
+    // the default implementation and the user data.
+    struct Extras {
+        VykObject* defaultImplementation = nullptr;
+        UserDataPair* userData = nullptr;
+        int32_t userDataCount = 0;
+    };
+    Extras& MakeExtras();
 
     // The run-time class, the root property and the name first: walks over
     // many objects read them together.
@@ -314,13 +322,11 @@ private:
     mutable VykProperty mRootProperty;
     VykNameRecord mName;
     VykListenerList mListeners;
-    UserDataPair* mUserData = nullptr;
+    Extras* mExtras = nullptr;
     VykManager* mManager = nullptr;
-    VykObject* mDefaultImplementation = nullptr;
     uint64_t mUniqueId = 0;
     uint32_t mObjectFlags = eVykObjectSavable | eVykObjectSwappedIn;
     int32_t mSwapLockCount = 1;
-    int32_t mUserDataCount = 0;
     // Set while Destroy runs, so that a cycle of owned sources cannot destroy
     // this object a second time.
     bool mDestroying = false;
@@ -330,6 +336,8 @@ private:
     // less the times a scene let it go (kept at 255 once there): no scene
     // holds it as such when 0, so its destruction looks for none.
     uint8_t mFixedSceneCount = 0;
+    // The BaseSlot bits of the object's class (see KeepsBaseConnectNotify).
+    uint8_t mBaseSlots = 0;
     // The object's place in its manager's object list (-1: not listed).
     int32_t mManagerSlot = -1;
     // Where the object's block came from (VykObjectBlockPool::Block).
@@ -340,8 +348,6 @@ private:
     mutable bool mRootPageDeferred = false;
     // See IsDyingWithScene.
     bool mDyingWithScene = false;
-    // The BaseSlot bits of the object's class (see KeepsBaseConnectNotify).
-    uint8_t mBaseSlots = 0;
     // While mDyingWithScene is set: the object's place in its teardown set.
     int32_t mTeardownSlot = -1;
 };

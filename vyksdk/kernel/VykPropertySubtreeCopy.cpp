@@ -28,9 +28,12 @@ int VykAddChildProperties(const VykPropertyHandle& parent, const VykDataType& da
     VykPropertyPage* above = page->GetInstancedFrom();
     int heldType = -1;
     for (int i = 0; i < count; ++i) {
-        VykPropertyInfo* definition = VykPropertyInfo::Create(VykNamePool::Intern(rows[i].name), 0, typePage);
-        if (label)
-            definition->SetLabel(pooledLabel);
+        VykPropertyInfo* definition = rows[i].definition;
+        if (!definition) {
+            definition = VykPropertyInfo::Create(VykNamePool::Intern(rows[i].name), 0, typePage);
+            if (label)
+                definition->SetLabel(pooledLabel);
+        }
         // Every child has the one data type, so the one held value type.
         if (i == 0)
             heldType = definition->GetType();
@@ -40,7 +43,8 @@ int VykAddChildProperties(const VykPropertyHandle& parent, const VykDataType& da
             value->Set(rows[i].value, valueType);
         const int id = page->AddProperty(parent.GetId(), definition, value, nullptr, instantiate, flagsOn);
         if (id < 0) {
-            definition->Release();
+            if (definition != rows[i].definition)
+                definition->Release();
             value->Release();
             return i;
         }

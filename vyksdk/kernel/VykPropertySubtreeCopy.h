@@ -11,17 +11,23 @@
 
 class VykDataType;
 class VykPropertyHandle;
+class VykPropertyInfo;
 
-// One child to add: its name and the value it starts with (a value of the
-// value type the caller names, converted as VykProperty::Set converts).
+// One child to add: its name, the value it starts with (a value of the
+// value type the caller names, converted as VykProperty::Set converts), and
+// optionally a shared definition of that name and data type, with the empty
+// label (VykClassSharedDefinition), that the child then holds instead of a
+// definition of its own.
 struct VykChildRow
 {
     const char* name;
     const void* value;
+    VykPropertyInfo* definition = nullptr;
 };
 
 // Adds count children under parent, in row order, each of data type dataType,
-// with label (a null label leaves none), the flag bits flagsOn set and the
+// with label (a null label leaves none; a row's shared definition has the
+// empty label), the flag bits flagsOn set and the
 // row's value, of valueType. Returns the handles in out (count of them) and
 // the number added: fewer than count when the parent is invalid or an id or a
 // value could not be had (the rows after it are not added).

@@ -8,7 +8,9 @@
 
 #include "vyksdk/kernel/VykProperty.h"
 
+class VykClassId;
 class VykDataType;
+class VykManager;
 class VykObject;
 class VykPropertyInfo;
 
@@ -30,3 +32,11 @@ private:
     // The value type of the definition, read once.
     int mType;
 };
+
+// The shared definition (as VykSharedPropertyDefinition makes it) of a
+// dynamic property named name of the data type, kept with the class pages of
+// the class in the manager until the manager goes, for the class's instances
+// that all make that property (VykChildRow::definition); made on first use.
+// Null without a manager, for a null class or a null name.
+VykPropertyInfo* VykClassSharedDefinition(VykManager* manager, const VykClassId& classId,
+                                          const VykDataType& dataType, const char* name);

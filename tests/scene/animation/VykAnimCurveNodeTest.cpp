@@ -6,6 +6,7 @@
 #include "vyksdk/kernel/VykCriteria.h"
 #include "vyksdk/kernel/VykDataType.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/kernel/VykSharedPropertyDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,51 @@ TEST_F(VykAnimCurveNodeTest, TypedNodesMirrorTheirPropertyComponents)
 
     EXPECT_EQ(nullptr, VykAnimCurveNode::CreateTypedCurveNode(VykProperty(), mScene));
     EXPECT_EQ(nullptr, VykAnimCurveNode::CreateTypedCurveNode(mHolder->GetRootProperty(), nullptr));
+}
+
+// The channels of typed nodes share their definitions: each reads as its own,
+// and an edit of one channel's definition stays with that channel, also once
+// the node it came from is gone.
+TEST_F(VykAnimCurveNodeTest, ChannelEditsStayWithTheirNode)
+{
+    VykAnimCurveNode* first = TranslationNode(1.0, 2.0, 3.0);
+    VykAnimCurveNode* second = TranslationNode(4.0, 5.0, 6.0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        VykProperty edited = first->GetChannel(i);
+        ASSERT_TRUE(edited.SetLabel("Edited"));
+        ASSERT_TRUE(edited.SetMinLimit(-1.0));
+        const VykProperty kept = second->GetChannel(i);
+        EXPECT_EQ(VykString(""), kept.GetLabel(false)) << i;
+        EXPECT_FALSE(kept.HasMinLimit()) << i;
+        EXPECT_EQ(VykString("Edited"), edited.GetLabel(false)) << i;
+        EXPECT_DOUBLE_EQ(-1.0, edited.GetMinLimit()) << i;
+    }
+    EXPECT_EQ("X,Y,Z", ChannelNames(second));
+    EXPECT_EQ(VykGetStandardDataType(VykStandardDataType::Number), second->GetChannel(2).GetPropertyDataType());
+
+    first->Destroy();
+    VykAnimCurveNode* third = TranslationNode(7.0, 8.0, 9.0);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ("X,Y,Z", ChannelNames(third));
+    EXPECT_EQ(VykString(""), third->GetChannel(1).GetLabel(false));
+    EXPECT_FALSE(third->GetChannel(1).HasMinLimit());
+    ASSERT_TRUE(second->GetChannel(1).SetLabel("Second"));
+    EXPECT_EQ(VykString(""), third->GetChannel(1).GetLabel(false));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(7.0 + i, third->GetChannelValue(i));
+
+    // One definition per name and data type in a manager; none without one.
+    const VykDataType& number = VykGetStandardDataType(VykStandardDataType::Number);
+    VykPropertyInfo* x = VykClassSharedDefinition(mManager, VykAnimCurveNode::ClassId, number, "X");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x, VykClassSharedDefinition(mManager, VykAnimCurveNode::ClassId, number, "X"));
+    EXPECT_NE(x, VykClassSharedDefinition(mManager, VykAnimCurveNode::ClassId, number, "Y"));
+    EXPECT_NE(x, VykClassSharedDefinition(mManager, VykAnimCurveNode::ClassId,
+                                          VykGetStandardDataType(VykStandardDataType::Integer), "X"));
+    EXPECT_EQ(nullptr, VykClassSharedDefinition(nullptr, VykAnimCurveNode::ClassId, number, "X"));
+    EXPECT_EQ(nullptr, VykClassSharedDefinition(mManager, VykAnimCurveNode::ClassId, number, nullptr));
 }
 
 TEST_F(VykAnimCurveNodeTest, ChannelLookupsFollowTheirIndexAndNameRules)

@@ -17,6 +17,7 @@
 #include "vyksdk/kernel/VykGraphStamp.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykPropertySubtreeCopy.h"
+#include "vyksdk/kernel/VykSharedPropertyDefinition.h"
 
 #include <cstring>
 
@@ -495,11 +496,14 @@ VykAnimCurveNode* VykAnimCurveNode::CreateTypedCurveNode(const VykProperty& prop
     const VykDataType& number = VykGetStandardDataType(VykStandardDataType::Number);
     const char* const* names = channels == 16 ? kMatrixNames : kVectorNames;
     // Nothing can listen to a node made just now: its channels are added in
-    // one step, without the value notifications the object would ignore.
+    // one step, without the value notifications the object would ignore. The
+    // channels of every such node share their definitions (an edit of one
+    // gives that channel its own).
     if (IsPlainNode(node)) {
         VykChildRow rows[16];
         for (int i = 0; i < channels; ++i)
-            rows[i] = VykChildRow{names[i], &values[i]};
+            rows[i] = VykChildRow{names[i], &values[i],
+                                  VykClassSharedDefinition(node->GetManager(), ClassId, number, names[i])};
         VykPropertyHandle made[16];
         VykAddChildProperties(node->mChannelRoot.GetHandle(), number, "", eVykPropertyAnimatable, rows, channels,
                               eVykDouble, made);
