@@ -199,9 +199,12 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         manager->EmitPluginsEvent(VykEventPreImport(document));
     impl.DestroyTemplates();
     impl.objectsById.clear();
-    impl.idsByObject.clear();
     impl.nodesByName.clear();
     impl.forgottenNodes.clear();
+    impl.nodeConnections.clear();
+    impl.sceneEmptied = false;
+    impl.clonedReferences = false;
+    impl.legacyModelsRead = false;
     impl.aborted = false;
 
     VykFieldIO* own = mFieldIO;
@@ -213,8 +216,10 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     // The target is emptied, and takes the header's scene information, only
     // once the file is known to be readable: a refused file leaves it as it was.
     if (ok) {
-        if (scene)
+        if (scene) {
             scene->Clear();
+            impl.sceneEmptied = scene->GetNodeCount() == 1;
+        }
         if (impl.headerSceneInfo) {
             document->SetDocumentInfo(impl.headerSceneInfo);
             impl.headerSceneInfo = nullptr;
@@ -260,7 +265,8 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     if (ok)
         impl.ReadEmbedding();
-    const VykNativeReadTail tail = impl.MakeReadTail();
+    VykNativeReadTail tail = impl.MakeReadTail();
+    tail.acyclic = ok && scene && !impl.HierarchyMayCycle();
     ok = VykFinishNativeRead(tail, document, scene, io, ok, mStatus, impl.settings);
     if (fieldIO)
         mFieldIO = own;
