@@ -12,6 +12,7 @@
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
+#include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykDocument.h"
 #include "vyksdk/scene/document/VykDocumentInfo.h"
 #include "vyksdk/scene/document/VykGlobalCameraSettings.h"
@@ -218,7 +219,8 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (ok) {
         if (scene) {
             scene->Clear();
-            impl.sceneEmptied = scene->GetNodeCount() == 1;
+            const VykNode* root = scene->GetRootNode();
+            impl.sceneEmptied = root && root->GetChildCount() == 0 && scene->GetNodeCount() == 1;
         }
         if (impl.headerSceneInfo) {
             document->SetDocumentInfo(impl.headerSceneInfo);

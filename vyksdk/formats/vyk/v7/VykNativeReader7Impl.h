@@ -178,15 +178,16 @@ public:
     // "Connections".
     bool ReadConnections(VykDocument* document);
     // Whether the node hierarchy this read made may hold a cycle: false only
-    // when the scene held no node but its root before the objects were read,
-    // no object was cloned from a reference, and the node-to-node
-    // connections of the file (every one read, made or not) form no cycle,
-    // each node under one parent at most.
+    // when the scene held no node but its root, without a child, before the
+    // objects were read, no object was cloned from a reference, and the
+    // node-to-node connections of the file (every one read, made or not)
+    // form no cycle, each node under one parent at most.
     bool HierarchyMayCycle() const;
     // Node-to-node connections of the file read: the source, then the
     // destination.
     std::vector<std::pair<const VykObject*, const VykObject*>> nodeConnections;
-    // The scene held its root node alone when the objects were read.
+    // The scene held its root node alone, without a child, when the objects
+    // were read.
     bool sceneEmptied = false;
     // An object of this read was cloned from a referenced one.
     bool clonedReferences = false;
