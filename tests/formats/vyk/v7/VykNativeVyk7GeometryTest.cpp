@@ -978,6 +978,47 @@ TEST_F(NativeVyk7Records, OldSkeletonModelsInheritTheirParentsRotationOnlyUnderA
 }
 
 
+TEST_F(NativeVyk7Records, AStrictReadRefusesAHierarchyWithACycleAndOnlyThat)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int64_t, int64_t>> links;  // child id, parent id (0: the root node)
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a chain under the root", {{10, 0}, {11, 10}, {12, 11}}, false},
+        {"siblings under the root", {{10, 0}, {11, 0}, {12, 0}}, false},
+        {"two nodes under each other", {{10, 0}, {11, 10}, {10, 11}}, true},
+        {"the root under its child", {{10, 0}, {0, 10}}, true},
+        {"a node under two parents", {{10, 0}, {11, 0}, {12, 10}, {12, 11}}, false},
+        {"a loop the root does not reach", {{10, 11}, {11, 12}, {12, 10}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = PathOf("hierarchy.vyk");
+        WriteCrafted(
+            path, {"Model"},
+            [](VykFieldIO& io) {
+                for (int64_t id : {10, 11, 12}) {
+                    const std::string name = "Model::n" + std::to_string(id);
+                    BeginRecord(io, "Model", id, name.c_str(), "Null");
+                    ModelBody(io);
+                    io.EndWriteBlockAndField();
+                }
+            },
+            c.links);
+        for (const bool relaxed : {false, true}) {
+            VykScene* read = VykScene::Create(mManager, "read");
+            std::string message;
+            const int code = ImportWith(read, path, relaxed, &message);
+            EXPECT_EQ(code != 0, c.refused && !relaxed) << message;
+            if (c.refused && !relaxed)
+                EXPECT_NE(message.find("Cycle"), std::string::npos) << message;
+            read->Destroy();
+        }
+    }
+}
+
 template <typename T>
 T* FirstOf(VykScene* scene, int index = 0)
 {

@@ -7,6 +7,7 @@
 #include "vyksdk/scene/document/VykDocument.h"
 #include "vyksdk/scene/document/VykDocumentInfo.h"
 #include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykCriteria.h"
 
 #include <set>
 #include <utility>
@@ -24,7 +25,7 @@ bool VykFinishNativeRead(const VykNativeReadTail& tail, VykDocument* document, V
     // only report.
     if (ok && scene && tail.strict) {
         VykSceneValidator validator(scene, status, nullptr);
-        ok = validator.Validate(VykSceneValidator::kCycles, false);
+        ok = tail.acyclic || validator.Validate(VykSceneValidator::kCycles, false);
         if (ok)
             validator.Validate(0xF0000u, true);
     }
@@ -69,9 +70,12 @@ void VykRemoveDocumentNamePrefixes(VykDocument* document)
         auto [current, expanded] = pending.back();
         if (!expanded) {
             pending.back().second = true;
+            // The documents among the members alone: a scene holds many
+            // members and seldom a document.
             const VykProperty root = current->GetRootProperty();
-            for (int i = root.GetSrcObjectCount() - 1; i >= 0; --i) {
-                VykObject* object = root.GetSrcObject(i);
+            const VykCriteria documents = VykCriteria::ObjectType(VykDocument::ClassId);
+            for (int i = root.GetSrcObjectCountByCriteria(documents) - 1; i >= 0; --i) {
+                VykObject* object = root.GetSrcObjectByCriteria(documents, i);
                 if (object && object->GetClassId().Is(VykDocument::ClassId) &&
                     seen.insert(static_cast<VykDocument*>(object)).second)
                     pending.emplace_back(static_cast<VykDocument*>(object), false);

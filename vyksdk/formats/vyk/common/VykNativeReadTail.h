@@ -24,6 +24,9 @@ struct VykNativeReadTail
     // A strict read checks the hierarchy for cycles and fails when it left
     // code InvalidFile in the status.
     bool strict = true;
+    // The version's read knows the hierarchy it made holds no cycle: the
+    // strict read's cycle check has nothing to find.
+    bool acyclic = false;
     // The version's passes over the nodes of a scene, run after the check.
     std::function<void(VykScene*)> nodeFixups;
 };

@@ -121,8 +121,10 @@ void VykNativeReader5::ReadModel(VykNode* node)
 {
     using namespace vyk_native_reader5_models_detail;
     VykFieldIO& io = *mFieldIO;
-    if (io.ReadIntField("Version", 100) < 232)
+    if (io.ReadIntField("Version", 100) < 232) {
         node->legacyModelVersion = true;
+        mImpl->legacyModelsRead = true;
+    }
     const bool hidden = VykCompareNoCase(io.ReadStringField("Hidden", ""), "True") == 0;
     node->FindProperty("Visibility").Set(hidden ? 0.0 : 1.0, false);
     node->FindProperty("Show").Set(!hidden, false);

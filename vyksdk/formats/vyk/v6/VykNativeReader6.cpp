@@ -126,7 +126,6 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     impl.DestroyTemplates();
     mObjectsByName.clear();
     impl.objectsById.clear();
-    impl.idsByObject.clear();
     impl.nodesByName.clear();
     impl.forgottenNodes.clear();
     impl.aborted = false;

@@ -203,8 +203,10 @@ void VykNativeReader6::ReadModel(VykNode* node, const char* subtype)
 {
     VykFieldIO& io = *mFieldIO;
     // Models of files before version 232 get the skeleton fix after reading.
-    if (io.ReadIntField("Version", 100) < 232)
+    if (io.ReadIntField("Version", 100) < 232) {
         node->legacyModelVersion = true;
+        mImpl->legacyModelsRead = true;
+    }
     if (io.BeginReadField("Hidden"))
         io.EndReadField();
     node->SetShadingMode(VykNativeReader7Impl::ReadShadingField(io));

@@ -12,6 +12,7 @@
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformLocale.h"
+#include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykDocument.h"
 #include "vyksdk/scene/document/VykDocumentInfo.h"
 #include "vyksdk/scene/document/VykGlobalCameraSettings.h"
@@ -199,9 +200,12 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         manager->EmitPluginsEvent(VykEventPreImport(document));
     impl.DestroyTemplates();
     impl.objectsById.clear();
-    impl.idsByObject.clear();
     impl.nodesByName.clear();
     impl.forgottenNodes.clear();
+    impl.nodeConnections.clear();
+    impl.sceneEmptied = false;
+    impl.clonedReferences = false;
+    impl.legacyModelsRead = false;
     impl.aborted = false;
 
     VykFieldIO* own = mFieldIO;
@@ -213,8 +217,11 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     // The target is emptied, and takes the header's scene information, only
     // once the file is known to be readable: a refused file leaves it as it was.
     if (ok) {
-        if (scene)
+        if (scene) {
             scene->Clear();
+            const VykNode* root = scene->GetRootNode();
+            impl.sceneEmptied = root && root->GetChildCount() == 0 && scene->GetNodeCount() == 1;
+        }
         if (impl.headerSceneInfo) {
             document->SetDocumentInfo(impl.headerSceneInfo);
             impl.headerSceneInfo = nullptr;
@@ -260,7 +267,8 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     if (ok)
         impl.ReadEmbedding();
-    const VykNativeReadTail tail = impl.MakeReadTail();
+    VykNativeReadTail tail = impl.MakeReadTail();
+    tail.acyclic = ok && scene && !impl.HierarchyMayCycle();
     ok = VykFinishNativeRead(tail, document, scene, io, ok, mStatus, impl.settings);
     if (fieldIO)
         mFieldIO = own;

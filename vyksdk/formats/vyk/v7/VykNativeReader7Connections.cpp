@@ -10,6 +10,7 @@
 #include "vyksdk/scene/document/VykDocument.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace vyk_native_reader7_connections_detail {
 
@@ -102,6 +103,9 @@ bool VykNativeReader7Impl::ReadConnections(VykDocument* document)
             break;
         case Kind::None: break;
         }
+        if (source && destination && source->GetClassId().Is(VykNode::ClassId) &&
+            destination->GetClassId().Is(VykNode::ClassId))
+            nodeConnections.emplace_back(source, destination);
         if (source && destination) {
             if (sourceProperty.IsValid() && destinationProperty.IsValid()) {
                 if (!destinationProperty.IsConnectedSrcProperty(sourceProperty))
@@ -128,4 +132,39 @@ bool VykNativeReader7Impl::ReadConnections(VykDocument* document)
     io.EndReadBlock();
     io.EndReadField();
     return true;
+}
+
+bool VykNativeReader7Impl::HierarchyMayCycle() const
+{
+    if (!sceneEmptied || clonedReferences)
+        return true;
+    // Each node's one parent, and how far the walk up from it has gone:
+    // 1 while on the walk being made, 2 once its way up is known to end.
+    struct Up
+    {
+        const VykObject* parent = nullptr;
+        int state = 0;
+    };
+    std::unordered_map<const VykObject*, Up> up;
+    up.reserve(nodeConnections.size());
+    for (const auto& [child, parent] : nodeConnections) {
+        if (!up.try_emplace(child, Up{parent, 0}).second)
+            return true;
+    }
+    std::vector<Up*> walk;
+    for (auto& entry : up) {
+        walk.clear();
+        Up* at = &entry.second;
+        while (at && at->state == 0) {
+            at->state = 1;
+            walk.push_back(at);
+            const auto next = up.find(at->parent);
+            at = next == up.end() ? nullptr : &next->second;
+        }
+        if (at && at->state == 1)
+            return true;
+        for (Up* done : walk)
+            done->state = 2;
+    }
+    return false;
 }

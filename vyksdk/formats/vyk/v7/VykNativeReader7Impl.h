@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <set>
 #include <string>
 #include <utility>
@@ -176,6 +177,20 @@ public:
 
     // "Connections".
     bool ReadConnections(VykDocument* document);
+    // Whether the node hierarchy this read made may hold a cycle: false only
+    // when the scene held no node but its root, without a child, before the
+    // objects were read, no object was cloned from a reference, and the
+    // node-to-node connections of the file (every one read, made or not)
+    // form no cycle, each node under one parent at most.
+    bool HierarchyMayCycle() const;
+    // Node-to-node connections of the file read: the source, then the
+    // destination.
+    std::vector<std::pair<const VykObject*, const VykObject*>> nodeConnections;
+    // The scene held its root node alone, without a child, when the objects
+    // were read.
+    bool sceneEmptied = false;
+    // An object of this read was cloned from a referenced one.
+    bool clonedReferences = false;
 
     // "Takes": hands the selected takes of the file to the scene.
     void ApplyTakeInfos(VykDocument* document);
@@ -206,11 +221,14 @@ public:
     void RunNodeFixups(VykScene* target);
     void FixProducerCamerasAndSwitcher(VykScene* target);
     void FixProducerCameraPositions(VykScene* target);
-    // Takes the node out of the nodes-by-name set and the id maps.
+    // Takes the node out of the nodes-by-name set and the id map.
     void ForgetNode(VykNode* node);
     // Every node read from "Objects", by name; nodes taken out since.
     std::multimap<std::string, VykNode*> nodesByName;
     std::set<VykNode*> forgottenNodes;
+    // A model of this read carries the skeleton fix of old files
+    // (legacyModelVersion): the fix-up pass over the hierarchy runs only then.
+    bool legacyModelsRead = false;
 
     // ---- Geometry bodies: false makes the dispatcher destroy the object.
     // Reads the body of a "Geometry" record whose class has one; -1 when
@@ -383,8 +401,8 @@ public:
     bool shapesReadWhole = false;
     VykStatus* status;
     VykIOSettings* settings = nullptr;
-    std::map<int64_t, VykObject*> objectsById;
-    std::map<VykObject*, int64_t> idsByObject;
+    // Each object under the file id of its record; the first one an id met.
+    std::unordered_map<int64_t, VykObject*> objectsById;
     VykDocumentInfo* headerSceneInfo = nullptr;
     bool readGlobalSettingsAtOpen = false;
     // The global settings read at open (the defaults until then); made when

@@ -75,12 +75,12 @@ void VykNativeReader7Impl::ForgetNode(VykNode* node)
         else
             ++it;
     }
-    const auto id = idsByObject.find(node);
-    if (id != idsByObject.end()) {
-        const auto object = objectsById.find(id->second);
-        if (object != objectsById.end() && object->second == node)
-            objectsById.erase(object);
-        idsByObject.erase(id);
+    // A node is made by its own record alone: one id at most gives it.
+    for (auto it = objectsById.begin(); it != objectsById.end(); ++it) {
+        if (it->second == node) {
+            objectsById.erase(it);
+            break;
+        }
     }
 }
 
@@ -152,7 +152,11 @@ void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
     // VYK 6 geometries name their materials and textures by index.
     if (layout6)
         VykResolvePre7LayerElements(target);
-    target->FixSkeletonInheritTypes(target->GetRootNode());
+    // Only models of old files take the skeleton fix, and the target held
+    // no node but its root before the read.
+    if (legacyModelsRead)
+        target->FixSkeletonInheritTypes(target->GetRootNode());
+    legacyModelsRead = false;
     RemapSwitcherCameraIndices(target);
     const VykCriteria ofTrimmed = VykCriteria::ObjectType(VykTrimNurbsSurface::ClassId);
     const VykProperty root = target->GetRootProperty();

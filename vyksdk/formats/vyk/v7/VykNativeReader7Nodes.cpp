@@ -78,8 +78,10 @@ bool VykNativeReader7Impl::ReadModel(VykNode* node, bool asMade)
 {
     using namespace vyk_native_reader7_nodes_detail;
     VykFieldIO& io = *fieldIO;
-    if (io.ReadIntField("Version", 100) < 232)
+    if (io.ReadIntField("Version", 100) < 232) {
         node->legacyModelVersion = true;
+        legacyModelsRead = true;
+    }
     if (io.BeginReadField("Hidden")) {
         if (io.GetRemainingValueCount() > 0)
             io.ReadString();

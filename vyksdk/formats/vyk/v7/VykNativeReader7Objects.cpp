@@ -234,7 +234,6 @@ void VykNativeReader7Impl::RegisterObjectId(int64_t id, VykObject* object)
     if (!object)
         return;
     objectsById.emplace(id, object);
-    idsByObject.emplace(object, id);
 }
 
 void VykNativeReader7Impl::RegisterObject(int64_t id, VykObject* object, VykObject* container)
@@ -264,6 +263,8 @@ VykObject* VykNativeReader7Impl::CreateOrCloneObject(const VykClassId& classId, 
     if (IsInstanceOf(referenceSource, classId)) {
         if (referenceSource->IsSwappedIn() || referenceSource->SwapIn() != 0) {
             VykObject* clone = referenceSource->Clone(1, nullptr);
+            if (clone)
+                clonedReferences = true;
             if (IsInstanceOf(clone, classId)) {
                 clone->SetInitialName(name);
                 clone->SetName(name);
@@ -543,6 +544,8 @@ bool VykNativeReader7Impl::ReadObjects(VykDocument* document, std::vector<VykStr
         if (aborted)
             break;
         const int32_t records = io.GetFieldInstanceCount(recordName.Buffer());
+        if (records > 0)
+            objectsById.reserve(objectsById.size() + static_cast<size_t>(records));
         for (int32_t r = 0; r < records && !aborted; ++r) {
             if (!io.BeginReadFieldInstance(recordName.Buffer(), r))
                 continue;

@@ -562,6 +562,16 @@ const VykDouble3* VykNativeWriter7Impl::FindNodeValue(const VykProperty& propert
     return at != nodeValues.end() && at->first == property ? &at->second : nullptr;
 }
 
+const VykDouble3* VykNativeWriter7Impl::FindNodeValueFrom(const VykProperty& property, size_t& at) const
+{
+    // The entries before at are sorted: the last of them is the largest.
+    if (at > 0 && !(nodeValues[at - 1].first < property))
+        at = 0;
+    while (at < nodeValues.size() && nodeValues[at].first < property)
+        ++at;
+    return at < nodeValues.size() && nodeValues[at].first == property ? &nodeValues[at].second : nullptr;
+}
+
 bool VykNativeWriter7Impl::WritesOwnValue(const VykProperty& property) const
 {
     const VykDouble3* replaced = FindNodeValue(property);
@@ -591,8 +601,11 @@ bool VykNativeWriter7Impl::WritePropertyBlock(VykObject* object)
     const VykPropertyHandle* classHandle = object->GetRuntimeClassId().GetRootProperty(object->GetManager());
     const VykProperty classRoot = classHandle ? VykProperty(*classHandle) : VykProperty();
     const bool sameIds = vyk_native_writer7_impl_detail::ReadsClassIds(root, classRoot);
+    VykClassPropertyCache::Entries* classEntries =
+        sameIds ? &classProperties.Of(classRoot.GetHandle().GetPage()) : nullptr;
     const VykObject* referenceSource = object->GetReferenceSource();
     const VykProperty sourceRoot = referenceSource ? referenceSource->GetRootProperty() : VykProperty();
+    size_t nodeValueAt = 0;
     for (VykProperty property = root.GetFirstDescendent(); property.IsValid();
          property = root.GetNextDescendent(property)) {
         const uint32_t flags = property.GetFlags();
@@ -606,11 +619,19 @@ bool VykNativeWriter7Impl::WritePropertyBlock(VykObject* object)
         }
         // A property the class does not define (one added to this object)
         // is no default a reader could restore: it is always written.
-        const VykDouble3* replaced = FindNodeValue(property);
+        const VykDouble3* replaced = FindNodeValueFrom(property, nodeValueAt);
         bool write = !hasTemplate || (!replaced && !property.HasDefaultValue()) || (flags & 0x7f80u) != 0;
-        if (!write && classRoot.IsValid()) {
+        if (!write && classEntries) {
+            // The class property of an id is the same for every object of
+            // the class: found, and its value read, once.
+            VykClassPropertyCache::Entry& defined =
+                VykClassPropertyCache::Get(*classEntries, property.GetHandle().GetId(), [&] {
+                    return vyk_native_writer7_impl_detail::FindClassProperty(property, classRoot, true);
+                });
+            write = !defined.property.IsValid() || (replaced && !VykClassPropertyCache::Holds(defined, *replaced));
+        } else if (!write && classRoot.IsValid()) {
             const VykProperty defined =
-                vyk_native_writer7_impl_detail::FindClassProperty(property, classRoot, sameIds);
+                vyk_native_writer7_impl_detail::FindClassProperty(property, classRoot, false);
             write = !defined.IsValid() || (replaced && !vyk_native_writer7_impl_detail::SameValue(defined, *replaced));
         }
         if (!write)

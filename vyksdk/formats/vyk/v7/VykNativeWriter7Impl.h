@@ -1,6 +1,7 @@
 // The state and section writers behind VykNativeWriter7. One object per
 // writer; the section writers share its field IO, options and tables.
 #pragma once
+#include "vyksdk/formats/vyk/v7/VykClassPropertyCache.h"
 #include "vyksdk/formats/vyk/common/VykPre7PropertyRecords.h"
 #include "vyksdk/iocore/field/VykFieldWriteValues.h"
 #include "vyksdk/foundation/VykArray.h"
@@ -206,6 +207,11 @@ public:
     std::vector<std::pair<VykProperty, VykDouble3>> nodeValues;
     // The value a property is written with in place of its own; null for none.
     const VykDouble3* FindNodeValue(const VykProperty& property) const;
+    // The same, looked for from entry at on while the properties asked for
+    // come in increasing order, as a page's walk gives them; at moves on.
+    const VykDouble3* FindNodeValueFrom(const VykProperty& property, size_t& at) const;
+    // The class properties of objects whose pages read their class's ids.
+    VykClassPropertyCache classProperties;
     // Whether the property is written with the value it holds.
     bool WritesOwnValue(const VykProperty& property) const;
     // Fills nodeValues for the node whose record is written next; clear
