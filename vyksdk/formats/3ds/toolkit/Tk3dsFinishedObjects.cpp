@@ -7,24 +7,20 @@
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMemory.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsPrimitives.h"
 #include "vyksdk/foundation/VykAlloc.h"
-#include "vyksdk/foundation/platform/VykPlatformMemory.h"
 #include "vyksdk/iocore/field/VykMemoryFile.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <vector>
 
 namespace {
 
-// The objects' bytes gather in blocks that double from the first size to the
-// largest; the large ones are aligned and advised for huge pages, as the
-// bytes of a scene of many objects fill hundreds of megabytes.
-constexpr size_t kFirstBlockBytes = size_t(256) << 10;
-constexpr size_t kLargestBlockBytes = size_t(4) << 20;
-constexpr std::align_val_t kBlockAlignment{size_t(2) << 20};
+// The objects' bytes gather in heap blocks of one size, small enough for the
+// heap to hand them out again to the next export (larger ones would each be
+// a mapping of their own, faulted in afresh every time).
+constexpr size_t kBlockBytes = size_t(64) << 10;
 // The room an object's bytes start with; the sink grows for a larger one.
 constexpr size_t kFirstSinkBytes = size_t(16) << 10;
 
@@ -32,11 +28,10 @@ struct Tk3dsFinishedBlock
 {
     struct Free
     {
-        void operator()(uint8_t* bytes) const { ::operator delete(static_cast<void*>(bytes), kBlockAlignment); }
+        void operator()(uint8_t* bytes) const { VykFree(bytes); }
     };
     std::unique_ptr<uint8_t[], Free> bytes;
     size_t size = 0;
-    size_t capacity = 0;
 };
 
 } // namespace
@@ -51,23 +46,18 @@ struct Tk3dsFinishedObjects
 
 namespace {
 
-// The first size bytes of the sink's block; the sink is emptied for the next object.
+// Appends size bytes to the finished objects' blocks.
 void Keep(Tk3dsFinishedObjects& finished, const uint8_t* bytes, size_t size)
 {
     size_t done = 0;
     while (done < size) {
-        if (finished.blocks.empty() || finished.blocks.back().size == finished.blocks.back().capacity) {
-            const size_t capacity = finished.blocks.empty()
-                                        ? kFirstBlockBytes
-                                        : std::min(finished.blocks.back().capacity * 2, kLargestBlockBytes);
+        if (finished.blocks.empty() || finished.blocks.back().size == kBlockBytes) {
             Tk3dsFinishedBlock block;
-            block.bytes.reset(static_cast<uint8_t*>(::operator new(capacity, kBlockAlignment)));
-            block.capacity = capacity;
-            VykPlatformAdviseLargeBlock(block.bytes.get(), capacity);
+            block.bytes.reset(static_cast<uint8_t*>(VykMalloc(kBlockBytes)));
             finished.blocks.push_back(std::move(block));
         }
         Tk3dsFinishedBlock& block = finished.blocks.back();
-        const size_t count = std::min(size - done, block.capacity - block.size);
+        const size_t count = std::min(size - done, kBlockBytes - block.size);
         std::memcpy(block.bytes.get() + block.size, bytes + done, count);
         block.size += count;
         done += count;
