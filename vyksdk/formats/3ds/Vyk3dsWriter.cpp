@@ -11,6 +11,7 @@
 #include "vyksdk/formats/3ds/toolkit/Tk3dsDatabase.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsError.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsFileTable.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsFinishedObjects.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsLight.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsLightMotion.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMeshMotion.h"
@@ -61,6 +62,9 @@ const char* const kDescriptions[] = {"Velmar 3DS (*.3ds)", nullptr};
 
 constexpr const char* kOptionGroup = "Export|AdvOptGrp|FileFormat|Ketra_3ds|";
 constexpr double kInchesPerCentimetre = 0.393700787;
+// Nodes written between two moves of the finished objects out of the
+// database's tree: the tree holds at most this many nodes' objects.
+constexpr int kNodesPerFinish = 64;
 // The name a 3DS reader gives a dummy is this prefix and its instance name.
 constexpr const char* kDummyPrefix = "$$$DUMMY.";
 
@@ -413,8 +417,15 @@ void Vyk3dsWriter::Walk(VykNode* root)
 {
     // Depth first, parents before children in their order, on a list of
     // nodes to visit rather than the call stack: a chain of any depth is walked.
+    // Objects written are kept as their bytes (names are never put twice:
+    // the name cutter keeps them apart).
     std::vector<VykNode*> pending{root};
+    int sinceFinish = 0;
     while (!pending.empty()) {
+        if (++sinceFinish > vyk_3ds_writer_detail::kNodesPerFinish) {
+            FinishNamedObjects3ds(mContext.db);
+            sinceFinish = 1;
+        }
         VykNode* node = pending.back();
         pending.pop_back();
         if (!node)

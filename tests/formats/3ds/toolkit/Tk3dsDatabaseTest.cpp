@@ -1,3 +1,5 @@
+#include "tests/formats/3ds/toolkit/Tk3dsFullMaterial.h"
+#include "tests/formats/3ds/toolkit/Tk3dsFullMesh.h"
 #include "tests/formats/3ds/toolkit/Tk3dsPeerReader.h"
 #include "tests/formats/3ds/toolkit/Tk3dsTestFile.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsCamera.h"
@@ -8,9 +10,12 @@
 #include "vyksdk/formats/3ds/toolkit/Tk3dsDatabase.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsError.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsFileTable.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsFinishedObjects.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsHierarchy.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsLight.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsMaterial.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMesh.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsMeshSettings.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsNodeChunks.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMemory.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsRelease.h"
@@ -219,6 +224,54 @@ std::string ParentNameOf(Tk3dsChunk* node)
 // The lists made in one walk hold what the by-index lookups find, in their
 // order, for every object and node kind of the shared files and the import
 // seeds (which add lights, spots and targets).
+TEST(Tk3dsDatabaseTest, FinishedNamedObjectsAreWrittenWhereTheyStood)
+{
+    // Each fixture with a mesh, a material and the mesh settings put into
+    // it, its named objects finished before, between or after those puts:
+    // the file is the one written from the whole tree.
+    for (const char* name :
+         {"test1.3ds", "RotatingCube.3DS", "CameraRollAnimWithChildObject.3ds", "cube_with_diffuse_texture.3DS"}) {
+        SCOPED_TRACE(name);
+        const std::string original = ReadAll(std::string(VYK_TEST_DATA_DIR) + "/3ds/" + name);
+        ASSERT_FALSE(original.empty());
+        {
+            Tk3dsLoaded loaded(original);
+            FinishNamedObjects3ds(loaded.Db());
+            EXPECT_EQ(loaded.Written(), original);
+        }
+        const auto written = [&](int finishAt) {
+            Tk3dsLoaded loaded(original);
+            Tk3dsDatabase* db = loaded.Db();
+            const auto step = [&](int at) {
+                if (at == finishAt)
+                    FinishNamedObjects3ds(db);
+            };
+            step(1);
+            Tk3dsMesh* mesh = FullMesh();
+            std::strcpy(mesh->name, "late");
+            PutMesh3ds(db, mesh);
+            FreeMesh3ds(&mesh);
+            step(2);
+            Tk3dsMaterial* material = MatFull();
+            std::strcpy(material->name, "late material");
+            PutMaterial3ds(db, material);
+            ReleaseMaterial3ds(&material);
+            Tk3dsMeshSettings* settings = nullptr;
+            InitMeshSet3ds(&settings);
+            settings->masterScale = 2.5f;
+            PutMeshSet3ds(db, settings);
+            ReleaseMeshSet3ds(&settings);
+            step(3);
+            EXPECT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
+            return loaded.Written();
+        };
+        const std::string whole = written(0);
+        EXPECT_GT(whole.size(), original.size());
+        for (int finishAt : {1, 2, 3})
+            EXPECT_EQ(written(finishAt), whole) << "finished at step " << finishAt;
+    }
+}
+
 TEST(Tk3dsDatabaseTest, ListsInOneWalkMatchTheByIndexLookups)
 {
     std::vector<std::filesystem::path> files;

@@ -6,6 +6,7 @@
 #include "vyksdk/formats/3ds/toolkit/Tk3dsChunkData.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsChunkRecords.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsError.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsFinishedObjects.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMemory.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsNodeChunks.h"
 
@@ -19,7 +20,7 @@ void InitDatabase3ds(Tk3dsDatabase** place)
     }
     if (!*place)
         *place = static_cast<Tk3dsDatabase*>(Alloc3ds("dbase3ds", 1, sizeof(Tk3dsDatabase)));
-    **place = {nullptr, true, true, true, nullptr, nullptr, nullptr};
+    **place = {nullptr, true, true, true, nullptr, nullptr, nullptr, nullptr};
 }
 
 void ReleaseDatabase3ds(Tk3dsDatabase** place)
@@ -27,6 +28,7 @@ void ReleaseDatabase3ds(Tk3dsDatabase** place)
     if (!place || !*place)
         return;
     Tk3dsDatabase* db = *place;
+    FreeFinishedObjects3ds(db);
     FreeChunkTree3ds(&db->root);
     FreeNamedChunkList3ds(&db->objectList);
     if (ErrorPending3ds())

@@ -10,6 +10,7 @@
 
 struct Tk3dsChunk;
 struct Tk3dsFile;
+struct Tk3dsFinishedObjects;
 
 struct Tk3dsDatabase
 {
@@ -20,6 +21,8 @@ struct Tk3dsDatabase
     Tk3dsNamedChunkList* objectList;
     Tk3dsNamedChunkList* materialList;
     Tk3dsNamedChunkList* nodeList;
+    // Named objects taken out of the tree as their bytes (Tk3dsFinishedObjects.h); owned, null when none.
+    Tk3dsFinishedObjects* finishedObjects;
 };
 
 // Kinds of database, by root tag.
@@ -42,6 +45,9 @@ void NewDatabase3ds(Tk3dsDatabase* db, int32_t kind);
 void LoadDatabase3ds(Tk3dsFile* file, Tk3dsDatabase* db);
 // Writes the tree to a file open for writing, patching every chunk size.
 void WriteDatabase3ds(Tk3dsFile* file, Tk3dsDatabase* db);
+// Writes the chunk and its subtree (not its siblings) at the position of the
+// file of the index, as WriteDatabase3ds writes each chunk.
+void WriteChunkTree3ds(Tk3dsChunk* chunk, uint8_t fileIndex);
 
 // Checks used by every database operation: raise 2, 5 or 6 and return false.
 bool CheckDatabase3ds(const Tk3dsDatabase* db);

@@ -6,6 +6,7 @@
 #include "vyksdk/formats/3ds/toolkit/Tk3dsChunkData.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsError.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsFileTable.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsFinishedObjects.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsHierarchy.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsPrimitives.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsRelease.h"
@@ -67,7 +68,16 @@ void LoadDatabase3ds(Tk3dsFile* file, Tk3dsDatabase* db)
 
 namespace {
 
-void Tk3dsDbWriteChunk(Tk3dsChunk* chunk, uint8_t fileIndex)
+// What the write of a database adds to its tree: the finished named objects'
+// bytes, written in the mesh section before its first chunk of the named
+// objects' rank or lower (where the objects stood).
+struct Tk3dsDbFinished
+{
+    const Tk3dsDatabase* db = nullptr;
+    const Tk3dsChunk* section = nullptr;
+};
+
+void Tk3dsDbWriteChunk(Tk3dsChunk* chunk, uint8_t fileIndex, const Tk3dsDbFinished& finished)
 {
     if (chunk->tag == Tk3dsChunkTag::NULL_CHUNK || chunk->tag == Tk3dsChunkTag::PARENT_NAME || ErrorPending3ds())
         return;
@@ -79,15 +89,25 @@ void Tk3dsDbWriteChunk(Tk3dsChunk* chunk, uint8_t fileIndex)
     // Loading moved another file; this one is only moved when it was read itself.
     if (chunk->readIndex == fileIndex)
         SeekCurrentFile3ds(start);
+    const bool holdsFinished = chunk == finished.section;
     // A chunk without data or children is its header alone: no patch needed.
-    if (!chunk->data && !chunk->children)
+    if (!chunk->data && !chunk->children && !holdsFinished)
         chunk->size = 6;
     StoreChunkHeader3ds(static_cast<uint32_t>(chunk->tag), chunk->size);
     StoreChunkData3ds(chunk);
+    bool finishedStored = !holdsFinished;
+    const int objectRank = ChunkOrder3ds(Tk3dsChunkTag::NAMED_OBJECT);
     // An extra-data entry's block holds its sub-chunks already.
     if (chunk->tag != Tk3dsChunkTag::XDATA_ENTRY)
-        for (Tk3dsChunk* child = chunk->children; child && !ErrorPending3ds(); child = child->sibling)
-            Tk3dsDbWriteChunk(child, fileIndex);
+        for (Tk3dsChunk* child = chunk->children; child && !ErrorPending3ds(); child = child->sibling) {
+            if (!finishedStored && ChunkOrder3ds(child->tag) <= objectRank) {
+                StoreFinishedObjects3ds(finished.db);
+                finishedStored = true;
+            }
+            Tk3dsDbWriteChunk(child, fileIndex, finished);
+        }
+    if (!finishedStored)
+        StoreFinishedObjects3ds(finished.db);
     if (ErrorPending3ds())
         return;
     SetCurrentFileByIndex3ds(fileIndex);
@@ -101,6 +121,12 @@ void Tk3dsDbWriteChunk(Tk3dsChunk* chunk, uint8_t fileIndex)
 }
 
 } // namespace
+
+void WriteChunkTree3ds(Tk3dsChunk* chunk, uint8_t fileIndex)
+{
+    if (chunk)
+        Tk3dsDbWriteChunk(chunk, fileIndex, {});
+}
 
 void WriteDatabase3ds(Tk3dsFile* file, Tk3dsDatabase* db)
 {
@@ -124,7 +150,8 @@ void WriteDatabase3ds(Tk3dsFile* file, Tk3dsDatabase* db)
         RaiseError3ds(kTk3dsErrWritingDatabase);
         return;
     }
-    Tk3dsDbWriteChunk(db->root, file->index);
+    const Tk3dsDbFinished finished{db, db->finishedObjects ? FindMeshSection3ds(db) : nullptr};
+    Tk3dsDbWriteChunk(db->root, file->index, finished);
     if (ErrorPending3ds())
         RaiseError3ds(kTk3dsErrWritingDatabase);
 }

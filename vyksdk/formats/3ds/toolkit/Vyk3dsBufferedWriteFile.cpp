@@ -10,6 +10,10 @@ constexpr size_t kFirstWindowBytes = size_t(64) << 10;
 constexpr size_t kWindowBytes = size_t(1) << 20;
 constexpr size_t kZeroBytes = 4096;
 
+// A window of the largest size, kept by the thread from one file for the
+// next: a file that fills it takes no fresh memory for it each time.
+thread_local std::unique_ptr<uint8_t[]> tKeptWindow;
+
 } // namespace
 
 Vyk3dsBufferedWriteFile::~Vyk3dsBufferedWriteFile()
@@ -31,6 +35,8 @@ bool Vyk3dsBufferedWriteFile::Close()
     if (!IsOpen())
         return true;
     const bool written = Flush() && !mFailed;
+    if (mCapacity == kWindowBytes)
+        tKeptWindow = std::move(mWindow);
     mWindow.reset();
     mCapacity = 0;
     const bool closed = VykFile::Close();
@@ -65,7 +71,10 @@ void Vyk3dsBufferedWriteFile::Grow(uint64_t needed)
     while (capacity < needed && capacity < kWindowBytes)
         capacity *= 2;
     capacity = std::min(capacity, kWindowBytes);
-    auto window = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    // A kept window serves at once in its full size.
+    if (tKeptWindow)
+        capacity = kWindowBytes;
+    auto window = tKeptWindow ? std::move(tKeptWindow) : std::make_unique_for_overwrite<uint8_t[]>(capacity);
     if (mSize > mWindowStart)
         std::memcpy(window.get(), mWindow.get(), static_cast<size_t>(mSize - mWindowStart));
     mWindow = std::move(window);
