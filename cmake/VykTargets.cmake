@@ -75,7 +75,8 @@ set(VYK_THREAD_EXIT_STEPS
   vyksdk/iocore/field/VykBinaryRecord.cpp
   vyksdk/iocore/field/VykCompression.cpp
   vyksdk/scene/animation/VykNodeTransform.cpp
-  vyksdk/formats/collada/VykColladaXmlTree.cpp)
+  vyksdk/formats/collada/VykColladaXmlTree.cpp
+  vyksdk/formats/3ds/toolkit/Vyk3dsBufferedWriteFile.cpp)
 foreach(_step ${VYK_STATIC_STEPS} ${VYK_THREAD_EXIT_STEPS})
   if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${_step})
     message(FATAL_ERROR "${_step} is listed as a start-up or thread-exit step but does not exist")
