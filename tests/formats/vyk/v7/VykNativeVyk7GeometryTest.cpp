@@ -1012,8 +1012,9 @@ TEST_F(NativeVyk7Records, AStrictReadRefusesAHierarchyWithACycleAndOnlyThat)
             std::string message;
             const int code = ImportWith(read, path, relaxed, &message);
             EXPECT_EQ(code != 0, c.refused && !relaxed) << message;
-            if (c.refused && !relaxed)
+            if (c.refused && !relaxed) {
                 EXPECT_NE(message.find("Cycle"), std::string::npos) << message;
+            }
             read->Destroy();
         }
     }
