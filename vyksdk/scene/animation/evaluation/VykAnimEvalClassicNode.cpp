@@ -335,20 +335,20 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
     // below, so that they are looked up once.
     bool animated[3] = {false, false, false};
     VykAnimCurveNode* firstNodes[3] = {nullptr, nullptr, nullptr};
-    bool haveFirst = false;
+    int firstLayer = -1;
     for (int i = 0; i < layerCount && !(animated[0] && animated[1] && animated[2]); ++i) {
         if (!counts(layers[i]))
             continue;
         VykAnimLayer* layer = layers[i].layer;
-        if (!haveFirst) {
+        if (firstLayer < 0) {
             CurveNodesOfLayer(state, node, trs, layer, firstNodes);
             for (int v = 0; v < 3; ++v)
                 animated[v] = firstNodes[v] != nullptr;
+            firstLayer = i;
         } else {
             for (int v = 0; v < 3; ++v)
                 animated[v] = animated[v] || HasCurveNodeInLayer(*trs[v], layer);
         }
-        haveFirst = true;
     }
     // A vector animated in some counted layer starts from zero, and scaling
     // from 1: the unit scale that layers above the first scale when the
@@ -357,12 +357,12 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
     VykVector4 t = animated[0] ? VykVector4(0.0, 0.0, 0.0, 1.0) : ReadVector(translation);
     VykVector4 r = animated[1] ? VykVector4(0.0, 0.0, 0.0, 1.0) : ReadVector(rotation);
     VykVector4 s = animated[2] ? VykVector4(1.0, 1.0, 1.0, 1.0) : ReadVector(scaling);
-    bool first = true;
-    for (int i = 0; i < layerCount; ++i) {
-        if (!counts(layers[i]))
+    // The layers from the first counted one on; its switches were read above.
+    for (int i = firstLayer; i >= 0 && i < layerCount; ++i) {
+        const bool first = i == firstLayer;
+        if (!first && !counts(layers[i]))
             continue;
         EvaluateTRSLayer(state, node, t, r, s, time, layers[i].layer, !first, first ? firstNodes : nullptr);
-        first = false;
     }
 
     // A limit record without a minimum or maximum enabled clamps nothing, so
