@@ -380,19 +380,23 @@ double VykAffineMatrix::GetEulerTolerance()
 VykAffineMatrix VykAffineMatrix::operator*(const VykAffineMatrix& b) const
 {
     const VykAffineMatrix& a = *this;
-    // Worked out in locals and stored row by row once all are known, so that
-    // the identity a new matrix starts from is never written out.
-    double m[4][3];
-    for (int r = 0; r < 4; ++r) {
-        for (int c = 0; c < 3; ++c)
-            m[r][c] = b[r][0] * a[0][c] + b[r][1] * a[1][c] + b[r][2] * a[2][c];
-    }
-    for (int c = 0; c < 3; ++c)
-        m[3][c] += a[3][c];
+    // Row r of the result is row r of b times a's rotation rows (plus a's
+    // translation for row 3), written out so that the compiler works on
+    // element pairs and stores each row once: the identity a new matrix
+    // starts from is never written out. Worked out in locals first: the
+    // compiler cannot tell that the result is not an operand.
+    const auto times = [&a](const VykDouble4& row, int c) {
+        return row[0] * a[0][c] + row[1] * a[1][c] + row[2] * a[2][c];
+    };
+    const double m00 = times(b[0], 0), m01 = times(b[0], 1), m02 = times(b[0], 2);
+    const double m10 = times(b[1], 0), m11 = times(b[1], 1), m12 = times(b[1], 2);
+    const double m20 = times(b[2], 0), m21 = times(b[2], 1), m22 = times(b[2], 2);
+    const double m30 = times(b[3], 0) + a[3][0], m31 = times(b[3], 1) + a[3][1], m32 = times(b[3], 2) + a[3][2];
     VykAffineMatrix result;
-    for (int r = 0; r < 3; ++r)
-        result[r] = VykDouble4(m[r][0], m[r][1], m[r][2], 0.0);
-    result[3] = VykDouble4(m[3][0], m[3][1], m[3][2], 1.0);
+    result[0] = VykDouble4(m00, m01, m02, 0.0);
+    result[1] = VykDouble4(m10, m11, m12, 0.0);
+    result[2] = VykDouble4(m20, m21, m22, 0.0);
+    result[3] = VykDouble4(m30, m31, m32, 1.0);
     return result;
 }
 

@@ -68,8 +68,9 @@ inline bool VykCopyPlainValue(void* target, const void* source, int type)
 
 // The conversion VykConvertValue makes of a source that replaces the whole
 // target as its bytes: a plain value (VykCopyPlainValue) into its own type,
-// an int into an enum (its 4 bytes, as enums hold ints) and a bool into a
-// bool (made 0 or 1). False, nothing done, for any other pair.
+// an int into an enum or an enum into an int (its 4 bytes, as enums hold
+// ints) and a bool into a bool (made 0 or 1). False, nothing done, for any
+// other pair.
 inline bool VykCopyWholeValue(void* target, int targetType, const void* source, int sourceType)
 {
     if (targetType == sourceType) {
@@ -81,7 +82,9 @@ inline bool VykCopyWholeValue(void* target, int targetType, const void* source, 
         std::memcpy(target, &byte, 1);
         return true;
     }
-    if (sourceType == eVykInt && (targetType == eVykEnum || targetType == eVykEnumM)) {
+    const bool enumSource = sourceType == eVykEnum || sourceType == eVykEnumM;
+    if ((sourceType == eVykInt && (targetType == eVykEnum || targetType == eVykEnumM)) ||
+        (enumSource && targetType == eVykInt)) {
         std::memcpy(target, source, 4);
         return true;
     }

@@ -763,9 +763,18 @@ void VykAnimCurveNode::UpdateEvaluationSlots()
     // does not change, though other managers' changes move the stamp.
     if (mSlotStamp != 0 && mSlotRoot == mChannelRoot.GetHandle() && VykConcurrentReads::Active())
         return;
-    mSlots.Clear();
-    for (VykProperty channel = mChannelRoot.GetChild(); channel.IsValid(); channel = channel.GetSibling())
-        mSlots.Add(EvaluationSlot{channel.GetHandle(), vyk_anim_curve_node_detail::CurveSource(channel, 0)});
+    // Written over the slots held: a stamp moved by changes elsewhere leaves
+    // the same channels, and the array keeps its block.
+    int count = 0;
+    for (VykProperty channel = mChannelRoot.GetChild(); channel.IsValid(); channel = channel.GetSibling(), ++count) {
+        const EvaluationSlot slot{channel.GetHandle(), vyk_anim_curve_node_detail::CurveSource(channel, 0)};
+        if (count < mSlots.GetCount())
+            mSlots[count] = slot;
+        else
+            mSlots.Add(slot);
+    }
+    while (mSlots.GetCount() > count)
+        mSlots.RemoveLast();
     mSlotStamp = stamp;
     mSlotRoot = mChannelRoot.GetHandle();
 }

@@ -122,7 +122,7 @@ void VykAnimEvalState::SetTime(const VykTime& time)
     vyk_anim_eval_state_detail::ForEach(mPropertyStates, [](VykPropertyEvalState* state) { state->valid = false; });
 }
 
-VykNodeEvalState* VykAnimEvalState::NewNodeRecord()
+VykNodeEvalState* VykAnimEvalState::NewNodeRecord(uint64_t id)
 {
     const size_t block = mNodeRecordsUsed / kNodeRecordBlock;
     VykNodeEvalState* record = nullptr;
@@ -131,7 +131,19 @@ VykNodeEvalState* VykAnimEvalState::NewNodeRecord()
         record = &mNodeStore.blocks.back()[0];
     } else {
         record = &mNodeStore.blocks[block][mNodeRecordsUsed % kNodeRecordBlock];
-        *record = VykNodeEvalState();
+        // A pass in the order of the one before the Reset gives each node the
+        // record it had: the graph lookups it holds stay, since they hold for
+        // their stamp (a unique id never passes to another node). The parent's
+        // record is looked up again: it may not be made yet.
+        VykNodeEvalState fresh;
+        if (id != 0 && record->nodeId == id) {
+            fresh.graphStamp = record->graphStamp;
+            fresh.parent = record->parent;
+            fresh.curveNodeLayer = record->curveNodeLayer;
+            for (int v = 0; v < 3; ++v)
+                fresh.curveNodes[v] = record->curveNodes[v];
+        }
+        *record = fresh;
     }
     record->order = static_cast<uint32_t>(mNodeRecordsUsed++);
     return record;
@@ -171,7 +183,7 @@ VykNodeEvalState* VykAnimEvalState::UseNodeRecord(const VykNode* node, uint64_t 
         state->order = static_cast<uint32_t>(mLastRecord);
     } else {
         try {
-            state = NewNodeRecord();
+            state = NewNodeRecord(id);
         } catch (...) {
             mNodeStore.table.Erase(node);
             throw;

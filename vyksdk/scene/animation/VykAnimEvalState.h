@@ -172,9 +172,9 @@ private:
     static void DeletePropertyState(VykPropertyEvalState* state);
     static void DeleteCurveNodeEntry(CurveNodeEntry* entry);
 
-    // A fresh record from the blocks: the next one unused since Reset, in a
-    // new block when every block is in use.
-    VykNodeEvalState* NewNodeRecord();
+    // A fresh record for the node of unique id id from the blocks: the next
+    // one unused since Reset, in a new block when every block is in use.
+    VykNodeEvalState* NewNodeRecord(uint64_t id);
 
     VykTime mTime = VykTime(VykTime::kInfinite);
     // The node records live in blocks of kNodeRecordBlock, handed out in

@@ -843,6 +843,49 @@ TEST_F(VykAnimEvalClassicTest, EvaluationFollowsGraphChangesBetweenCalls)
     curveNode->Evaluate(values, VykTime(time));
     EXPECT_EQ(values[1], 2.0);
     EXPECT_EQ(values[3], 5.0);
+    // And one taken away is no longer.
+    ASSERT_TRUE(curveNode->GetChannel(3).Destroy());
+    EXPECT_EQ(curveNode->GetEvaluatedChannelCount(), 3);
+}
+
+TEST_F(VykAnimEvalClassicTest, APassAfterAResetFollowsGraphChangesMadeInBetween)
+{
+    // Each pass evaluates the same nodes in the same order after a Reset, so
+    // that each node gets the record it had; a change made in between shows.
+    VykNode* holder = Node("holder");
+    SetTRS(holder, {100, 0, 0}, {0, 0, 90}, {1, 1, 1});
+    VykNode* node = Node("node", holder);
+    SetTRS(node, {0, 0, 0}, {0, 0, 0}, {2, 2, 2});
+    VykAnimStack* stack = Stack();
+    VykAnimLayer* base = Layer(stack, "base");
+    VykAnimLayer* other = Layer(stack, "other");
+    VykAnimCurveNode* curveNode = Animate(base, Prop(node, VykNodeProperty::LclTranslation), {1, 2, 3});
+    ASSERT_NE(curveNode, nullptr);
+    const Mat underHolder = Then({Scale(2, 2, 2), Move(1, 2, 3), Rot(2, 90), Move(100, 0, 0)});
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        Mat expected;
+    } const steps[] = {
+        {"as made", [] {}, underHolder},
+        {"nothing changed", [] {}, underHolder},
+        {"under the root", [&] { mScene->GetRootNode()->AddChild(node); }, Then(Scale(2, 2, 2), Move(1, 2, 3))},
+        {"the curve node in another layer",
+         [&] {
+             base->RemoveMember(curveNode);
+             other->AddMember(curveNode);
+         },
+         Then(Scale(2, 2, 2), Move(1, 2, 3))},
+        {"the curve node in no layer", [&] { other->RemoveMember(curveNode); }, Scale(2, 2, 2)},
+        {"back under the holder", [&] { holder->AddChild(node); }, Then({Scale(2, 2, 2), Rot(2, 90), Move(100, 0, 0)})},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        mEvaluator->Reset();
+        Global(holder);
+        EXPECT_TRUE(Near(step.expected, Global(node)));
+    }
 }
 
 TEST_F(VykAnimEvalClassicTest, AnimatingAnEvaluatedNodeTakesEffectAtTheSameTime)

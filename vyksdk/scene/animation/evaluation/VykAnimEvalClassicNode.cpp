@@ -326,49 +326,43 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
     const VykProperty& translation = properties[VykNodeProperty::LclTranslation];
     const VykProperty& rotation = properties[VykNodeProperty::LclRotation];
     const VykProperty& scaling = properties[VykNodeProperty::LclScaling];
-    VykVector4 t = ReadVector(translation);
-    VykVector4 r = ReadVector(rotation);
-    VykVector4 s = ReadVector(scaling);
-
-    if (stack && time.Get() != kStaticTime) {
-        int layerCount = 0;
-        const LayerSlot* layers = UseStackLayers(stack, layerCount);
-        auto counts = [](const LayerSlot& slot) { return slot.layer && slot.hasMembers && !slot.layer->GetMute(); };
-        // Each vector animated in some counted layer starts from zero, and
-        // scaling from 1: the unit scale that layers above the first scale
-        // when the first does not animate it (from zero it would stay zero).
-        // The first counted layer's curve nodes are kept for its evaluation
-        // below, so that they are looked up once.
-        bool animated[3] = {false, false, false};
-        const VykProperty* trs[3] = {&translation, &rotation, &scaling};
-        VykAnimCurveNode* firstNodes[3] = {nullptr, nullptr, nullptr};
-        bool haveFirst = false;
-        for (int i = 0; i < layerCount && !(animated[0] && animated[1] && animated[2]); ++i) {
-            if (!counts(layers[i]))
-                continue;
-            VykAnimLayer* layer = layers[i].layer;
-            if (!haveFirst) {
-                CurveNodesOfLayer(state, node, trs, layer, firstNodes);
-                for (int v = 0; v < 3; ++v)
-                    animated[v] = firstNodes[v] != nullptr;
-            } else {
-                for (int v = 0; v < 3; ++v)
-                    animated[v] = animated[v] || HasCurveNodeInLayer(*trs[v], layer);
-            }
-            haveFirst = true;
+    const VykProperty* trs[3] = {&translation, &rotation, &scaling};
+    const bool layered = stack && time.Get() != kStaticTime;
+    int layerCount = 0;
+    const LayerSlot* layers = layered ? UseStackLayers(stack, layerCount) : nullptr;
+    auto counts = [](const LayerSlot& slot) { return slot.layer && slot.hasMembers && !slot.layer->GetMute(); };
+    // The first counted layer's curve nodes are kept for its evaluation
+    // below, so that they are looked up once.
+    bool animated[3] = {false, false, false};
+    VykAnimCurveNode* firstNodes[3] = {nullptr, nullptr, nullptr};
+    int firstLayer = -1;
+    for (int i = 0; i < layerCount && !(animated[0] && animated[1] && animated[2]); ++i) {
+        if (!counts(layers[i]))
+            continue;
+        VykAnimLayer* layer = layers[i].layer;
+        if (firstLayer < 0) {
+            CurveNodesOfLayer(state, node, trs, layer, firstNodes);
+            for (int v = 0; v < 3; ++v)
+                animated[v] = firstNodes[v] != nullptr;
+            firstLayer = i;
+        } else {
+            for (int v = 0; v < 3; ++v)
+                animated[v] = animated[v] || HasCurveNodeInLayer(*trs[v], layer);
         }
-        VykVector4* vectors[3] = {&t, &r, &s};
-        for (int v = 0; v < 3; ++v) {
-            if (animated[v])
-                *vectors[v] = vectors[v] == &s ? VykVector4(1.0, 1.0, 1.0, 1.0) : VykVector4(0.0, 0.0, 0.0, 1.0);
-        }
-        bool first = true;
-        for (int i = 0; i < layerCount; ++i) {
-            if (!counts(layers[i]))
-                continue;
-            EvaluateTRSLayer(state, node, t, r, s, time, layers[i].layer, !first, first ? firstNodes : nullptr);
-            first = false;
-        }
+    }
+    // A vector animated in some counted layer starts from zero, and scaling
+    // from 1: the unit scale that layers above the first scale when the
+    // first does not animate it (from zero it would stay zero). The others
+    // start from the property's value, read only for them.
+    VykVector4 t = animated[0] ? VykVector4(0.0, 0.0, 0.0, 1.0) : ReadVector(translation);
+    VykVector4 r = animated[1] ? VykVector4(0.0, 0.0, 0.0, 1.0) : ReadVector(rotation);
+    VykVector4 s = animated[2] ? VykVector4(1.0, 1.0, 1.0, 1.0) : ReadVector(scaling);
+    // The layers from the first counted one on; its switches were read above.
+    for (int i = firstLayer; i >= 0 && i < layerCount; ++i) {
+        const bool first = i == firstLayer;
+        if (!first && !counts(layers[i]))
+            continue;
+        EvaluateTRSLayer(state, node, t, r, s, time, layers[i].layer, !first, first ? firstNodes : nullptr);
     }
 
     // A limit record without a minimum or maximum enabled clamps nothing, so
