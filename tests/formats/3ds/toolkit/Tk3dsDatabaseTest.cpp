@@ -2,6 +2,8 @@
 #include "tests/formats/3ds/toolkit/Tk3dsFullMesh.h"
 #include "tests/formats/3ds/toolkit/Tk3dsPeerReader.h"
 #include "tests/formats/3ds/toolkit/Tk3dsTestFile.h"
+#include "tests/support/VykChildProcess.h"
+#include "tests/support/VykFileSizeLimit.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsCamera.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsChunk.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsChunkCatalogue.h"
@@ -270,6 +272,45 @@ TEST(Tk3dsDatabaseTest, FinishedNamedObjectsAreWrittenWhereTheyStood)
         for (int finishAt : {1, 2, 3})
             EXPECT_EQ(written(finishAt), whole) << "finished at step " << finishAt;
     }
+}
+
+TEST(Tk3dsDatabaseTest, FinishedNamedObjectsKeepTheirBytesWithOrWithoutATemporaryFile)
+{
+    // The bytes go to an unnamed temporary file, or stay in memory where the
+    // temporary folder is missing: the file written is the same.
+    const std::string original = ReadAll(std::string(VYK_TEST_DATA_DIR) + "/3ds/cube_with_diffuse_texture.3DS");
+    ASSERT_FALSE(original.empty());
+    for (const bool folderMissing : {false, true}) {
+        SCOPED_TRACE(folderMissing ? "no temporary folder" : "temporary folder");
+        const std::string failure = VykRunInChild(
+            [&]() -> std::string {
+                Tk3dsLoaded loaded(original);
+                if (folderMissing)
+                    setenv("TMPDIR", "/nonexistent/vyk-3ds-finished", 1);
+                FinishNamedObjects3ds(loaded.Db());
+                if (ErrorPending3ds())
+                    return std::string("finishing failed: ") + LastErrorText3ds();
+                return loaded.Written() == original ? "" : "the written file differs";
+            },
+            false);
+        EXPECT_EQ(failure, "");
+    }
+}
+
+TEST(Tk3dsDatabaseTest, ARefusedWriteOfFinishedObjectsIsAWriteError)
+{
+    const std::string original = ReadAll(std::string(VYK_TEST_DATA_DIR) + "/3ds/cube_with_diffuse_texture.3DS");
+    ASSERT_FALSE(original.empty());
+    Tk3dsLoaded loaded(original);
+    {
+        // Smaller than the objects' bytes: the temporary file refuses them.
+        VykFileSizeLimit lowered(16);
+        ASSERT_TRUE(lowered.IsSet());
+        FinishNamedObjects3ds(loaded.Db());
+    }
+    EXPECT_TRUE(ErrorPending3ds());
+    EXPECT_EQ(LastError3ds(), kTk3dsErrWritingFile);
+    ResetErrors3ds();
 }
 
 TEST(Tk3dsDatabaseTest, ListsInOneWalkMatchTheByIndexLookups)
