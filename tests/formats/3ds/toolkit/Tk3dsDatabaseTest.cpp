@@ -297,20 +297,23 @@ TEST(Tk3dsDatabaseTest, FinishedNamedObjectsKeepTheirBytesWithOrWithoutATemporar
     }
 }
 
-TEST(Tk3dsDatabaseTest, ARefusedWriteOfFinishedObjectsIsAWriteError)
+TEST(Tk3dsDatabaseTest, FinishedObjectsTheTemporaryFileRefusesStayInMemory)
 {
+    // A full disk under the temporary folder costs the export nothing: the
+    // bytes the file refused are kept in memory after those it took.
     const std::string original = ReadAll(std::string(VYK_TEST_DATA_DIR) + "/3ds/cube_with_diffuse_texture.3DS");
     ASSERT_FALSE(original.empty());
-    Tk3dsLoaded loaded(original);
-    {
-        // Smaller than the objects' bytes: the temporary file refuses them.
-        VykFileSizeLimit lowered(16);
-        ASSERT_TRUE(lowered.IsSet());
-        FinishNamedObjects3ds(loaded.Db());
+    for (const long limit : {0L, 16L}) {
+        SCOPED_TRACE(limit);
+        Tk3dsLoaded loaded(original);
+        {
+            VykFileSizeLimit lowered(limit);
+            ASSERT_TRUE(lowered.IsSet());
+            FinishNamedObjects3ds(loaded.Db());
+        }
+        ASSERT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
+        EXPECT_EQ(loaded.Written(), original);
     }
-    EXPECT_TRUE(ErrorPending3ds());
-    EXPECT_EQ(LastError3ds(), kTk3dsErrWritingFile);
-    ResetErrors3ds();
 }
 
 TEST(Tk3dsDatabaseTest, ListsInOneWalkMatchTheByIndexLookups)

@@ -18,62 +18,64 @@
 
 namespace {
 
-// Where no temporary file can be made, the objects' bytes gather in heap
-// blocks of one size, small enough for the heap to hand them out again to
-// the next export (larger ones would each be a mapping of their own).
+// Where no temporary file can be made, or it takes no more, the objects'
+// bytes gather in heap blocks of one size, small enough for the heap to hand
+// them out again to the next export (larger ones would each be a mapping of
+// their own).
 constexpr size_t kBlockBytes = size_t(64) << 10;
 // The room an object's bytes start with; the sink grows for a larger one.
 constexpr size_t kFirstSinkBytes = size_t(16) << 10;
-
-struct Tk3dsFinishedBlock
-{
-    struct Free
-    {
-        void operator()(uint8_t* bytes) const { VykFree(bytes); }
-    };
-    std::unique_ptr<uint8_t[], Free> bytes;
-    size_t size = 0;
-};
 
 } // namespace
 
 struct Tk3dsFinishedObjects
 {
+    struct Block
+    {
+        struct Free
+        {
+            void operator()(uint8_t* bytes) const { VykFree(bytes); }
+        };
+        std::unique_ptr<uint8_t[], Free> bytes;
+        size_t size = 0;
+    };
+
     // The objects' bytes in put order, in an unnamed temporary file: the
     // memory an export takes stays the same whatever the number of its
     // objects, and nothing is left behind whatever ends the process.
     int spool = -1;
-    // The same in heap blocks, where no temporary file could be made.
-    std::vector<Tk3dsFinishedBlock> blocks;
+    // Set when the temporary file refused bytes (its disk is full, say): it
+    // keeps what it took, and the bytes after them go to the heap blocks.
+    bool spoolFull = false;
+    // The bytes after the temporary file's, or all of them where no
+    // temporary file could be made.
+    std::vector<Block> blocks;
     // The memory file each object is written into, registered in the file table.
     Tk3dsFile* sink = nullptr;
 };
 
 namespace {
 
-// Appends size bytes to the finished objects; a refused write raises the error.
+// Appends size bytes to the finished objects: to the temporary file while it
+// takes them, else to the heap blocks.
 void Keep(Tk3dsFinishedObjects& finished, const uint8_t* bytes, size_t size)
 {
-    if (finished.spool >= 0) {
-        for (size_t done = 0; done < size;) {
-            const int64_t moved =
-                VykPlatformWriteDescriptor(finished.spool, bytes + done, static_cast<int64_t>(size - done));
-            if (moved <= 0) {
-                RaiseError3ds(kTk3dsErrWritingFile);
-                return;
-            }
-            done += static_cast<size_t>(moved);
-        }
-        return;
-    }
     size_t done = 0;
+    while (finished.spool >= 0 && !finished.spoolFull && done < size) {
+        const int64_t moved =
+            VykPlatformWriteDescriptor(finished.spool, bytes + done, static_cast<int64_t>(size - done));
+        if (moved <= 0)
+            finished.spoolFull = true;
+        else
+            done += static_cast<size_t>(moved);
+    }
     while (done < size) {
         if (finished.blocks.empty() || finished.blocks.back().size == kBlockBytes) {
-            Tk3dsFinishedBlock block;
+            Tk3dsFinishedObjects::Block block;
             block.bytes.reset(static_cast<uint8_t*>(VykMalloc(kBlockBytes)));
             finished.blocks.push_back(std::move(block));
         }
-        Tk3dsFinishedBlock& block = finished.blocks.back();
+        Tk3dsFinishedObjects::Block& block = finished.blocks.back();
         const size_t count = std::min(size - done, kBlockBytes - block.size);
         std::memcpy(block.bytes.get() + block.size, bytes + done, count);
         block.size += count;
@@ -182,11 +184,9 @@ void StoreFinishedObjects3ds(const Tk3dsDatabase* db)
 {
     if (!db || !db->finishedObjects)
         return;
-    if (db->finishedObjects->spool >= 0) {
+    if (db->finishedObjects->spool >= 0)
         StoreSpool(db->finishedObjects->spool);
-        return;
-    }
-    for (const Tk3dsFinishedBlock& block : db->finishedObjects->blocks)
+    for (const Tk3dsFinishedObjects::Block& block : db->finishedObjects->blocks)
         if (block.size > 0 && !ErrorPending3ds())
             StoreBytes3ds(static_cast<uint32_t>(block.size), block.bytes.get());
 }
