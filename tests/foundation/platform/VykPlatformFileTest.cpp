@@ -1,11 +1,13 @@
 #include "vyksdk/foundation/platform/VykPlatformFile.h"
 
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +38,17 @@ TEST(PlatformFile, AccessFollowsTheEntrysPermissions)
 // A regular file whose size at the open says nothing of its bytes (the
 // system's status files show size 0): the block grows as bytes arrive, and
 // the bound still holds while it grows.
+TEST(PlatformFile, AnAnonymousFileIsNamelessAndNotPassedToStartedPrograms)
+{
+    const int fd = VykPlatformCreateAnonymousFile(nullptr, "anonymous");
+    ASSERT_GE(fd, 0);
+    struct stat status = {};
+    ASSERT_EQ(fstat(fd, &status), 0);
+    EXPECT_EQ(status.st_nlink, 0u);
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    EXPECT_TRUE(VykPlatformCloseDescriptor(fd));
+}
+
 TEST(PlatformFile, ReadRegularFileGrowsPastTheSizeAtTheOpen)
 {
     struct stat s = {};

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <cstring>
 #include <pthread.h>
@@ -107,7 +108,8 @@ int VykPlatformCreateAnonymousFile(const char* folder, const char* prefix)
     FILE* file = VykPlatformCreateTempFile(folder, prefix, &path);
     if (!file)
         return -1;
-    const int fd = dup(VykPlatformStreamDescriptor(file));
+    // The copy, like the original, is not passed on to programs the process starts.
+    const int fd = fcntl(VykPlatformStreamDescriptor(file), F_DUPFD_CLOEXEC, 0);
     fclose(file);
     if (path) {
         unlink(path);

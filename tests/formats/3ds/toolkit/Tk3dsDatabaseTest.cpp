@@ -2,6 +2,8 @@
 #include "tests/formats/3ds/toolkit/Tk3dsFullMesh.h"
 #include "tests/formats/3ds/toolkit/Tk3dsPeerReader.h"
 #include "tests/formats/3ds/toolkit/Tk3dsTestFile.h"
+#include "tests/support/VykChildProcess.h"
+#include "tests/support/VykFileSizeLimit.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsCamera.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsChunk.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsChunkCatalogue.h"
@@ -269,6 +271,48 @@ TEST(Tk3dsDatabaseTest, FinishedNamedObjectsAreWrittenWhereTheyStood)
         EXPECT_GT(whole.size(), original.size());
         for (int finishAt : {1, 2, 3})
             EXPECT_EQ(written(finishAt), whole) << "finished at step " << finishAt;
+    }
+}
+
+TEST(Tk3dsDatabaseTest, FinishedNamedObjectsKeepTheirBytesWithOrWithoutATemporaryFile)
+{
+    // The bytes go to an unnamed temporary file, or stay in memory where the
+    // temporary folder is missing: the file written is the same.
+    const std::string original = ReadAll(std::string(VYK_TEST_DATA_DIR) + "/3ds/cube_with_diffuse_texture.3DS");
+    ASSERT_FALSE(original.empty());
+    for (const bool folderMissing : {false, true}) {
+        SCOPED_TRACE(folderMissing ? "no temporary folder" : "temporary folder");
+        const std::string failure = VykRunInChild(
+            [&]() -> std::string {
+                Tk3dsLoaded loaded(original);
+                if (folderMissing)
+                    setenv("TMPDIR", "/nonexistent/vyk-3ds-finished", 1);
+                FinishNamedObjects3ds(loaded.Db());
+                if (ErrorPending3ds())
+                    return std::string("finishing failed: ") + LastErrorText3ds();
+                return loaded.Written() == original ? "" : "the written file differs";
+            },
+            false);
+        EXPECT_EQ(failure, "");
+    }
+}
+
+TEST(Tk3dsDatabaseTest, FinishedObjectsTheTemporaryFileRefusesStayInMemory)
+{
+    // A full disk under the temporary folder costs the export nothing: the
+    // bytes the file refused are kept in memory after those it took.
+    const std::string original = ReadAll(std::string(VYK_TEST_DATA_DIR) + "/3ds/cube_with_diffuse_texture.3DS");
+    ASSERT_FALSE(original.empty());
+    for (const long limit : {0L, 16L}) {
+        SCOPED_TRACE(limit);
+        Tk3dsLoaded loaded(original);
+        {
+            VykFileSizeLimit lowered(limit);
+            ASSERT_TRUE(lowered.IsSet());
+            FinishNamedObjects3ds(loaded.Db());
+        }
+        ASSERT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
+        EXPECT_EQ(loaded.Written(), original);
     }
 }
 

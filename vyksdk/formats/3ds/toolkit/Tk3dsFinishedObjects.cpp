@@ -7,6 +7,7 @@
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMemory.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsPrimitives.h"
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 #include "vyksdk/iocore/field/VykMemoryFile.h"
 
 #include <algorithm>
@@ -17,50 +18,87 @@
 
 namespace {
 
-// The objects' bytes gather in heap blocks of one size, small enough for the
-// heap to hand them out again to the next export (larger ones would each be
-// a mapping of their own, faulted in afresh every time).
+// Where no temporary file can be made, or it takes no more, the objects'
+// bytes gather in heap blocks of one size, small enough for the heap to hand
+// them out again to the next export (larger ones would each be a mapping of
+// their own).
 constexpr size_t kBlockBytes = size_t(64) << 10;
 // The room an object's bytes start with; the sink grows for a larger one.
 constexpr size_t kFirstSinkBytes = size_t(16) << 10;
-
-struct Tk3dsFinishedBlock
-{
-    struct Free
-    {
-        void operator()(uint8_t* bytes) const { VykFree(bytes); }
-    };
-    std::unique_ptr<uint8_t[], Free> bytes;
-    size_t size = 0;
-};
 
 } // namespace
 
 struct Tk3dsFinishedObjects
 {
-    // The objects' bytes in put order.
-    std::vector<Tk3dsFinishedBlock> blocks;
+    struct Block
+    {
+        struct Free
+        {
+            void operator()(uint8_t* bytes) const { VykFree(bytes); }
+        };
+        std::unique_ptr<uint8_t[], Free> bytes;
+        size_t size = 0;
+    };
+
+    // The objects' bytes in put order, in an unnamed temporary file: the
+    // memory an export takes stays the same whatever the number of its
+    // objects, and nothing is left behind whatever ends the process.
+    int spool = -1;
+    // Set when the temporary file refused bytes (its disk is full, say): it
+    // keeps what it took, and the bytes after them go to the heap blocks.
+    bool spoolFull = false;
+    // The bytes after the temporary file's, or all of them where no
+    // temporary file could be made.
+    std::vector<Block> blocks;
     // The memory file each object is written into, registered in the file table.
     Tk3dsFile* sink = nullptr;
 };
 
 namespace {
 
-// Appends size bytes to the finished objects' blocks.
+// Appends size bytes to the finished objects: to the temporary file while it
+// takes them, else to the heap blocks.
 void Keep(Tk3dsFinishedObjects& finished, const uint8_t* bytes, size_t size)
 {
     size_t done = 0;
+    while (finished.spool >= 0 && !finished.spoolFull && done < size) {
+        const int64_t moved =
+            VykPlatformWriteDescriptor(finished.spool, bytes + done, static_cast<int64_t>(size - done));
+        if (moved <= 0)
+            finished.spoolFull = true;
+        else
+            done += static_cast<size_t>(moved);
+    }
     while (done < size) {
         if (finished.blocks.empty() || finished.blocks.back().size == kBlockBytes) {
-            Tk3dsFinishedBlock block;
+            Tk3dsFinishedObjects::Block block;
             block.bytes.reset(static_cast<uint8_t*>(VykMalloc(kBlockBytes)));
             finished.blocks.push_back(std::move(block));
         }
-        Tk3dsFinishedBlock& block = finished.blocks.back();
+        Tk3dsFinishedObjects::Block& block = finished.blocks.back();
         const size_t count = std::min(size - done, kBlockBytes - block.size);
         std::memcpy(block.bytes.get() + block.size, bytes + done, count);
         block.size += count;
         done += count;
+    }
+}
+
+// Writes the spooled bytes at the current file's position, through a buffer
+// of one heap block.
+void StoreSpool(int spool)
+{
+    if (!VykPlatformSeekDescriptor(spool, 0)) {
+        RaiseError3ds(kTk3dsErrReadingFile);
+        return;
+    }
+    const std::unique_ptr<uint8_t[]> buffer = std::make_unique_for_overwrite<uint8_t[]>(kBlockBytes);
+    while (!ErrorPending3ds()) {
+        const int64_t read = VykPlatformReadDescriptor(spool, buffer.get(), static_cast<int64_t>(kBlockBytes));
+        if (read < 0)
+            RaiseError3ds(kTk3dsErrReadingFile);
+        if (read <= 0)
+            return;
+        StoreBytes3ds(static_cast<uint32_t>(read), buffer.get());
     }
 }
 
@@ -83,6 +121,7 @@ Tk3dsFinishedObjects* FinishedOf(Tk3dsDatabase* db)
     stream->OpenBuffer(VykMalloc(kFirstSinkBytes), 0);
     db->finishedObjects = new Tk3dsFinishedObjects();
     db->finishedObjects->sink = sink;
+    db->finishedObjects->spool = VykPlatformCreateAnonymousFile(nullptr, ".vyk-3ds-");
     return db->finishedObjects;
 }
 
@@ -118,19 +157,21 @@ void FinishNamedObjects3ds(Tk3dsDatabase* db)
             object = next;
             continue;
         }
-        sink->Truncate(0);
         WriteChunkTree3ds(object, finished->sink->index);
         if (ErrorPending3ds())
             break;
-        void* written = nullptr;
-        int64_t size = 0;
-        sink->GetMemoryBuffer(&written, &size);
-        Keep(*finished, static_cast<const uint8_t*>(written), static_cast<size_t>(size));
         *link = next;
         object->sibling = nullptr;
         FreeChunkTree3ds(&object);
         object = next;
     }
+    // The objects' bytes are kept in one piece.
+    void* written = nullptr;
+    int64_t size = 0;
+    sink->GetMemoryBuffer(&written, &size);
+    if (!ErrorPending3ds())
+        Keep(*finished, static_cast<const uint8_t*>(written), static_cast<size_t>(size));
+    sink->Truncate(0);
     // The insertion hint and the name list may name freed objects; the next
     // named object is linked behind the last chunk before them.
     section->orderHint = kept;
@@ -143,7 +184,9 @@ void StoreFinishedObjects3ds(const Tk3dsDatabase* db)
 {
     if (!db || !db->finishedObjects)
         return;
-    for (const Tk3dsFinishedBlock& block : db->finishedObjects->blocks)
+    if (db->finishedObjects->spool >= 0)
+        StoreSpool(db->finishedObjects->spool);
+    for (const Tk3dsFinishedObjects::Block& block : db->finishedObjects->blocks)
         if (block.size > 0 && !ErrorPending3ds())
             StoreBytes3ds(static_cast<uint32_t>(block.size), block.bytes.get());
 }
@@ -157,6 +200,8 @@ void FreeFinishedObjects3ds(Tk3dsDatabase* db)
     db->finishedObjects->sink->stream->GetMemoryBuffer(&block, nullptr);
     CloseFile3ds(db->finishedObjects->sink);
     VykFree(block);
+    if (db->finishedObjects->spool >= 0)
+        VykPlatformCloseDescriptor(db->finishedObjects->spool);
     delete db->finishedObjects;
     db->finishedObjects = nullptr;
 }

@@ -1,7 +1,8 @@
 // Named objects a writer is done with, kept as their bytes in the file in
 // place of their chunk trees: a database that a scene of many objects is put
-// into holds its objects' bytes (a few large blocks) until it is written,
-// not a tree of chunks, records and arrays per object.
+// into holds its objects' bytes until it is written, in an unnamed temporary
+// file (in heap blocks where none can be made), not a tree of chunks, records
+// and arrays per object in memory.
 #pragma once
 
 struct Tk3dsDatabase;
