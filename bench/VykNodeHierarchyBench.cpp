@@ -3,7 +3,9 @@
 // subtree of three nodes, back and forth between the chain's last node and
 // the one above it. The figure at depth 10 is the floor the deeper figures
 // compare with. Beside them, the building of a whole chain one node at a time
-// under the last one, the way readers build skeletons.
+// under the last one, the way readers build skeletons. Last, the walk over
+// every child of a wide parent by index, the way writers and evaluators list
+// a node's children.
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
@@ -74,5 +76,25 @@ void BuildChain(benchmark::State& state)
     }
 }
 BENCHMARK(BuildChain)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+// One pass asks a parent with the given number of children for each of them
+// by index; the figure per call is the time over items_per_second.
+void GetEveryChild(benchmark::State& state)
+{
+    VykManager* manager = VykManager::Create();
+    VykScene* scene = VykScene::Create(manager, "scene");
+    VykNode* parent = scene->GetRootNode();
+    const int children = static_cast<int>(state.range(0));
+    for (int i = 0; i < children; ++i)
+        parent->AddChild(VykNode::Create(static_cast<VykObject*>(scene), "child"));
+    for (auto _ : state) {
+        const int count = parent->GetChildCount();
+        for (int i = 0; i < count; ++i)
+            benchmark::DoNotOptimize(parent->GetChild(i));
+    }
+    state.SetItemsProcessed(state.iterations() * children);
+    manager->Destroy();
+}
+BENCHMARK(GetEveryChild)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 } // namespace vyk_node_hierarchy_bench

@@ -70,8 +70,9 @@ VykObject* VykRootObjectAt(const VykObject* object, VykRootSide side, const VykC
         return nullptr;
     // The first entries are read as they stand: the usual answer (a node's
     // first attribute, an attribute's first node) sits among them. Whether
-    // the class lists objects at all is asked of an answer only.
-    const int read = count < kReadEntries ? count : kReadEntries;
+    // the class lists objects at all is asked of an answer only. An index
+    // past them cannot be found among them: the query answers at once.
+    const int read = index >= kReadEntries ? 0 : count < kReadEntries ? count : kReadEntries;
     VykConnectionEntries::Cursor entry(*entries);
     for (int i = 0, skip = index; i < read; ++i, entry.Next()) {
         VykObject* owner = OwnerOfClass(*entry, classId);

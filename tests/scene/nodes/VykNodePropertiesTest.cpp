@@ -764,4 +764,55 @@ TEST_F(VykNodePropertiesTest, ReadQuaternionModeReachesTheRotationCurveNodeOfEve
     EXPECT_EQ(loose->GetQuaternionInterpolation(0), 2);
 }
 
+// The values handed to a writer are those the node's properties read, row
+// by row, for rows the node holds a value of its own for and rows it reads
+// from its class, before and after the class changes its value.
+TEST_F(VykNodePropertiesTest, CollectedValuesFollowTheNodeAndItsClass)
+{
+    VykNode* owning = NewNode("owning");
+    ASSERT_TRUE(owning->FindProperty("ScalingMax").Set(VykDouble3(2, 3, 4)));
+    ASSERT_TRUE(owning->FindProperty("RotationMinX").Set(true));
+    ASSERT_TRUE(owning->FindProperty("RotationOrder").SetInt(4));
+    struct Step {
+        const char* what;
+        const char* property;
+        VykDouble3 vector;
+        int32_t integer;
+    };
+    const Step steps[] = {{"as defined", nullptr, {}, 0},
+                          {"the class pivot moved", "RotationPivot", {7, 8, 9}, 0},
+                          {"the class scaling maximum changed", "ScalingMax", {5, 5, 5}, 0},
+                          {"the class rotation order changed", "RotationOrder", {}, 2},
+                          {"the class limit switched on", "TranslationActive", {}, 1}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.property) {
+            VykProperty classProperty = owning->GetClassRootProperty().Find(step.property);
+            ASSERT_TRUE(classProperty.IsValid());
+            const int type = classProperty.GetPropertyType();
+            ASSERT_TRUE(type == eVykDouble3 ? classProperty.Set(step.vector)
+                        : type == eVykBool  ? classProperty.Set(step.integer != 0)
+                                            : classProperty.SetInt(step.integer));
+        }
+        for (VykNode* node : {NewNode("fresh"), owning}) {
+            std::vector<std::pair<VykProperty, VykDouble3>> values;
+            node->GetNodeProperties().CollectPivotAndLimitValues(node->GetPivots(), values);
+            EXPECT_EQ(values.size(), 39u);
+            for (const auto& [property, value] : values) {
+                SCOPED_TRACE(property.GetName());
+                switch (property.GetPropertyType()) {
+                case eVykDouble3: {
+                    const VykDouble3 held = property.GetDouble3();
+                    for (int axis = 0; axis < 3; ++axis)
+                        EXPECT_EQ(value[axis], held[axis]) << "axis " << axis;
+                    break;
+                }
+                case eVykBool: EXPECT_EQ(value[0], property.GetBool() ? 1.0 : 0.0); break;
+                default: EXPECT_EQ(value[0], property.GetInt()); break;
+                }
+            }
+        }
+    }
+}
+
 } // namespace vyk_node_properties_test

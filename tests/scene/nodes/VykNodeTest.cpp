@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -296,6 +297,100 @@ TEST_F(VykNodeTest, CountsChildrenAndRemovesThem)
     EXPECT_EQ(root->GetChildCount(true), 0);
     EXPECT_EQ(child->GetParent(), nullptr);
     EXPECT_EQ(grandchild->GetParent(), child);
+}
+
+// A wide parent's children by index follow every change of its sources:
+// each step changes them, then every index is asked again (the later ones
+// past the first entries, which are read differently), with the sources
+// that are not nodes sitting among the children.
+TEST_F(VykNodeTest, ChildrenByIndexFollowEveryChangeOfAWideParent)
+{
+    constexpr int kChildren = 40;
+    VykNode* parent = Node("parent");
+    VykNode* other = Node("other");
+    std::vector<VykNode*> expected;
+    for (int i = 0; i < kChildren; ++i) {
+        if (i == 10)
+            ASSERT_TRUE(parent->AddNodeAttribute(Attribute("attribute")));
+        if (i == 25)
+            parent->AddMaterial(VykSurfaceMaterial::Create(mManager, "material"));
+        expected.push_back(Node(("child" + std::to_string(i)).c_str()));
+        ASSERT_TRUE(parent->AddChild(expected.back()));
+    }
+    const auto erase = [&](VykNode* node) { expected.erase(std::find(expected.begin(), expected.end(), node)); };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"as built", [] {}},
+        {"a child among the first removed",
+         [&] {
+             VykNode* gone = expected[3];
+             parent->RemoveChild(gone);
+             erase(gone);
+         }},
+        {"a child past the first added again moves to the end",
+         [&] {
+             VykNode* moved = expected[30];
+             ASSERT_TRUE(parent->AddChild(moved));
+             erase(moved);
+             expected.push_back(moved);
+         }},
+        {"a first child added again moves to the end",
+         [&] {
+             VykNode* moved = expected[0];
+             ASSERT_TRUE(parent->AddChild(moved));
+             erase(moved);
+             expected.push_back(moved);
+         }},
+        {"a child taken by another parent",
+         [&] {
+             VykNode* taken = expected[20];
+             ASSERT_TRUE(other->AddChild(taken));
+             erase(taken);
+         }},
+        {"a child destroyed",
+         [&] {
+             VykNode* gone = expected[17];
+             erase(gone);
+             gone->Destroy();
+         }},
+        {"a new child",
+         [&] {
+             expected.push_back(Node("late"));
+             ASSERT_TRUE(parent->AddChild(expected.back()));
+         }},
+        {"the last child removed",
+         [&] {
+             VykNode* gone = expected.back();
+             parent->RemoveChild(gone);
+             erase(gone);
+         }},
+        {"all but two children removed",
+         [&] {
+             while (expected.size() > 2) {
+                 parent->RemoveChild(expected.front());
+                 expected.erase(expected.begin());
+             }
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const int count = static_cast<int>(expected.size());
+        ASSERT_EQ(parent->GetChildCount(), count);
+        // From the last index down, then up: the answers do not depend on
+        // the order they are asked in.
+        for (int i = count - 1; i >= 0; --i)
+            EXPECT_EQ(parent->GetChild(i), expected[size_t(i)]) << i;
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(static_cast<const VykNode*>(parent)->GetChild(i), expected[size_t(i)]) << i;
+        for (const int outside : {-1, count, count + 1, kChildren + 10})
+            EXPECT_EQ(parent->GetChild(outside), nullptr) << outside;
+        EXPECT_EQ(parent->GetNodeAttributeCount(), 1);
+        EXPECT_EQ(parent->GetMaterialCount(), 1);
+    }
 }
 
 TEST_F(VykNodeTest, FindsDescendantsByNameDepthFirst)

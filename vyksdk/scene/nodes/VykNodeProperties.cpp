@@ -291,14 +291,40 @@ bool EqualsRowDefault(const VykNodePropertyRow& row, const double (&value)[3])
     return value[0] == row.value[0];
 }
 
-// What one class page tells the node writes, as last found on this thread
-// for a class page at a write stamp (no two pages share one) and a shared id
-// table: the rows whose value it holds at the table's default, and the ids
-// of the rows UpdatePropertiesFromPivotsAndLimits does not write.
-struct ClassDefaults {
+// The class root page a node page reads through a shared id table; null
+// for any other page.
+VykPropertyPage* ClassRootPage(const VykPropertyPage* nodePage, const int32_t* sharedIds)
+{
+    VykPropertyPage* classPage = nodePage ? nodePage->GetInstancedFrom() : nullptr;
+    return classPage && !classPage->GetInstancedFrom() && sharedIds ? classPage : nullptr;
+}
+
+// The class page, its write stamp (no two pages share one) and the shared id
+// table that what a thread keeps of a class page was found for.
+struct ClassPageState {
     const VykPropertyPage* page = nullptr;
     uint64_t stamp = 0;
     const int32_t* ids = nullptr;
+
+    // False when the state is that of the page and table already; else
+    // takes theirs, for the caller to find its answers again.
+    bool Renew(const VykPropertyPage* classPage, const int32_t* sharedIds)
+    {
+        if (page == classPage && stamp == classPage->GetWriteStamp() && ids == sharedIds)
+            return false;
+        page = classPage;
+        stamp = classPage->GetWriteStamp();
+        ids = sharedIds;
+        return true;
+    }
+};
+
+// What one class page tells the node writes, as last found on this thread
+// for a class page state: the rows whose value it holds at the table's
+// default, and the ids of the rows UpdatePropertiesFromPivotsAndLimits does
+// not write.
+struct ClassDefaults {
+    ClassPageState state;
     uint64_t rows[2] = {0, 0};
     // Whether every row UpdatePropertiesFromPivotsAndLimits writes is at its default.
     bool allUpdatedAtDefault = false;
@@ -339,15 +365,12 @@ bool IsUpdatedRow(int row)
 const ClassDefaults* FindClassDefaults(const VykPropertyPage* nodePage, const int32_t* sharedIds)
 {
     static_assert(kVykNodePropertyCount <= 128, "two words of row bits");
-    const VykPropertyPage* classPage = nodePage ? nodePage->GetInstancedFrom() : nullptr;
-    if (!classPage || classPage->GetInstancedFrom() || !sharedIds)
+    const VykPropertyPage* classPage = ClassRootPage(nodePage, sharedIds);
+    if (!classPage)
         return nullptr;
     thread_local ClassDefaults known;
-    if (known.page == classPage && known.stamp == classPage->GetWriteStamp() && known.ids == sharedIds)
+    if (!known.state.Renew(classPage, sharedIds))
         return &known;
-    known.page = classPage;
-    known.stamp = classPage->GetWriteStamp();
-    known.ids = sharedIds;
     known.rows[0] = known.rows[1] = 0;
     known.allUpdatedAtDefault = true;
     known.notUpdatedCount = 0;
@@ -404,6 +427,58 @@ bool WriteRestoresOwnValue(const VykProperty& property, const TypedValue& value)
     const VykPropertyPage* from = page->GetInstancedFrom();
     const VykPropertyValue* inherited = from ? from->FindValue(handle.GetId()) : nullptr;
     return !inherited || !HeldEquals(*inherited, value.Get(), value.type);
+}
+
+// A collected row's value as CollectPivotAndLimitValues hands it over: a
+// vector as it is, a flag or an int in x. read(out, type) reads the value
+// as that type into out, leaving it as it is when there is none.
+template <typename Read>
+VykDouble3 CollectedValue(int type, const Read& read)
+{
+    if (type == eVykDouble3) {
+        VykDouble3 vector{};
+        read(&vector, eVykDouble3);
+        return vector;
+    }
+    if (type == eVykBool) {
+        bool flag{};
+        read(&flag, eVykBool);
+        return VykDouble3(flag ? 1.0 : 0.0, 0.0, 0.0);
+    }
+    int32_t integer{};
+    read(&integer, eVykInt);
+    return VykDouble3(integer, 0.0, 0.0);
+}
+
+// Every row's collected value as one class root page holds it, as last
+// found on this thread for a class page state: what a node reading that
+// page reads of a row it holds no entry for.
+struct ClassCollectedValues {
+    ClassPageState state;
+    VykDouble3 values[kVykNodePropertyCount];
+};
+
+// The class page's values for a node page reading a class root page through
+// a shared id table; null otherwise.
+const ClassCollectedValues* FindClassCollectedValues(const VykPropertyPage* nodePage, const int32_t* sharedIds)
+{
+    VykPropertyPage* classPage = ClassRootPage(nodePage, sharedIds);
+    if (!classPage)
+        return nullptr;
+    thread_local ClassCollectedValues known;
+    if (!known.state.Renew(classPage, sharedIds))
+        return &known;
+    for (int row = 0; row < kVykNodePropertyCount; ++row) {
+        const int32_t id = sharedIds[row];
+        if (id < 0)
+            continue;
+        const VykPropertyValue* held = classPage->FindValue(id);
+        known.values[row] = CollectedValue(VykPropertyHandle(classPage, id).GetType(), [&](void* out, int type) {
+            if (held)
+                held->Get(out, type);
+        });
+    }
+    return &known;
 }
 
 VykVector4 ReadVector(const VykProperty& property)
@@ -634,6 +709,14 @@ void VykNodeProperties::CollectPivotAndLimitValues(VykNodePivotSets& pivots,
 {
     using namespace vyk_node_properties_detail;
     values.clear();
+    // A row the node page holds no entry for reads the class page's value;
+    // when no one hears the node's read requests, that value is read once
+    // per class page, not once per node.
+    const VykObject* owner = mPage ? mPage->GetOwner() : nullptr;
+    const bool readsUnheard =
+        !owner || !owner->GetObjectFlags(eVykObjectConstructed) || owner->HearsOnlyPropertyWrites();
+    const ClassCollectedValues* classValues =
+        readsUnheard ? FindClassCollectedValues(mPage, mIds.GetSharedTable()) : nullptr;
     const auto add = [&](VykNodeProperty which, bool fromRecord, const VykDouble3& recorded) {
         const VykProperty& property = (*this)[which];
         if (!property.IsValid())
@@ -642,13 +725,13 @@ void VykNodeProperties::CollectPivotAndLimitValues(VykNodePivotSets& pivots,
             values.emplace_back(property, recorded);
             return;
         }
-        const int type = property.GetPropertyType();
-        if (type == eVykDouble3)
-            values.emplace_back(property, property.GetDouble3());
-        else if (type == eVykBool)
-            values.emplace_back(property, VykDouble3(property.GetBool() ? 1.0 : 0.0, 0.0, 0.0));
-        else
-            values.emplace_back(property, VykDouble3(property.GetInt(), 0.0, 0.0));
+        if (classValues && !mPage->FindLocal(property.GetHandle().GetId())) {
+            values.emplace_back(property, classValues->values[static_cast<int>(which)]);
+            return;
+        }
+        values.emplace_back(property, CollectedValue(property.GetPropertyType(), [&](void* out, int type) {
+                                property.Get(out, static_cast<VykType>(type));
+                            }));
     };
     const auto vector = ToDouble3;
     const auto number = [](double v) { return VykDouble3(v, 0.0, 0.0); };
