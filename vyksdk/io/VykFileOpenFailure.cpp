@@ -2,6 +2,8 @@
 
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykFileUtils.h"
+#include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/VykWriteUnit.h"
 #include "vyksdk/foundation/platform/VykPlatformError.h"
@@ -48,4 +50,23 @@ int VykReadOpenError(const char* path, int opened)
         return probe.GetOpenError();
     probe.Close();
     return opened;
+}
+
+int VykCreateOpenError(const char* path, int error)
+{
+    if (!path || !*path)
+        return kVykErrorInvalid;
+    VykFileStatus examined;
+    if (VykFileUtils::Stat(path, &examined) && (examined.mode & kVykFileTypeMask) == kVykFileTypeFolder)
+        return kVykErrorIsAFolder;
+    const VykString folder = VykPathUtils::GetFolderName(path);
+    if (!folder.IsEmpty()) {
+        if (!VykFileUtils::Stat(folder.Buffer(), &examined)) {
+            const int folderError = VykPlatformLastError();
+            return folderError != 0 ? folderError : kVykErrorNotFound;
+        }
+        if ((examined.mode & kVykFileTypeMask) != kVykFileTypeFolder)
+            return kVykErrorNotADirectory;
+    }
+    return error != 0 ? error : kVykErrorIO;
 }

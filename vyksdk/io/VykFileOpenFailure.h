@@ -27,3 +27,7 @@ bool VykFailWithoutFile(VykStatus* status);
 // system's error of examining or opening it, a folder, another kind of file
 // (invalid); opened when the path is a regular file that opens.
 int VykReadOpenError(const char* path, int opened);
+// Why path cannot be created, for writers whose open leaves no reliable
+// cause: a folder in its place, its folder missing or no folder (the
+// system's error of examining it); else error, or an input/output error.
+int VykCreateOpenError(const char* path, int error);

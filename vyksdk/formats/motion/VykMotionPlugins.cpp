@@ -105,5 +105,5 @@ bool VykMotionOpenFailed(VykStatus* status, const char* fileName, const char* mo
 {
     if (mode && mode[0] == 'r')
         return VykFailOpenForRead(status, fileName, VykReadOpenError(fileName, kVykErrorInvalid));
-    return VykFailOpenForWrite(nullptr, status, fileName, error != 0 ? error : kVykErrorIO);
+    return VykFailOpenForWrite(nullptr, status, fileName, VykCreateOpenError(fileName, error));
 }

@@ -39,8 +39,9 @@ const char* VykMotionRefusedText(VykMotionFile& file);
 void VykMotionNoticeUnendedFile(VykManager* manager, const char* fileName);
 
 // The status for a file that could not be opened in mode, naming it and the
-// cause (VykFileOpenFailure.h): for a read the cause is looked up, for a
-// write it is error, the system's error of the open (0: unknown); false.
+// cause (VykFileOpenFailure.h): looked up from the path, for a write with
+// error, the system's error the open left (0: none), where the path does not
+// tell; false.
 bool VykMotionOpenFailed(VykStatus* status, const char* fileName, const char* mode, int error);
 
 // A new File of the plug-in's settings opened in mode, replacing the one held;
