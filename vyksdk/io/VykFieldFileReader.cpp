@@ -1,5 +1,6 @@
 #include "vyksdk/io/VykFieldFileReader.h"
 
+#include "vyksdk/io/VykFileOpenFailure.h"
 #include "vyksdk/io/VykForeignDocument.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"
@@ -89,11 +90,8 @@ bool VykFieldFileReader::OpenFrom(Source source, const char* name, VykFile* file
 
 bool VykFieldFileReader::FileClose()
 {
-    if (!mFieldIO) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
-        return false;
-    }
+    if (!mFieldIO)
+        return VykFailWithoutFile(mStatus);
     const bool closed = mFieldIO->Close();
     if (!closed && mKeepFileWhenCloseFails)
         return false;

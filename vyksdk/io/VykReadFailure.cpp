@@ -1,8 +1,8 @@
 #include "vyksdk/io/VykReadFailure.h"
 
+#include "vyksdk/io/VykFileOpenFailure.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/foundation/VykWriteUnit.h"
 
 #include <cstring>
 #include <string>
@@ -35,7 +35,7 @@ void VykNameReadFailure(VykStatus& status, const char* path, const char* expecte
     // The reader gave no cause: the system's, when the file cannot be opened.
     VykFile probe;
     if (!probe.Open(path, VykFile::kModeRead, true)) {
-        VykSetFileError(status, code, "File not opened:", path, probe.GetOpenError());
+        VykFailOpenForRead(&status, path, probe.GetOpenError());
         return;
     }
     probe.Close();

@@ -56,8 +56,9 @@ TEST_F(ColladaTest, RefusesWhatCannotBeOpenedOrParsed)
     }
 
     VykColladaReader reader(mManager, 0);
-    EXPECT_FALSE(reader.FileOpen((mFolder.Path() + "/absent.dae").c_str()));
-    EXPECT_STREQ(reader.GetStatus()->GetErrorString(), "File not opened");
+    const std::string absent = mFolder.Path() + "/absent.dae";
+    EXPECT_FALSE(reader.FileOpen(absent.c_str()));
+    EXPECT_EQ(std::string(reader.GetStatus()->GetErrorString()), "File not opened: " + absent + ": No such file or directory");
     EXPECT_FALSE(reader.FileClose());
     // Read without a parsed document.
     VykColladaReader unopened(mManager, 0);

@@ -244,7 +244,7 @@ TEST_F(AcclaimWriters, ErrorTexts)
         const std::string path = mFolder.PathOf("no-such-folder/e.amc");
         EXPECT_FALSE(writer.FileCreate(path.c_str()));
         EXPECT_FALSE(writer.IsFileOpen());
-        EXPECT_EQ(status.GetErrorString(), "Cannot open file \"" + path + "\" for writing");
+        EXPECT_EQ(status.GetErrorString(), "File not created: " + path + ": No such file or directory");
         status.SetCode(0);
     }
     EXPECT_EQ(status.GetCode(), 0);

@@ -235,7 +235,8 @@ TEST(VykFieldIOTest, OpensTheProjectFileOfAProjectFolder)
     VykFieldIO io(true, &status);
     fs::create_directories(folder / "empty.vyd");
     EXPECT_FALSE(io.OpenProject((folder / "empty.vyk").c_str()));
-    EXPECT_EQ(std::string(status.GetErrorString()), "Unable to open file " + folder / "empty.vyd/Project.bin");
+    EXPECT_EQ(std::string(status.GetErrorString()),
+              "File not opened: " + folder / "empty.vyd/Project.bin" + ": No such file or directory");
 }
 
 TEST(VykFieldIOTest, FailedOpensReportAndLeaveTheObjectClosed)
@@ -245,7 +246,7 @@ TEST(VykFieldIOTest, FailedOpensReportAndLeaveTheObjectClosed)
     VykFieldIO io(true, &status);
     EXPECT_FALSE(io.OpenFile((folder / "missing.vyk").c_str()));
     EXPECT_EQ(status.GetCode(), 1);
-    EXPECT_EQ(std::string(status.GetErrorString()), "Unable to open file " + folder / "missing.vyk");
+    EXPECT_EQ(std::string(status.GetErrorString()), "File not opened: " + folder / "missing.vyk" + ": No such file or directory");
     EXPECT_FALSE(io.IsOpen());
     EXPECT_EQ(io.GetSectionIndex(), -1);
     EXPECT_EQ(io.GetFileVersion(), 7700);

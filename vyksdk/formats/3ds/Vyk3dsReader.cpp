@@ -11,6 +11,7 @@
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMemory.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMeshMotion.h"
 #include "vyksdk/formats/3ds/toolkit/Vyk3dsMemoryFile.h"
+#include "vyksdk/io/VykFileOpenFailure.h"
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
@@ -42,12 +43,10 @@ constexpr int kDefaultTakeFrames = 150;
 
 // An input that cannot be opened is refused at the open, with the status the
 // other readers give, and leaves no toolkit error behind for a later read.
-bool RefuseOpen(VykStatus* status)
+bool RefuseOpen(VykStatus* status, const char* fileName)
 {
     ResetErrors3ds();
-    if (status)
-        status->SetCodeMessage(VykStatus::UnknownError, "File not opened");
-    return false;
+    return VykFailOpenForRead(status, fileName, VykReadOpenError(fileName, kVykErrorFileTooLarge));
 }
 
 } // namespace vyk_3ds_reader_detail
@@ -85,7 +84,7 @@ bool Vyk3dsReader::FileOpen(const char* fileName)
     if (!mOpened->Load(fileName)) {
         delete mOpened;
         mOpened = nullptr;
-        return vyk_3ds_reader_detail::RefuseOpen(mStatus);
+        return vyk_3ds_reader_detail::RefuseOpen(mStatus, fileName);
     }
     return true;
 }

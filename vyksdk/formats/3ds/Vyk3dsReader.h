@@ -94,8 +94,8 @@ public:
     using VykFileReader::FileOpen;
     // Keeps the name and reads the whole file, which every Read then walks,
     // on the thread it runs on. A file that cannot be opened (missing, a
-    // folder, too large) gives false with code 1 "File not opened"; a null
-    // name gives false with the toolkit's error.
+    // folder, too large) gives false with the open-failure code and "File not
+    // opened: <name>: <cause>"; a null name gives false with the toolkit's error.
     bool FileOpen(const char* fileName) override;
     // Drops the file's bytes; true.
     bool FileClose() override;

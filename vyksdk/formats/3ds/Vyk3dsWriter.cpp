@@ -23,6 +23,7 @@
 #include "vyksdk/io/VykConversionRenamer.h"
 #include "vyksdk/io/VykExportIncludes.h"
 #include "vyksdk/io/VykExporter.h"
+#include "vyksdk/io/VykFileOpenFailure.h"
 #include "vyksdk/iocore/base/VykFileErrorReport.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/io/VykFormatPlugin.h"
@@ -404,7 +405,7 @@ bool Vyk3dsWriter::StoreDatabase()
     VykStatus local;
     VykStatus& status = mStatus ? *mStatus : local;
     if (openError != 0) {
-        VykReportFileError(mManager, &status, 1, "File not created:", target.c_str(), openError);
+        VykFailOpenForWrite(mManager, &status, target.c_str(), openError);
     } else if (unit.ReportFailure(status, 1)) {
         VykPostStatusError(mManager, status);
     } else {

@@ -1,5 +1,6 @@
 #include "vyksdk/formats/alembic/VykAlembicReader.h"
 
+#include "vyksdk/io/VykFileOpenFailure.h"
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykImporter.h"
@@ -35,9 +36,14 @@ bool VykAlembicReader::GetVersion(int& major, int& minor, int& revision)
 
 bool VykAlembicReader::FileOpen(const char* fileName)
 {
-    if (!mArchive || !fileName || !*fileName)
+    if (!mArchive)
         return false;
-    return mArchive->Open(fileName, 1);
+    if (mArchive->Open(fileName, 1))
+        return true;
+    // A file that opens is refused by the archive, with its own text.
+    if (const int cause = VykReadOpenError(fileName, 0))
+        VykFailOpenForRead(&mOwnStatus, fileName, cause);
+    return false;
 }
 
 bool VykAlembicReader::FileClose()

@@ -18,7 +18,8 @@ public:
     // 1.0.0.
     bool GetVersion(int& major, int& minor, int& revision) override;
     using VykFileReader::FileOpen;
-    // False once closed, or for a null or empty name.
+    // False once closed; a file that cannot be opened gives the open-failure
+    // code and "File not opened: <name>: <cause>".
     bool FileOpen(const char* fileName) override;
     // Destroys the archive: the reader cannot open a file again.
     bool FileClose() override;

@@ -2,6 +2,7 @@
 
 #include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/io/VykFileOpenFailure.h"
 #include "vyksdk/io/VykForeignDocument.h"
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykFormatRegistry.h"
@@ -141,10 +142,8 @@ bool VykColladaReader::FileOpen(const char* fileName)
     if (!read) {
         // A file that opens but cannot be read whole is no document we accept.
         VykFile file;
-        if (!fileName || !*fileName || !file.Open(fileName, VykFile::kModeRead, false)) {
-            Fail("File not opened");
-            return false;
-        }
+        if (!fileName || !*fileName || !file.Open(fileName, VykFile::kModeRead, false))
+            return VykFailOpenForRead(&mOwnStatus, fileName, file.GetOpenError());
         file.Close();
         if (VykFileUtils::Size(fileName) > mMaxFileSize) {
             const VykString message = VykString("The file holds more than ") +
@@ -207,8 +206,7 @@ bool VykColladaReader::FileOpen(const char* fileName)
 bool VykColladaReader::FileClose()
 {
     if (!mOpen) {
-        Fail("File not opened");
-        return false;
+        return VykFailWithoutFile(&mOwnStatus);
     }
     mOpen = false;
     mFileName = VykString();
@@ -349,8 +347,7 @@ bool VykColladaReader::Read(VykDocument* document)
     if (VykRefuseForeignDocument(document, mManager, mStatus))
         return false;
     if (!mRoot) {
-        Fail("File not opened");
-        return false;
+        return VykFailWithoutFile(&mOwnStatus);
     }
     {
         const VykPlatformCLocaleScope locale;

@@ -74,7 +74,7 @@ public:
     ~VykColladaReader() override;
 
     using VykFileReader::FileOpen;
-    // "File not opened" when the file cannot be opened, "Unable to parse
+    // "File not opened: <name>: <cause>" when the file cannot be opened, "Unable to parse
     // xml/dae file" when it is not a well-formed document we accept (too deep,
     // or declaring entities).
     bool FileOpen(const char* fileName) override;

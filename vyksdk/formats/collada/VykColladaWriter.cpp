@@ -3,6 +3,7 @@
 #include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/io/VykExporter.h"
+#include "vyksdk/io/VykFileOpenFailure.h"
 #include "vyksdk/iocore/base/VykFileErrorReport.h"
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykFormatRegistry.h"
@@ -134,8 +135,7 @@ bool VykColladaWriter::FileCreate(const char* name)
         VykPathUtils::Create(folder.Buffer());
     if (!mFileName.IsEmpty() && mFile.Open(mFileName.Buffer(), VykFile::kModeWrite, true))
         return true;
-    VykReportFileError(mManager, mStatus, 1, "File not created:", mFileName.Buffer(),
-                       mFileName.IsEmpty() ? kVykErrorInvalid : mFile.GetOpenError());
+    VykFailOpenForWrite(mManager, mStatus, mFileName.Buffer(), mFileName.IsEmpty() ? kVykErrorInvalid : mFile.GetOpenError());
     mFileName = VykString();
     return false;
 }
@@ -449,10 +449,8 @@ bool VykColladaWriter::Write(VykDocument* document)
 bool VykColladaWriter::SaveDocument(xmlNodePtr root)
 {
     using namespace vyk_collada_writer_detail;
-    if (!mFile.IsOpen()) {
-        Fail("File not opened");
-        return false;
-    }
+    if (!mFile.IsOpen())
+        return VykFailWithoutFile(mStatus);
     // Written into the file buffer by buffer, as a formatted save of the
     // whole document writes it: the root's children one level deep, each on
     // its own line, and the saved geometries in their place.

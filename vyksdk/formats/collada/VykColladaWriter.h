@@ -62,7 +62,8 @@ public:
     static VykFileWriter* Create(VykManager* manager, VykExporter* exporter, int subFormat, int writerId);
     static void* Info(int request, int subFormat);
 
-    // Opens the file for writing (creating its folder); "File not opened".
+    // Opens the file for writing (creating its folder); the open-failure code
+    // and "File not created: <name>: <cause>" when it cannot.
     bool FileCreate(const char* name) override;
     bool FileClose() override;
     bool IsFileOpen() override { return mFile.IsOpen(); }

@@ -26,37 +26,8 @@ const char* const kDescriptions[] = {"Draftix DXF (*.dxf)", nullptr};
 } // namespace vyk_dxf_reader_detail
 
 VykDxfReader::VykDxfReader(VykManager* manager, int readerId, VykStatus* status)
-    : VykFileReader(manager, readerId, status), mFile(new VykFile())
+    : VykSingleFileReader(manager, readerId, status, true)
 {
-}
-
-VykDxfReader::~VykDxfReader()
-{
-    delete mFile;
-}
-
-bool VykDxfReader::FileOpen(const char* fileName)
-{
-    FileClose();
-    if (!fileName || !mFile->Open(fileName, VykFile::kModeRead, true)) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "File not opened");
-        return false;
-    }
-    mFileName = fileName;
-    return true;
-}
-
-bool VykDxfReader::FileClose()
-{
-    mFile->Close();
-    mFileName = "";
-    return true;
-}
-
-bool VykDxfReader::IsFileOpen()
-{
-    return mFile->IsOpen();
 }
 
 int32_t VykDxfReader::ScanInt() const
@@ -123,22 +94,10 @@ int32_t VykDxfReader::LayerColor(const std::string& layer) const
 
 bool VykDxfReader::Read(VykDocument* document)
 {
-    if (!document) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "Invalid document handle");
+    VykScene* scene = SceneToRead(document);
+    if (!scene)
         return false;
-    }
-    if (!document->GetClassId().Is(VykScene::ClassId)) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "Document not supported");
-        return false;
-    }
-    if (!mFile->IsOpen()) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "File not opened");
-        return false;
-    }
-    mScene = static_cast<VykScene*>(document);
+    mScene = scene;
     // A refused file takes away what it made.
     VykReadRollback rollback(mScene);
     ClearTables();

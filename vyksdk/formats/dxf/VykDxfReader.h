@@ -7,8 +7,8 @@
 // memory and cut into group-code/value pairs.
 #pragma once
 
-#include "vyksdk/io/VykFileReader.h"
 #include "vyksdk/io/VykNameProcessor.h"
+#include "vyksdk/io/VykSingleFileReader.h"
 #include "vyksdk/io/VykWorkProgress.h"
 #include "vyksdk/formats/dxf/VykDxfInsertPlacement.h"
 #include "vyksdk/formats/dxf/VykDxfLayerMap.h"
@@ -24,14 +24,13 @@
 #include <unordered_map>
 #include <vector>
 
-class VykFile;
 class VykImporter;
 class VykMesh;
 class VykNode;
 class VykScene;
 class VykSurfaceLambert;
 
-class VykDxfReader : public VykFileReader
+class VykDxfReader : public VykSingleFileReader
 {
 public:
     // Blocks inserted inside blocks are expanded this deep at most, and this
@@ -40,13 +39,9 @@ public:
     static constexpr int kMaxBlockExpansions = 100000;
 
     VykDxfReader(VykManager* manager, int readerId, VykStatus* status);
-    ~VykDxfReader() override;
 
-    using VykFileReader::FileOpen;
-    // Opens the file; "File not opened" (code 1) when it cannot.
-    bool FileOpen(const char* fileName) override;
-    bool FileClose() override;
-    bool IsFileOpen() override;
+    // The file is opened in binary mode; open, close and is-open are
+    // VykSingleFileReader's.
     bool GetReadOptions(bool) override { return true; }
     void SetProgressHandler(VykProgressTracker* progress) override { mProgress.SetTracker(progress); }
     // Reads the drawing into the scene. A false result always carries a
@@ -139,8 +134,6 @@ private:
     VykString UniqueName(const char* name);
     void ClearTables();
 
-    VykFile* mFile = nullptr;
-    VykString mFileName;
     VykScene* mScene = nullptr;
     VykDxfPairReader mPairs;
     VykWorkProgress mProgress;

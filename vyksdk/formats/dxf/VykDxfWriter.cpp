@@ -74,67 +74,8 @@ int32_t DxfColorOf(const VykSurfaceMaterial* material)
 } // namespace vyk_dxf_writer_detail
 
 VykDxfWriter::VykDxfWriter(VykManager* manager, int writerId, VykStatus* status)
-    : VykFileWriter(manager, writerId, status), mFile(new VykFile())
+    : VykSingleFileWriter(manager, writerId, status, false)
 {
-}
-
-VykDxfWriter::~VykDxfWriter()
-{
-    // A file still open is closed into its unit, which keeps the earlier
-    // file unless an export finishes it.
-    const VykWriterFiles::Scope scope(mFiles);
-    delete mFile;
-}
-
-bool VykDxfWriter::FileCreate(const char* fileName)
-{
-    // A whole drawing written before goes to its target; an unfinished one
-    // is dropped when the new unit begins.
-    if (mWritten)
-        FileClose();
-    {
-        const VykWriterFiles::Scope previous(mFiles);
-        mFile->Close();
-    }
-    mFileName = "";
-    mFiles.Begin();
-    mWritten = false;
-    const VykWriterFiles::Scope scope(mFiles);
-    if (!fileName || !mFile->Open(fileName, VykFile::kModeWrite, false)) {
-        VykReportFileError(mManager, mStatus, 1, "File not created:", fileName,
-                           fileName ? mFile->GetOpenError() : kVykErrorInvalid);
-        mFiles.Finish(false);
-        return false;
-    }
-    mFileName = fileName;
-    return true;
-}
-
-bool VykDxfWriter::FileClose()
-{
-    const VykWriterFiles::Scope scope(mFiles);
-    const bool wasOpen = mFile->IsOpen();
-    const bool closed = mFile->Close();
-    const VykString name = mFileName;
-    mFileName = "";
-    const bool written = mWritten;
-    mWritten = false;
-    if (!wasOpen)
-        return true;
-    if (mFiles.Finish(written && closed))
-        return true;
-    if (mFiles.ReportWriteFailure(mManager, mStatus, 1))
-        return false;
-    if (!closed)
-        VykReportFileError(mManager, mStatus, 1, "File not written:", name.Buffer(), kVykErrorIO);
-    else if (!mStatus || mStatus->GetCode() == 0)
-        VykReportFileProblem(mManager, mStatus, 1, "File not written:", name.Buffer(), "no document was written");
-    return false;
-}
-
-bool VykDxfWriter::IsFileOpen()
-{
-    return mFile->IsOpen();
 }
 
 bool VykDxfWriter::PreprocessScene(VykScene& scene)
@@ -218,24 +159,11 @@ bool VykDxfWriter::Flush()
 bool VykDxfWriter::Write(VykDocument* document)
 {
     using namespace vyk_dxf_writer_detail;
-    if (!document) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "Invalid document handle");
+    VykScene* scene = SceneToWrite(document);
+    if (!scene)
         return false;
-    }
-    if (!document->GetClassId().Is(VykScene::ClassId)) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "Document not supported");
-        return false;
-    }
-    if (!mFile->IsOpen()) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "File not opened");
-        return false;
-    }
     const VykWriterFiles::Scope scope(mFiles);
     mWritten = false;
-    VykScene* scene = static_cast<VykScene*>(document);
     PreprocessScene(*scene);
     mDeformation = mSettings ? mSettings->GetBool(kVykExportDxfDeformation, true) : true;
     mTriangulate = mSettings ? mSettings->GetBool(kVykExportDxfTriangulate, true) : true;

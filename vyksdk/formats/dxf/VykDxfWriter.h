@@ -10,37 +10,26 @@
 #pragma once
 
 #include "vyksdk/io/VykExportGeometry.h"
-#include "vyksdk/io/VykFileWriter.h"
 #include "vyksdk/io/VykLentNames.h"
+#include "vyksdk/io/VykSingleFileWriter.h"
 #include "vyksdk/io/VykWorkProgress.h"
-#include "vyksdk/io/VykWriterFiles.h"
-#include "vyksdk/foundation/VykString.h"
 
 #include <string>
 #include <vector>
 
 class VykExporter;
-class VykFile;
 class VykMesh;
 class VykNode;
 class VykScene;
 class VykSurfaceMaterial;
 
-class VykDxfWriter : public VykFileWriter
+class VykDxfWriter : public VykSingleFileWriter
 {
 public:
     VykDxfWriter(VykManager* manager, int writerId, VykStatus* status);
-    ~VykDxfWriter() override;
 
-    using VykFileWriter::FileCreate;
-    // Creates the file in text mode; "File not created: <path>: <cause>"
-    // (code 1) when it cannot. Outside an export the file replaces its
-    // target only at a close after a whole write.
-    bool FileCreate(const char* fileName) override;
-    // False, with "File not written: <path>: <cause>" (code 1), when a write
-    // or the close failed or no document was written.
-    bool FileClose() override;
-    bool IsFileOpen() override;
+    // FileCreate opens the drawing in text mode and makes no folder; the
+    // create, close and is-open are VykSingleFileWriter's.
     void GetWriteOptions() override {}
     void SetProgressHandler(VykProgressTracker* progress) override { mProgress.SetTracker(progress); }
     // Writes the drawing; "File not opened" (code 1) without an open file.
@@ -78,11 +67,6 @@ private:
     // not take all of it (the unit records the cause).
     bool Flush();
 
-    VykFile* mFile = nullptr;
-    VykString mFileName;
-    VykWriterFiles mFiles;
-    // The last Write finished with every byte handed to the file.
-    bool mWritten = false;
     VykWorkProgress mProgress;
     bool mDeformation = true;
     bool mTriangulate = true;

@@ -26,7 +26,6 @@ const char* const kAsfExtensions[] = {"asf", nullptr};
 const char* const kAsfDescriptions[] = {"Acclaim ASF (*.asf)", nullptr};
 const char* const kAmcExtensions[] = {"amc", nullptr};
 const char* const kAmcDescriptions[] = {"Acclaim AMC (*.amc)", nullptr};
-constexpr const char* kNotOpened = "File not opened";
 constexpr const char* kCorrupted = "File is corrupted (or invalid)";
 
 // The five import options of one Acclaim group ("Import|AdvOptGrp|FileFormat|<group>|...").
@@ -120,13 +119,13 @@ bool VykAcclaimReader::FileOpen(const char* fileName)
         return true;
     }
     FileClose();
-    return Fail(1, vyk_acclaim_readers_detail::kNotOpened);
+    return VykMotionOpenFailed(mStatus, fileName, "r", 0);
 }
 
 bool VykAcclaimReader::FileClose()
 {
     if (!mFile)
-        return Fail(1, vyk_acclaim_readers_detail::kNotOpened);
+        return VykFailWithoutFile(mStatus);
     delete mFile;
     mFile = nullptr;
     mFileName = "";
@@ -148,7 +147,7 @@ bool VykAcclaimReader::CheckDocument(VykDocument* document)
     if (VykRefuseForeignDocument(document, mManager, mStatus))
         return false;
     if (!mFile)
-        return Fail(1, vyk_acclaim_readers_detail::kNotOpened);
+        return VykFailWithoutFile(mStatus);
     return true;
 }
 
@@ -160,7 +159,7 @@ VykMotionFile* VykAsfReader::CreateFile()
 bool VykAsfReader::GetReadOptions(bool)
 {
     if (!mFile)
-        return Fail(1, vyk_acclaim_readers_detail::kNotOpened);
+        return VykFailWithoutFile(mStatus);
     vyk_acclaim_readers_detail::ResetAcclaimOptions(mSettings, "Acclaim_ASF");
     return true;
 }
@@ -217,7 +216,7 @@ bool VykAmcReader::GetReadOptions(bool)
 {
     using namespace vyk_acclaim_readers_detail;
     if (!mFile)
-        return Fail(1, kNotOpened);
+        return VykFailWithoutFile(mStatus);
     if (mSettings)
         mSettings->GetImportMotionSettings().Init(0);
     ResetAcclaimOptions(mSettings, "Acclaim_AMC");

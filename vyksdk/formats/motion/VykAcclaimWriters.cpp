@@ -22,8 +22,6 @@
 
 namespace vyk_acclaim_writers_detail {
 
-constexpr const char* kNotOpened = "File not opened";
-
 bool AcclaimExportBool(const VykIOSettings* settings, const char* group, const char* option, bool fallback)
 {
     return settings ? settings->GetBool(VykMotionOptionPath("Export", group, option).Buffer(), fallback) : fallback;
@@ -107,17 +105,16 @@ bool VykAcclaimWriter::FileCreate(const char* fileName)
     mFile = CreateFile();
     if (fileName && mFile->Open(fileName, "w"))
         return true;
+    const int error = VykPlatformLastError();
     delete mFile;
     mFile = nullptr;
-    if (mStatus)
-        mStatus->SetCodeMessage(1, "Cannot open file \"%s\" for writing", fileName ? fileName : "");
-    return false;
+    return VykMotionOpenFailed(mStatus, fileName, "w", error);
 }
 
 bool VykAcclaimWriter::FileClose()
 {
     if (!mFile)
-        return Fail(1, vyk_acclaim_writers_detail::kNotOpened);
+        return VykFailWithoutFile(mStatus);
     delete mFile;
     mFile = nullptr;
     return true;
@@ -148,7 +145,7 @@ VykNode* VykAcclaimWriter::CheckDocumentAndFindRoot(VykDocument* document)
     if (!document->GetClassId().Is(VykScene::ClassId))
         return Fail(1, "Document not supported"), nullptr;
     if (!mFile)
-        return Fail(1, vyk_acclaim_writers_detail::kNotOpened), nullptr;
+        return VykFailWithoutFile(mStatus), nullptr;
     VykNode* root = FindRootNode(*static_cast<VykScene*>(document));
     if (!root)
         root = VykMotionSkeletonRoot(*static_cast<VykScene*>(document));

@@ -19,7 +19,6 @@ namespace vyk_bvh_reader_detail {
 
 const char* const kExtensions[] = {"bvh", nullptr};
 const char* const kDescriptions[] = {"Biovision BVH (*.bvh)", nullptr};
-constexpr const char* kNotOpened = "File not opened";
 constexpr const char* kCorrupted = "File is corrupted (or invalid)";
 
 } // namespace vyk_bvh_reader_detail
@@ -57,11 +56,8 @@ bool VykBvhReader::IsFileOpen()
 bool VykBvhReader::GetReadOptions(bool)
 {
     using namespace vyk_bvh_reader_detail;
-    if (!mFile) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "%s", kNotOpened);
-        return false;
-    }
+    if (!mFile)
+        return VykFailWithoutFile(mStatus);
     if (mSettings)
         mSettings->GetImportMotionSettings().Init(0);
     mFile->SetSettings(mSettings);
@@ -88,7 +84,7 @@ bool VykBvhReader::Read(VykDocument* document)
     if (VykRefuseForeignDocument(document, mManager, mStatus))
         return false;
     if (!mFile)
-        return fail(kNotOpened);
+        return VykFailWithoutFile(mStatus);
     if (!mSettings)
         return fail(kCorrupted);
     mFile->SetSettings(mSettings);

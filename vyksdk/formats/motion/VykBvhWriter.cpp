@@ -26,7 +26,6 @@ namespace vyk_bvh_writer_detail {
 
 const char* const kExtensions[] = {"bvh", nullptr};
 const char* const kDescriptions[] = {"Biovision BVH (*.bvh)", nullptr};
-constexpr const char* kNotOpened = "File not opened";
 // Joints deeper than this are indented as deep as it: the indent of a long
 // chain would otherwise grow the file with the square of its length.
 constexpr int32_t kDeepestIndent = 256;
@@ -197,7 +196,7 @@ bool VykBvhWriter::Write(VykDocument* document)
     const VykVector4 scale(1.0, 1.0, 1.0, 1.0);
     PreprocessScene(scene);
     if (!mFile)
-        return fail(vyk_bvh_writer_detail::kNotOpened);
+        return VykFailWithoutFile(mStatus);
     mRoot = FindRootNode(scene);
     if (!mRoot)
         mRoot = VykMotionSkeletonRoot(scene);

@@ -18,7 +18,6 @@ namespace vyk_htr_reader_detail {
 
 const char* const kHtrReaderExtensions[] = {"htr", nullptr};
 const char* const kHtrReaderDescriptions[] = {"Motion Analysis HTR (*.htr)", nullptr};
-constexpr const char* kHtrNotOpened = "File not opened";
 constexpr const char* kHtrCorrupted = "File is corrupted (or invalid)";
 
 } // namespace vyk_htr_reader_detail
@@ -62,7 +61,7 @@ bool VykHtrReader::GetReadOptions(bool)
 {
     using namespace vyk_htr_reader_detail;
     if (!mFile)
-        return Fail(kHtrNotOpened);
+        return VykFailWithoutFile(mStatus);
     if (mSettings) {
         mSettings->GetImportMotionSettings().Init(0);
         mSettings->SetBool(kVykHtrBaseTInOffset, true);
@@ -83,7 +82,7 @@ bool VykHtrReader::Read(VykDocument* document)
     if (VykRefuseForeignDocument(document, mManager, mStatus))
         return false;
     if (!mFile)
-        return Fail(kHtrNotOpened);
+        return VykFailWithoutFile(mStatus);
     if (!mSettings)
         return Fail(kHtrCorrupted);
     mFile->SetSettings(mSettings);

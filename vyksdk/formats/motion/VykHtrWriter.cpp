@@ -29,7 +29,6 @@ namespace vyk_htr_writer_detail {
 
 const char* const kHtrWriterExtensions[] = {"htr", nullptr};
 const char* const kHtrWriterDescriptions[] = {"Motion Analysis HTR (*.htr)", nullptr};
-constexpr const char* kHtrWriterNotOpened = "File not opened";
 constexpr const char* kHtrChannels[3] = {"X", "Y", "Z"};
 
 // Every pivot but the rotation offset and the pre-rotation goes into the
@@ -187,7 +186,7 @@ bool VykHtrWriter::Write(VykDocument* document)
     if (!document->GetClassId().Is(VykScene::ClassId))
         return Fail("Document not supported");
     if (!mFile)
-        return Fail(kHtrWriterNotOpened);
+        return VykFailWithoutFile(mStatus);
     VykScene& scene = *static_cast<VykScene*>(document);
     mRoot = FindRootNode(scene);
     if (!mRoot)

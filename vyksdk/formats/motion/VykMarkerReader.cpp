@@ -27,7 +27,6 @@
 
 namespace vyk_marker_reader_detail {
 
-constexpr const char* kNotOpened = "File not opened";
 constexpr const char* kCorrupted = "File is corrupted (or invalid)";
 constexpr const char* kChannels[3] = {"X", "Y", "Z"};
 // The most marker nodes one read makes, extra columns included.
@@ -253,7 +252,7 @@ bool VykMotionReader::FileOpen(const char* fileName)
     mOptionsRead = false;
     mMarkerFile = fileName ? CreateMarkerFile(fileName) : nullptr;
     if (!mMarkerFile)
-        return Fail(vyk_marker_reader_detail::kNotOpened);
+        return VykMotionOpenFailed(mStatus, fileName, "r", 0);
     mFileName = fileName;
     VykFileStatus info;
     mFileSize = VykPlatformStatPath(fileName, info) ? info.size : 0;
@@ -263,7 +262,7 @@ bool VykMotionReader::FileOpen(const char* fileName)
 bool VykMotionReader::FileClose()
 {
     if (!mMarkerFile)
-        return Fail(vyk_marker_reader_detail::kNotOpened);
+        return VykFailWithoutFile(mStatus);
     delete mMarkerFile;
     mMarkerFile = nullptr;
     mFileName = "";
@@ -280,7 +279,7 @@ bool VykMotionReader::GetReadOptions(bool)
 {
     using namespace vyk_marker_reader_detail;
     if (!mMarkerFile)
-        return Fail(kNotOpened);
+        return VykFailWithoutFile(mStatus);
     int32_t markers = 0, frames = 0;
     VykTime start(0);
     double rate = 0.0, unitScale = 1.0;
@@ -308,7 +307,7 @@ bool VykMotionReader::Read(VykDocument* document)
     if (VykRefuseForeignDocument(document, mManager, mStatus))
         return false;
     if (!mMarkerFile)
-        return Fail(kNotOpened);
+        return VykFailWithoutFile(mStatus);
     if (!mOptionsRead && !GetReadOptions(true))
         return false;
     VykScene* scene = static_cast<VykScene*>(document);

@@ -10,6 +10,7 @@
 #include "vyksdk/formats/motion/VykMarkerFile.h"
 #include "vyksdk/formats/motion/VykMarkerOptionPaths.h"
 #include "vyksdk/formats/motion/VykMotionOptionPaths.h"
+#include "vyksdk/formats/motion/VykMotionPlugins.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/nodes/VykMarker.h"
 #include "vyksdk/scene/nodes/VykNode.h"
@@ -44,15 +45,13 @@ bool VykMotionWriter::FileCreate(const char* fileName)
     mFileName = fileName ? fileName : "";
     if (mMarkerFile)
         return true;
-    if (mStatus)
-        mStatus->SetCodeMessage(1, "Cannot open file \"%s\" for writing", fileName ? fileName : "");
-    return false;
+    return VykMotionOpenFailed(mStatus, fileName, "w", VykPlatformLastError());
 }
 
 bool VykMotionWriter::FileClose()
 {
     if (!mMarkerFile)
-        return Fail("File not opened");
+        return VykFailWithoutFile(mStatus);
     delete mMarkerFile;
     mMarkerFile = nullptr;
     return true;
@@ -104,7 +103,7 @@ bool VykMotionWriter::Write(VykDocument* document)
     if (!PreprocessScene(scene))
         return false;
     if (!mMarkerFile)
-        return Fail("File not opened");
+        return VykFailWithoutFile(mStatus);
 
     VykNode* root = nullptr;
     if (!mSettings || mSettings->GetBool(kVykMotionExportFromGlobal, true))

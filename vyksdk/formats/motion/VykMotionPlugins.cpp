@@ -1,5 +1,6 @@
 #include "vyksdk/formats/motion/VykMotionPlugins.h"
 
+#include "vyksdk/io/VykFileOpenFailure.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykMotionFileSettings.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
@@ -100,11 +101,9 @@ void VykMotionNoticeUnendedFile(VykManager* manager, const char* fileName)
     log->AddDetail(VykIssueLog::eReadingOrWriting, text);
 }
 
-bool VykMotionOpenFailed(VykStatus* status, const char* fileName, const char* mode)
+bool VykMotionOpenFailed(VykStatus* status, const char* fileName, const char* mode, int error)
 {
     if (mode && mode[0] == 'r')
-        return VykMotionFail(status, 1, "File not opened");
-    if (status)
-        status->SetCodeMessage(1, "Cannot open file \"%s\" for writing", fileName ? fileName : "");
-    return false;
+        return VykFailOpenForRead(status, fileName, VykReadOpenError(fileName, kVykErrorInvalid));
+    return VykFailOpenForWrite(nullptr, status, fileName, VykCreateOpenError(fileName, error));
 }

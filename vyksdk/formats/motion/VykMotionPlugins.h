@@ -2,6 +2,9 @@
 // option paths, failures, and opening and closing their file.
 #pragma once
 
+#include "vyksdk/io/VykFileOpenFailure.h"
+#include "vyksdk/foundation/platform/VykPlatformError.h"
+
 class VykIOSettings;
 class VykManager;
 class VykMotionFile;
@@ -35,9 +38,11 @@ const char* VykMotionRefusedText(VykMotionFile& file);
 // therefore have been cut; the read itself succeeds.
 void VykMotionNoticeUnendedFile(VykManager* manager, const char* fileName);
 
-// The status for a file that could not be opened in mode ("r": "File not
-// opened", else "Cannot open file "<name>" for writing"); false.
-bool VykMotionOpenFailed(VykStatus* status, const char* fileName, const char* mode);
+// The status for a file that could not be opened in mode, naming it and the
+// cause (VykFileOpenFailure.h): looked up from the path, for a write with
+// error, the system's error the open left (0: none), where the path does not
+// tell; false.
+bool VykMotionOpenFailed(VykStatus* status, const char* fileName, const char* mode, int error);
 
 // A new File of the plug-in's settings opened in mode, replacing the one held;
 // null and the status set when it cannot be opened.
@@ -50,9 +55,10 @@ bool VykMotionOpenFile(File*& file, const char* fileName, const char* mode, VykI
     file->SetSettings(settings);
     if (fileName && file->Open(fileName, mode))
         return true;
+    const int error = VykPlatformLastError();
     delete file;
     file = nullptr;
-    return VykMotionOpenFailed(status, fileName, mode);
+    return VykMotionOpenFailed(status, fileName, mode, error);
 }
 
 // Closes the file held; false with "File not opened" when none is.
@@ -60,7 +66,7 @@ template <typename File>
 bool VykMotionCloseFile(File*& file, VykStatus* status)
 {
     if (!file)
-        return VykMotionFail(status, 1, "File not opened");
+        return VykFailWithoutFile(status);
     delete file;
     file = nullptr;
     return true;

@@ -55,37 +55,8 @@ bool VykObjNameLess::operator()(const std::string& a, const std::string& b) cons
 }
 
 VykObjReader::VykObjReader(VykManager* manager, int readerId, VykStatus* status)
-    : VykFileReader(manager, readerId, status), mFile(new VykFile())
+    : VykSingleFileReader(manager, readerId, status, false)
 {
-}
-
-VykObjReader::~VykObjReader()
-{
-    delete mFile;
-}
-
-bool VykObjReader::FileOpen(const char* fileName)
-{
-    mFile->Close();
-    if (!fileName || !mFile->Open(fileName, VykFile::kModeRead, false)) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "File not opened");
-        return false;
-    }
-    mFileName = fileName;
-    return true;
-}
-
-bool VykObjReader::FileClose()
-{
-    mFile->Close();
-    mFileName = "";
-    return true;
-}
-
-bool VykObjReader::IsFileOpen()
-{
-    return mFile->IsOpen();
 }
 
 bool VykObjReader::Fail()
@@ -114,22 +85,10 @@ void VykObjReader::Notice(const std::string& text)
 
 bool VykObjReader::Read(VykDocument* document)
 {
-    if (!document) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "Invalid document handle");
+    VykScene* scene = SceneToRead(document);
+    if (!scene)
         return false;
-    }
-    if (!document->GetClassId().Is(VykScene::ClassId)) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "Document not supported");
-        return false;
-    }
-    if (!mFile->IsOpen()) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "File not opened");
-        return false;
-    }
-    mScene = static_cast<VykScene*>(document);
+    mScene = scene;
     // A refused file takes away what it made, its materials among them.
     VykReadRollback rollback(mScene);
     // A cancel that came too late to stop the reading still refuses it.

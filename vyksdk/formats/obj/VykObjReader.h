@@ -4,8 +4,8 @@
 // with a NURBS surface per rational B-spline "surf" block.
 #pragma once
 
-#include "vyksdk/io/VykFileReader.h"
 #include "vyksdk/io/VykNameProcessor.h"
+#include "vyksdk/io/VykSingleFileReader.h"
 #include "vyksdk/io/VykWorkProgress.h"
 #include "vyksdk/formats/obj/VykObjRecords.h"
 #include "vyksdk/foundation/VykString.h"
@@ -18,7 +18,6 @@
 #include <string_view>
 #include <vector>
 
-class VykFile;
 class VykImporter;
 class VykMesh;
 class VykNode;
@@ -26,17 +25,13 @@ class VykNurbs;
 class VykObjStatementReader;
 class VykScene;
 
-class VykObjReader : public VykFileReader
+class VykObjReader : public VykSingleFileReader
 {
 public:
     VykObjReader(VykManager* manager, int readerId, VykStatus* status);
-    ~VykObjReader() override;
 
-    using VykFileReader::FileOpen;
-    // Opens the file for reading; "File not opened" (code 1) when it cannot.
-    bool FileOpen(const char* fileName) override;
-    bool FileClose() override;
-    bool IsFileOpen() override;
+    // The file is opened in text mode; open, close and is-open are
+    // VykSingleFileReader's.
     bool GetReadOptions(bool) override { return true; }
     void SetProgressHandler(VykProgressTracker* progress) override { mProgress.SetTracker(progress); }
     // Parses the whole file and builds the scene. A false result always
@@ -97,8 +92,6 @@ private:
     VykNurbs* BuildNurbs(const VykObjSurface& surface, VykNode* node);
     void AddSurfaceNode(const VykObjSurface& surface);
 
-    VykFile* mFile = nullptr;
-    VykString mFileName;
     VykWorkProgress mProgress;
     // The share of the progress each built group stands for.
     double mBuildStep = 0.0;

@@ -5,7 +5,7 @@
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/io/VykConversionRenamer.h"
 #include "vyksdk/io/VykExporter.h"
-#include "vyksdk/iocore/base/VykFileErrorReport.h"
+#include "vyksdk/io/VykFileOpenFailure.h"
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
@@ -126,7 +126,7 @@ void VykObjWriter::WriteNumberLine(VykFile& file, const char* keyword, std::init
 }
 
 VykObjWriter::VykObjWriter(VykManager* manager, int writerId, VykStatus* status)
-    : VykFileWriter(manager, writerId, status), mFile(new VykFile()), mMaterialFile(new VykFile())
+    : VykSingleFileWriter(manager, writerId, status, true), mMaterialFile(new VykFile())
 {
 }
 
@@ -135,52 +135,7 @@ VykObjWriter::~VykObjWriter()
     // A file still open is closed into its unit, which keeps the earlier
     // files unless an export finishes it.
     const VykWriterFiles::Scope scope(mFiles);
-    delete mFile;
     delete mMaterialFile;
-}
-
-bool VykObjWriter::FileCreate(const char* fileName)
-{
-    {
-        const VykWriterFiles::Scope previous(mFiles);
-        mFile->Close();
-    }
-    mFiles.Begin();
-    mWritten = false;
-    const VykWriterFiles::Scope scope(mFiles);
-    if (fileName) {
-        const VykString folder = VykPathUtils::GetFolderName(fileName);
-        if (!folder.IsEmpty())
-            VykPathUtils::Create(folder.Buffer());
-    }
-    if (!fileName || !mFile->Open(fileName, VykFile::kModeWrite, false)) {
-        VykReportFileError(mManager, mStatus, 1, "File not created:", fileName, mFile->GetOpenError());
-        mFiles.Finish(false);
-        return false;
-    }
-    mFileName = fileName;
-    return true;
-}
-
-bool VykObjWriter::FileClose()
-{
-    const VykWriterFiles::Scope scope(mFiles);
-    const bool wasOpen = mFile->IsOpen();
-    const bool closed = mFile->Close();
-    const VykString name = mFileName;
-    mFileName = "";
-    if (!wasOpen)
-        return true;
-    if (mFiles.Finish(mWritten && closed))
-        return true;
-    if (!mFiles.ReportWriteFailure(mManager, mStatus, 1) && !mWritten && (!mStatus || mStatus->GetCode() == 0))
-        VykReportFileProblem(mManager, mStatus, 1, "File not written:", name.Buffer(), "no document was written");
-    return false;
-}
-
-bool VykObjWriter::IsFileOpen()
-{
-    return mFile->IsOpen();
 }
 
 bool VykObjWriter::PreprocessScene(VykScene& scene)
@@ -218,23 +173,10 @@ VykString VykObjWriter::MaterialFileName(const char* objFileName)
 
 bool VykObjWriter::Write(VykDocument* document)
 {
-    if (!document) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "Invalid document handle");
+    VykScene* scene = SceneToWrite(document);
+    if (!scene)
         return false;
-    }
-    if (!document->GetClassId().Is(VykScene::ClassId)) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "Document not supported");
-        return false;
-    }
-    if (!mFile->IsOpen()) {
-        if (mStatus)
-            mStatus->SetCodeMessage(1, "File not opened");
-        return false;
-    }
     const VykWriterFiles::Scope scope(mFiles);
-    VykScene* scene = static_cast<VykScene*>(document);
     PreprocessScene(*scene);
     mTriangulate = mSettings ? mSettings->GetBool("Export|AdvOptGrp|FileFormat|Obj|Triangulate", true) : true;
     mDeformation = mSettings ? mSettings->GetBool("Export|AdvOptGrp|FileFormat|Obj|Deformation", true) : true;
@@ -280,7 +222,7 @@ bool VykObjWriter::OpenMaterialFile()
     // An OBJ file must not name a material file that was not written: the
     // export fails and the earlier files stay.
     if (!mMaterialFile->Open(path.Buffer(), VykFile::kModeWrite, false)) {
-        VykReportFileError(mManager, mStatus, 1, "File not created:", path.Buffer(), mMaterialFile->GetOpenError());
+        VykFailOpenForWrite(mManager, mStatus, path.Buffer(), mMaterialFile->GetOpenError());
         return false;
     }
     mMaterialFileName = VykPathUtils::GetFileName(path.Buffer());

@@ -8,11 +8,10 @@
 #pragma once
 
 #include "vyksdk/io/VykExportGeometry.h"
-#include "vyksdk/io/VykFileWriter.h"
 #include "vyksdk/io/VykLentNames.h"
 #include "vyksdk/io/VykNameProcessor.h"
+#include "vyksdk/io/VykSingleFileWriter.h"
 #include "vyksdk/io/VykWorkProgress.h"
-#include "vyksdk/io/VykWriterFiles.h"
 #include "vyksdk/foundation/VykString.h"
 
 #include <cstdint>
@@ -28,23 +27,16 @@ class VykNode;
 class VykSurfaceMaterial;
 class VykTexture;
 
-class VykObjWriter : public VykFileWriter
+class VykObjWriter : public VykSingleFileWriter
 {
 public:
     VykObjWriter(VykManager* manager, int writerId, VykStatus* status);
     ~VykObjWriter() override;
 
-    using VykFileWriter::FileCreate;
-    // Creates the file's folder when missing and the file, as the first file
-    // of the writer's unit (VykWriterFiles); code 1 and "File not created:
-    // <path>: <cause>" when it cannot.
-    bool FileCreate(const char* fileName) override;
-    // Closes the file and finishes the unit: the OBJ file, its material file
-    // and the textures copied replace the earlier files together, and only
-    // when a Write completed; otherwise every earlier file stays and the
-    // result is false with "File not written: <path>: <cause>".
-    bool FileClose() override;
-    bool IsFileOpen() override;
+    // FileCreate makes the file's folder when missing and opens the file in
+    // text mode (VykSingleFileWriter). The OBJ file, its material file and
+    // the textures copied are one unit: they replace the earlier files
+    // together at FileClose, and only when a Write completed.
     void GetWriteOptions() override {}
     void SetProgressHandler(VykProgressTracker* progress) override { mProgress.SetTracker(progress); }
     // Writes the scene, advancing the progress by one per mesh written; false
@@ -89,11 +81,7 @@ private:
     // Writes the meshes between the headers and the material cleanup.
     bool WriteScene(const std::vector<VykNode*>& nodes);
 
-    VykWriterFiles mFiles;
-    bool mWritten = false;
-    VykFile* mFile = nullptr;
     VykFile* mMaterialFile = nullptr;
-    VykString mFileName;
     VykString mMaterialFileName;
     VykWorkProgress mProgress;
     bool mTriangulate = true;

@@ -1,8 +1,10 @@
 #include "vyksdk/formats/zip/VykZipExtraction.h"
 
+#include "vyksdk/io/VykFileOpenFailure.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykContainedFile.h"
 #include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformDescriptor.h"
 #include "vyksdk/foundation/platform/VykPlatformDirectory.h"
 #include "vyksdk/foundation/platform/VykPlatformFile.h"
@@ -188,7 +190,12 @@ bool VykZipExtraction::Extract(const char* archive, const Notice& notice)
     };
     unzFile zip = ZipOpenArchive(archive);
     if (!zip) {
-        error = "File not opened";
+        // A file that opens but is no archive is left for the caller to name.
+        const int cause = VykReadOpenError(archive, 0);
+        VykStatus refusal;
+        if (cause != 0)
+            VykFailOpenForRead(&refusal, archive, cause);
+        error = cause != 0 ? refusal.GetErrorString() : "File not opened";
         return false;
     }
     ZipCreated created;

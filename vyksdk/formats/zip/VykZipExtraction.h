@@ -39,8 +39,9 @@ public:
 
     // Extracts every entry of the archive into folder: the given one (created
     // when missing), or a new private folder below the temporary folder when
-    // it is empty. False with error set ("File not opened" for an archive that
-    // cannot be opened, "File is corrupted (or invalid)" otherwise).
+    // it is empty. False with error set ("File not opened: <archive>: <cause>"
+    // for an archive that cannot be opened, "File not opened" for a file that
+    // is no archive, "File is corrupted (or invalid)" otherwise).
     bool Extract(const char* archive, const Notice& notice);
 
     std::string folder;

@@ -7,6 +7,8 @@
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
+#include "vyksdk/foundation/VykStatus.h"
+#include "vyksdk/foundation/VykWriteUnit.h"
 #include "vyksdk/foundation/platform/VykPlatformError.h"
 #include "vyksdk/foundation/platform/VykPlatformTime.h"
 #include "vyksdk/foundation/platform/VykPlatformWriteSet.h"
@@ -48,6 +50,15 @@ void WriteReplaceMessage(char* message, int size, const char* format, const char
         return;
     const size_t capacity = size == 0 ? 260 : static_cast<size_t>(size);
     std::snprintf(message, capacity, format, a, b, c);
+}
+
+// The status of a file that did not open, named with the cause the open left
+// (the readers' one open failure: code 1, "File not opened: <path>: <cause>").
+void RefuseOpen(VykStatus& status, const VykString& path)
+{
+    const int error = VykPlatformLastError();
+    VykSetFileError(status, VykStatus::UnknownError, "File not opened:", path.Buffer(),
+                    error != 0 && !path.IsEmpty() ? error : kVykErrorInvalid);
 }
 
 } // namespace vyk_field_io_detail
@@ -180,7 +191,7 @@ bool VykFieldIO::OpenFile(const char* path, void* data, bool checkCrc, bool pars
     core.openKind = 0;
     if (core.fileName.IsEmpty() ||
         !core.rawFile->Open(core.openedPath, VykFile::kModeRead, true, static_cast<uint32_t>(core.cacheKB))) {
-        mStatus->SetCodeMessage(VykStatus::UnknownError, "Unable to open file %s", core.openedPath.Buffer());
+        vyk_field_io_detail::RefuseOpen(*mStatus, core.openedPath);
         Reset();
         return false;
     }
@@ -215,7 +226,7 @@ bool VykFieldIO::OpenProject(const char* path, void* data, bool checkCrc, bool p
         opened = !core.openedPath.IsEmpty() && core.rawFile->Open(core.openedPath, VykFile::kModeRead, true, cacheKB);
     }
     if (!opened) {
-        mStatus->SetCodeMessage(VykStatus::UnknownError, "Unable to open file %s", core.openedPath.Buffer());
+        vyk_field_io_detail::RefuseOpen(*mStatus, core.openedPath);
         Reset();
         return false;
     }

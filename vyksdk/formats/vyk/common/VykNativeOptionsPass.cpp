@@ -1,5 +1,6 @@
 #include "vyksdk/formats/vyk/common/VykNativeOptionsPass.h"
 
+#include "vyksdk/io/VykFileOpenFailure.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -9,11 +10,8 @@
 
 bool VykRunNativeOptionsPass(VykFieldIO* io, bool parseAll, VykStatus* status, const VykNativeOptionsPass& pass)
 {
-    if (!io) {
-        if (status)
-            status->SetCodeMessage(VykStatus::UnknownError, "File not opened");
-        return false;
-    }
+    if (!io)
+        return VykFailWithoutFile(status);
     if (io->GetSectionIndex() >= 0) {
         if (parseAll)
             pass.scanMainSection();

@@ -1,5 +1,6 @@
 #include "vyksdk/formats/vyk/common/VykNativeReadStart.h"
 
+#include "vyksdk/io/VykFileOpenFailure.h"
 #include "vyksdk/formats/vyk/common/VykDeclaredObjects.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykOptionPaths.h"
@@ -31,11 +32,8 @@ bool RefuseDamagedFile(VykFieldIO* io, VykStatus* status)
 bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, [[maybe_unused]] VykManager* manager,
                         const VykIOSettings* settings, const std::function<void()>& mainSectionOpened)
 {
-    if (!io) {
-        if (status)
-            status->SetCodeMessage(VykStatus::UnknownError, "File not opened");
-        return false;
-    }
+    if (!io)
+        return VykFailWithoutFile(status);
     const auto corrupt = [&] { return RefuseDamagedFile(io, status); };
     // Every binary section the writer closes ends with a footer, so a binary
     // file of the reader's own opening that does not end with one was cut or

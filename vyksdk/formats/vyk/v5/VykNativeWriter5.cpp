@@ -1,4 +1,5 @@
 #include "vyksdk/formats/vyk/v5/VykNativeWriter5.h"
+#include "vyksdk/io/VykFileOpenFailure.h"
 #include "vyksdk/io/VykNativeFileOpen.h"
 #include "vyksdk/formats/vyk/common/VykNative5ShadingLayout.h"
 #include "vyksdk/formats/vyk/common/VykNativePassword.h"
@@ -87,11 +88,8 @@ bool VykNativeWriter5::FileCreate(VykIOStream* stream, void* streamData)
 
 bool VykNativeWriter5::FileClose()
 {
-    if (!mRecords->fieldIO) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
-        return false;
-    }
+    if (!mRecords->fieldIO)
+        return VykFailWithoutFile(mStatus);
     return mFile.Close(mRecords->fieldIO);
 }
 

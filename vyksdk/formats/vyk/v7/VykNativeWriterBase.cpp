@@ -1,5 +1,6 @@
 #include "vyksdk/formats/vyk/v7/VykNativeWriterBase.h"
 
+#include "vyksdk/io/VykFileOpenFailure.h"
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/formats/vyk/common/VykNativePassword.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
@@ -30,11 +31,8 @@ VykNativeWriterBase::~VykNativeWriterBase()
 
 bool VykNativeWriterBase::FileClose()
 {
-    if (!mRecords->fieldIO) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not opened");
-        return false;
-    }
+    if (!mRecords->fieldIO)
+        return VykFailWithoutFile(mStatus);
     return mFile.Close(mRecords->fieldIO);
 }
 
