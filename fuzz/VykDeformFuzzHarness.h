@@ -23,6 +23,7 @@
 #include "vyksdk/scene/nodes/VykNodeProperties.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <cstdint>
 #include <cstring>
@@ -144,7 +145,7 @@ inline void VykFuzzMeshEdits(VykDeformFuzzInput& in, VykManager* manager, VykMes
 inline void VykRunDeformFuzz(const uint8_t* bytes, size_t size)
 {
     VykDeformFuzzInput in(bytes, size);
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykSceneKernelRoles());
     VykScene* scene = VykScene::Create(manager, "scene");
     VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(scene), "take");
     VykAnimLayer* layer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");

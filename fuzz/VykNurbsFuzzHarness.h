@@ -34,7 +34,7 @@ inline VykNurbsCurve* VykFuzzNurbsCurve(VykDeformFuzzInput& in, VykManager* mana
 inline void VykRunNurbsFuzz(const uint8_t* bytes, size_t size)
 {
     VykDeformFuzzInput in(bytes, size);
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykSceneKernelRoles());
 
     const int curves = in.Int(0, 4);
     VykBoundary* boundary = VykBoundary::Create(manager, "boundary");

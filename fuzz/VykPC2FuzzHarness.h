@@ -8,6 +8,7 @@
 #include "vyksdk/scene/geometry/VykCache.h"
 #include "vyksdk/scene/geometry/VykPC2File.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include "tests/support/VykTestTempFolderCore.h"
 
@@ -45,7 +46,7 @@ inline void Run(const uint8_t* bytes, size_t size)
                 file.ReadSample(s, values.data(), points);
         }
     }
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykSceneKernelRoles());
     VykCache* cache = VykCache::Create(manager, "c");
     cache->SetCacheFileFormat(VykCache::ePC2);
     cache->SetCacheFileName("in.pc2", path.c_str());

@@ -10,6 +10,7 @@
 #include "vyksdk/scene/materials/VykBindingTable.h"
 #include "vyksdk/scene/materials/VykProcessorShaderDependency.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,7 @@ class VykShaderIncludeHarness
 {
 public:
     VykShaderIncludeHarness()
-        : mManager(VykManager::Create()),
+        : mManager(VykManager::Create(VykSceneKernelRoles())),
           mStamp(VykPathUtils::GetTempFileName(VykPathUtils::GetTempFolder(), "vykshfz")),
           mFolder(mStamp + ".d/"),
           mInput(mFolder + "src/input.fx"),

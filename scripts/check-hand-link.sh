@@ -36,7 +36,7 @@ cat > "$work/program.cpp" <<'CPP'
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
 
-#include "tests/scene/document/fixtures/VykQuadScene.h"
+#include "tests/sdk/fixtures/VykQuadScene.h"
 
 #include <cstdio>
 #include <string>

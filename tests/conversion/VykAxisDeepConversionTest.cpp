@@ -25,6 +25,7 @@
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykAxisSystem.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ class VykAxisDeepConversionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         mScene->GetGlobalSettings()->SetAxisSystem(kYUp);
         mStack = VykAnimStack::Create(static_cast<VykObject*>(mScene), "take");

@@ -14,6 +14,7 @@
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykAxisSystem.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ class VykAxisSceneConversionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         mScene->GetGlobalSettings()->SetAxisSystem(VykAxisSystem(3));
         mStack = VykAnimStack::Create(static_cast<VykObject*>(mScene), "take");

@@ -18,6 +18,7 @@
 #include "vyksdk/kernel/VykAxisSystem.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykSystemUnit.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ protected:
     // from its parent, some animated, and a quad mesh on the bottom node.
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(mScene), "take");
         mScene->SetCurrentAnimationStack(stack);
@@ -245,7 +246,7 @@ namespace vyk_deep_chain_test {
 
 TEST(VykDeepChainJoin, ATreeHungInASceneJoinsItDepthFirst)
 {
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykSceneKernelRoles());
     VykScene* scene = VykScene::Create(manager, "scene");
     const char* const names[] = {"a", "b", "c", "d", "e"};
     VykNode* nodes[5] = {};

@@ -4,6 +4,7 @@
 #include "vyksdk/scene/materials/VykLayeredTexture.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST(MaterialConverterTables, ARecordTableHoldsFarMoreRecordsThanBucketsAndFinds
 TEST(MaterialConverterTables, ALayeredTextureTableHoldsFarMoreTexturesThanBucketsAndFindsEach)
 {
     constexpr int kCount = 600;
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykSceneKernelRoles());
     VykScene* scene = VykScene::Create(manager, "scene");
     std::vector<VykFileTexture*> textures;
     std::vector<VykLayeredTexture*> held;

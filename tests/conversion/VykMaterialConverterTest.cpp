@@ -11,6 +11,7 @@
 #include "vyksdk/kernel/VykCriteria.h"
 #include "vyksdk/kernel/VykDataTypeRegistration.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include "tests/support/VykLayerElementValues.h"
 
@@ -49,7 +50,7 @@ protected:
     {
         if (mManager)
             mManager->Destroy();
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         mTextures.clear();
         mMaterials.clear();

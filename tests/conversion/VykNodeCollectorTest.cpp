@@ -7,6 +7,7 @@
 #include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ class VykNodeCollectorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         mA = Node("A", mScene->GetRootNode(), VykMesh::Create(mScene, ""), 0);
         mA1 = Node("a1", mA, nullptr, 2);

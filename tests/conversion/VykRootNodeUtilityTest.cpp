@@ -8,6 +8,7 @@
 #include "vyksdk/scene/document/VykGlobalSettings.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ class VykRootNodeUtilityTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         mScene->GetGlobalSettings()->SetAxisSystem(VykAxisSystem(3));
         VykNode* root = mScene->GetRootNode();

@@ -7,6 +7,7 @@
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST(SceneValidatorCurves, ReportsTheFirstBadKeyOfEachCurve)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        VykManager* manager = VykManager::Create();
+        VykManager* manager = VykManager::Create(VykSceneKernelRoles());
         VykScene* scene = VykScene::Create(manager, "scene");
         VykAnimCurve* curve = VykAnimCurve::Create(scene, "curve");
         ASSERT_NE(curve, nullptr);

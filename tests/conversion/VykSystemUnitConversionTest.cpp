@@ -16,6 +16,7 @@
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykSystemUnit.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ class VykSystemUnitConversionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         mStack = VykAnimStack::Create(static_cast<VykObject*>(mScene), "take");
         mScene->SetCurrentAnimationStack(mStack);

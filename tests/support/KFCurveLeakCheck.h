@@ -4,6 +4,7 @@
 
 #include "vyksdk/scene/animation/KFCurve.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ class KFCurveLeakCheck : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mStartMemory = KFCurve::GetBlockMemory();
         mStartAttributes = KFCurve::GetLiveAttributeCount();
     }

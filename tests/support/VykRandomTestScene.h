@@ -26,6 +26,7 @@
 #include "vyksdk/scene/document/VykGlobalSettings.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 #include "tests/support/VykMeshOutline.h"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ public:
                                 VykManager* manager = nullptr)
         : mOptions(options), mRandom(seed), mOwnManager(!manager)
     {
-        mManager = manager ? manager : VykManager::Create();
+        mManager = manager ? manager : VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         for (int s = 0; s < std::max(1, options.stacks); ++s) {
             const std::string name = s == 0 ? "take" : "take" + std::to_string(s);

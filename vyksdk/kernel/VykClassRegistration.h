@@ -1,7 +1,8 @@
 // The process-wide class registry (class records by name, in byte order); the
-// manager's lookups by name go through it. The table of the SDK's built-in
-// classes that the first manager registers lives at the scene level
-// (VykBuiltInClasses.h), which also defines GetBuiltInCount and GetBuiltInName.
+// manager's lookups by name go through it. The libraries above keep the tables
+// of their classes; the composition root composes the built-in ones
+// (vyksdk/sdk/VykBuiltInClasses.h) and defines GetBuiltInCount and
+// GetBuiltInName.
 #pragma once
 
 #include "vyksdk/kernel/VykClassId.h"

@@ -324,6 +324,7 @@ private:
     // external references), made and released by its service provider.
     VykManagerServices* mServices = nullptr;
 
+    // The service providers that make and release the services.
     friend class VykSdkServices;
-class VykSdkServices;
+    friend class VykSceneServices;
 };

@@ -1,17 +1,10 @@
-// The SDK's built-in classes as the kernel's class catalogue: registered by
-// the first manager and removed by the last, and named by
+// The SDK's built-in classes as the kernel's class catalogue: the scene
+// library's and the IO library's tables, composed in one registration order,
+// registered by the first manager and removed by the last, and named by
 // VykClassRegistration's GetBuiltInCount and GetBuiltInName.
 #pragma once
 
-#include "vyksdk/kernel/VykClassCatalogue.h"
+#include "vyksdk/scene/document/VykClassTable.h"
 
-class VykBuiltInClasses final : public VykClassCatalogue
-{
-public:
-    // Registers every built-in class not registered yet into the process-wide
-    // registry, and enters each into the manager's file-type map.
-    void Register(VykManager& manager) const override;
-    // Removes every class from the registry and the manager's file-type map,
-    // frees the records and makes the built-in identifiers null again.
-    void Unregister(VykManager& manager) const override;
-};
+// Constant-initialised: valid before main and after every static destructor.
+extern const VykClassTableCatalogue kVykBuiltInClasses;

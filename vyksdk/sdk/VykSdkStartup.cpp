@@ -1,21 +1,22 @@
 #include "vyksdk/sdk/VykSdkStartup.h"
 
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneClassRoles.h"
+#include "vyksdk/scene/document/VykSceneOwnership.h"
+#include "vyksdk/scene/document/VykSceneProcessSetup.h"
 #include "vyksdk/sdk/VykBuiltInClasses.h"
 #include "vyksdk/sdk/VykManagerServices.h"
-#include "vyksdk/sdk/VykSceneClassRoles.h"
-#include "vyksdk/sdk/VykSceneOwnership.h"
-#include "vyksdk/sdk/VykSceneProcessSetup.h"
 
 namespace vyk_sdk_startup_detail {
 
-// No state and trivially destructible: nothing to construct or destroy.
+// The scene library's roles, the classes of the scene and IO libraries, and
+// the SDK's services. No state and trivially destructible: nothing to
+// construct or destroy.
 constinit const VykSceneClassRoles kClasses;
 constinit const VykSceneOwnership kOwnership;
 constinit const VykSceneProcessSetup kProcess;
-constinit const VykBuiltInClasses kCatalogue;
 constinit const VykSdkServices kServices;
-constinit const VykKernelRoles kRoles{&kClasses, &kOwnership, &kProcess, &kCatalogue, &kServices};
+constinit const VykKernelRoles kRoles{&kClasses, &kOwnership, &kProcess, &kVykBuiltInClasses, &kServices};
 
 } // namespace vyk_sdk_startup_detail
 

@@ -1,6 +1,6 @@
 // Blend shapes and skins baked into points for the OBJ and DXF writers,
-// against arithmetic done by hand, and through an OBJ export.
-#include "tests/formats/obj/VykObjTestSupport.h"
+// against arithmetic done by hand.
+#include "tests/support/VykDeformationSceneTest.h"
 
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimLayer.h"
@@ -13,11 +13,12 @@
 #include "vyksdk/scene/geometry/VykSkin.h"
 #include "vyksdk/scene/nodes/VykDeformedGeometryEvaluator.h"
 #include "vyksdk/scene/nodes/VykNodeProperties.h"
+#include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
-#include <fstream>
 #include <map>
 
-namespace vyk_obj_test {
+namespace vyk_deformation_baking_test {
 
 VykAffineMatrix Translation(double x, double y, double z)
 {
@@ -35,52 +36,22 @@ VykAffineMatrix Scaling(double x, double y, double z)
     return m;
 }
 
-void ExpectNear(const VykVector4& actual, const VykVector4& expected, const char* what)
-{
-    for (int j = 0; j < 4; ++j)
-        EXPECT_NEAR(actual[j], expected[j], 1e-9) << what << " component " << j;
-}
-
-class VykDeformationBakingTest : public VykObjTest
+// A scene of its own in a manager of the scene library.
+class VykBakingScene : public ::testing::Test
 {
 protected:
-    VykMesh* MakeMesh(const std::vector<VykVector4>& points)
+    void SetUp() override
     {
-        VykMesh* mesh = VykMesh::Create(mScene, "mesh");
-        mesh->InitControlPoints(static_cast<int>(points.size()));
-        for (size_t i = 0; i < points.size(); ++i)
-            mesh->SetControlPointAt(points[i], static_cast<int>(i));
-        return mesh;
+        mManager = VykManager::Create(VykSceneKernelRoles());
+        mScene = VykScene::Create(mManager, "scene");
     }
-    VykShape* MakeShape(const std::vector<VykVector4>& points)
-    {
-        VykShape* shape = VykShape::Create(mScene, "target");
-        shape->InitControlPoints(static_cast<int>(points.size()));
-        for (size_t i = 0; i < points.size(); ++i)
-            shape->SetControlPointAt(points[i], static_cast<int>(i));
-        return shape;
-    }
-    VykNode* MakeNode(const char* name)
-    {
-        VykNode* node = VykNode::Create(mScene, name);
-        mScene->GetRootNode()->AddChild(node);
-        return node;
-    }
-    VykCluster* AddCluster(VykSkin* skin, VykNode* link, int mode, const std::vector<std::pair<int, double>>& weights)
-    {
-        VykCluster* cluster = VykCluster::Create(mScene, "cluster");
-        cluster->SetLink(link);
-        cluster->SetLinkMode(mode);
-        for (const auto& [index, weight] : weights)
-            cluster->AddControlPointIndex(index, weight);
-        VykAffineMatrix identity;
-        identity.SetIdentity();
-        cluster->SetTransformMatrix(identity);
-        cluster->SetTransformLinkMatrix(identity);
-        skin->AddCluster(cluster);
-        return cluster;
-    }
+    void TearDown() override { mManager->Destroy(); }
+
+    VykManager* mManager = nullptr;
+    VykScene* mScene = nullptr;
 };
+
+using VykDeformationBakingTest = VykDeformationSceneTest<VykBakingScene>;
 
 // A channel's shape at a percent, worked out by hand: the base at 0 and
 // below, each target at its full weight, straight lines between them, and
@@ -296,35 +267,4 @@ TEST_F(VykDeformationBakingTest, StaticGlobalMatricesComposeFromTheRoot)
                "rotated");
 }
 
-TEST_F(VykDeformationBakingTest, ObjExportBakesOnlyWhenAsked)
-{
-    VykNode* node = MakeNode("skinned");
-    VykMesh* mesh = MakeMesh({VykVector4(1.0, 0.0, 0.0, 1.0), VykVector4(0.0, 1.0, 0.0, 1.0),
-                              VykVector4(0.0, 0.0, 1.0, 1.0)});
-    node->SetNodeAttribute(mesh);
-    mesh->BeginPolygon();
-    for (int corner : {0, 1, 2})
-        mesh->AddPolygon(corner);
-    VykNode* bone = MakeNode("bone");
-    bone->GetNodeProperties()[VykNodeProperty::LclTranslation].Set(VykDouble3(5.0, 0.0, 0.0));
-    VykSkin* skin = VykSkin::Create(mScene, "skin");
-    AddCluster(skin, bone, 0, {{0, 1.0}, {1, 1.0}, {2, 1.0}});
-    mesh->AddDeformer(skin);
-
-    auto firstVertex = [](const std::string& path) {
-        std::ifstream in(path);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("v ", 0) == 0)
-                return line;
-        return std::string();
-    };
-    ASSERT_TRUE(mSettings->SetBool("Export|AdvOptGrp|FileFormat|Obj|Deformation", false));
-    ASSERT_TRUE(Export(mFolder.PathOf("still.obj")));
-    EXPECT_EQ(firstVertex(mFolder.PathOf("still.obj")), "v 1 0 0");
-    ExpectNear(mesh->GetControlPoints()[0], VykVector4(1.0, 0.0, 0.0, 1.0), "stored point kept");
-    ASSERT_TRUE(mSettings->SetBool("Export|AdvOptGrp|FileFormat|Obj|Deformation", true));
-    ASSERT_TRUE(Export(mFolder.PathOf("baked.obj")));
-    EXPECT_EQ(firstVertex(mFolder.PathOf("baked.obj")), "v 6 0 0");
-}
-
-} // namespace vyk_obj_test
+} // namespace vyk_deformation_baking_test

@@ -15,6 +15,7 @@
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ namespace vyk_deformer_transfer_test {
 class DeformerTransfer : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     VykMesh* MakeMesh(const std::vector<VykVector4>& points, const std::vector<std::vector<int>>& polygons)

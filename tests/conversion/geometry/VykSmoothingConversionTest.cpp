@@ -2,6 +2,7 @@
 #include "vyksdk/scene/geometry/VykLayer.h"
 #include "vyksdk/scene/geometry/VykMesh.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ std::vector<T> Values(VykLayerElementArrayTemplate<T>& array)
 class SmoothingConversion : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     VykMesh* MakeMesh(int points, const std::vector<std::vector<int>>& polygons)

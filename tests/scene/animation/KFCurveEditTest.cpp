@@ -1,6 +1,7 @@
 #include "vyksdk/scene/animation/KFCurve.h"
 
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 #include "tests/scene/animation/KFCurveReference.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ class KFCurveEditTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mStartMemory = KFCurve::GetBlockMemory();
         mCurve = KFCurve::Create();
     }

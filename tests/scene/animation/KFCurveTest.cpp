@@ -1,6 +1,7 @@
 #include "vyksdk/scene/animation/KFCurve.h"
 
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 #include "tests/scene/animation/KFCurveReference.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ class KFCurveTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mStartMemory = KFCurve::GetBlockMemory();
         mStartAttributes = KFCurve::GetLiveAttributeCount();
         mCurve = KFCurve::Create();

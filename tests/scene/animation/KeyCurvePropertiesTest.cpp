@@ -15,6 +15,7 @@
 #include "vyksdk/kernel/VykDataType.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykPropertyValue.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,7 @@ class KeyCurveProperties : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
     }
     void TearDown() override { mManager->Destroy(); }

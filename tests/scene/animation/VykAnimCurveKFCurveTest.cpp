@@ -9,6 +9,7 @@
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykDataType.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         mStartMemory = KFCurve::GetBlockMemory();
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         mCurve = VykAnimCurve::Create(static_cast<VykObject*>(mScene), "curve");
         ASSERT_NE(mCurve, nullptr);

@@ -7,6 +7,7 @@
 #include "vyksdk/kernel/VykDataType.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykSharedPropertyDefinition.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ class VykAnimCurveNodeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         ASSERT_NE(mManager, nullptr);
         mScene = VykScene::Create(mManager, "scene");
         ASSERT_NE(mScene, nullptr);

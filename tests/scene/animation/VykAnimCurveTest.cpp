@@ -2,6 +2,7 @@
 #include "vyksdk/scene/document/VykCloneManager.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ class VykAnimCurveTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         ASSERT_NE(mManager, nullptr);
         mScene = VykScene::Create(mManager, "scene");
         ASSERT_NE(mScene, nullptr);

@@ -6,6 +6,7 @@
 #include "vyksdk/scene/nodes/VykNodeProperties.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ void Randomize(VykNode* node, std::mt19937& random, int inheritType)
 
 TEST(VykAnimEvalIdentityParent, NodesBelowTheRootEvaluateAsBelowANearlyIdentityParent)
 {
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykSceneKernelRoles());
     VykScene* scene = VykScene::Create(manager, "scene");
     VykNode* turned = VykNode::Create(scene, "turned");
     turned->GetNodeProperties()[VykNodeProperty::LclRotation].Set(VykDouble3(360.0, 0.0, 0.0));

@@ -6,6 +6,7 @@
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykPropertyPage.h"
 #include "vyksdk/kernel/VykPropertyValue.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ class VykAnimEvalStateTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         ASSERT_NE(mManager, nullptr);
         mHolder = VykObject::Create(mManager, "holder");
         mValue = VykProperty::CreateOnObject(mHolder, VykGetStandardDataType(VykStandardDataType::Number), "value");

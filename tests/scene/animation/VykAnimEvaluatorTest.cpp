@@ -8,6 +8,7 @@
 #include "vyksdk/kernel/VykDataType.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykPropertyValue.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ class VykAnimEvaluatorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         ASSERT_NE(mManager, nullptr);
         mScene = VykScene::Create(mManager, "scene");
         ASSERT_NE(mScene, nullptr);

@@ -5,6 +5,7 @@
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ class VykAnimLayerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         ASSERT_NE(mManager, nullptr);
         mLayer = VykAnimLayer::Create(mManager, "Layer");
         ASSERT_NE(mLayer, nullptr);

@@ -11,6 +11,7 @@
 #include "vyksdk/kernel/VykEvent.h"
 #include "vyksdk/kernel/VykListenerList.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ class VykChannelCurveSetupTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         ASSERT_NE(mScene, nullptr);
         VykObject* holder = VykObject::Create(static_cast<VykObject*>(mScene), "holder");

@@ -24,6 +24,7 @@
 #include "vyksdk/kernel/VykDataType.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykObjectClass.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ VYK_OBJECT_IMPLEMENT(Bringer)
 class CloneManager : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     VykObject* Make(const char* name) { return VykObject::Create(mManager, name); }

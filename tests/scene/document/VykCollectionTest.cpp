@@ -4,6 +4,7 @@
 #include "vyksdk/scene/document/VykSelectionNode.h"
 #include "vyksdk/scene/document/VykSelectionSet.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace vyk_collection_test {
 class VykCollectionTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     VykObject* NewObject(const char* name) { return VykObject::Create(mManager, name); }

@@ -4,6 +4,7 @@
 #include "vyksdk/scene/document/VykContainer.h"
 #include "vyksdk/scene/document/VykContainerTemplate.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ class VykContainerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mTemplate = VykContainerTemplate::Create(mManager, "template");
     }
     void TearDown() override

@@ -4,6 +4,7 @@
 #include "vyksdk/kernel/VykDateTime.h"
 #include "vyksdk/kernel/VykEvent.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ class VykDocumentInfoTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mInfo = VykDocumentInfo::Create(mManager, "info");
     }
     void TearDown() override { mManager->Destroy(); }

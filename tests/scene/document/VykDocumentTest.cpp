@@ -14,6 +14,7 @@
 #include "vyksdk/kernel/VykCriteria.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykSwapStore.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ namespace vyk_document_test {
 class VykDocumentTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     VykDocument* NewDocument(const char* name) { return VykDocument::Create(mManager, name); }
@@ -136,7 +137,7 @@ TEST_F(VykDocumentTest, AnInformationHandedInIsDestroyedExactlyOnceWhateverGoesF
         // A manager of its own, so that the class records outlive it. Its
         // libraries hold informations of their own.
         const int beforeManager = InfoCount();
-        VykManager* manager = VykManager::Create();
+        VykManager* manager = VykManager::Create(VykSceneKernelRoles());
         const int before = InfoCount(manager);
         VykDocument* document = VykDocument::Create(manager, "document");
         VykDocumentInfo* info = VykDocumentInfo::Create(manager, "user");

@@ -2,6 +2,7 @@
 
 #include "vyksdk/kernel/VykDataType.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ class VykGlobalSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mSettings = VykGlobalSettings::Create(mManager, "GlobalSettings");
         ASSERT_NE(mSettings, nullptr);
     }

@@ -39,6 +39,7 @@
 #include "vyksdk/kernel/VykCloneSet.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/scene/materials/VykAudio.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include "tests/support/VykBlockWatch.h"
 
@@ -250,7 +251,7 @@ class VykLifecycleTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         ASSERT_NE(mManager, nullptr);
         // Made on first use by evaluation; made here so that it is part of the
         // starting point.
@@ -850,7 +851,7 @@ TEST(VykLifecycleTeardown, AManagerGoesWithEverythingStillAlive)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        VykManager* manager = VykManager::Create();
+        VykManager* manager = VykManager::Create(VykSceneKernelRoles());
         c.fill(manager);
         manager->Destroy();
     }

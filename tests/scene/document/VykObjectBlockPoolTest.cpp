@@ -4,6 +4,7 @@
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykObject.h"
 #include "vyksdk/kernel/VykPropertyPage.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include "tests/support/VykBlockWatch.h"
 
@@ -29,7 +30,7 @@ std::vector<VykObject*> Listed(const VykManager* manager)
 class VykObjectBlockPoolTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     VykManager* mManager = nullptr;

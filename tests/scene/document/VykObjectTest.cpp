@@ -17,6 +17,7 @@
 #include "vyksdk/kernel/VykObjectClass.h"
 #include "vyksdk/kernel/VykPropertyPage.h"
 #include "vyksdk/kernel/VykSwapStore.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -263,7 +264,7 @@ class VykObjectTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         ASSERT_NE(mManager, nullptr);
         Thing::ClassId = mManager->RegisterRuntimeClass("VykObjectTestThing", VykObject::ClassId, Thing::Allocate,
                                                         "ObjectTest", "Thing");
@@ -570,7 +571,7 @@ TEST_F(VykObjectTest, CreateGivesRegisteredObjectsWithFlagsAndRefusesMissingMana
 
 TEST_F(VykObjectTest, UniqueIdsGrowByOneAcrossManagers)
 {
-    VykManager* other = VykManager::Create();
+    VykManager* other = VykManager::Create(VykSceneKernelRoles());
     VykObject* a = VykObject::Create(mManager, "a");
     VykObject* b = VykObject::Create(other, "b");
     VykObject* c = VykObject::Create(mManager, "c");

@@ -20,6 +20,7 @@
 #include "vyksdk/kernel/VykObjectClass.h"
 #include "vyksdk/kernel/VykPropertyPage.h"
 #include "vyksdk/kernel/VykSwapStore.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +189,7 @@ class PropertySetup : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         Extra::ClassId = mManager->RegisterRuntimeClass("VykPropertySetupExtra", VykObject::ClassId, Extra::Allocate);
         Numbered::ClassId =
             mManager->RegisterRuntimeClass("VykPropertySetupNumbered", VykObject::ClassId, Numbered::Allocate);

@@ -4,6 +4,7 @@
 #include "vyksdk/kernel/VykObject.h"
 #include "vyksdk/kernel/VykPropertyHandle.h"
 #include "vyksdk/kernel/VykPropertySubtreeCopy.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ void OnChanged(const VykObjectPropertyChanged*, void*) { ++gHeard; }
 class VykPropertySubtreeCopyTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     // A compound property "d" on a new object that records what it hears.

@@ -7,6 +7,7 @@
 #include "vyksdk/kernel/VykCriteria.h"
 #include "vyksdk/kernel/VykDataTypeRegistration.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include "tests/support/VykLayerElementValues.h"
 
@@ -30,7 +31,7 @@ protected:
     {
         if (mManager)
             mManager->Destroy();
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         mTextures.clear();
         mMaterials.clear();

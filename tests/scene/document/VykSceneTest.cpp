@@ -24,6 +24,7 @@
 #include "vyksdk/scene/document/VykTakeInfo.h"
 #include "vyksdk/scene/document/VykTimeWarpSet.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include "tests/support/VykBlockWatch.h"
 
@@ -73,7 +74,7 @@ class VykSceneTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         ASSERT_NE(mManager, nullptr);
         mScene = VykScene::Create(mManager, "Scene");
         ASSERT_NE(mScene, nullptr);

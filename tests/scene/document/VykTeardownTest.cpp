@@ -11,6 +11,7 @@
 #include "vyksdk/kernel/VykCriteria.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykPropertyPage.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ TEST(Teardown, SourcesToldOfTheirDroppedEntriesMayConnectToThePointMeanwhile)
 
 TEST(Teardown, SetsFlagTheirObjectsUntilEachIsDestroyedOrTheSetEnds)
 {
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykSceneKernelRoles());
     VykObject* a = VykObject::Create(manager, "a");
     VykObject* b = VykObject::Create(manager, "b");
     VykObject* c = VykObject::Create(manager, "c");
@@ -200,7 +201,7 @@ TEST(Teardown, SetsFlagTheirObjectsUntilEachIsDestroyedOrTheSetEnds)
 TEST(Teardown, ClearLeavesWhatOutlivesTheSceneAsSingleDestructionsWould)
 {
     using namespace vyk_teardown_test;
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykSceneKernelRoles());
     VykScene* scene = VykScene::Create(manager, "Scene");
     VykScene* kept = VykScene::Create(manager, "Kept");
 
@@ -259,7 +260,7 @@ TEST(Teardown, ClearLeavesWhatOutlivesTheSceneAsSingleDestructionsWould)
 // other scene loses its entry.
 TEST(Teardown, ClearDestroysEachMemberOnceWhateverItsEntries)
 {
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykSceneKernelRoles());
     VykScene* scene = VykScene::Create(manager, "Scene");
     VykScene* other = VykScene::Create(manager, "Other");
     VykObject::Create(scene, "before");
@@ -312,7 +313,7 @@ TEST(Teardown, AHeardMemberSeesTheMembersBeforeItGoneAndTheOnesAfterItListed)
     };
     for (const int heard : {0, 2, 4}) {
         SCOPED_TRACE(heard);
-        VykManager* manager = VykManager::Create();
+        VykManager* manager = VykManager::Create(VykSceneKernelRoles());
         VykScene* scene = VykScene::Create(manager, "Scene");
         Watching watching;
         watching.scene = scene->GetRootProperty().GetHandle().GetConnectionPoint();

@@ -4,6 +4,7 @@
 #include "vyksdk/scene/geometry/VykShape.h"
 #include "vyksdk/kernel/VykCloneSet.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ class BlendShape : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mChannel = VykBlendShapeChannel::Create(mManager, "ch");
     }
     void TearDown() override { mManager->Destroy(); }

@@ -7,6 +7,7 @@
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ protected:
     void SetUp() override
     {
         VykTempFolderTest::SetUp();
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
     }
     void TearDown() override { mManager->Destroy(); }
 

@@ -11,6 +11,7 @@
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ protected:
     void SetUp() override
     {
         VykTempFolderTest::SetUp();
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
     }
     void TearDown() override { mManager->Destroy(); }
 

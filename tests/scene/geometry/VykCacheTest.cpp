@@ -8,6 +8,7 @@
 #include "vyksdk/scene/nodes/VykCachedEffect.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykStringList.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 #include "tests/support/VykAddressSpaceLimit.h"
 #include "tests/support/VykTestTempFolder.h"
 
@@ -44,7 +45,7 @@ protected:
     void SetUp() override
     {
         VykTempFolderTest::SetUp();
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
     }
     void TearDown() override { mManager->Destroy(); }
 

@@ -4,6 +4,7 @@
 
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ class GeometryBase : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mGeometry = VykGeometryBase::Create(mManager, "");
         ASSERT_NE(mGeometry, nullptr);
     }

@@ -19,6 +19,7 @@
 #include "vyksdk/kernel/VykCloneSet.h"
 #include "vyksdk/kernel/VykDataType.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ class GeometryDeformers : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mMesh = VykMesh::Create(mManager, "mesh");
     }
     void TearDown() override { mManager->Destroy(); }

@@ -13,6 +13,7 @@
 #include "vyksdk/scene/document/VykDocument.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykStringList.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ class GeometryLayers : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mGeometry = VykGeometryBase::Create(mManager, "");
         ASSERT_NE(mGeometry, nullptr);
     }

@@ -3,6 +3,7 @@
 #include "vyksdk/foundation/VykIOStream.h"
 #include "vyksdk/scene/geometry/VykLayerContainer.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ protected:
 class LayerElements : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override
     {
         for (VykLayerElement* element : mElements)

@@ -8,6 +8,7 @@
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykObject.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include "tests/support/VykBlockWatch.h"
 
@@ -96,7 +97,7 @@ class VykLayerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mMesh = VykMesh::Create(mManager, "mesh");
         mLayer = VykLayer::New(mMesh);
     }

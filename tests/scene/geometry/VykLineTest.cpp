@@ -1,5 +1,6 @@
 #include "vyksdk/scene/geometry/VykLine.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ class Line : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mLine = VykLine::Create(mManager, "line");
         mLine->InitControlPoints(4);
     }

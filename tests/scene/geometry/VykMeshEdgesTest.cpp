@@ -1,5 +1,6 @@
 #include "vyksdk/scene/geometry/VykMesh.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ class MeshEdges : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mMesh = VykMesh::CreateTestMesh(mManager);
     }
     void TearDown() override { mManager->Destroy(); }

@@ -2,6 +2,7 @@
 #include "vyksdk/scene/geometry/VykLayerElement.h"
 #include "vyksdk/scene/geometry/VykMesh.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ Vec3 Unit(const Vec3& v)
 class MeshNormals : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     VykMesh* MakeMesh(const std::vector<Vec3>& points, const std::vector<std::vector<int>>& polygons)

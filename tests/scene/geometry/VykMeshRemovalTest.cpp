@@ -5,6 +5,7 @@
 #include "vyksdk/scene/geometry/VykMesh.h"
 #include "vyksdk/kernel/VykDataType.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace {
 class MeshRemoval : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     VykMesh* MakeMesh(const std::vector<std::vector<int>>& polygons, int points = 8)

@@ -7,6 +7,7 @@
 #include "vyksdk/scene/geometry/VykShape.h"
 #include "vyksdk/scene/geometry/VykSkin.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace {
 class MeshSplitMerge : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     VykMesh* MakeMesh(int points, const std::vector<std::vector<int>>& polygons)

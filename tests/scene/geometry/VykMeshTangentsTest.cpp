@@ -2,6 +2,7 @@
 #include "vyksdk/scene/geometry/VykLayerElement.h"
 #include "vyksdk/scene/geometry/VykMesh.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ using Vec4 = std::array<double, 4>;
 class MeshTangents : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     // A mesh in the z = 0 plane with normals (0, 0, 1) and one UV per corner

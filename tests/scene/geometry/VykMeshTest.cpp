@@ -17,6 +17,7 @@
 #include "vyksdk/scene/geometry/VykSubDiv.h"
 #include "vyksdk/scene/geometry/VykTrimNurbsSurface.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ class Mesh : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mMesh = VykMesh::Create(mManager, "");
         ASSERT_NE(mMesh, nullptr);
     }

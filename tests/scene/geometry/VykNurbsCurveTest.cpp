@@ -2,6 +2,7 @@
 
 #include "vyksdk/scene/geometry/VykLine.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ Vec4 DeBoor(const std::vector<Vec4>& points, const std::vector<double>& knots, i
 class NurbsCurve : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     VykNurbsCurve* Make(int order, VykNurbsCurveType type, const std::vector<Vec4>& points,

@@ -2,6 +2,7 @@
 #include "vyksdk/scene/geometry/VykNurbsSurface.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace {
 class NurbsSurfaces : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
     VykManager* mManager = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "vyksdk/scene/geometry/VykProceduralGeometry.h"
 #include "vyksdk/scene/geometry/VykSubDiv.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include "tests/scene/geometry/GeometrySwapStream.h"
 
@@ -17,7 +18,7 @@ using geometry_swap_stream::MemoryStream;
 class PatchesAndSubDivs : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
     VykManager* mManager = nullptr;
 };

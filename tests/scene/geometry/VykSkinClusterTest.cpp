@@ -4,6 +4,7 @@
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/kernel/VykCloneSet.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ class SkinCluster : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mSkin = VykSkin::Create(mManager, "skin");
     }
     void TearDown() override { mManager->Destroy(); }

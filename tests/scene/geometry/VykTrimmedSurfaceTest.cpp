@@ -4,6 +4,7 @@
 #include "vyksdk/scene/geometry/VykTrimNurbsSurface.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ using Vec2 = std::array<double, 2>;
 class TrimmedSurfaces : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     // A 2D curve through the points; clamped (open, order 2) unless closed.

@@ -3,6 +3,7 @@
 #include "vyksdk/scene/materials/VykImplementation.h"
 #include "vyksdk/scene/document/VykDocument.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include "VykMaterialsTest.h"
 
@@ -143,7 +144,7 @@ TEST_F(VykBindingTableTest, SemanticsSplitTrailingDigits)
 
 TEST_F(VykBindingTableTest, ImplementationsNameTablesAndOperatorsWithTwoCounters)
 {
-    VykManager* other = VykManager::Create();
+    VykManager* other = VykManager::Create(VykSceneKernelRoles());
     VykImplementation* first = VykImplementation::Create(mManager, "first");
     VykImplementation* second = VykImplementation::Create(other, "second");
     VykBindingTable* a = first->AddNewTable("T", "shader");

@@ -2,6 +2,7 @@
 
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ class VykCameraStereoTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mRig = VykCameraStereo::Create(mManager, "rig");
         mLeft = VykCamera::Create(mManager, "left");
         mRight = VykCamera::Create(mManager, "right");

@@ -1,6 +1,7 @@
 #include "vyksdk/scene/nodes/VykCameraSwitcher.h"
 
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace vyk_camera_switcher_test {
 class VykCameraSwitcherTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     static std::vector<std::string> Names(const VykCameraSwitcher* switcher)

@@ -4,6 +4,7 @@
 #include "vyksdk/scene/nodes/VykNodeProperties.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +78,7 @@ class VykCharacterPoseTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mPose = VykCharacterPose::Create(mManager, "pose");
     }
     void TearDown() override { mManager->Destroy(); }
@@ -193,7 +194,7 @@ TEST_F(VykCharacterPoseTest, CopyLeavesNoSceneAndCloneBringsItsOwn)
 TEST_F(VykCharacterPoseTest, PosesInAScenePartWithEverythingInAnyOrder)
 {
     for (int order = 0; order < 3; ++order) {
-        VykManager* manager = VykManager::Create();
+        VykManager* manager = VykManager::Create(VykSceneKernelRoles());
         VykScene* scene = VykScene::Create(manager, "scene");
         scene->CreateCharacterPose("p");
         VykCharacterPose* pose = scene->GetCharacterPose(0);

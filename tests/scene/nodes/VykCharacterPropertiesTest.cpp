@@ -1,5 +1,6 @@
 #include "vyksdk/scene/nodes/VykCharacter.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -220,7 +221,7 @@ class VykCharacterPropertiesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mCharacter = VykCharacter::Create(mManager, "character");
     }
     void TearDown() override { mManager->Destroy(); }

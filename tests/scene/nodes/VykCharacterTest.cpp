@@ -9,6 +9,7 @@
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykCloneSet.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ class VykCharacterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         mCharacter = VykCharacter::Create(mManager, "character");
     }
@@ -643,7 +644,7 @@ TEST_F(VykCharacterTest, TeardownInAnyOrderTouchesNothingFreed)
     // Characters in a scene bound to nodes in it, destroyed in each order;
     // the sanitizer build checks the accesses and the leaks.
     for (int order = 0; order < 4; ++order) {
-        VykManager* manager = VykManager::Create();
+        VykManager* manager = VykManager::Create(VykSceneKernelRoles());
         VykScene* scene = VykScene::Create(manager, "scene");
         const int index = scene->CreateCharacter("c");
         VykCharacter* character = scene->GetCharacter(index);

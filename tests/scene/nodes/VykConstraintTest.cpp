@@ -8,6 +8,7 @@
 #include "vyksdk/scene/nodes/VykConstraintSingleChainIK.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ std::vector<std::string> DefinedNames(const VykObject* object)
 class VykConstraintTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     void ExpectTable(const VykObject* object, const std::vector<Expected>& rows)

@@ -14,6 +14,7 @@
 #include "vyksdk/scene/nodes/VykNodeProperties.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ class DeformedGeometry : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(mScene), "take");
         mLayer = VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");

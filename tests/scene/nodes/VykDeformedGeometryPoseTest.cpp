@@ -8,6 +8,7 @@
 #include "vyksdk/scene/document/VykPose.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ class VykDeformedGeometryPoseTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         VykAnimStack* stack = VykAnimStack::Create(static_cast<VykObject*>(mScene), "take");
         VykAnimLayer::Create(static_cast<VykObject*>(stack), "base");

@@ -1,6 +1,7 @@
 #include "vyksdk/scene/nodes/VykLODGroup.h"
 
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@ namespace vyk_lod_group_test {
 class VykLODGroupTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     VykManager* mManager = nullptr;

@@ -3,6 +3,7 @@
 #include "vyksdk/scene/materials/VykTexture.h"
 #include "vyksdk/scene/nodes/VykNull.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace vyk_light_test {
 class VykLightTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     VykManager* mManager = nullptr;

@@ -6,6 +6,7 @@
 #include "vyksdk/scene/animation/VykNodeTransform.h"
 #include "vyksdk/scene/nodes/VykSkeleton.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ void TimesInverse(const Rows& a, const Rows& b, Rows& out)
 class VykLimitsHelperTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     VykNode* MakeNode(const char* name, VykNode* parent, const VykDouble3& t, const VykDouble3& r)

@@ -25,6 +25,7 @@
 #include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ namespace vyk_node_attribute_test {
 class VykNodeAttributeTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     VykManager* mManager = nullptr;

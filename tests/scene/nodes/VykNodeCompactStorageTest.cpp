@@ -3,6 +3,7 @@
 // handles, rotations and pivot sets read back, copy and clone as they were set.
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 class VykNodeCompactStorageTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     VykManager* mManager = nullptr;

@@ -9,6 +9,7 @@
 #include "vyksdk/scene/nodes/VykVisitedGeometries.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ class VykNodePivotConversionTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
     }
     void TearDown() override { mManager->Destroy(); }

@@ -7,6 +7,7 @@
 #include "vyksdk/scene/document/VykPose.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ void ExpectNear(const VykMatrix& got, const VykMatrix& want)
 
 TEST(VykNodePivotResetPoseTest, BindPoseEntriesAndClusterTransformsFollowTheMovedPivot)
 {
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykSceneKernelRoles());
     VykScene* scene = VykScene::Create(manager, "scene");
     VykNode* parent = VykNode::Create(scene, "parent");
     VykNode* node = VykNode::Create(scene, "node");
@@ -97,7 +98,7 @@ TEST(VykNodePivotResetPoseTest, LinkMatricesOfClustersFollowUnlessTheLinkIsASkel
     const Case cases[] = {{"null link", false}, {"skeleton link", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        VykManager* manager = VykManager::Create();
+        VykManager* manager = VykManager::Create(VykSceneKernelRoles());
         VykScene* scene = VykScene::Create(manager, "scene");
         VykNode* parent = VykNode::Create(scene, "parent");
         VykNode* link = VykNode::Create(scene, "link");

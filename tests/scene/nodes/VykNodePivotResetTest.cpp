@@ -2,6 +2,7 @@
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/animation/VykNodeTransform.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace vyk_node_pivot_reset_test {
 class VykNodePivotResetTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     // A node with every pivot-set 0 term of its own, numbered by k.

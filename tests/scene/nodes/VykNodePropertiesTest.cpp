@@ -7,6 +7,7 @@
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykEvent.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,7 @@ const Expected kExpected[] = {
 class VykNodePropertiesTest : public testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     VykNode* NewNode(const char* name = "node") { return VykNode::Create(mManager, name); }

@@ -8,6 +8,7 @@
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ class VykNodeQueriesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         mNode = VykNode::Create(static_cast<VykObject*>(mScene), "node");
         mScene->GetRootNode()->AddChild(mNode);

@@ -13,6 +13,7 @@
 #include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ class VykNodeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         ASSERT_NE(mManager, nullptr);
     }
 

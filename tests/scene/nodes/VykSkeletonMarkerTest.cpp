@@ -3,6 +3,7 @@
 #include "vyksdk/scene/nodes/VykOpticalReference.h"
 #include "vyksdk/scene/nodes/VykSkeleton.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ std::vector<std::string> Flags(const VykObject* object)
 class VykSkeletonMarkerTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykSceneKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     VykManager* mManager = nullptr;

@@ -191,6 +191,8 @@ class VykScene : public VykDocument
     // Nodes of the subtree (children first) that ignore their parent's
     // scaling ("InheritType" 2) get their scaling and its curves divided by
     // the parent's, and then inherit type 1.
+    // Defined with the IO library, whose settings give the units and the
+    // filters' options.
     void CompensateParentScale(VykNode* node, VykIOSettings* settings);
 
     // Passes over the texture and material elements of the member

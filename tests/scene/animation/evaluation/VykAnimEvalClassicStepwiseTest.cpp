@@ -7,6 +7,7 @@
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,7 @@ class VykAnimEvalClassicStepwise : public ::testing::TestWithParam<Case>
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
     }
     void TearDown() override { mManager->Destroy(); }

@@ -7,6 +7,7 @@
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykDataType.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include "tests/support/VykReferenceMatrix.h"
 
@@ -60,7 +61,7 @@ protected:
 
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         ASSERT_NE(mManager, nullptr);
         mScene = VykScene::Create(mManager, "scene");
         ASSERT_NE(mScene, nullptr);

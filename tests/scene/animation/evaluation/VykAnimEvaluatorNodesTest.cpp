@@ -3,6 +3,7 @@
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 // node, and only then.
 TEST(VykAnimEvaluatorNodesTest, InvalidateOwnerClearsTheStateOfANodeOnly)
 {
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykSceneKernelRoles());
     ASSERT_NE(manager, nullptr);
     VykScene* scene = VykScene::Create(manager, "scene");
     VykAnimEvaluator* evaluator = scene->GetAnimationEvaluator();

@@ -9,6 +9,7 @@
 #include "vyksdk/kernel/VykDataType.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykPropertyValue.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ protected:
     void SetUp() override
     {
         mStartMemory = KFCurve::GetBlockMemory();
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykSceneKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         mEvaluator = mScene->GetAnimationEvaluator();
         mOther = VykAnimStack::Create(static_cast<VykObject*>(mScene), "other");

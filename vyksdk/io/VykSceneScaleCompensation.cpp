@@ -1,5 +1,6 @@
 // The whole-scene pass of parent scale compensation: nodes that ignore their
-// parent's scaling take it into their own.
+// parent's scaling take it into their own. A member of the scene defined with
+// the IO library, whose settings give the units and the filters' options.
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/scene/animation/VykAnimLayer.h"

@@ -1,4 +1,4 @@
-#include "vyksdk/sdk/VykSceneProcessSetup.h"
+#include "vyksdk/scene/document/VykSceneProcessSetup.h"
 
 #include "vyksdk/scene/animation/KFCurve.h"
 #include "vyksdk/scene/animation/VykNodeTransform.h"

@@ -1,4 +1,4 @@
-#include "vyksdk/sdk/VykSceneOwnership.h"
+#include "vyksdk/scene/document/VykSceneOwnership.h"
 
 #include "vyksdk/scene/geometry/VykCluster.h"
 #include "vyksdk/scene/geometry/VykDeformer.h"

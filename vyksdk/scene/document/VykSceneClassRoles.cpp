@@ -1,4 +1,4 @@
-#include "vyksdk/sdk/VykSceneClassRoles.h"
+#include "vyksdk/scene/document/VykSceneClassRoles.h"
 
 #include "vyksdk/scene/materials/VykImplementation.h"
 #include "vyksdk/scene/materials/VykLibrary.h"
