@@ -8,8 +8,6 @@ class VykStatus;
 // The status code of a reader or writer that cannot open its file, or that
 // is asked to read, write or close without one.
 constexpr int kVykOpenFailedCode = 1;
-// The system's error number of a file too large for the caller.
-constexpr int kVykErrorFileTooLarge = 27;
 
 // Sets status (when given) to kVykOpenFailedCode and "File not opened:
 // <path>: <the system's text of error>"; false. The importer posts a refused

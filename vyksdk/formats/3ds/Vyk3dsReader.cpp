@@ -29,6 +29,7 @@
 #include "vyksdk/scene/document/VykTakeInfo.h"
 #include "vyksdk/kernel/VykColor.h"
 
+#include <cerrno>
 #include <cstdint>
 
 namespace vyk_3ds_reader_detail {
@@ -46,7 +47,7 @@ constexpr int kDefaultTakeFrames = 150;
 bool RefuseOpen(VykStatus* status, const char* fileName)
 {
     ResetErrors3ds();
-    return VykFailOpenForRead(status, fileName, VykReadOpenError(fileName, kVykErrorFileTooLarge));
+    return VykFailOpenForRead(status, fileName, VykReadOpenError(fileName, EFBIG));
 }
 
 } // namespace vyk_3ds_reader_detail
