@@ -1,6 +1,10 @@
 #include "vyksdk/io/VykIOSettings.h"
 
-#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/formats/3ds/Vyk3dsFormat.h"
+#include "vyksdk/formats/dxf/VykDxfFormat.h"
+#include "vyksdk/formats/motion/VykMotionFormat.h"
+#include "vyksdk/formats/obj/VykObjFormat.h"
+#include "vyksdk/formats/vyk/VykNativeFormat.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/kernel/VykManager.h"
 
@@ -12,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -530,8 +535,17 @@ protected:
 TEST_F(VykIOSettingsFullTreeTest, TheRegistryHoldsTheBuiltInEntriesInTableOrder)
 {
     const VykFormatRegistry* registry = mManager->GetIOPluginRegistry();
-    ASSERT_EQ(registry->GetReaderFormatCount(), 16);
-    ASSERT_EQ(registry->GetWriterFormatCount(), 18);
+    // Every entry is built in and listed once: the test's table added none.
+    std::set<std::string> readers;
+    for (int i = 0; i < registry->GetReaderFormatCount(); ++i) {
+        EXPECT_TRUE(registry->IsBuiltInReader(i)) << i;
+        EXPECT_TRUE(readers.insert(registry->GetReaderFormatDescription(i)).second) << i;
+    }
+    std::set<std::string> writers;
+    for (int i = 0; i < registry->GetWriterFormatCount(); ++i) {
+        EXPECT_TRUE(registry->IsBuiltInWriter(i)) << i;
+        EXPECT_TRUE(writers.insert(registry->GetWriterFormatDescription(i)).second) << i;
+    }
     // Entries follow table order whether built in or added here: MCD right after AOA.
     int aoa = -1;
     ASSERT_TRUE(registry->DetectReaderFileFormat("take.aoa", aoa));

@@ -2,7 +2,7 @@
 
 #include "vyksdk/formats/vyk/common/VykDeclaredObjects.h"
 #include "vyksdk/io/VykIOSettings.h"
-#include "vyksdk/io/VykOptionPaths.h"
+#include "vyksdk/formats/vyk/common/VykNativeOptionPaths.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/foundation/VykStatus.h"
