@@ -15,7 +15,7 @@
 #include "tests/formats/3ds/Vyk3dsReaderTestFiles.h"
 
 #include "vyksdk/formats/3ds/Vyk3dsReader.h"
-#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/formats/3ds/Vyk3dsFormat.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/foundation/platform/VykPlatformDescriptor.h"

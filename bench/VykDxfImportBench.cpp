@@ -8,7 +8,7 @@
 // drawings of a few small blocks placed by 2,000 to 20,000 INSERTs, timed per
 // insert, and one of 100,000 3DFACEs beside four INSERTs, timed per face.
 #include "bench/VykBenchHeapPolicy.h"
-#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/formats/dxf/VykDxfFormat.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/formats/dxf/VykDxfReader.h"
 #include "vyksdk/foundation/VykPathUtils.h"

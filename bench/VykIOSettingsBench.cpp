@@ -3,7 +3,12 @@
 // through the property layer alone; looking up every path of the tree; adding
 // and finding options in one group of 1,000 and of 10,000 options; applying a
 // preset element with 1,000 and 16,000 enumeration items.
-#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/formats/3ds/Vyk3dsFormat.h"
+#include "vyksdk/formats/collada/VykColladaFormat.h"
+#include "vyksdk/formats/dxf/VykDxfFormat.h"
+#include "vyksdk/formats/motion/VykMotionFormat.h"
+#include "vyksdk/formats/obj/VykObjFormat.h"
+#include "vyksdk/formats/vyk/VykNativeFormat.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/kernel/VykManager.h"

@@ -5,7 +5,7 @@
 // must stay bounded whatever key times the file held.
 #include "vyksdk/formats/3ds/Vyk3dsReader.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriter.h"
-#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/formats/3ds/Vyk3dsFormat.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/document/VykScene.h"

@@ -4,7 +4,7 @@
 // caller's own that a refused read must leave as it was. What was read is
 // written out as DXF.
 #include "fuzz/VykReaderFuzzSession.h"
-#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/formats/dxf/VykDxfFormat.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/formats/dxf/VykDxfReader.h"

@@ -1,6 +1,11 @@
 // Feeds arbitrary bytes, as a preset file, to VykIOSettings::ReadXMLFile on a
 // complete option tree (standard groups and every built-in format's group).
-#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/formats/3ds/Vyk3dsFormat.h"
+#include "vyksdk/formats/collada/VykColladaFormat.h"
+#include "vyksdk/formats/dxf/VykDxfFormat.h"
+#include "vyksdk/formats/motion/VykMotionFormat.h"
+#include "vyksdk/formats/obj/VykObjFormat.h"
+#include "vyksdk/formats/vyk/VykNativeFormat.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/foundation/VykPathUtils.h"

@@ -12,7 +12,13 @@ down. The check fails, with one line per fault, when
     table keeps it ("keep") or lists it as still to remove ("remove");
   - a listed arrow no longer occurs or points down (the list only shrinks);
   - a source folder is missing from the table, or a listed one holds no sources;
-  - the arrows, less those still to remove, form a cycle.
+  - the arrows, less those still to remove, form a cycle;
+  - a file below one subfolder of a folder listed "apart" includes a file
+    below another of its subfolders (the folder's own files may include any);
+  - a header listed to "gather" holds anything but includes, gathers a header
+    that includes a source file, or is included by a source file. Such a
+    header collects leaf headers for the SDK's callers under one old path;
+    its includes make no arrows.
 
   scripts/check-includes.py [--root DIR] [--arrows]
 --arrows prints every arrow still to remove with its include count and files.
@@ -28,6 +34,7 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".c", ".cpp")
 IMPLEMENTATION_SUFFIXES = (".c", ".cpp")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 ARROW = re.compile(r"^(keep|remove)\s+(\S+)\s*->\s*(\S+)(?:\s+(.*))?$")
+RULE = re.compile(r"^(apart|gather)\s+(\S+)(?:\s+(.*))?$")
 
 
 class Table:
@@ -40,6 +47,8 @@ class Table:
         self.library_of_layer = []
         self.kept = {}
         self.to_remove = {}
+        self.apart = {}
+        self.gathering = {}
 
 
 def read_table(path):
@@ -68,6 +77,12 @@ def read_table(path):
             if (source, target) in table.kept or (source, target) in table.to_remove:
                 faults.append(f"{where}: {source} -> {target} is listed twice")
             listed[(source, target)] = where
+        elif RULE.match(text):
+            kind, name = RULE.match(text).group(1, 2)
+            listed = table.apart if kind == "apart" else table.gathering
+            if name in listed:
+                faults.append(f"{where}: {kind} {name} is listed twice")
+            listed[name] = where
         elif text.startswith("library "):
             table.libraries.append(text.split(None, 1)[1])
         elif text.startswith("layer "):
@@ -86,6 +101,9 @@ def read_table(path):
         for folder in (source, target):
             if folder not in table.layer_of:
                 faults.append(f"{path}: arrow {source} -> {target}: {folder} is not in the table")
+    for folder, where in table.apart.items():
+        if not any(listed.startswith(folder + "/") for listed in table.layer_of):
+            faults.append(f"{where}: apart {folder}: no folder of the table lies below it")
     return table, faults
 
 
@@ -121,6 +139,49 @@ def includes(root, files):
                 target = next((c for c in candidates if c in files), None)
                 if target:
                     yield path, number, target
+
+
+def part_below(folder, top):
+    """The subfolder of top that holds folder; None for top itself or a folder outside it."""
+    if not folder.startswith(top + "/"):
+        return None
+    return folder[len(top) + 1:].split("/", 1)[0]
+
+
+def apart_faults(table, files, uses):
+    """Includes that cross between the subfolders of a folder listed apart."""
+    faults = []
+    for path, number, target in uses:
+        for top in table.apart:
+            source, dest = part_below(files[path], top), part_below(files[target], top)
+            if source and dest and source != dest:
+                faults.append(f"{path}:{number} -> {target} ({top}/{source} and {top}/{dest} are kept apart)")
+    return faults
+
+
+def gathering_faults(root, table, files, uses):
+    """Faults of the headers listed to gather: see the module's comment."""
+    faults = []
+    includers = collections.defaultdict(list)
+    for path, number, target in uses:
+        includers[path].append(target)
+    for header, where in sorted(table.gathering.items()):
+        if header not in files:
+            faults.append(f"{where}: gather {header}: no such source file")
+            continue
+        with open(os.path.join(root, header), encoding="utf-8", errors="replace") as stream:
+            for number, line in enumerate(stream, 1):
+                text = line.strip()
+                if text and not text.startswith("//") and text != "#pragma once" and not INCLUDE.match(text):
+                    faults.append(f"{header}:{number}: a gathering header holds includes only")
+        for target in includers[header]:
+            for inner in includers[target]:
+                faults.append(f"{header} gathers {target}, which includes {inner}: it gathers leaf headers only")
+    for path, number, target in uses:
+        if target in table.gathering and path not in table.gathering:
+            faults.append(f"{path}:{number} -> {target} (a gathering header is for callers: "
+                          f"include the header it gathers)")
+    return faults
 
 
 def find_cycle(arrows):
@@ -164,10 +225,13 @@ def check(root, table_path):
     def library(folder):
         return table.library_of_layer[table.layer_of[folder]]
 
+    uses = list(includes(root, files))
+    faults += apart_faults(table, files, uses)
+    faults += gathering_faults(root, table, files, uses)
     arrows = collections.defaultdict(list)
-    for path, number, target in includes(root, files):
+    for path, number, target in uses:
         source, dest = files[path], files[target]
-        if source == dest:
+        if source == dest or path in table.gathering:
             continue
         if path.endswith(IMPLEMENTATION_SUFFIXES) and library(source) is not None \
                 and library(source) == library(dest):

@@ -6,7 +6,11 @@
 
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/io/VykExporter.h"
-#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/formats/3ds/Vyk3dsFormat.h"
+#include "vyksdk/formats/collada/VykColladaFormat.h"
+#include "vyksdk/formats/dxf/VykDxfFormat.h"
+#include "vyksdk/formats/obj/VykObjFormat.h"
+#include "vyksdk/formats/vyk/VykNativeFormat.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"

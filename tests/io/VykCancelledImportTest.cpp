@@ -10,7 +10,7 @@
 #include "tests/support/VykSceneDump.h"
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/io/VykExporter.h"
-#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/formats/dxf/VykDxfFormat.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"
 #include "vyksdk/foundation/VykStatus.h"

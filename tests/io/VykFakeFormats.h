@@ -5,7 +5,7 @@
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/io/VykFileReader.h"
 #include "vyksdk/io/VykFileWriter.h"
-#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/formats/vyk/VykNativeFormat.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykImporter.h"
 #include "vyksdk/io/VykProgressTracker.h"

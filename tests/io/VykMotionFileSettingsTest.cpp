@@ -1,6 +1,6 @@
 #include "vyksdk/io/VykMotionFileSettings.h"
 
-#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/formats/motion/VykMotionFormat.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/kernel/VykManager.h"
 

@@ -1,8 +1,10 @@
 // docs/options.md, the reference of every import and export option, is made
 // here from the option tree of a new VykIOSettings, so that it cannot drift
 // from the tree. The meaning of an option, and the formats that act on it,
-// are the comment of its constant in vyksdk/io/VykOptionPaths.h; an option
-// without a constant is one no reader or writer reads, and the page says so.
+// are the comment of its constant in one of the headers that
+// vyksdk/io/VykOptionPaths.h gathers (the standard groups' and each
+// format's); an option without a constant is one no reader or writer reads,
+// and the page says so.
 //   VYK_UPDATE_DOCS=1 vyktest_io --gtest_filter='OptionReference.*'
 // writes the page anew.
 #include "vyksdk/io/VykIOSettings.h"
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -39,18 +42,38 @@ std::string ReadText(const std::string& path)
     return text.str();
 }
 
-// The headers whose constants name options; the first one's comments are the page's meanings.
-const char* const kOptionHeaders[] = {
-    "vyksdk/io/VykOptionPaths.h",
+// The public list of option paths, which only gathers the headers whose
+// comments are the page's meanings; the motion plug-ins' aliases name
+// options too.
+const char* const kOptionList = "vyksdk/io/VykOptionPaths.h";
+const char* const kAliasHeaders[] = {
     "vyksdk/formats/motion/VykMotionOptionPaths.h",
     "vyksdk/formats/motion/VykMarkerOptionPaths.h",
 };
 
-// Path -> comment, from the comment lines right above each constant of the header.
+// The headers the public list gathers, in its order.
+std::vector<std::string> GatheredHeaders()
+{
+    std::vector<std::string> headers;
+    std::istringstream list(ReadText(SourceRoot() + "/" + kOptionList));
+    const std::regex include(R"re(^#include "([^"]+)")re");
+    for (std::string line; std::getline(list, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, include))
+            headers.push_back(match[1]);
+    }
+    return headers;
+}
+
+// Path -> comment, from the comment lines right above each constant of the
+// gathered headers.
 std::map<std::string, std::string> HeaderMeanings()
 {
     std::map<std::string, std::string> meanings;
-    std::istringstream header(ReadText(SourceRoot() + "/" + kOptionHeaders[0]));
+    std::string text;
+    for (const std::string& path : GatheredHeaders())
+        text += ReadText(SourceRoot() + "/" + path) + "\n";
+    std::istringstream header(text);
     const std::regex literal("\"([^\"]+)\"");
     std::string line;
     std::string comment;
@@ -266,11 +289,16 @@ TEST(OptionReference, EveryPathTheHeaderNamesIsAnOption)
     const VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
     const std::map<std::string, std::string> meanings = HeaderMeanings();
     // One path per constant: the parse missed none, and no two name the same option.
-    const std::string header = ReadText(SourceRoot() + "/" + kOptionHeaders[0]);
+    const std::vector<std::string> gathered = GatheredHeaders();
+    EXPECT_GT(gathered.size(), 1u) << kOptionList << " gathers no headers";
     size_t constants = 0;
-    for (size_t at = header.find("inline constexpr"); at != std::string::npos;
-         at = header.find("inline constexpr", at + 1))
-        ++constants;
+    for (const std::string& path : gathered) {
+        const std::string header = ReadText(SourceRoot() + "/" + path);
+        EXPECT_FALSE(header.empty()) << path;
+        for (size_t at = header.find("inline constexpr"); at != std::string::npos;
+             at = header.find("inline constexpr", at + 1))
+            ++constants;
+    }
     EXPECT_EQ(meanings.size(), constants);
     EXPECT_GT(meanings.size(), 60u);
     for (const auto& [path, meaning] : meanings) {
@@ -326,8 +354,10 @@ TEST(OptionReference, EveryOptionPathTheSourcesQuoteHasAConstant)
     const std::regex quoted(R"re("((?:Import|Export)(?:\|[A-Za-z0-9_ ]+)+)")re");
     const fs::path root = fs::path(SourceRoot());
     std::set<std::string> constants;
-    std::set<std::string> skipped = {kTreeBuilder};
-    for (const char* header : kOptionHeaders) {
+    std::set<std::string> skipped = {kTreeBuilder, kOptionList};
+    std::vector<std::string> optionHeaders = GatheredHeaders();
+    optionHeaders.insert(optionHeaders.end(), std::begin(kAliasHeaders), std::end(kAliasHeaders));
+    for (const std::string& header : optionHeaders) {
         skipped.insert(header);
         const std::string text = ReadText((root / header).string());
         for (auto it = std::sregex_iterator(text.begin(), text.end(), quoted); it != std::sregex_iterator(); ++it)
@@ -359,7 +389,8 @@ TEST(OptionReference, EveryOptionPathTheSourcesQuoteHasAConstant)
                 continue;
             }
             ADD_FAILURE() << name << ": \"" << path << "\" has no constant in the options headers; add one to "
-                          << kOptionHeaders[0] << " with its meaning and the formats that act on it";
+                          << "the option paths of its format (gathered by " << kOptionList
+                          << ") with its meaning and the formats that act on it";
         }
     }
     EXPECT_GT(files, 100u) << "no sources found below " << (root / "vyksdk").string();

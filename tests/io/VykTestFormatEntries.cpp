@@ -1,6 +1,11 @@
 #include "tests/io/VykTestFormatEntries.h"
 
-#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/formats/3ds/Vyk3dsFormat.h"
+#include "vyksdk/formats/collada/VykColladaFormat.h"
+#include "vyksdk/formats/dxf/VykDxfFormat.h"
+#include "vyksdk/formats/motion/VykMotionFormat.h"
+#include "vyksdk/formats/obj/VykObjFormat.h"
+#include "vyksdk/formats/vyk/VykNativeFormat.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 
 #include <array>

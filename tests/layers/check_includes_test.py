@@ -49,6 +49,19 @@ def faults_of(files, extra=""):
 
 
 class CheckIncludesTest(unittest.TestCase):
+    def check_cases(self, table, tree, cases):
+        """Checks each (what, files changed or added, a fault line or None for none) on tree under table."""
+        for what, files, expected in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as root:
+                make_tree(root, {**tree, **files})
+                with open(os.path.join(root, "ARCHITECTURE.md"), "w", encoding="utf-8") as stream:
+                    stream.write(table)
+                faults, _ = checker.check(root, os.path.join(root, "ARCHITECTURE.md"))
+                if expected is None:
+                    self.assertEqual(faults, [])
+                else:
+                    self.assertTrue(any(fault.endswith(expected) for fault in faults), faults)
+
     def test_passes_a_tree_whose_includes_point_down(self):
         self.assertEqual(faults_of(CLEAN), [])
 
@@ -113,16 +126,78 @@ layer top
              {"vyksdk/left/Left.cpp": "#include \"vyksdk/right/Right.cpp\"\n"},
              "vyksdk/left/Left.cpp:1 -> vyksdk/right/Right.cpp (vyksdk/left in layer middle includes up to vyksdk/right in layer upper)"),
         ]
-        for what, files, expected in cases:
-            with self.subTest(what), tempfile.TemporaryDirectory() as root:
-                make_tree(root, {**CLEAN, **files})
-                with open(os.path.join(root, "ARCHITECTURE.md"), "w", encoding="utf-8") as stream:
-                    stream.write(libraries)
-                faults, _ = checker.check(root, os.path.join(root, "ARCHITECTURE.md"))
-                if expected is None:
-                    self.assertEqual(faults, [])
-                else:
-                    self.assertTrue(any(fault.endswith(expected) for fault in faults), faults)
+        self.check_cases(libraries, CLEAN, cases)
+
+    def test_keeps_the_subfolders_of_a_folder_listed_apart(self):
+        # formats/ holds the list, which may include every format; a format's
+        # own subfolders belong to it.
+        table = """# Architecture
+```layers
+library low
+layer bottom
+  vyksdk/base            values
+library formats
+layer tools
+  vyksdk/formats/a/tool  the first format's toolkit
+layer formats
+  vyksdk/formats/a       one format
+  vyksdk/formats/b       another format
+layer list
+  vyksdk/formats         the list of formats
+apart vyksdk/formats     formats stay apart
+```
+"""
+        tree = {
+            "vyksdk/base/Base.h": "#pragma once\n",
+            "vyksdk/formats/a/tool/Tool.h": "#include \"vyksdk/base/Base.h\"\n",
+            "vyksdk/formats/a/A.h": "#include \"vyksdk/formats/a/tool/Tool.h\"\n",
+            "vyksdk/formats/a/A.cpp": "#include \"vyksdk/formats/a/A.h\"\n#include \"vyksdk/formats/List.h\"\n",
+            "vyksdk/formats/b/B.h": "#include \"vyksdk/base/Base.h\"\n",
+            "vyksdk/formats/List.h": "#pragma once\n",
+            "vyksdk/formats/List.cpp": "#include \"vyksdk/formats/a/A.h\"\n#include \"vyksdk/formats/b/B.h\"\n",
+        }
+        cases = [
+            ("a format includes its own toolkit, and the list every format", {}, None),
+            ("a source file of one format includes another format's header",
+             {"vyksdk/formats/b/B.cpp": "#include \"vyksdk/formats/a/A.h\"\n"},
+             "vyksdk/formats/b/B.cpp:1 -> vyksdk/formats/a/A.h (vyksdk/formats/b and vyksdk/formats/a are kept apart)"),
+            ("a format's toolkit includes another format",
+             {"vyksdk/formats/a/tool/Tool.cpp": "\n#include \"vyksdk/formats/b/B.h\"\n"},
+             "vyksdk/formats/a/tool/Tool.cpp:2 -> vyksdk/formats/b/B.h (vyksdk/formats/a and vyksdk/formats/b are kept apart)"),
+        ]
+        self.check_cases(table, tree, cases)
+        self.assertTrue(any("no folder of the table lies below it" in fault
+                            for fault in faults_of(CLEAN, "apart vyksdk/top   nothing below\n")))
+
+    def test_a_gathering_header_collects_leaf_headers_for_callers_only(self):
+        # base/All.h gathers a leaf header of a higher folder: no arrow, no cycle.
+        gathered = {**CLEAN,
+                    "vyksdk/base/All.h": "// The list.\n#pragma once\n\n#include \"vyksdk/top/Paths.h\"\n",
+                    "vyksdk/top/Paths.h": "#pragma once\ninline constexpr int kPath = 1;\n"}
+        rule = "gather vyksdk/base/All.h   the public list\n"
+        self.assertEqual(faults_of(gathered, rule), [])
+        cases = [
+            ("a gathered header that includes a file of the tree",
+             {"vyksdk/top/Paths.h": "#include \"vyksdk/left/Left.h\"\n"}, rule,
+             "vyksdk/base/All.h gathers vyksdk/top/Paths.h, which includes vyksdk/left/Left.h: "
+             "it gathers leaf headers only"),
+            ("a gathering header that holds more than includes",
+             {"vyksdk/base/All.h": "#pragma once\n#include \"vyksdk/top/Paths.h\"\nint kMore;\n"}, rule,
+             "vyksdk/base/All.h:3: a gathering header holds includes only"),
+            ("a source file of the tree that includes the gathering header",
+             {"vyksdk/left/Left.cpp": "#include \"vyksdk/base/All.h\"\n"}, rule,
+             "vyksdk/left/Left.cpp:1 -> vyksdk/base/All.h (a gathering header is for callers: "
+             "include the header it gathers)"),
+            ("a listed header that does not exist",
+             {}, "gather vyksdk/base/Gone.h   was here\n", "gather vyksdk/base/Gone.h: no such source file"),
+            ("an unlisted header that includes up",
+             {}, "", "vyksdk/base/All.h:4 -> vyksdk/top/Paths.h (vyksdk/base in layer bottom includes up to "
+                     "vyksdk/top in layer top)"),
+        ]
+        for what, files, extra, expected in cases:
+            with self.subTest(what):
+                faults = faults_of({**gathered, **files}, extra)
+                self.assertTrue(any(fault.endswith(expected) for fault in faults), faults)
 
     def test_tolerates_an_arrow_still_to_remove(self):
         upward = {**CLEAN, "vyksdk/base/Base.cpp": "#include \"vyksdk/top/Top.cpp\"\n"}

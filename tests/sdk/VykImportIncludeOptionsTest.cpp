@@ -4,7 +4,12 @@
 // switch off, lacks what the switch names and holds everything else it
 // holds with every switch on. A merge import keeps the caller's own content.
 #include "vyksdk/io/VykExporter.h"
-#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/formats/3ds/Vyk3dsFormat.h"
+#include "vyksdk/formats/collada/VykColladaFormat.h"
+#include "vyksdk/formats/dxf/VykDxfFormat.h"
+#include "vyksdk/formats/motion/VykMotionFormat.h"
+#include "vyksdk/formats/obj/VykObjFormat.h"
+#include "vyksdk/formats/vyk/VykNativeFormat.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"

@@ -1,7 +1,7 @@
 #include "vyksdk/io/VykExportIncludes.h"
 
 #include "vyksdk/io/VykIOSettings.h"
-#include "vyksdk/io/VykOptionPaths.h"
+#include "vyksdk/io/VykStandardOptionPaths.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
 

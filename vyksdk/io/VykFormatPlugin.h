@@ -1,6 +1,11 @@
-// What every file-format plug-in shares: the answer of its info callback and
-// its creation for an importer or exporter.
+// What every file-format plug-in shares: the answer of its info callback, its
+// creation for an importer or exporter, and the rows by which a format the
+// SDK carries registers its readers and writers.
 #pragma once
+
+#include "vyksdk/io/VykFormatRegistry.h"
+
+#include <span>
 
 // The extension and description lists for those requests; null otherwise.
 void* VykAnswerFormatInfo(int request, const char* const* extensions, const char* const* descriptions);
@@ -16,3 +21,33 @@ Plugin* VykCreateFormatPlugin(Manager* manager, Host* host, int id, Extra... ext
         plugin->SetSettings(host->GetSettings());
     return plugin;
 }
+
+// One reader or writer plug-in of a built-in format: its callbacks for one
+// registration call. native marks the plug-in whose first entry becomes the
+// registry's native reader or writer.
+struct VykReaderPlugin
+{
+    VykReaderCreateFunc create;
+    VykFormatInfoFunc info;
+    VykIOSettingsFillFunc fill;
+    bool native = false;
+};
+
+struct VykWriterPlugin
+{
+    VykWriterCreateFunc create;
+    VykFormatInfoFunc info;
+    VykIOSettingsFillFunc fill;
+    bool native = false;
+};
+
+// A format the SDK carries, as its folder gives it to the built-in format
+// list: its reader and writer plug-ins in registration order and, for the
+// format that reads and writes documents nested in an open field file, that
+// format (null for the others).
+struct VykFormatPlugins
+{
+    std::span<const VykReaderPlugin> readers;
+    std::span<const VykWriterPlugin> writers;
+    const VykNestedDocumentFormat* nestedDocuments = nullptr;
+};

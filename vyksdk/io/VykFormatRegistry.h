@@ -67,8 +67,8 @@ public:
     static void* operator new(size_t size) { return VykMalloc(size); }
     static void operator delete(void* block) { VykFree(block); }
 
-    // Registers the SDK's own formats (defined with them, in
-    // registration/VykBuiltInFormats.cpp).
+    // Registers the SDK's own formats (defined with their list, in
+    // vyksdk/formats/VykFormatList.cpp).
     VykFormatRegistry();
     virtual ~VykFormatRegistry();
     VykFormatRegistry(const VykFormatRegistry&) = delete;

@@ -168,4 +168,16 @@ int AddRows(VykIOSettings* settings, std::span<const Row> rows, const VykPropert
     return added;
 }
 
+bool FillRows(VykIOSettings* settings, std::span<const Row> rows)
+{
+    return AddRows(settings, rows) > 0;
+}
+
+bool FillRowsOnce(VykIOSettings* settings, const char* groupPath, std::span<const Row> rows)
+{
+    if (!settings || settings->FindProperty(groupPath).IsValid())
+        return false;
+    return FillRows(settings, rows);
+}
+
 } // namespace vyk_io_settings_table

@@ -1,6 +1,6 @@
 // Option tables: the nodes a builder of the option tree adds, one row each in
 // creation order, read by one routine. Used by the standard groups and by the
-// per-format option fillers.
+// formats' option fillers (each format's folder holds its own rows).
 #pragma once
 
 #include "vyksdk/kernel/VykProperty.h"
@@ -60,5 +60,14 @@ struct Row
 // case) is present. With a valid parent every row goes below it and the rows'
 // parent paths are not read. Returns the number of rows added.
 int AddRows(VykIOSettings* settings, std::span<const Row> rows, const VykProperty& parent = VykProperty());
+
+// The groups below which the formats' option fillers add their own.
+inline constexpr const char* kImportFileFormats = "Import|AdvOptGrp|FileFormat";
+inline constexpr const char* kExportFileFormats = "Export|AdvOptGrp|FileFormat";
+
+// A format's option filler: adds the rows; whether any was added.
+bool FillRows(VykIOSettings* settings, std::span<const Row> rows);
+// A filler that runs once per tree: nothing when its group exists.
+bool FillRowsOnce(VykIOSettings* settings, const char* groupPath, std::span<const Row> rows);
 
 } // namespace vyk_io_settings_table

@@ -1,7 +1,7 @@
 #include "vyksdk/io/VykImportIncludeFilter.h"
 
 #include "vyksdk/io/VykIOSettings.h"
-#include "vyksdk/io/VykOptionPaths.h"
+#include "vyksdk/io/VykStandardOptionPaths.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveBase.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
@@ -194,9 +194,10 @@ VykImportIncludeFilter::VykImportIncludeFilter(const VykIOSettings* settings, bo
     if (!settings || !document)
         return;
     mAnimation = settings->GetBool(kVykImportAnimation, true);
-    // The VYK readers' own switch leaves the animation out as well.
+    // The VYK readers' own switch (the native format's option, kept with the
+    // VYK format as kVykImportVykAnimation) leaves the animation out as well.
     if (nativeFormat)
-        mAnimation = mAnimation && settings->GetBool(kVykImportVykAnimation, true);
+        mAnimation = mAnimation && settings->GetBool("Import|AdvOptGrp|FileFormat|Vyk|Animation", true);
     mCameras = settings->GetBool(kVykImportCameras, true);
     mLights = settings->GetBool(kVykImportLights, true);
     mDeformations = settings->GetBool(kVykImportDeformations, true);

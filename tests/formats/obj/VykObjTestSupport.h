@@ -4,7 +4,7 @@
 
 #include "tests/support/VykTestTempFolder.h"
 #include "vyksdk/io/VykExporter.h"
-#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/formats/obj/VykObjFormat.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"

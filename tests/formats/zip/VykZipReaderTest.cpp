@@ -2,7 +2,7 @@
 // planted links and bombs, and a real archive against unzip.
 #include "tests/support/VykProgressRecorder.h"
 #include "tests/support/VykTestTempFolder.h"
-#include "vyksdk/io/VykFormatOptions.h"
+#include "vyksdk/formats/obj/VykObjFormat.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"

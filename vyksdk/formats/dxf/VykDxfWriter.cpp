@@ -8,7 +8,7 @@
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
-#include "vyksdk/io/VykOptionPaths.h"
+#include "vyksdk/formats/dxf/VykDxfOptionPaths.h"
 #include "vyksdk/iocore/base/VykFileErrorReport.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/formats/dxf/VykDxfColors.h"

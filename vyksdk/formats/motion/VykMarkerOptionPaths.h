@@ -2,7 +2,7 @@
 // under the names they use; every path and its meaning is in the public list.
 #pragma once
 
-#include "vyksdk/io/VykOptionPaths.h"
+#include "vyksdk/formats/motion/VykMotionFileOptionPaths.h"
 
 inline constexpr const char* kVykMarkerActorPrefix = kVykImportMotionActorPrefix;
 inline constexpr const char* kVykMarkerRenameDuplicates = kVykImportMotionRenameDuplicates;

@@ -20,6 +20,7 @@
 #include "vyksdk/kernel/VykCriteria.h"
 
 #include <cstring>
+#include <vector>
 
 VykMotionWriter::VykMotionWriter(VykManager* manager, int writerId, VykStatus* status)
     : VykFileWriter(manager, writerId, status)
@@ -62,17 +63,26 @@ bool VykMotionWriter::IsFileOpen()
     return mMarkerFile != nullptr;
 }
 
-void VykMotionWriter::CollectMarkerNodes(VykNode* node, bool selected)
+void VykMotionWriter::CollectMarkerNodes(VykNode* root, bool selected)
 {
-    if (!node)
-        return;
-    const VykNodeAttribute* attribute = node->GetNodeAttribute();
-    const bool reference = attribute && attribute->GetClassId().Is(VykOpticalReference::ClassId);
-    const bool taken = selected ? node->IsSelected() && !reference : node->GetMarker() != nullptr;
-    if (taken)
-        mNodes.Add(node);
-    for (int i = 0; i < node->GetChildCount(); ++i)
-        CollectMarkerNodes(node->GetChild(i), selected);
+    // Depth first, a node before its children, with a stack of its own: a
+    // chain of thousands of nodes must not exhaust the thread's stack.
+    std::vector<VykNode*> pending;
+    if (root)
+        pending.push_back(root);
+    while (!pending.empty()) {
+        VykNode* node = pending.back();
+        pending.pop_back();
+        const VykNodeAttribute* attribute = node->GetNodeAttribute();
+        const bool reference = attribute && attribute->GetClassId().Is(VykOpticalReference::ClassId);
+        const bool taken = selected ? node->IsSelected() && !reference : node->GetMarker() != nullptr;
+        if (taken)
+            mNodes.Add(node);
+        for (int i = node->GetChildCount() - 1; i >= 0; --i) {
+            if (VykNode* child = node->GetChild(i))
+                pending.push_back(child);
+        }
+    }
 }
 
 void VykMotionWriter::SampleMarkerPositions(VykAnimLayer* layer, VykTime time, bool gaps)

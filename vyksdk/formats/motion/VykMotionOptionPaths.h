@@ -2,7 +2,7 @@
 // names they use; every path and its meaning is in the public list.
 #pragma once
 
-#include "vyksdk/io/VykOptionPaths.h"
+#include "vyksdk/formats/motion/VykMotionFileOptionPaths.h"
 
 inline constexpr const char* kVykMotionImportStart = kVykImportMotionStart;
 inline constexpr const char* kVykMotionImportFrameCount = kVykImportMotionFrameCount;

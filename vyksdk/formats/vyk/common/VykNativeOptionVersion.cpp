@@ -1,7 +1,7 @@
 #include "vyksdk/formats/vyk/common/VykNativeOptionVersion.h"
 
 #include "vyksdk/io/VykIOSettings.h"
-#include "vyksdk/io/VykOptionPaths.h"
+#include "vyksdk/formats/vyk/common/VykNativeOptionPaths.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/kernel/VykManager.h"
 

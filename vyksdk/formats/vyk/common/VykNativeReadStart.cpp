@@ -3,7 +3,7 @@
 #include "vyksdk/io/VykFileOpenFailure.h"
 #include "vyksdk/formats/vyk/common/VykDeclaredObjects.h"
 #include "vyksdk/io/VykIOSettings.h"
-#include "vyksdk/io/VykOptionPaths.h"
+#include "vyksdk/formats/vyk/common/VykNativeOptionPaths.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/foundation/VykStatus.h"

@@ -3,7 +3,8 @@
 #include "vyksdk/formats/vyk/v7/VykSourcesOfClass.h"
 
 #include "vyksdk/io/VykIOSettings.h"
-#include "vyksdk/io/VykOptionPaths.h"
+#include "vyksdk/formats/vyk/common/VykNativeOptionPaths.h"
+#include "vyksdk/io/VykStandardOptionPaths.h"
 #include "vyksdk/kernel/VykProperty.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"

@@ -13,7 +13,7 @@
 #include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/io/VykIOSettings.h"
-#include "vyksdk/io/VykOptionPaths.h"
+#include "vyksdk/formats/vyk/common/VykNativeOptionPaths.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/scene/document/VykAudioLayer.h"
 #include "vyksdk/scene/document/VykScene.h"

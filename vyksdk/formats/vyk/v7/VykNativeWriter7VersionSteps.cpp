@@ -8,7 +8,7 @@
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/formats/vyk/v7/VykSourcesOfClass.h"
-#include "vyksdk/io/VykOptionPaths.h"
+#include "vyksdk/io/VykStandardOptionPaths.h"
 
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"

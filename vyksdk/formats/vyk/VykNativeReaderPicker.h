@@ -1,22 +1,13 @@
-// The formats the SDK carries itself, registered into every new format
-// registry, and the VYK reader's factory that picks the reader by the major
-// version of the file.
+// The VYK reader entry's factory, which picks the 5.x, 6.x or 7.x reader by
+// the major version of the importer's input.
 #pragma once
 
 #include <span>
 
-class VykExporter;
 class VykFileReader;
-class VykFileWriter;
-class VykFormatRegistry;
 class VykImporter;
 class VykManager;
 class VykStatus;
-
-// Registers the built-in readers and then writers in their fixed order (the
-// order makes their format indexes), marks them built-in and sets the
-// registry's native reader and writer indexes; called by the constructor.
-void VykRegisterBuiltInFormats(VykFormatRegistry& registry);
 
 // Builds one VYK reader: (manager, importer, reader id, importer's status).
 using VykNativeReaderConstructor = VykFileReader* (*)(VykManager* manager, VykImporter* importer, int readerId,
@@ -48,21 +39,3 @@ VykFileReader* VykCreateNativeReader(VykManager* manager, VykImporter* importer,
 // the status keeps its history.
 VykFileReader* VykCreateNativeReaderWith(std::span<const VykNativeReaderProbe> probes, VykManager* manager,
                                          VykImporter* importer, int readerId);
-
-// Builds one VYK writer: (manager, exporter, file type, writer id, exporter's status).
-using VykNativeWriterConstructor = VykFileWriter* (*)(VykManager* manager, VykExporter* exporter, int fileType,
-                                                      int writerId, VykStatus* status);
-
-// The file type of a VYK writer sub-format: 0 binary gives 1, 1 ASCII gives
-// 0, 2 encrypted gives 2; -1 for any other index.
-int VykNativeFileTypeOfSubFormat(int subFormat);
-
-// The VYK writers' create callbacks build through this: null for a sub-format
-// outside 0 to 2 or a null constructor.
-VykFileWriter* VykCreateNativeWriterWith(VykNativeWriterConstructor create, VykManager* manager,
-                                         VykExporter* exporter, int subFormat, int writerId);
-
-// The info callbacks of the VYK rows (requests of VykFormatInfoRequest).
-void* VykNativeReaderInfo(int request, int subFormat);
-void* VykNativeWriter7Info(int request, int subFormat);
-void* VykNativeWriter6Info(int request, int subFormat);

@@ -3,7 +3,7 @@
 // version and close, but do not read yet.
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"
-#include "vyksdk/sdk/VykBuiltInFormats.h"
+#include "vyksdk/formats/vyk/VykNativeReaderPicker.h"
 #include "vyksdk/formats/vyk/v5/VykNativeReader5.h"
 #include "vyksdk/formats/vyk/v6/VykNativeReader6.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReader7.h"

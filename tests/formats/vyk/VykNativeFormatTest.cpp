@@ -1,4 +1,5 @@
-#include "vyksdk/sdk/VykBuiltInFormats.h"
+#include "vyksdk/formats/vyk/VykNativeFormat.h"
+#include "vyksdk/formats/vyk/VykNativeReaderPicker.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReader7.h"
 #include "vyksdk/formats/vyk/v6/VykNativeWriter6.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7.h"
