@@ -34,13 +34,16 @@ const char* AttributeEscape(char c)
 }
 
 // Appends the bytes before the first zero byte (where libxml2's copy of a
-// text ends), each escaped as escape gives it.
-void AppendEscaped(std::string& out, std::string_view text, const char* (*escape)(char))
+// text ends), each escaped as Escape gives it. The escape is a template
+// argument so that the test of each byte is inlined: ids and names, most
+// of what is written, need no escape and are appended in one piece.
+template <const char* (*Escape)(char)>
+void AppendEscaped(std::string& out, std::string_view text)
 {
     const size_t end = std::min(text.size(), text.find('\0'));
     size_t kept = 0;
     for (size_t i = 0; i < end; ++i) {
-        const char* replacement = escape(text[i]);
+        const char* replacement = Escape(text[i]);
         if (!replacement)
             continue;
         out.append(text.data() + kept, i - kept);
@@ -80,7 +83,7 @@ void VykColladaWriterTextOutput::Attribute(const char* name, const char* value)
     mText += ' ';
     mText += name;
     mText += "=\"";
-    AppendEscaped(mText, value ? std::string_view(value) : std::string_view(), AttributeEscape);
+    AppendEscaped<AttributeEscape>(mText, value ? std::string_view(value) : std::string_view());
     mText += '"';
 }
 
@@ -97,7 +100,7 @@ void VykColladaWriterTextOutput::Text(std::string_view text, bool plain)
     if (plain)
         mText.append(text.data(), std::min(text.size(), text.find('\0')));
     else
-        AppendEscaped(mText, text, TextEscape);
+        AppendEscaped<TextEscape>(mText, text);
 }
 
 void VykColladaWriterTextOutput::Close()
