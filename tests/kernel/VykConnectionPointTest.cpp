@@ -657,6 +657,50 @@ TEST_F(ConnectionPointTest, DestroyedPointsLeaveNoEntryBehind)
     other->Destroy();
 }
 
+// A point's lists share their first room: a point whose last connection went
+// fills again on either side, keeps the order it is given and moves, and its
+// peers list it as before.
+TEST_F(ConnectionPointTest, APointEmptiedFillsAgainOnEitherSideInOrder)
+{
+    Holder p(0), a(0), b(0), c(0), d(0);
+    ASSERT_TRUE(p->ConnectSrc(a.Get(), 0));
+    ASSERT_TRUE(p->DisconnectSrc(a.Get()));
+    EXPECT_EQ(Sources(*p.Get()), Points{});
+    EXPECT_EQ(Destinations(*a.Get()), Points{});
+
+    ASSERT_TRUE(p->ConnectDst(b.Get(), 0));
+    ASSERT_TRUE(p->ConnectDst(c.Get(), 0));
+    ASSERT_TRUE(p->ConnectSrc(d.Get(), 0));
+    ASSERT_TRUE(p->ConnectSrcAt(0, a.Get(), 0));
+    EXPECT_EQ(Sources(*p.Get()), (Points{a.Get(), d.Get()}));
+    EXPECT_TRUE(p->MoveSrc(0, 1));
+    ASSERT_TRUE(p->ConnectSrc(c.Get(), 0));
+    EXPECT_EQ(Sources(*p.Get()), (Points{d.Get(), a.Get(), c.Get()}));
+    EXPECT_EQ(Destinations(*p.Get()), (Points{b.Get(), c.Get()}));
+    EXPECT_EQ(Sources(*c.Get()), Points{p.Get()});
+    EXPECT_EQ(Destinations(*c.Get()), Points{p.Get()});
+
+    EXPECT_TRUE(p->DisconnectAllDst());
+    EXPECT_EQ(Destinations(*p.Get()), Points{});
+    EXPECT_EQ(Sources(*p.Get()), (Points{d.Get(), a.Get(), c.Get()}));
+    ASSERT_TRUE(p->ConnectDst(d.Get(), 0));
+    EXPECT_TRUE(p->DisconnectSrcAt(1));
+    EXPECT_EQ(Sources(*p.Get()), (Points{d.Get(), c.Get()}));
+    EXPECT_EQ(Destinations(*p.Get()), Points{d.Get()});
+
+    p->DisconnectAll();
+    for (Holder* peer : {&a, &b, &c, &d}) {
+        EXPECT_EQ(Sources(*peer->Get()), Points{});
+        EXPECT_EQ(Destinations(*peer->Get()), Points{});
+    }
+    ASSERT_TRUE(p->ConnectDst(a.Get(), 0));
+    ASSERT_TRUE(p->ConnectSrc(b.Get(), 0));
+    EXPECT_EQ(Destinations(*p.Get()), Points{a.Get()});
+    EXPECT_EQ(Sources(*p.Get()), Points{b.Get()});
+    EXPECT_EQ(Sources(*a.Get()), Points{p.Get()});
+    EXPECT_EQ(Destinations(*b.Get()), Points{p.Get()});
+}
+
 TEST_F(ConnectionPointTest, ParentsNeverFormALoop)
 {
     VykConnectionPoint a, b;
@@ -810,16 +854,30 @@ TEST(ConnectionEntries, KeepTheOrderOfAPlainSequence)
     EXPECT_EQ(entries[0].mType, entries[entries.GetCount() - 1].mType);
 }
 
-// Two lists exchanged keep their entries whether they sit inside a list or
-// in a block of their own, and each list grows and shrinks on its own after.
+// Two lists exchanged keep their entries whether they sit in the room their
+// point's lists share or in a block of their own, and each list grows and
+// shrinks on its own after; the lists sharing their rooms keep theirs.
 TEST(ConnectionEntries, ExchangedListsKeepTheirEntries)
 {
     const int lengths[] = {0, 1, 2, 3, 6};
+    // Alone, or as the lists of two points whose other lists took the room
+    // first (or not).
+    enum Kind { kAlone, kRoomFree, kRoomTaken };
+    for (Kind kind : {kAlone, kRoomFree, kRoomTaken})
     for (int a : lengths) {
         for (int b : lengths) {
-            SCOPED_TRACE("lengths " + std::to_string(a) + " and " + std::to_string(b));
-            VykConnectionEntries first;
-            VykConnectionEntries second;
+            SCOPED_TRACE("lengths " + std::to_string(a) + " and " + std::to_string(b) + " kind " +
+                         std::to_string(kind));
+            VykConnectionEntries aloneFirst;
+            VykConnectionEntries aloneSecond;
+            VykConnectionList firstPoint;
+            VykConnectionList secondPoint;
+            if (kind == kRoomTaken) {
+                firstPoint.mDestinations.Add(VykConnectionEntry{nullptr, 500});
+                secondPoint.mSources.Add(VykConnectionEntry{nullptr, 600});
+            }
+            VykConnectionEntries& first = kind == kAlone ? aloneFirst : firstPoint.mSources;
+            VykConnectionEntries& second = kind == kAlone ? aloneSecond : secondPoint.mDestinations;
             for (int i = 0; i < a; ++i)
                 first.Add(VykConnectionEntry{nullptr, 100 + i});
             for (int i = 0; i < b; ++i)
@@ -837,6 +895,88 @@ TEST(ConnectionEntries, ExchangedListsKeepTheirEntries)
                 EXPECT_EQ(first[i].mType, i + 1 < b ? 201 + i : 300);
             for (int i = 0; i < a; ++i)
                 EXPECT_EQ(second[i].mType, i + 1 < a ? 101 + i : 400);
+            if (kind == kRoomTaken) {
+                ASSERT_EQ(firstPoint.mDestinations.GetCount(), 1);
+                EXPECT_EQ(firstPoint.mDestinations[0].mType, 500);
+                ASSERT_EQ(secondPoint.mSources.GetCount(), 1);
+                EXPECT_EQ(secondPoint.mSources[0].mType, 600);
+            }
+        }
+    }
+}
+
+// The two lists of a point share one room for their first entries: whichever
+// list takes it, fills it, grows out of it, empties or is cleared, each list
+// keeps its own entries in order, and the other list's never show.
+TEST(ConnectionEntries, TheTwoListsOfAPointKeepTheirOwnEntriesAroundTheirSharedRoom)
+{
+    enum Op { kAdd, kFront, kMiddle, kRemoveFirst, kRemoveLast, kClear };
+    struct Step {
+        bool sources;
+        Op op;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"first entry on either side", {{true, kAdd}, {false, kAdd}, {false, kAdd}, {true, kAdd}}},
+        {"last entry removed, then the list fills again",
+         {{false, kAdd}, {false, kRemoveFirst}, {false, kAdd}, {false, kFront}, {true, kAdd}, {false, kRemoveLast},
+          {false, kRemoveLast}, {true, kAdd}, {true, kAdd}}},
+        {"room given back, then taken by the other list",
+         {{true, kAdd}, {true, kAdd}, {false, kAdd}, {true, kClear}, {false, kClear}, {false, kAdd}, {false, kAdd},
+          {true, kAdd}, {false, kRemoveFirst}, {true, kFront}}},
+        {"grows out of the room and back",
+         {{true, kAdd}, {true, kAdd}, {true, kMiddle}, {false, kAdd}, {false, kAdd}, {true, kRemoveFirst},
+          {true, kRemoveLast}, {true, kRemoveLast}, {false, kFront}, {false, kMiddle}, {true, kAdd}}},
+        {"reordered inside the room",
+         {{false, kAdd}, {false, kFront}, {false, kRemoveLast}, {false, kMiddle}, {false, kRemoveFirst},
+          {false, kAdd}, {true, kFront}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VykConnectionList lists;
+        std::deque<int32_t> model[2];
+        int32_t next = 1;
+        for (size_t s = 0; s < c.steps.size(); ++s) {
+            const Step& step = c.steps[s];
+            VykConnectionEntries& list = step.sources ? lists.mSources : lists.mDestinations;
+            std::deque<int32_t>& expected = model[step.sources ? 0 : 1];
+            const int count = static_cast<int>(expected.size());
+            switch (step.op) {
+            case kAdd:
+                list.ReserveOne();
+                EXPECT_EQ(list.Add(VykConnectionEntry{nullptr, next}), count);
+                expected.push_back(next++);
+                break;
+            case kFront:
+            case kMiddle: {
+                const int at = step.op == kFront ? 0 : count / 2;
+                EXPECT_EQ(list.InsertAt(at, VykConnectionEntry{nullptr, next}), at);
+                expected.insert(expected.begin() + at, next++);
+                break;
+            }
+            case kRemoveFirst:
+            case kRemoveLast:
+                ASSERT_GT(count, 0);
+                EXPECT_TRUE(list.RemoveAt(step.op == kRemoveFirst ? 0 : count - 1));
+                if (step.op == kRemoveFirst)
+                    expected.pop_front();
+                else
+                    expected.pop_back();
+                break;
+            case kClear:
+                list.Clear();
+                expected.clear();
+                break;
+            }
+            for (int side = 0; side < 2; ++side) {
+                const VykConnectionEntries& read = side == 0 ? lists.mSources : lists.mDestinations;
+                ASSERT_EQ(read.GetCount(), static_cast<int>(model[side].size())) << "step " << s << " side " << side;
+                for (int i = 0; i < read.GetCount(); ++i)
+                    EXPECT_EQ(read[i].mType, model[side][static_cast<size_t>(i)]) << "step " << s << " side " << side;
+            }
         }
     }
 }

@@ -76,12 +76,12 @@ size_t EntryBlockBytes(size_t headerBytes, int capacity)
                                VykMultiplyChecked(static_cast<uint64_t>(capacity), sizeof(VykConnectionEntry)));
 }
 
-// The capacity a full list grows to. A new list starts with its inline
-// room: an object's root commonly has two destinations (its parent and its
-// scene), which then take no block.
+// The capacity a full list grows to. A new list starts with the room's
+// length: an object's root commonly has two destinations (its parent and its
+// scene), which then take no block when the room is free.
 int GrowCapacity(int capacity)
 {
-    constexpr int kFirst = VykConnectionEntries::kInlineLength;
+    constexpr int kFirst = VykConnectionEntries::kRoomLength;
     const int next = capacity < kFirst ? kFirst : VykArrayCore::NextCapacity(capacity, false);
     if (next < 0)
         throw std::bad_alloc();
@@ -300,19 +300,19 @@ void VykConnectionEntries::Cursor::Next()
 {
     ++mSlot;
     if (mList.mBlock->holes > 0) {
-        while (mSlot < mEnd && !mList.mIndex->IsOccupied(mSlot))
+        while (mSlot < mEnd && !mList.mBlock->index->IsOccupied(mSlot))
             ++mSlot;
     }
 }
 
 int VykConnectionEntries::SelectSlot(int index) const
 {
-    return mIndex->Select(index);
+    return mBlock->index->Select(index);
 }
 
 int VykConnectionEntries::PositionOf(int slot) const
 {
-    return mBlock->holes > 0 ? mIndex->Prefix(slot) : slot - mBlock->head;
+    return mBlock->holes > 0 ? mBlock->index->Prefix(slot) : slot - mBlock->head;
 }
 
 VykConnectionEntry* VykConnectionEntries::GetArray()
@@ -335,25 +335,26 @@ const VykConnectionEntry* VykConnectionEntries::GetArray() const
 
 bool VykConnectionEntries::Indexed() const
 {
-    if (mIndex)
+    if (mBlock && mBlock->index)
         return true;
     if (GetCount() < kIndexedLength)
         return false;
     // Without an index there are no holes.
-    mIndex = Index::Create(mBlock->capacity, mBlock->count);
-    mIndex->Fill(mBlock->Slots(), mBlock->head, mBlock->count);
+    mBlock->index = Index::Create(mBlock->capacity, mBlock->count);
+    mBlock->index->Fill(mBlock->Slots(), mBlock->head, mBlock->count);
     return true;
 }
 
 void VykConnectionEntries::DropIndex() const
 {
-    VykFree(mIndex);
-    mIndex = nullptr;
+    VykFree(mBlock->index);
+    mBlock->index = nullptr;
 }
 
 void VykConnectionEntries::RoomInIndexFor(const VykConnectionPoint* point)
 {
-    if (mIndex && !mIndex->HasRoomForKey() && mIndex->Lookup(point)->count < 0)
+    Index* index = mBlock ? mBlock->index : nullptr;
+    if (index && !index->HasRoomForKey() && index->Lookup(point)->count < 0)
         GrowIndex();
 }
 
@@ -363,8 +364,8 @@ void VykConnectionEntries::GrowIndex()
     Compact();
     Index* larger = Index::Create(mBlock->capacity, mBlock->count + mBlock->count / 2 + 1);
     DropIndex();
-    mIndex = larger;
-    mIndex->Fill(mBlock->Slots(), mBlock->head, mBlock->count);
+    mBlock->index = larger;
+    larger->Fill(mBlock->Slots(), mBlock->head, mBlock->count);
 }
 
 int VykConnectionEntries::InsertAt(int index, const VykConnectionEntry& item)
@@ -380,8 +381,8 @@ int VykConnectionEntries::InsertAt(int index, const VykConnectionEntry& item)
         const int slot = --mBlock->head;
         mBlock->Slots()[slot] = copy;
         ++mBlock->count;
-        if (mIndex)
-            mIndex->Insert(copy.mPoint, slot);
+        if (mBlock->index)
+            mBlock->index->Insert(copy.mPoint, slot);
         return 0;
     }
     // Anywhere but at the end, the entries are moved: no holes then.
@@ -397,8 +398,8 @@ int VykConnectionEntries::InsertAt(int index, const VykConnectionEntry& item)
         const int slot = mBlock->head + mBlock->count + mBlock->holes;
         mBlock->Slots()[slot] = copy;
         ++mBlock->count;
-        if (mIndex)
-            mIndex->Insert(copy.mPoint, slot);
+        if (mBlock->index)
+            mBlock->index->Insert(copy.mPoint, slot);
         return position;
     }
     VykConnectionEntry* at = mBlock->Slots() + mBlock->head + position;
@@ -417,7 +418,8 @@ bool VykConnectionEntries::RemoveInside(int index)
         return false;
     Block* block = mBlock;
     // Only an index made by a search is used: a removal allocates nothing.
-    if (!mIndex) {
+    Index* indexOfList = block->index;
+    if (!indexOfList) {
         VykConnectionEntry* first = block->Slots() + block->head;
         if (index < count / 2) {
             std::memmove(first + 1, first, static_cast<size_t>(index) * sizeof(VykConnectionEntry));
@@ -434,16 +436,16 @@ bool VykConnectionEntries::RemoveInside(int index)
     // last, which go with the holes next to them.
     const int slot = SlotOf(index);
     const int last = block->head + block->count + block->holes - 1;
-    mIndex->Remove(block->Slots()[slot].mPoint, slot);
+    indexOfList->Remove(block->Slots()[slot].mPoint, slot);
     --block->count;
     if (slot == block->head) {
         ++block->head;
-        while (block->holes > 0 && !mIndex->IsOccupied(block->head)) {
+        while (block->holes > 0 && !indexOfList->IsOccupied(block->head)) {
             ++block->head;
             --block->holes;
         }
     } else if (slot == last) {
-        while (block->holes > 0 && !mIndex->IsOccupied(block->head + block->count + block->holes - 1))
+        while (block->holes > 0 && !indexOfList->IsOccupied(block->head + block->count + block->holes - 1))
             --block->holes;
     } else {
         ++block->holes;
@@ -463,18 +465,15 @@ void VykConnectionEntries::Reserve(int capacity)
 {
     if (capacity <= GetCapacity())
         return;
-    if (!mBlock && capacity <= kInlineLength) {
-        // A list's first entries (no index yet) sit in the list itself.
-        mInline.header = Block{0, 0, kInlineLength, 0};
-        mBlock = &mInline.header;
+    // A list's first entries (no index yet) go to the shared room when it is free.
+    if (!mBlock && capacity <= kRoomLength && TakeRoom())
         return;
-    }
     const size_t bytes = vyk_connection_point_detail::EntryBlockBytes(sizeof(Block), capacity);
     const bool fresh = mBlock == nullptr;
     if (!fresh) {
         Compact();
         // The index follows the block's slots: made again when next needed.
-        if (mIndex)
+        if (mBlock->index)
             DropIndex();
     }
     const size_t oldBytes =
@@ -488,7 +487,9 @@ void VykConnectionEntries::Reserve(int capacity)
             // Compacted above: the entries start the slots.
             std::memcpy(grown, mBlock,
                         sizeof(Block) + static_cast<size_t>(mBlock->count) * sizeof(VykConnectionEntry));
-            if (!IsInline(mBlock))
+            if (InRoom(mBlock))
+                mRoom->header.capacity = 0;
+            else
                 VykRecycledBlocks::Give(mBlock, oldBytes);
         }
         mBlock = grown;
@@ -497,6 +498,7 @@ void VykConnectionEntries::Reserve(int capacity)
         mBlock->head = 0;
         mBlock->count = 0;
         mBlock->holes = 0;
+        mBlock->index = nullptr;
     }
     mBlock->capacity = capacity;
 }
@@ -505,38 +507,42 @@ void VykConnectionEntries::ReserveOneSlow()
 {
     if (!mBlock || mBlock->count + mBlock->holes >= mBlock->capacity)
         Reserve(vyk_connection_point_detail::GrowCapacity(GetCapacity()));
-    if (mIndex && !mIndex->HasRoomForKey())
+    if (mBlock->index && !mBlock->index->HasRoomForKey())
         GrowIndex();
 }
 
 void VykConnectionEntries::FreeBlocks()
 {
-    if (mIndex)
+    if (mBlock->index)
         DropIndex();
     // The capacity passed the checked size when the block was made.
-    if (mBlock && !IsInline(mBlock))
+    if (InRoom(mBlock))
+        mRoom->header.capacity = 0;
+    else
         VykRecycledBlocks::Give(mBlock,
                                 sizeof(Block) + static_cast<size_t>(mBlock->capacity) * sizeof(VykConnectionEntry));
     mBlock = nullptr;
 }
 
+void VykConnectionEntries::LeaveRoom()
+{
+    // The room holds a short list: no index, no holes.
+    auto* own = static_cast<Block*>(
+        VykRecycledBlocks::Take(vyk_connection_point_detail::EntryBlockBytes(sizeof(Block), kRoomLength)));
+    std::memcpy(own, mBlock, sizeof(Room));
+    mRoom->header.capacity = 0;
+    mBlock = own;
+}
+
 void VykConnectionEntries::Swap(VykConnectionEntries& other)
 {
-    // Entries held inline move to the other list's own room.
-    const bool mineInline = IsInline(mBlock);
-    const bool otherInline = other.IsInline(other.mBlock);
+    if (InRoom(mBlock))
+        LeaveRoom();
+    if (other.InRoom(other.mBlock))
+        other.LeaveRoom();
     Block* block = mBlock;
-    Index* index = mIndex;
-    if (mineInline || otherInline) {
-        InlineBlock held;
-        std::memcpy(&held, &mInline, sizeof(InlineBlock));
-        std::memcpy(&mInline, &other.mInline, sizeof(InlineBlock));
-        std::memcpy(&other.mInline, &held, sizeof(InlineBlock));
-    }
-    mBlock = otherInline ? &mInline.header : other.mBlock;
-    mIndex = other.mIndex;
-    other.mBlock = mineInline ? &other.mInline.header : block;
-    other.mIndex = index;
+    mBlock = other.mBlock;
+    other.mBlock = block;
 }
 
 void VykConnectionEntries::Compact() const
@@ -551,14 +557,14 @@ void VykConnectionEntries::Compact() const
         const int end = block->head + block->count + block->holes;
         int to = 0;
         for (int s = block->head; s < end; ++s) {
-            if (mIndex->IsOccupied(s))
+            if (block->index->IsOccupied(s))
                 slots[to++] = slots[s];
         }
     }
     block->head = 0;
     block->holes = 0;
-    if (mIndex)
-        mIndex->Fill(slots, 0, block->count);
+    if (block->index)
+        block->index->Fill(slots, 0, block->count);
 }
 
 int VykConnectionEntries::FindIndexed(const VykConnectionPoint* point, int* occurrences) const
@@ -577,7 +583,8 @@ int VykConnectionEntries::FindIndexed(const VykConnectionPoint* point, int* occu
         }
         return -1;
     }
-    Index::Key* key = mIndex->Lookup(point);
+    Index* index = mBlock->index;
+    Index::Key* key = index->Lookup(point);
     const int listed = key->count < 0 ? 0 : key->count;
     if (occurrences)
         *occurrences = listed;
@@ -587,11 +594,11 @@ int VykConnectionEntries::FindIndexed(const VykConnectionPoint* point, int* occu
     if (listed == 1 && key->slot < 0) {
         // The only entry for point: met from either end it is the first.
         for (int low = head, high = end - 1; low <= high; ++low, --high) {
-            if (slots[high].mPoint == point && mIndex->IsOccupied(high)) {
+            if (slots[high].mPoint == point && index->IsOccupied(high)) {
                 key->slot = high;
                 break;
             }
-            if (slots[low].mPoint == point && mIndex->IsOccupied(low)) {
+            if (slots[low].mPoint == point && index->IsOccupied(low)) {
                 key->slot = low;
                 break;
             }
@@ -600,7 +607,7 @@ int VykConnectionEntries::FindIndexed(const VykConnectionPoint* point, int* occu
     if (listed == 1 && key->slot >= 0)
         return PositionOf(key->slot);
     for (int s = head, position = 0; s < end; ++s) {
-        if (!mIndex->IsOccupied(s))
+        if (!index->IsOccupied(s))
             continue;
         if (slots[s].mPoint == point)
             return position;
@@ -628,7 +635,7 @@ int VykConnectionEntries::CountOf(const VykConnectionPoint* point) const
 {
     if (!mBlock || !Indexed())
         return -1;
-    const int listed = mIndex->Lookup(point)->count;
+    const int listed = mBlock->index->Lookup(point)->count;
     return listed < 0 ? 0 : listed;
 }
 

@@ -38,16 +38,47 @@ struct VykConnectionEntry
 // its position takes logarithmic time whatever the list's length. Holes are
 // closed when they outnumber the entries and before the entries are handed
 // out as one array. Short lists keep no index and close every gap at once.
+// The two lists of a point share one room for a few entries: the first list
+// of the two to take an entry holds its first entries there, the other one
+// takes a block of its own. Most points only ever use one of their lists,
+// with one to two entries, and so take no block.
 class VykConnectionEntries
 {
 public:
     // Lists from this length on are indexed when first searched or removed from.
     static constexpr int kIndexedLength = 32;
-    // Entries a list holds inside itself: most lists never hold more, and
-    // take no block of their own.
-    static constexpr int kInlineLength = 2;
+    // Entries the shared room holds.
+    static constexpr int kRoomLength = 2;
 
-    VykConnectionEntries() = default;
+private:
+    struct Index;
+    // The block: where the first entry sits, the entries, the slots and the
+    // holes between the first and the last entry, and the index (null for
+    // a short list); then the slots.
+    struct Block
+    {
+        int32_t head;
+        int32_t count;
+        int32_t capacity;
+        int32_t holes;
+        Index* index;
+
+        VykConnectionEntry* Slots() { return reinterpret_cast<VykConnectionEntry*>(this + 1); }
+        const VykConnectionEntry* Slots() const { return reinterpret_cast<const VykConnectionEntry*>(this + 1); }
+    };
+
+public:
+    // The room two lists share: a block of kRoomLength slots, free while
+    // its capacity is 0.
+    struct Room
+    {
+        Block header{0, 0, 0, 0, nullptr};
+        VykConnectionEntry slots[kRoomLength];
+    };
+
+    // A list whose first entries may go to room (shared with another list),
+    // or, without room, one whose entries always take a block.
+    explicit VykConnectionEntries(Room* room = nullptr) : mRoom(room) {}
     VykConnectionEntries(const VykConnectionEntries&) = delete;
     VykConnectionEntries& operator=(const VykConnectionEntries&) = delete;
     ~VykConnectionEntries() { Clear(); }
@@ -81,7 +112,7 @@ public:
     __attribute__((always_inline)) int Add(const VykConnectionEntry& item)
     {
         Block* block = mBlock;
-        if (block && !mIndex) {
+        if (block && !block->index) {
             // Without an index the list has no holes.
             const int slot = block->head + block->count;
             if (slot < block->capacity) {
@@ -96,7 +127,7 @@ public:
         // The first or the last entry of a list without index, the usual
         // ones, go without moving any other.
         Block* block = mBlock;
-        if (block && !mIndex && index >= 0 && index < block->count) {
+        if (block && !block->index && index >= 0 && index < block->count) {
             const int last = block->count - 1;
             if (index == last || index == 0) {
                 if (index != last)
@@ -114,21 +145,18 @@ public:
     __attribute__((always_inline)) void ReserveOne()
     {
         Block* block = mBlock;
-        if (!block) {
-            // A new list takes its inline room.
-            mInline.header = Block{0, 0, kInlineLength, 0};
-            mBlock = &mInline.header;
-        } else if (mIndex || block->count + block->holes >= block->capacity) {
+        if (block ? block->index || block->count + block->holes >= block->capacity : !TakeRoom())
             ReserveOneSlow();
-        }
     }
-    // Empties the list and frees its block.
+    // Empties the list and frees its block (or gives back the room).
     void Clear()
     {
-        if (mBlock || mIndex)
+        if (mBlock)
             FreeBlocks();
     }
-    // Exchanges the entries (and index) of two lists.
+    // Exchanges the entries (and index) of two lists. Entries held in a
+    // shared room move to a block of their own first: the room stays with
+    // its lists.
     void Swap(VykConnectionEntries& other);
 
     // Position of the first entry for point; -1 when none. *occurrences, when
@@ -137,7 +165,7 @@ public:
     int Find(const VykConnectionPoint* point, int* occurrences = nullptr) const
     {
         const Block* block = mBlock;
-        if (!block || (!mIndex && block->count < kIndexedLength)) {
+        if (!block || (!block->index && block->count < kIndexedLength)) {
             // A short list: walked, no index made.
             if (occurrences)
                 *occurrences = -1;
@@ -152,7 +180,7 @@ public:
         // A long list without an index whose first entry is the point's (an
         // object's first destination, its document) answers at once and
         // makes no index, which every later entry would have to join.
-        if (!mIndex && !occurrences && block->Slots()[block->head].mPoint == point)
+        if (!block->index && !occurrences && block->Slots()[block->head].mPoint == point)
             return 0;
         return FindIndexed(point, occurrences);
     }
@@ -162,7 +190,7 @@ public:
         const Block* block = mBlock;
         if (!block)
             return -1;
-        if (mIndex || block->count >= kIndexedLength)
+        if (block->index || block->count >= kIndexedLength)
             return FindTypedIndexed(point, type);
         // A short list: one pass finds both answers.
         const VykConnectionEntry* entries = block->Slots() + block->head;
@@ -203,20 +231,6 @@ public:
     };
 
 private:
-    // The block: where the first entry sits, the entries, the slots and the
-    // holes between the first and the last entry; then the slots.
-    struct Block
-    {
-        int32_t head;
-        int32_t count;
-        int32_t capacity;
-        int32_t holes;
-
-        VykConnectionEntry* Slots() { return reinterpret_cast<VykConnectionEntry*>(this + 1); }
-        const VykConnectionEntry* Slots() const { return reinterpret_cast<const VykConnectionEntry*>(this + 1); }
-    };
-    struct Index;
-
     void CheckIndex(int index) const
     {
         const int count = GetCount();
@@ -224,6 +238,19 @@ private:
             VykArrayCore::IndexFault(index, count);
     }
     __attribute__((noinline)) void ReserveOneSlow();
+    // Makes the free shared room this empty list's block; false when the
+    // list has no room or the other list holds it.
+    bool TakeRoom()
+    {
+        if (!mRoom || mRoom->header.capacity != 0)
+            return false;
+        mRoom->header = Block{0, 0, kRoomLength, 0, nullptr};
+        mBlock = &mRoom->header;
+        return true;
+    }
+    bool InRoom(const Block* block) const { return mRoom && block == &mRoom->header; }
+    // Moves entries held in the room to a block of their own.
+    void LeaveRoom();
     void FreeBlocks();
     // RemoveAt past its inline cases.
     bool RemoveInside(int index);
@@ -245,24 +272,28 @@ private:
     void RoomInIndexFor(const VykConnectionPoint* point);
     void GrowIndex();
 
-    bool IsInline(const Block* block) const { return block == &mInline.header; }
-
-    // Null for an empty list; the index only for long lists. The block is
-    // mInline's while the list holds at most kInlineLength entries.
+    // Null for an empty list; the room's header while the list holds its
+    // entries there.
     mutable Block* mBlock = nullptr;
-    mutable Index* mIndex = nullptr;
-    struct InlineBlock
-    {
-        Block header;
-        VykConnectionEntry slots[kInlineLength];
-    };
-    mutable InlineBlock mInline;
+    Room* mRoom;
 };
 
+// A point's sources and destinations, with the room they share.
 struct VykConnectionList
 {
+    VykConnectionList() : mSources(&mRoom), mDestinations(&mRoom) {}
+    VykConnectionList(const VykConnectionList&) = delete;
+    VykConnectionList& operator=(const VykConnectionList&) = delete;
+    // The lists go before the room they may hold.
+    ~VykConnectionList()
+    {
+        mSources.Clear();
+        mDestinations.Clear();
+    }
+
     VykConnectionEntries mSources;
     VykConnectionEntries mDestinations;
+    VykConnectionEntries::Room mRoom;
 };
 
 class VykConnectionPoint
@@ -302,8 +333,8 @@ public:
     // Bit of a connection type that marks a one-sided connection.
     static constexpr int32_t kOneSidedType = 0x80;
     // The first bytes of a point hold what a walk over a list reads of the
-    // points listed: the holder and the source list (with its first entries).
-    static constexpr size_t kWalkedBytes = 2 * sizeof(void*) + sizeof(VykConnectionEntries);
+    // points listed: the holder and the lists (with their first entries).
+    static constexpr size_t kWalkedBytes = 2 * sizeof(void*) + sizeof(VykConnectionList);
 
     // Points live in blocks of the allocation hooks.
     static void* operator new(size_t size);

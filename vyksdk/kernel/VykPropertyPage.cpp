@@ -340,6 +340,28 @@ struct VykPropertyPage::TableIds
     const int32_t* Ids() const { return reinterpret_cast<const int32_t*>(this + 1); }
 };
 
+// A page's lookup records (see VykPropertyPage::mLookups).
+struct VykPropertyPage::Lookups
+{
+    // The keys of the page's own definitions (UseKeyTable).
+    NameTable* keyTable = nullptr;
+    // On a root page: the by-name lookups the last object page reading it
+    // made while its name index was open, in order, with their results, so
+    // that the next object page making the same ones gets the same results
+    // at once (each page counts its own position, mMemoCursor).
+    LookupMemo* lookupMemo = nullptr;
+    // On a root page: the ids recorded by RecordTableIds, one list entry per
+    // table, and GetTreeOrder's steps under a key of their own.
+    TableIds* tableIds = nullptr;
+    // The stamp of the last lookup that scanned, and the lookup structure
+    // (UseNameCache).
+    uint64_t scannedStamp = UINT64_MAX;
+    NameCache* nameCache = nullptr;
+    // This page's own children by name (UseChildIndex); kept current by
+    // AddPropertyAt and RemoveNode while its stamp matches.
+    VykPageChildIndex* childIndex = nullptr;
+};
+
 // What a class page held when its first instance had filled it: one item per
 // entry in id order, with a copy of each value and of each definition's
 // changeable parts. Kept, through the run-time allocator like the page's other
@@ -542,14 +564,37 @@ VykPropertyPage::~VykPropertyPage()
     mIdCounter = nullptr;
     NameTable::Release(mNameIndex);
     mNameIndex = nullptr;
-    NameTable::Release(mKeyTable);
-    mKeyTable = nullptr;
     // An object's page mostly holds none of the lookup records: nothing to free.
-    if (mLookupMemo)
-        std::free(mLookupMemo);
-    mLookupMemo = nullptr;
-    while (TableIds* record = mTableIds) {
-        mTableIds = record->next;
+    if (mLookups)
+        DropLookups();
+    FreeNodeBlocks();
+    if (mDense)
+        DropDenseIndex();
+    mEntries = nullptr;
+    mRootNode = nullptr;
+}
+
+VykPropertyPage::Lookups* VykPropertyPage::UseLookups() const
+{
+    if (!mLookups) {
+        // Kept with the class page that outlives every instance and any
+        // allocation hooks a caller installs meanwhile, like the records it
+        // holds: taken from the run-time allocator.
+        void* block = std::malloc(sizeof(Lookups));
+        if (block)
+            mLookups = new (block) Lookups();
+    }
+    return mLookups;
+}
+
+void VykPropertyPage::DropLookups()
+{
+    Lookups* lookups = mLookups;
+    NameTable::Release(lookups->keyTable);
+    if (lookups->lookupMemo)
+        std::free(lookups->lookupMemo);
+    while (TableIds* record = lookups->tableIds) {
+        lookups->tableIds = record->next;
         if (record->table == &FilledState::kKey) {
             FilledState* state = nullptr;
             std::memcpy(&state, record->Ids(), sizeof(state));
@@ -557,16 +602,36 @@ VykPropertyPage::~VykPropertyPage()
         }
         std::free(record);
     }
-    FreeNodeBlocks();
-    if (mDense)
-        DropDenseIndex();
-    mEntries = nullptr;
-    mRootNode = nullptr;
-    if (mNameCache)
-        VykFree(mNameCache);
-    mNameCache = nullptr;
-    delete mChildIndex;
-    mChildIndex = nullptr;
+    if (lookups->nameCache)
+        VykFree(lookups->nameCache);
+    delete lookups->childIndex;
+    std::free(lookups);
+    mLookups = nullptr;
+}
+
+VykPropertyPage::NameTable* VykPropertyPage::KeyTable() const
+{
+    return mLookups ? mLookups->keyTable : nullptr;
+}
+
+VykPropertyPage::LookupMemo* VykPropertyPage::Memo() const
+{
+    return mLookups ? mLookups->lookupMemo : nullptr;
+}
+
+VykPropertyPage::TableIds* VykPropertyPage::FirstTableIds() const
+{
+    return mLookups ? mLookups->tableIds : nullptr;
+}
+
+VykPropertyPage::NameCache* VykPropertyPage::Cache() const
+{
+    return mLookups ? mLookups->nameCache : nullptr;
+}
+
+VykPageChildIndex* VykPropertyPage::ChildIndex() const
+{
+    return mLookups ? mLookups->childIndex : nullptr;
 }
 
 void VykPropertyPage::ReleaseParts(VykPageEntry& entry)
@@ -827,14 +892,15 @@ VykPageEntry& VykPropertyPage::InsertEntry(int id, int parentId, int firstBlockN
 void VykPropertyPage::RemoveNode(VykPageEntryNode* node)
 {
     if (const VykPropertyInfo* definition = node->entry.definition) {
-        const bool indexed = mChildIndex && mChildIndex->GetStamp() == mDefinitionStamp;
+        VykPageChildIndex* childIndex = ChildIndex();
+        const bool indexed = childIndex && childIndex->GetStamp() == mDefinitionStamp;
         OwnDefinitionRemoved();
         if (indexed) {
             if (node->entry.parentId >= 0)
-                mChildIndex->Remove(node->entry.parentId,
+                childIndex->Remove(node->entry.parentId,
                                     vyk_property_page_detail::FoldedNameHash(definition->GetName().GetText()),
                                     node->id);
-            mChildIndex->SetStamp(mDefinitionStamp);
+            childIndex->SetStamp(mDefinitionStamp);
         }
     }
     VykMapTree::Unlink(mEntries, node);
@@ -1227,13 +1293,14 @@ int VykPropertyPage::AddPropertyAt(int parentId, VykPropertyInfo* definition, Vy
     if (definition) {
         definition->AddRef();
         entry.definition = definition;
-        const bool indexed = mChildIndex && mChildIndex->GetStamp() == mDefinitionStamp;
+        VykPageChildIndex* childIndex = ChildIndex();
+        const bool indexed = childIndex && childIndex->GetStamp() == mDefinitionStamp;
         OwnDefinitionAdded();
         if (indexed) {
             if (parentId >= 0)
-                mChildIndex->Add(parentId, vyk_property_page_detail::FoldedNameHash(definition->GetName().GetText()),
+                childIndex->Add(parentId, vyk_property_page_detail::FoldedNameHash(definition->GetName().GetText()),
                                  id);
-            mChildIndex->SetStamp(mDefinitionStamp);
+            childIndex->SetStamp(mDefinitionStamp);
         }
     }
     if (value) {
@@ -1446,13 +1513,17 @@ void VykPropertyPage::UnindexName(int parentId, const VykPropertyInfo* definitio
 
 VykPropertyPage::NameTable* VykPropertyPage::UseKeyTable()
 {
-    if (mKeyTable && mKeyTable->stamp == mDefinitionStamp)
-        return mKeyTable;
+    NameTable* current = KeyTable();
+    if (current && current->stamp == mDefinitionStamp)
+        return current;
     // Readers on several threads make no lookup structure (VykConcurrentReads).
     if (VykConcurrentReads::Active())
         return nullptr;
-    NameTable::Release(mKeyTable);
-    mKeyTable = nullptr;
+    Lookups* lookups = UseLookups();
+    if (!lookups)
+        return nullptr;
+    NameTable::Release(lookups->keyTable);
+    lookups->keyTable = nullptr;
     // Ascending ids, the root first; at equal names under one parent the
     // first id keeps the key.
     NameTable* table = nullptr;
@@ -1470,7 +1541,7 @@ VykPropertyPage::NameTable* VykPropertyPage::UseKeyTable()
         table->stamp = mDefinitionStamp;
         table->distinct = childrenFollowParents && table->count == definitions;
     }
-    mKeyTable = table;
+    lookups->keyTable = table;
     return table;
 }
 
@@ -1558,10 +1629,10 @@ int VykPropertyPage::Find(int parentId, const char* name, const VykPropertyPage*
         int32_t step = -1;
         if (!dataTypePage && mInstancedFrom) {
             const VykPropertyPage* defining = GetDefiningPage();
-            if (defining->mKeyTable == mNameIndex && mNameIndex->stamp == defining->mDefinitionStamp) {
+            if (defining->KeyTable() == mNameIndex && mNameIndex->stamp == defining->mDefinitionStamp) {
                 memoPage = defining;
                 step = mMemoCursor++;
-                const LookupMemo* memo = defining->mLookupMemo;
+                const LookupMemo* memo = defining->Memo();
                 if (memo && memo->stamp == defining->mDefinitionStamp && memo->era == VykNamePool::GetEra() &&
                     step < memo->count) {
                     const LookupMemo::Step& recorded = memo->Steps()[step];
@@ -1599,7 +1670,7 @@ int VykPropertyPage::FindByDefiningKeys(int parentId, const char* name, const Vy
     // only changed values) finds by name what its root page finds; once that
     // page's keys are current they answer without a scan.
     const VykPropertyPage* defining = GetDefiningPage();
-    const NameTable* keys = defining->mKeyTable;
+    const NameTable* keys = defining->KeyTable();
     if (defining == this || defining->mInstancedFrom || !keys || keys->stamp != defining->mDefinitionStamp)
         return kUndecided;
     const VykPooledName pooled = known.IsNull() ? VykNamePool::Lookup(name) : known;
@@ -1624,7 +1695,7 @@ int VykPropertyPage::FindByKeys(const NameTable& keys, int parentId, VykPooledNa
 void VykPropertyPage::RememberLookup(int32_t step, const VykNamePoolEntry* name, int32_t parentId,
                                      int32_t result) const
 {
-    LookupMemo* memo = mLookupMemo;
+    LookupMemo* memo = Memo();
     const uint64_t era = VykNamePool::GetEra();
     if (memo && (memo->stamp != mDefinitionStamp || memo->era != era))
         memo->count = 0;
@@ -1639,13 +1710,16 @@ void VykPropertyPage::RememberLookup(int32_t step, const VykNamePoolEntry* name,
         // The memo is a cache of the class page that outlives every instance
         // and any allocation hooks a caller installs meanwhile: it takes the
         // run-time allocator, and a failed growth only stops the recording.
-        memo = static_cast<LookupMemo*>(std::realloc(mLookupMemo, static_cast<size_t>(bytes)));
+        Lookups* lookups = UseLookups();
+        if (!lookups)
+            return;
+        memo = static_cast<LookupMemo*>(std::realloc(lookups->lookupMemo, static_cast<size_t>(bytes)));
         if (!memo)
             return;
-        if (!mLookupMemo)
+        if (!lookups->lookupMemo)
             memo->count = 0;
         memo->capacity = capacity;
-        mLookupMemo = memo;
+        lookups->lookupMemo = memo;
     }
     memo->stamp = mDefinitionStamp;
     memo->era = era;
@@ -1655,7 +1729,7 @@ void VykPropertyPage::RememberLookup(int32_t step, const VykNamePoolEntry* name,
 
 const int32_t* VykPropertyPage::FindTableIds(const void* table, int count) const
 {
-    for (const TableIds* record = mTableIds; record; record = record->next) {
+    for (const TableIds* record = FirstTableIds(); record; record = record->next) {
         if (record->table == table)
             return record->count == count && record->stamp == mDefinitionStamp ? record->Ids() : nullptr;
     }
@@ -1669,7 +1743,7 @@ void VykPropertyPage::CountReplayedLookups(int count) const
         return;
     const VykPropertyPage* defining = mDefinitionCount == 0 && mInstancedFrom->mDefinitionCount != 0 ? mInstancedFrom
                                                                                                        : GetDefiningPage();
-    if (defining->mKeyTable == mNameIndex && mNameIndex->stamp == defining->mDefinitionStamp)
+    if (defining->KeyTable() == mNameIndex && mNameIndex->stamp == defining->mDefinitionStamp)
         mMemoCursor += count;
 }
 
@@ -1770,7 +1844,7 @@ const VykPropertyPage::TreeStep* VykPropertyPage::GetTreeOrder(int* count) const
     // as they are (their count and the shape stamp).
     static const int kTreeOrderKey = 0;
     const uint64_t shape = (static_cast<uint64_t>(static_cast<uint32_t>(mEntryCount)) << 32) | mShapeStamp;
-    TableIds* record = mTableIds;
+    TableIds* record = FirstTableIds();
     while (record && record->table != &kTreeOrderKey)
         record = record->next;
     if (record && record->stamp == shape) {
@@ -1793,14 +1867,15 @@ const VykPropertyPage::TreeStep* VykPropertyPage::GetTreeOrder(int* count) const
     // valid steps.
     const int32_t stepCount = static_cast<int32_t>(steps.size());
     const uint64_t bytes = sizeof(TableIds) + VykMultiplyChecked(static_cast<uint64_t>(stepCount), sizeof(TreeStep));
-    TableIds* made = static_cast<TableIds*>(std::malloc(static_cast<size_t>(bytes)));
+    Lookups* lookups = UseLookups();
+    TableIds* made = lookups ? static_cast<TableIds*>(std::malloc(static_cast<size_t>(bytes))) : nullptr;
     if (!made)
         return nullptr;
     made->table = &kTreeOrderKey;
     made->count = stepCount;
     made->stamp = shape;
-    made->next = mTableIds;
-    mTableIds = made;
+    made->next = lookups->tableIds;
+    lookups->tableIds = made;
     if (stepCount > 0)
         std::memcpy(made->Ids(), steps.data(), steps.size() * sizeof(TreeStep));
     *count = stepCount;
@@ -1812,20 +1887,21 @@ void VykPropertyPage::RecordTableIds(const void* table, const int32_t* ids, int 
 {
     if (count <= 0)
         return;
-    TableIds* record = mTableIds;
+    TableIds* record = FirstTableIds();
     while (record && record->table != table)
         record = record->next;
     if (!record || record->count != count) {
         // Like the lookup memo, a cache of the class page that outlives every
         // instance: the run-time allocator, and a failed allocation records nothing.
         const uint64_t bytes = sizeof(TableIds) + VykMultiplyChecked(static_cast<uint64_t>(count), sizeof(int32_t));
-        TableIds* made = static_cast<TableIds*>(std::malloc(static_cast<size_t>(bytes)));
+        Lookups* lookups = UseLookups();
+        TableIds* made = lookups ? static_cast<TableIds*>(std::malloc(static_cast<size_t>(bytes))) : nullptr;
         if (!made)
             return;
         made->table = table;
         made->count = count;
-        made->next = mTableIds;
-        mTableIds = made;
+        made->next = lookups->tableIds;
+        lookups->tableIds = made;
         // A record of another length for the table is left unused behind the new one.
         record = made;
     }
@@ -1838,7 +1914,8 @@ void VykPropertyPage::RecordFillingTableIds(const void* table, const int32_t* id
     if (count <= 0)
         return;
     const uint64_t bytes = sizeof(TableIds) + VykMultiplyChecked(static_cast<uint64_t>(count), sizeof(int32_t));
-    TableIds* made = static_cast<TableIds*>(std::malloc(static_cast<size_t>(bytes)));
+    Lookups* lookups = UseLookups();
+    TableIds* made = lookups ? static_cast<TableIds*>(std::malloc(static_cast<size_t>(bytes))) : nullptr;
     if (!made)
         return;
     made->table = table;
@@ -1847,13 +1924,15 @@ void VykPropertyPage::RecordFillingTableIds(const void* table, const int32_t* id
     made->stamp = GetNonAdditionStamp();
     made->fillingValid = false;
     std::memcpy(made->Ids(), ids, static_cast<size_t>(count) * sizeof(int32_t));
-    made->next = mTableIds;
-    mTableIds = made;
+    made->next = lookups->tableIds;
+    lookups->tableIds = made;
 }
 
 void VykPropertyPage::SettleFillingTableIds()
 {
-    TableIds** link = &mTableIds;
+    if (!mLookups)
+        return;
+    TableIds** link = &mLookups->tableIds;
     while (TableIds* record = *link) {
         if (record->count >= 0) {
             link = &record->next;
@@ -1880,9 +1959,9 @@ void VykPropertyPage::OwnDefinitionRemoved()
     ++mDefinitionStamp;
     // A page left without definitions (a class page whose last instance is
     // gone) keeps no key table built over them.
-    if (mDefinitionCount == 0) {
-        NameTable::Release(mKeyTable);
-        mKeyTable = nullptr;
+    if (mDefinitionCount == 0 && mLookups) {
+        NameTable::Release(mLookups->keyTable);
+        mLookups->keyTable = nullptr;
     }
 }
 
@@ -1901,19 +1980,23 @@ const VykPropertyPage* VykPropertyPage::GetDefiningPage() const
 
 const VykPropertyPage::NameCache* VykPropertyPage::UseNameCache() const
 {
-    if (mNameCache && mNameCache->stamp == mDefinitionStamp)
-        return mNameCache;
+    const NameCache* current = Cache();
+    if (current && current->stamp == mDefinitionStamp)
+        return current;
     if (VykConcurrentReads::Active())
         return nullptr;
     // The first lookup after a change scans; a second one before the next
     // change pays for the structure, so pages filled while looked up (add,
     // find, add, ...) never rebuild it each time.
-    if (mScannedStamp != mDefinitionStamp) {
-        mScannedStamp = mDefinitionStamp;
+    Lookups* lookups = UseLookups();
+    if (!lookups)
+        return nullptr;
+    if (lookups->scannedStamp != mDefinitionStamp) {
+        lookups->scannedStamp = mDefinitionStamp;
         return nullptr;
     }
-    VykFree(mNameCache);
-    mNameCache = nullptr;
+    VykFree(lookups->nameCache);
+    lookups->nameCache = nullptr;
     int count = 0;
     for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
         if (node->entry.definition && node->entry.parentId >= 0)
@@ -1941,7 +2024,7 @@ const VykPropertyPage::NameCache* VykPropertyPage::UseNameCache() const
             return a.hash < b.hash;
         return a.id < b.id;
     });
-    mNameCache = cache;
+    lookups->nameCache = cache;
     return cache;
 }
 
@@ -1957,12 +2040,16 @@ const VykPageChildIndex* VykPropertyPage::UseChildIndex() const
 {
     if (mDefinitionCount < vyk_property_page_detail::kChildIndexMinDefinitions)
         return nullptr;
-    if (mChildIndex && mChildIndex->GetStamp() == mDefinitionStamp)
-        return mChildIndex;
+    const VykPageChildIndex* current = ChildIndex();
+    if (current && current->GetStamp() == mDefinitionStamp)
+        return current;
     if (VykConcurrentReads::Active())
         return nullptr;
-    delete mChildIndex;
-    mChildIndex = nullptr;
+    Lookups* lookups = UseLookups();
+    if (!lookups)
+        return nullptr;
+    delete lookups->childIndex;
+    lookups->childIndex = nullptr;
     auto* index = new VykPageChildIndex();
     index->Reserve(static_cast<size_t>(mDefinitionCount));
     for (VykPageEntryNode* node = FirstNode(); node; node = static_cast<VykPageEntryNode*>(VykMapTree::Next(node))) {
@@ -1972,7 +2059,7 @@ const VykPageChildIndex* VykPropertyPage::UseChildIndex() const
                        node->id);
     }
     index->SetStamp(mDefinitionStamp);
-    mChildIndex = index;
+    lookups->childIndex = index;
     return index;
 }
 
@@ -2011,7 +2098,7 @@ int VykPropertyPage::ScanChildren(int parentId, const char* name, const VykPrope
     // (a root page whose lookup structure is current excepted).
     const VykPropertyPage* defining = GetDefiningPage();
     const bool cacheCurrent =
-        !defining->mInstancedFrom && defining->mNameCache && defining->mNameCache->stamp == defining->mDefinitionStamp;
+        !defining->mInstancedFrom && defining->Cache() && defining->Cache()->stamp == defining->mDefinitionStamp;
     if (!cacheCurrent) {
         if (const VykPageChildIndex* index = defining->UseChildIndex())
             return defining->FindThroughChildIndex(*index, parentId, name, dataTypePage, caseSensitive, known);
@@ -2119,7 +2206,7 @@ bool VykPropertyPage::PushDefinitionsToParent()
     // moves below change the stamp and the count.
     const uint64_t unchanged = GetNonAdditionStamp();
     bool anyFilling = false;
-    for (TableIds* record = mTableIds; record; record = record->next) {
+    for (TableIds* record = FirstTableIds(); record; record = record->next) {
         if (record->count < 0) {
             anyFilling = true;
             record->fillingValid = record->stamp == unchanged;
@@ -2200,7 +2287,7 @@ bool SameHeldValue(const VykPropertyValue* a, const VykPropertyValue* b)
 
 const VykPropertyPage::FilledState* VykPropertyPage::FindFilledState() const
 {
-    for (const TableIds* record = mTableIds; record; record = record->next) {
+    for (const TableIds* record = FirstTableIds(); record; record = record->next) {
         if (record->table == &FilledState::kKey) {
             const FilledState* state = nullptr;
             std::memcpy(&state, record->Ids(), sizeof(state));
@@ -2270,7 +2357,9 @@ void VykPropertyPage::RecordFilledState()
         throw;
     }
     state->writeStamp = mWriteStamp;
-    TableIds* record = static_cast<TableIds*>(std::malloc(sizeof(TableIds) + sizeof(state)));
+    Lookups* lookups = UseLookups();
+    TableIds* record =
+        lookups ? static_cast<TableIds*>(std::malloc(sizeof(TableIds) + sizeof(state))) : nullptr;
     if (!record) {
         delete state;
         return;
@@ -2280,8 +2369,8 @@ void VykPropertyPage::RecordFilledState()
     record->stamp = 0;
     record->fillingValid = false;
     std::memcpy(record->Ids(), &state, sizeof(state));
-    record->next = mTableIds;
-    mTableIds = record;
+    record->next = lookups->tableIds;
+    lookups->tableIds = record;
 }
 
 bool VykPropertyPage::HoldsFilledState() const

@@ -286,6 +286,7 @@ private:
     struct LookupMemo;
     struct TableIds;
     struct FilledState;
+    struct Lookups;
 
     VykPropertyPage() = default;
     ~VykPropertyPage();
@@ -394,6 +395,16 @@ private:
     // Hands the filling records marked valid to the page above (after the
     // push) and drops every filling record.
     void SettleFillingTableIds();
+    // The lookup records, made when the first of them is (null when that
+    // allocation fails: like the records, they are caches); the records read
+    // null (and a scan stamp never taken) while there are none.
+    Lookups* UseLookups() const;
+    void DropLookups();
+    NameTable* KeyTable() const;
+    LookupMemo* Memo() const;
+    TableIds* FirstTableIds() const;
+    NameCache* Cache() const;
+    VykPageChildIndex* ChildIndex() const;
     // The state RecordFilledState noted (kept among the table records); null when none.
     const FilledState* FindFilledState() const;
     // Whether the page holds just what its noted state holds.
@@ -440,26 +451,18 @@ private:
     // The name index: (parent id, pooled name) -> id; null when empty. A page
     // that defines nothing itself shares the key table of its defining page.
     NameTable* mNameIndex = nullptr;
-    mutable NameTable* mKeyTable = nullptr;
-    // On a root page: the by-name lookups the last object page reading it
-    // made while its name index was open, in order, with their results, so
-    // that the next object page making the same ones gets the same results
-    // at once. mMemoCursor is this page's position in that sequence.
-    mutable LookupMemo* mLookupMemo = nullptr;
+    // This page's position in the sequence of by-name lookups its root
+    // page remembers (see Lookups).
     mutable int32_t mMemoCursor = 0;
     // Own entries holding a definition, and a stamp that changes with them and
     // with the instanced-from link: the name lookup structure is valid for one stamp.
     int32_t mDefinitionCount = 0;
-    // On a root page: the ids recorded by RecordTableIds, one list entry per
-    // table, and GetTreeOrder's steps under a key of their own.
-    mutable TableIds* mTableIds = nullptr;
     VykPageIdCounter* mIdCounter = nullptr;
     // GetWriteStamp: the page's serial in the high half, its writes below.
     uint64_t mWriteStamp = 0;
     uint64_t mDefinitionStamp = 0;
-    mutable uint64_t mScannedStamp = UINT64_MAX;
-    mutable NameCache* mNameCache = nullptr;
-    // This page's own children by name (UseChildIndex); kept current by
-    // AddPropertyAt and RemoveNode while its stamp matches.
-    mutable VykPageChildIndex* mChildIndex = nullptr;
+    // The key table, the lookup memo, the table ids, the lookup structure
+    // and the child index: what class and root pages keep for lookups by
+    // name. Null while the page keeps none of them, as most object pages.
+    mutable Lookups* mLookups = nullptr;
 };
