@@ -1,16 +1,9 @@
 #include "vyksdk/sdk/VykManagerServices.h"
 
-#include "vyksdk/scene/animation/VykAnimEvaluator.h"
-#include "vyksdk/scene/animation/evaluation/VykAnimEvalClassic.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykPluginLibrarySet.h"
-#include "vyksdk/iocore/base/VykIssueLog.h"
-#include "vyksdk/foundation/VykLogSink.h"
-#include "vyksdk/scene/materials/VykLibrary.h"
-#include "vyksdk/scene/document/VykDocument.h"
 #include "vyksdk/kernel/VykManager.h"
-#include "vyksdk/scene/document/VykManagerBindPoses.h"
 
 #include <cstring>
 
@@ -31,30 +24,10 @@ bool StartPluginSet(VykManager* manager, VykPluginLibrarySet* set, VykArray<VykP
 
 } // namespace vyk_manager_services_detail
 
-VykSdkManagerServices& VykSdkServices::ServicesOf(VykManager& manager)
-{
-    return *static_cast<VykSdkManagerServices*>(manager.mServices);
-}
-
 void VykSdkServices::Start(VykManager& manager) const
 {
     manager.mServices = new VykSdkManagerServices();
     manager.mFormatRegistry = new VykFormatRegistry();
-}
-
-void VykSdkServices::AddSystemObjects(VykManager& manager) const
-{
-    VykSdkManagerServices* services = &ServicesOf(manager);
-    services->libraries = VykLibrary::Create(&manager, "Vyk Libraries");
-    if (services->libraries) {
-        services->libraries->SetObjectFlags(eVykObjectSystem, true);
-        services->systemLibraries = VykLibrary::Create(static_cast<VykObject*>(services->libraries), "Vyk System Libraries");
-        services->userLibraries = VykLibrary::Create(static_cast<VykObject*>(services->libraries), "Vyk User   Libraries");
-    }
-    if (services->systemLibraries)
-        services->systemLibraries->SetObjectFlags(eVykObjectSystem, true);
-    if (services->userLibraries)
-        services->userLibraries->SetObjectFlags(eVykObjectSystem, true);
 }
 
 void VykSdkServices::Stop(VykManager& manager) const
@@ -62,40 +35,15 @@ void VykSdkServices::Stop(VykManager& manager) const
     manager.UnloadPlugins();
 }
 
-void VykSdkServices::RemoveSystemObjects(VykManager& manager) const
-{
-    VykSdkManagerServices* services = &ServicesOf(manager);
-    VykLibrary** libraries[] = {&services->userLibraries, &services->systemLibraries, &services->libraries};
-    for (VykLibrary** library : libraries) {
-        if (*library)
-            (*library)->Destroy(false);
-        *library = nullptr;
-    }
-}
-
 void VykSdkServices::End(VykManager& manager) const
 {
     manager.ReleaseUserNotification();
     delete manager.mFormatRegistry;
     manager.mFormatRegistry = nullptr;
-    delete &ServicesOf(manager);
-    manager.mServices = nullptr;
-}
-
-void VykSdkServices::ForgetObject(VykManager& manager, VykObject* object) const
-{
-    if (object == manager.mIOSettings)
-        manager.mIOSettings = nullptr;
-}
-
-void VykSdkServices::ClearCaches(VykManager& manager) const
-{
-    if (VykObject* evaluator = manager.FindDefaultEvaluator())
-        static_cast<VykAnimEvaluator*>(evaluator)->ClearStateCache();
+    VykSceneServices::End(manager);
 }
 
 // ---- The manager's service set
-
 
 void VykSdkManagerServices::FillIOSettings(VykManager& manager, VykIOSettings* settings, bool import)
 {
@@ -119,38 +67,6 @@ void VykSdkManagerServices::FillFormatIOSettings(VykManager& manager, VykIOSetti
         registry->FillReaderIOSettings(settings);
     else
         registry->FillWriterIOSettings(settings);
-}
-
-void VykSdkManagerServices::DestroyIssueLog(VykManager& manager) { VykIssueLog::Destroy(&manager); }
-
-void VykSdkManagerServices::SetIssueLogSinks(VykIssueLog* issueLog, VykLogSinkList* sinks)
-{
-    issueLog->SetLogSinkList(sinks);
-}
-
-VykLibrary* VykSdkManagerServices::RootLibrary(VykRootLibraryKind kind) const
-{
-    switch (kind) {
-    case VykRootLibraryKind::eSystem:
-        return systemLibraries;
-    case VykRootLibraryKind::eUser:
-        return userLibraries;
-    case VykRootLibraryKind::eAll:
-        break;
-    }
-    return libraries;
-}
-
-VykObject* VykSdkManagerServices::MakeDefaultEvaluator(VykManager& manager)
-{
-    return VykAnimEvalClassic::Create(&manager, "VykSdkDefaultEvaluator");
-}
-
-int VykSdkManagerServices::GetBindPoseCount(const VykScene* scene) const { return VykCountBindPoses(scene); }
-
-void VykSdkManagerServices::CreateMissingBindPoses(VykManager& manager, VykScene* scene)
-{
-    VykCreateMissingBindPoses(&manager, scene);
 }
 
 // ---- Plug-ins

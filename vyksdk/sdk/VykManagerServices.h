@@ -1,38 +1,22 @@
-// The services the SDK adds to every manager: the root libraries, the loaded
-// plug-in libraries, the external-reference resolver and the format registry
-// with the built-in formats. VykSdkServices makes and releases them as the
-// kernel's service provider; the manager's members that use them call them
-// as its service set.
+// The services the SDK adds to every manager: the scene library's (the root
+// libraries, the external-reference resolver, the default evaluator), the
+// loaded plug-in libraries and the format registry with the built-in
+// formats. VykSdkServices makes and releases them as the kernel's service
+// provider; the manager's members that use them call them as its service set.
 #pragma once
 
-#include "vyksdk/iocore/base/VykXRefResolver.h"
-#include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykArray.h"
-#include "vyksdk/kernel/VykManagerServices.h"
-#include "vyksdk/kernel/VykServiceProvider.h"
+#include "vyksdk/scene/document/VykSceneServices.h"
 
-#include <cstddef>
-
-class VykLibrary;
 class VykManager;
-class VykObject;
 class VykPluginLibrarySet;
-
-class VykSdkManagerServices final : public VykManagerServices
+// The scene library's services, with the IO settings' groups, the formats'
+// options and the plug-ins.
+class VykSdkManagerServices final : public VykSceneManagerServices
 {
 public:
-    static void* operator new(size_t size) { return VykMalloc(size); }
-    static void operator delete(void* block) { VykFree(block); }
-
     void FillIOSettings(VykManager& manager, VykIOSettings* settings, bool import) override;
     void FillFormatIOSettings(VykManager& manager, VykIOSettings* settings, bool readers) override;
-    void DestroyIssueLog(VykManager& manager) override;
-    void SetIssueLogSinks(VykIssueLog* issueLog, VykLogSinkList* sinks) override;
-    VykXRefResolver* XRefResolver() override { return &xrefResolver; }
-    VykLibrary* RootLibrary(VykRootLibraryKind kind) const override;
-    VykObject* MakeDefaultEvaluator(VykManager& manager) override;
-    int GetBindPoseCount(const VykScene* scene) const override;
-    void CreateMissingBindPoses(VykManager& manager, VykScene* scene) override;
     bool LoadPluginsDirectory(VykManager& manager, const char* folder, const char* extension) override;
     bool LoadPlugin(VykManager& manager, const char* filePath) override;
     bool UnloadPlugins() override;
@@ -41,32 +25,18 @@ public:
     VykPluginModule* FindPlugin(const char* name, const char* version) const override;
     bool EmitPluginsEvent(const VykEvent& event) override;
 
-    VykXRefResolver xrefResolver;
-    VykLibrary* libraries = nullptr;
-    VykLibrary* systemLibraries = nullptr;
-    VykLibrary* userLibraries = nullptr;
     VykArray<VykPluginLibrarySet*> pluginSets;
 };
 
-class VykSdkServices final : public VykServiceProvider
+// The scene library's provider, making the SDK's service set and the format
+// registry, and unloading the plug-ins.
+class VykSdkServices final : public VykSceneServices
 {
 public:
     // Makes the services and the format registry (before the classes exist).
     void Start(VykManager& manager) const override;
-    // Makes the three root libraries, as system objects.
-    void AddSystemObjects(VykManager& manager) const override;
     // Unloads the plug-ins.
     void Stop(VykManager& manager) const override;
-    // Destroys the root libraries.
-    void RemoveSystemObjects(VykManager& manager) const override;
     // Releases the issue log, the format registry and the services.
     void End(VykManager& manager) const override;
-    // Forgets the object when it is the manager's IO settings.
-    void ForgetObject(VykManager& manager, VykObject* object) const override;
-    // Drops the default evaluator's cached states.
-    void ClearCaches(VykManager& manager) const override;
-
-private:
-    // The manager's service set, which Start made.
-    static VykSdkManagerServices& ServicesOf(VykManager& manager);
 };

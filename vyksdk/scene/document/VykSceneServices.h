@@ -2,7 +2,8 @@
 // reference resolver, the three root libraries, the default evaluator, bind
 // poses and the issue log's sinks. What needs the IO library (the IO
 // settings' groups, the format registry, plug-ins) answers as a bare manager
-// does. A manager of the whole SDK has the composition root's services.
+// does. The composition root's services build on these, adding the IO
+// library's, the formats' and the plug-ins'.
 #pragma once
 
 #include "vyksdk/foundation/VykAlloc.h"
@@ -12,9 +13,10 @@
 
 #include <cstddef>
 
-class VykSceneManagerServices final : public VykManagerServices
+class VykSceneManagerServices : public VykManagerServices
 {
 public:
+    virtual ~VykSceneManagerServices() = default;
     static void* operator new(size_t size) { return VykMalloc(size); }
     static void operator delete(void* block) { VykFree(block); }
 
@@ -41,7 +43,7 @@ public:
     VykLibrary* userLibraries = nullptr;
 };
 
-class VykSceneServices final : public VykServiceProvider
+class VykSceneServices : public VykServiceProvider
 {
 public:
     // Makes the services (before the classes exist).
@@ -58,7 +60,7 @@ public:
     // Drops the default evaluator's cached states.
     void ClearCaches(VykManager& manager) const override;
 
-private:
+protected:
     // The manager's service set, which Start made.
     static VykSceneManagerServices& ServicesOf(VykManager& manager);
 };
