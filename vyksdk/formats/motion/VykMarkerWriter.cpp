@@ -1,4 +1,5 @@
 #include "vyksdk/formats/motion/VykMarkerWriter.h"
+#include "vyksdk/scene/nodes/VykNodeTreeOrder.h"
 
 #include "vyksdk/scene/animation/KFCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
@@ -65,23 +66,12 @@ bool VykMotionWriter::IsFileOpen()
 
 void VykMotionWriter::CollectMarkerNodes(VykNode* root, bool selected)
 {
-    // Depth first, a node before its children, with a stack of its own: a
-    // chain of thousands of nodes must not exhaust the thread's stack.
-    std::vector<VykNode*> pending;
-    if (root)
-        pending.push_back(root);
-    while (!pending.empty()) {
-        VykNode* node = pending.back();
-        pending.pop_back();
+    for (VykNode* node : VykNodesInTreeOrder(root)) {
         const VykNodeAttribute* attribute = node->GetNodeAttribute();
         const bool reference = attribute && attribute->GetClassId().Is(VykOpticalReference::ClassId);
         const bool taken = selected ? node->IsSelected() && !reference : node->GetMarker() != nullptr;
         if (taken)
             mNodes.Add(node);
-        for (int i = node->GetChildCount() - 1; i >= 0; --i) {
-            if (VykNode* child = node->GetChild(i))
-                pending.push_back(child);
-        }
     }
 }
 

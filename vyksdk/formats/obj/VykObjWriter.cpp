@@ -1,4 +1,5 @@
 #include "vyksdk/formats/obj/VykObjWriter.h"
+#include "vyksdk/scene/nodes/VykNodeTreeOrder.h"
 
 #include "vyksdk/conversion/VykMaterialConverter.h"
 #include "vyksdk/conversion/geometry/VykDeformationBaking.h"
@@ -180,7 +181,7 @@ bool VykObjWriter::Write(VykDocument* document)
     PreprocessScene(*scene);
     mTriangulate = mSettings ? mSettings->GetBool("Export|AdvOptGrp|FileFormat|Obj|Triangulate", true) : true;
     mDeformation = mSettings ? mSettings->GetBool("Export|AdvOptGrp|FileFormat|Obj|Deformation", true) : true;
-    const std::vector<VykNode*> nodes = NodesInOrder(scene->GetRootNode());
+    const std::vector<VykNode*> nodes = VykNodesInTreeOrder(scene->GetRootNode());
     for (VykNode* node : nodes)
         PrepareNode(node);
     const bool written = WriteScene(nodes);
@@ -232,25 +233,6 @@ bool VykObjWriter::OpenMaterialFile()
     mMaterialFile->Print("# \n");
     mFile->Print("mtllib %s\n\n", mMaterialFileName.Buffer());
     return true;
-}
-
-// The nodes below root, root included, parents before children in their
-// order: a list rather than recursion, so that a chain of any depth is walked.
-std::vector<VykNode*> VykObjWriter::NodesInOrder(VykNode* root)
-{
-    std::vector<VykNode*> nodes;
-    std::vector<VykNode*> pending;
-    if (root)
-        pending.push_back(root);
-    while (!pending.empty()) {
-        VykNode* node = pending.back();
-        pending.pop_back();
-        nodes.push_back(node);
-        for (int i = node->GetChildCount() - 1; i >= 0; --i)
-            if (VykNode* child = node->GetChild(i))
-                pending.push_back(child);
-    }
-    return nodes;
 }
 
 void VykObjWriter::PrepareNode(VykNode* node)

@@ -61,7 +61,6 @@ private:
         VykString name;
     };
 
-    static std::vector<VykNode*> NodesInOrder(VykNode* root);
     // Writes a keyword and up to four numbers, each in its shortest exact
     // form, then a line break.
     static void WriteNumberLine(VykFile& file, const char* keyword, std::initializer_list<double> values);
