@@ -311,8 +311,9 @@ TEST_F(VykNodeTest, ChildrenByIndexFollowEveryChangeOfAWideParent)
     VykNode* other = Node("other");
     std::vector<VykNode*> expected;
     for (int i = 0; i < kChildren; ++i) {
-        if (i == 10)
+        if (i == 10) {
             ASSERT_TRUE(parent->AddNodeAttribute(Attribute("attribute")));
+        }
         if (i == 25)
             parent->AddMaterial(VykSurfaceMaterial::Create(mManager, "material"));
         expected.push_back(Node(("child" + std::to_string(i)).c_str()));
