@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <unordered_map>
 #include <set>
 #include <string>
 #include <utility>
@@ -402,7 +401,9 @@ public:
     VykStatus* status;
     VykIOSettings* settings = nullptr;
     // Each object under the file id of its record; the first one an id met.
-    std::unordered_map<int64_t, VykObject*> objectsById;
+    // Ordered: the ids come from the file, and a hashed table of them could
+    // be made to put every id in one bucket.
+    std::map<int64_t, VykObject*> objectsById;
     VykDocumentInfo* headerSceneInfo = nullptr;
     bool readGlobalSettingsAtOpen = false;
     // The global settings read at open (the defaults until then); made when

@@ -544,8 +544,6 @@ bool VykNativeReader7Impl::ReadObjects(VykDocument* document, std::vector<VykStr
         if (aborted)
             break;
         const int32_t records = io.GetFieldInstanceCount(recordName.Buffer());
-        if (records > 0)
-            objectsById.reserve(objectsById.size() + static_cast<size_t>(records));
         for (int32_t r = 0; r < records && !aborted; ++r) {
             if (!io.BeginReadFieldInstance(recordName.Buffer(), r))
                 continue;
