@@ -76,8 +76,7 @@ void VykRemoveDocumentNamePrefixes(VykDocument* document)
             const VykCriteria documents = VykCriteria::ObjectType(VykDocument::ClassId);
             for (int i = root.GetSrcObjectCountByCriteria(documents) - 1; i >= 0; --i) {
                 VykObject* object = root.GetSrcObjectByCriteria(documents, i);
-                if (object && object->GetClassId().Is(VykDocument::ClassId) &&
-                    seen.insert(static_cast<VykDocument*>(object)).second)
+                if (object && seen.insert(static_cast<VykDocument*>(object)).second)
                     pending.emplace_back(static_cast<VykDocument*>(object), false);
             }
             continue;

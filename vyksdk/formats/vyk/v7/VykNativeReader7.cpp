@@ -268,7 +268,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (ok)
         impl.ReadEmbedding();
     VykNativeReadTail tail = impl.MakeReadTail();
-    tail.acyclic = ok && scene && !impl.HierarchyMayCycle();
+    tail.acyclic = ok && scene && tail.strict && !impl.HierarchyMayCycle();
     ok = VykFinishNativeRead(tail, document, scene, io, ok, mStatus, impl.settings);
     if (fieldIO)
         mFieldIO = own;
