@@ -157,6 +157,9 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     impl.scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
     impl.document = document;
     impl.cancelled = false;
+    // The class properties found by an earlier write may name pages gone
+    // since: the header's objects find them afresh too.
+    impl.classProperties.Clear();
 
     VykFieldIO* own = impl.fieldIO;
     if (fieldIO) {

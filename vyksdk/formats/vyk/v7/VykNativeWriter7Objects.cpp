@@ -252,7 +252,6 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
     if (!root)
         return true;
     VykFieldIO& io = *fieldIO;
-    classProperties.Clear();
     // Classes present are found afresh for each write.
     sourceClassOwner = nullptr;
     WriteSectionBanner(" Object properties");
