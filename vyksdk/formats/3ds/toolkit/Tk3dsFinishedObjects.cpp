@@ -73,6 +73,10 @@ void Keep(Tk3dsFinishedObjects& finished, const uint8_t* bytes, size_t size)
         if (finished.blocks.empty() || finished.blocks.back().size == kBlockBytes) {
             Tk3dsFinishedObjects::Block block;
             block.bytes.reset(static_cast<uint8_t*>(VykMalloc(kBlockBytes)));
+            if (!block.bytes) {
+                RaiseError3ds(kTk3dsErrNoMem);
+                return;
+            }
             finished.blocks.push_back(std::move(block));
         }
         Tk3dsFinishedObjects::Block& block = finished.blocks.back();
