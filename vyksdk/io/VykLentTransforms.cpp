@@ -1,4 +1,5 @@
 #include "vyksdk/io/VykLentTransforms.h"
+#include "vyksdk/scene/nodes/VykNodeTreeOrder.h"
 
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
@@ -11,22 +12,14 @@
 
 VykLentTransforms::VykLentTransforms(VykNode* root)
 {
-    std::vector<VykNode*> pending;
-    if (root)
-        pending.push_back(root);
     mScene = root ? root->GetScene() : nullptr;
     if (mScene) {
         const VykProperty objects = mScene->GetRootProperty();
         for (int i = 0; i < objects.GetSrcObjectCount(); ++i)
             mSceneObjects.insert(objects.GetSrcObject(i));
     }
-    while (!pending.empty()) {
-        VykNode* node = pending.back();
-        pending.pop_back();
+    for (VykNode* node : VykNodesInTreeOrder(root))
         Keep(node);
-        for (int i = node->GetChildCount() - 1; i >= 0; --i)
-            pending.push_back(node->GetChild(i));
-    }
 }
 
 VykLentTransforms::~VykLentTransforms()

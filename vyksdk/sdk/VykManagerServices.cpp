@@ -37,6 +37,7 @@ void VykSdkServices::Stop(VykManager& manager) const
 
 void VykSdkServices::End(VykManager& manager) const
 {
+    // The issue log goes before the registry it may name formats of.
     manager.ReleaseUserNotification();
     delete manager.mFormatRegistry;
     manager.mFormatRegistry = nullptr;

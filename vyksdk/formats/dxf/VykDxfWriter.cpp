@@ -1,4 +1,5 @@
 #include "vyksdk/formats/dxf/VykDxfWriter.h"
+#include "vyksdk/scene/nodes/VykNodeTreeOrder.h"
 
 #include "vyksdk/conversion/geometry/VykDeformationBaking.h"
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
@@ -215,19 +216,9 @@ bool VykDxfWriter::Write(VykDocument* document)
 
 std::vector<VykNode*> VykDxfWriter::NodesBelow(VykNode* root)
 {
-    std::vector<VykNode*> nodes;
-    std::vector<VykNode*> pending;
-    for (int i = root ? root->GetChildCount() - 1 : -1; i >= 0; --i)
-        pending.push_back(root->GetChild(i));
-    while (!pending.empty()) {
-        VykNode* node = pending.back();
-        pending.pop_back();
-        if (!node)
-            continue;
-        nodes.push_back(node);
-        for (int i = node->GetChildCount() - 1; i >= 0; --i)
-            pending.push_back(node->GetChild(i));
-    }
+    std::vector<VykNode*> nodes = VykNodesInTreeOrder(root);
+    if (!nodes.empty())
+        nodes.erase(nodes.begin());
     return nodes;
 }
 
