@@ -31,7 +31,7 @@ VykNativeReader5::VykNativeReader5(VykManager* manager, VykImporter* importer, i
     mKeepFileWhenCloseFails = true;
     // The shared record readers (scene information, thumbnails, takes) read
     // the older layouts' forms.
-    mImpl->layout6 = true;
+    mImpl->layout = VykNativeReadLayout::Vyk5();
     mImpl->settings = mSettings;
 }
 

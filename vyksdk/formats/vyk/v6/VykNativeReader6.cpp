@@ -32,8 +32,7 @@ VykNativeReader6::VykNativeReader6(VykManager* manager, VykImporter* importer, i
       mImpl(new VykNativeReader7Impl(manager, importer, this, status, mFieldIO))
 {
     mResolutionOnEveryOpen = false;
-    mImpl->layout6 = true;
-    mImpl->shapesReadWhole = true;
+    mImpl->layout = VykNativeReadLayout::Vyk6();
     mImpl->settings = mSettings;
     mImpl->strictCheck = VykNativeReadIsStrict(mSettings);
 }

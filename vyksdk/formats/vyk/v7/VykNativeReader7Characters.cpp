@@ -280,7 +280,7 @@ bool VykNativeReader7Impl::ReadCharacterPose(VykCharacterPose* pose)
     bool ok = poseScene != nullptr;
     // The VYK 6 layout and files before 7300 hold a nested version-5
     // document.
-    const bool nested = layout6 || io.GetFileVersion() < 7300;
+    const bool nested = layout.nestedCharacterPoses || io.GetFileVersion() < 7300;
     if (ok && nested)
         ok = VykReadCharacterPoseDocument(manager, settings, io, *pose, true);
     if (ok && !nested) {

@@ -1,6 +1,7 @@
 // The state and section readers behind VykNativeReader7.
 #pragma once
 #include "vyksdk/formats/vyk/common/VykNativeReadTail.h"
+#include "vyksdk/formats/vyk/v7/VykNativeReadLayout.h"
 #include "vyksdk/iocore/field/VykHeaderInfo.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
@@ -392,12 +393,8 @@ public:
     VykManager* manager;
     VykImporter* importer;
     VykFileReader* reader;
-    // Whether the file has the VYK 6 layout (property blocks of "Property"
-    // entries, objects named rather than numbered).
-    bool layout6 = false;
-    // VYK 6 shapes come whole from their records; those of older and newer
-    // files are expanded from their sparse form after the read.
-    bool shapesReadWhole = false;
+    // What the file's record layout changes in the record readers.
+    VykNativeReadLayout layout = VykNativeReadLayout::Vyk7();
     VykStatus* status;
     VykIOSettings* settings = nullptr;
     // Each object under the file id of its record; the first one an id met.

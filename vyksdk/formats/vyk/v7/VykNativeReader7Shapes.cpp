@@ -194,7 +194,7 @@ bool VykNativeReader7Impl::ReadGeometryShape(VykShape* shape, VykGeometryBase* g
 void VykNativeReader7Impl::ReadGeometryShapes(VykGeometryBase* base)
 {
     using namespace vyk_native_reader7_shapes_detail;
-    if (layout6) {
+    if (layout.shapesInGeometry) {
         ReadGeometryShapes6(base);
         return;
     }
@@ -281,7 +281,7 @@ void VykNativeReader7Impl::MoveShapeWeight(VykShape* shape, VykGeometry* base, V
         weight = base->GetNode(0)->FindProperty(shape->GetName());
     // Older VYK 6 files name the weight after the target, their record after
     // the blend shape and channel.
-    if (!weight.IsValid() && layout6 && channel->GetName()[0])
+    if (!weight.IsValid() && layout.shapeWeightByChannel && channel->GetName()[0])
         weight = base->FindProperty(channel->GetName());
     VykProperty percent = channel->FindProperty("DeformPercent");
     if (!weight.IsValid() || !percent.IsValid())
@@ -334,7 +334,7 @@ void VykNativeReader7Impl::FixUpShapes(VykScene* target)
         if (!base)
             continue;
         // Shapes read whole hold every point and element already.
-        if (shapesReadWhole) {
+        if (layout.shapesReadWhole) {
             MoveShapeWeight(shape, base, channel, target);
             continue;
         }
