@@ -28,13 +28,9 @@ VykFileReader* VykNativeReader6::Construct(VykManager* manager, VykImporter* imp
 }
 
 VykNativeReader6::VykNativeReader6(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status)
-    : VykFieldFileReader(manager, importer, readerId, status),
-      mImpl(new VykNativeReader7Impl(manager, importer, this, status, mFieldIO))
+    : VykNativeLayoutReader(manager, importer, readerId, status, VykNativeReadLayout::Vyk6())
 {
     mResolutionOnEveryOpen = false;
-    mImpl->layout = VykNativeReadLayout::Vyk6();
-    mImpl->settings = mSettings;
-    mImpl->strictCheck = VykNativeReadIsStrict(mSettings);
 }
 
 VykNativeReader6::~VykNativeReader6()
@@ -43,7 +39,6 @@ VykNativeReader6::~VykNativeReader6()
         FileClose();
     if (mSummarySceneInfo)
         mSummarySceneInfo->Destroy();
-    delete mImpl;
 }
 
 bool VykNativeReader6::FileOpen(const char* name, int openFlags)
@@ -86,11 +81,6 @@ void VykNativeReader6::ReadPreviews()
         mImpl->ReadGlobalSettingsAtOpen(mImpl->UseTempGlobalSettings());
     if (mReadStatisticsOnOpen)
         ReadStatisticsPreview();
-}
-
-bool VykNativeReader6::GetReadOptions(bool parseFileAsNeeded)
-{
-    return GetReadOptions(nullptr, parseFileAsNeeded);
 }
 
 bool VykNativeReader6::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
@@ -203,43 +193,6 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
 VykDocumentInfo* VykNativeReader6::GetSceneInfo()
 {
     return mSummarySceneInfo;
-}
-
-bool VykNativeReader6::GetStatistics(VykStatistics* statistics)
-{
-    return mImpl->CopyStatistics(statistics);
-}
-
-bool VykNativeReader6::GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit)
-{
-    return mImpl->CopyAxisInfo(axisSystem, systemUnit);
-}
-
-bool VykNativeReader6::GetFrameRate(VykTimeMode& mode)
-{
-    return mImpl->CopyFrameRate(mode);
-}
-
-VykArray<VykTakeInfo*>* VykNativeReader6::GetTakeInfo()
-{
-    return &mImpl->takeInfos;
-}
-
-void VykNativeReader6::PluginReadParameters(VykObject& parameters)
-{
-    if (mFieldIO)
-        ReadProperties(&parameters, false);
-}
-
-void VykNativeReader6::SetProgressHandler(VykProgressTracker* progress)
-{
-    mImpl->progress = progress;
-}
-
-void VykNativeReader6::SetEmbeddingExtractionFolder(const char* folder)
-{
-    if (mFieldIO)
-        mFieldIO->SetExtractionFolder(folder);
 }
 
 bool VykNativeReader6::ReadProperties(VykObject* object, bool acceptAttributeEntries)

@@ -4,6 +4,7 @@
 // Counts and dimensions are checked against the values the file holds before
 // anything is sized from them.
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
+#include "vyksdk/formats/vyk/common/VykSurfaceFields.h"
 
 #include "vyksdk/conversion/VykSceneValidator.h"
 #include "vyksdk/formats/vyk/v7/VykFieldValueLists.h"
@@ -367,14 +368,7 @@ bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
         }
         io.EndReadField();
     }
-    if (io.BeginReadFieldInstance("SurfaceDisplay", 0)) {
-        const int32_t mode = io.GetRemainingValueCount() > 0 ? io.ReadInt() : surface->GetSurfaceMode();
-        const int32_t uStep = io.GetRemainingValueCount() > 0 ? io.ReadInt() : surface->GetUStep();
-        const int32_t vStep = io.GetRemainingValueCount() > 0 ? io.ReadInt() : surface->GetVStep();
-        surface->SetSurfaceMode(mode);
-        surface->SetStep(uStep, vStep);
-        io.EndReadField();
-    }
+    VykReadSurfaceDisplay(io, *surface);
     int32_t uStep = 0;
     int32_t vStep = 0;
     if (ReadPair(io, "Step", uStep, vStep))
@@ -508,18 +502,6 @@ bool VykNativeReader7Impl::ReadNurbsSurface(VykNurbsSurface* surface)
     return ok && ValidateReadGeometry(surface);
 }
 
-int VykNativeReader7Impl::ReadPatchType()
-{
-    VykFieldIO& io = *fieldIO;
-    const VykString text = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-    static const char* const kTexts[] = {"Bezier", "BezierQuadric", "Cardinal", "BSpline"};
-    for (int i = 0; i < 4; ++i) {
-        if (vyk_native_reader7_geometry_detail::EqualsNoCase(text.Buffer(), kTexts[i]))
-            return i;
-    }
-    return eVykPatchLinear;
-}
-
 bool VykNativeReader7Impl::ReadPatch(VykPatch* patch)
 {
     using namespace vyk_native_reader7_geometry_detail;
@@ -530,8 +512,8 @@ bool VykNativeReader7Impl::ReadPatch(VykPatch* patch)
     int uType = eVykPatchLinear;
     int vType = eVykPatchLinear;
     if (io.BeginReadFieldInstance("PatchType", 0)) {
-        uType = ReadPatchType();
-        vType = ReadPatchType();
+        uType = VykReadPatchTypeText(io);
+        vType = VykReadPatchTypeText(io);
         io.EndReadField();
     }
     bool ok = true;
@@ -555,14 +537,7 @@ bool VykNativeReader7Impl::ReadPatch(VykPatch* patch)
             patch->InitControlPoints(uCount, static_cast<VykPatchType>(uType), vCount, static_cast<VykPatchType>(vType));
         }
     }
-    if (io.BeginReadFieldInstance("SurfaceDisplay", 0)) {
-        const int32_t mode = io.GetRemainingValueCount() > 0 ? io.ReadInt() : patch->GetSurfaceMode();
-        const int32_t uStep = io.GetRemainingValueCount() > 0 ? io.ReadInt() : patch->GetUStep();
-        const int32_t vStep = io.GetRemainingValueCount() > 0 ? io.ReadInt() : patch->GetVStep();
-        patch->SetSurfaceMode(mode);
-        patch->SetStep(uStep, vStep);
-        io.EndReadField();
-    }
+    VykReadSurfaceDisplay(io, *patch);
     int32_t a = 0;
     int32_t b = 0;
     if (ReadPair(io, "Step", a, b))

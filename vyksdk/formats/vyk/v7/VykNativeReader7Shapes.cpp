@@ -40,27 +40,6 @@ const char* StripShapePrefix(const char* name)
     return cut ? cut + 2 : (name ? name : "");
 }
 
-// The normal element of layer 0, both made when missing, set to by control
-// point and direct.
-VykLayerElementNormal* ShapeNormalsByControlPoint(VykGeometryBase* shape)
-{
-    VykLayer* layer = shape->GetLayer(0);
-    if (!layer)
-        layer = shape->GetLayer(shape->CreateLayer());
-    if (!layer)
-        return nullptr;
-    VykLayerElementNormal* normals = layer->GetNormals();
-    if (!normals) {
-        normals = VykLayerElementNormal::Create(shape, "");
-        layer->SetNormals(normals);
-    }
-    if (normals) {
-        normals->SetMappingMode(eVykByControlPoint);
-        normals->SetReferenceMode(eVykDirect);
-    }
-    return normals;
-}
-
 } // namespace vyk_native_reader7_shapes_detail
 
 bool VykNativeReader7Impl::ReadShapePoints(VykShape* shape)
@@ -105,7 +84,7 @@ bool VykNativeReader7Impl::ReadShapeNormalOffsets(VykShape* shape)
     const double* values = VykReadDoubleList(io, &count);
     if (!values || count < 0)
         count = 0;
-    if (VykLayerElementNormal* normals = ShapeNormalsByControlPoint(shape)) {
+    if (VykLayerElementNormal* normals = VykShapeNormalsByControlPoint(shape)) {
         for (int i = 0; i < count / 3; ++i)
             normals->GetDirectArray().Add(
                 VykVector4(NearZero(values[i * 3]), NearZero(values[i * 3 + 1]), NearZero(values[i * 3 + 2]), 0.0));
@@ -174,7 +153,7 @@ bool VykNativeReader7Impl::ReadGeometryShape(VykShape* shape, VykGeometryBase* g
         const double* values = VykReadDoubleList(io, &count);
         if (!values || count < 0)
             count = 0;
-        if (VykLayerElementNormal* normals = vyk_native_reader7_shapes_detail::ShapeNormalsByControlPoint(shape)) {
+        if (VykLayerElementNormal* normals = VykShapeNormalsByControlPoint(shape)) {
             VykLayerElementArrayTemplate<VykVector4>& array = normals->GetDirectArray();
             const int n = std::min(count / 3, array.GetCount());
             for (int i = 0; i < n; ++i) {
