@@ -11,6 +11,7 @@
 #include <vector>
 
 class VykCharacter;
+struct VykCharacterLink;
 class VykControlSet;
 class VykFieldIO;
 class VykNativeReader7Impl;
@@ -45,6 +46,11 @@ void VykWriteCharacter5(VykFieldIO& io, VykScene& scene, int index);
 // node id it stands for.
 void VykReadCharacterGroupLinks(VykFieldIO& io, int32_t group, bool namesMoveTheLimit,
                                 const std::function<void(int32_t id)>& readLink);
+
+// The "NAME" of the open link record, when set, and its offsets: the
+// translation, rotation, scaling (1 where missing, 0 for the others) and
+// parent rotation offsets, field by field.
+void VykReadCharacterLinkOffsets(VykFieldIO& io, VykCharacterLink& link);
 
 // The text after the first "::"; the whole text without one.
 std::string VykCharacterStripPrefix(const char* text);

@@ -3,7 +3,9 @@
 #include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/scene/geometry/VykPatch.h"
 
-int VykReadPatchTypeText(VykFieldIO& io)
+namespace {
+
+int ReadPatchTypeText(VykFieldIO& io)
 {
     const VykString text = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
     static const char* const kTexts[] = {"Bezier", "BezierQuadric", "Cardinal", "BSpline"};
@@ -12,4 +14,17 @@ int VykReadPatchTypeText(VykFieldIO& io)
             return i;
     }
     return eVykPatchLinear;
+}
+
+} // namespace
+
+void VykReadPatchTypes(VykFieldIO& io, int& uType, int& vType)
+{
+    uType = eVykPatchLinear;
+    vType = eVykPatchLinear;
+    if (!io.BeginReadFieldInstance("PatchType", 0))
+        return;
+    uType = ReadPatchTypeText(io);
+    vType = ReadPatchTypeText(io);
+    io.EndReadField();
 }

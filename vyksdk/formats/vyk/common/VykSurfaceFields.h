@@ -19,6 +19,7 @@ void VykReadSurfaceDisplay(VykFieldIO& io, Surface& surface)
     io.EndReadField();
 }
 
-// The patch type of the field's next text ("Bezier", "BezierQuadric",
-// "Cardinal" or "BSpline", in any case); linear for another text or none.
-int VykReadPatchTypeText(VykFieldIO& io);
+// The U and V types of "PatchType" ("Bezier", "BezierQuadric", "Cardinal"
+// or "BSpline", in any case); linear for another text, none, or without
+// the field.
+void VykReadPatchTypes(VykFieldIO& io, int& uType, int& vType);

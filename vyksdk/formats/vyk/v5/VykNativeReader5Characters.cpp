@@ -60,6 +60,23 @@ void SetParameterValue(VykProperty& property, double value, int32_t component)
 
 } // namespace vyk_native_reader5_characters_detail
 
+void VykReadCharacterLinkOffsets(VykFieldIO& io, VykCharacterLink& link)
+{
+    const VykString templateName(io.ReadStringField("NAME", ""));
+    if (!templateName.IsEmpty())
+        link.templateName = templateName;
+    VykVector4* const offsets[] = {&link.offsetT, &link.offsetR, &link.offsetS, &link.parentOffsetR};
+    static const char* const kNames[4][3] = {{"TOFFSETX", "TOFFSETY", "TOFFSETZ"},
+                                             {"ROFFSETX", "ROFFSETY", "ROFFSETZ"},
+                                             {"SOFFSETX", "SOFFSETY", "SOFFSETZ"},
+                                             {"PARENTROFFSETX", "PARENTROFFSETY", "PARENTROFFSETZ"}};
+    for (int o = 0; o < 4; ++o) {
+        const double fallback = o == 2 ? 1.0 : 0.0;
+        for (int c = 0; c < 3; ++c)
+            (*offsets[o])[c] = io.ReadDoubleField(kNames[o][c], fallback);
+    }
+}
+
 std::string VykCharacterStripPrefix(const char* text)
 {
     if (!text)
@@ -215,19 +232,7 @@ void VykCharacterReader5::ReadCharacterLink(VykCharacter& character, int32_t id)
     VykCharacterLink link;
     if (io.IsOldLayout())
         link.node = FindModelOf("MODEL");
-    const VykString templateName(io.ReadStringField("NAME", ""));
-    if (!templateName.IsEmpty())
-        link.templateName = templateName;
-    VykVector4* const offsets[] = {&link.offsetT, &link.offsetR, &link.offsetS, &link.parentOffsetR};
-    static const char* const kNames[4][3] = {{"TOFFSETX", "TOFFSETY", "TOFFSETZ"},
-                                             {"ROFFSETX", "ROFFSETY", "ROFFSETZ"},
-                                             {"SOFFSETX", "SOFFSETY", "SOFFSETZ"},
-                                             {"PARENTROFFSETX", "PARENTROFFSETY", "PARENTROFFSETZ"}};
-    for (int o = 0; o < 4; ++o) {
-        const double fallback = o == 2 ? 1.0 : 0.0;
-        for (int c = 0; c < 3; ++c)
-            (*offsets[o])[c] = io.ReadDoubleField(kNames[o][c], fallback);
-    }
+    VykReadCharacterLinkOffsets(io, link);
     mImpl.ReadRotationSpace(link);
     character.SetCharacterLink(id, link);
 }

@@ -170,11 +170,7 @@ bool VykNativeReader5::ReadPatch(VykPatch* patch)
     io.ReadIntField("PatchVersion", 100);
     int uType = eVykPatchLinear;
     int vType = eVykPatchLinear;
-    if (io.BeginReadFieldInstance("PatchType", 0)) {
-        uType = VykReadPatchTypeText(io);
-        vType = VykReadPatchTypeText(io);
-        io.EndReadField();
-    }
+    VykReadPatchTypes(io, uType, vType);
     int32_t uCount = 0;
     int32_t vCount = 0;
     if (ReadPair(io, "Dimensions", uCount, vCount)) {

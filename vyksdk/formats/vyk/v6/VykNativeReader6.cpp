@@ -85,18 +85,12 @@ void VykNativeReader6::ReadPreviews()
 
 bool VykNativeReader6::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
 {
-    VykFieldIO* own = mFieldIO;
-    if (fieldIO)
-        mFieldIO = fieldIO;
     VykNativeOptionsPass pass;
     pass.readSummary = [this] {
         int section = -1;
         return ReadSummary(&section);
     };
-    pass.scanMainSection = [this] { mImpl->ScanOptions(); };
-    const bool result = VykRunNativeOptionsPass(mFieldIO, parseAll, mStatus, pass);
-    mFieldIO = own;
-    return result;
+    return RunOptionsPass(fieldIO, parseAll, pass);
 }
 
 bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)

@@ -28,6 +28,17 @@ bool VykNativeLayoutReader::GetReadOptions(bool parseFileAsNeeded)
     return GetReadOptions(nullptr, parseFileAsNeeded);
 }
 
+bool VykNativeLayoutReader::RunOptionsPass(VykFieldIO* fieldIO, bool parseAll, VykNativeOptionsPass pass)
+{
+    VykFieldIO* own = mFieldIO;
+    if (fieldIO)
+        mFieldIO = fieldIO;
+    pass.scanMainSection = [this] { mImpl->ScanOptions(); };
+    const bool result = VykRunNativeOptionsPass(mFieldIO, parseAll, mStatus, pass);
+    mFieldIO = own;
+    return result;
+}
+
 bool VykNativeLayoutReader::GetStatistics(VykStatistics* statistics)
 {
     return mImpl->CopyStatistics(statistics);

@@ -3,6 +3,7 @@
 // queries both answer alike from what the open read.
 #pragma once
 #include "vyksdk/io/VykFieldFileReader.h"
+#include "vyksdk/formats/vyk/common/VykNativeOptionsPass.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReadLayout.h"
 
 class VykFieldIO;
@@ -35,6 +36,10 @@ public:
 protected:
     VykNativeLayoutReader(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status,
                           const VykNativeReadLayout& layout);
+    // The read-options pass, its main section scanned by the shared record
+    // readers, on fieldIO when given (the reader's own file staying as it
+    // was), else on the open file.
+    bool RunOptionsPass(VykFieldIO* fieldIO, bool parseAll, VykNativeOptionsPass pass);
 
     VykNativeReader7Impl* mImpl;
 };

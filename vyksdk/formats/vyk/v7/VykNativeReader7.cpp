@@ -124,10 +124,7 @@ bool VykNativeReader7::FileClose()
 bool VykNativeReader7::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
 {
     VykNativeReader7Impl& impl = *mImpl;
-    VykFieldIO* own = mFieldIO;
-    if (fieldIO)
-        mFieldIO = fieldIO;
-    if (mFieldIO && impl.headerSceneInfo && mManager) {
+    if ((fieldIO || mFieldIO) && impl.headerSceneInfo && mManager) {
         if (impl.sceneInfoCopy)
             impl.sceneInfoCopy->Destroy();
         impl.sceneInfoCopy = VykDocumentInfo::Create(mManager, "");
@@ -136,11 +133,7 @@ bool VykNativeReader7::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
             impl.sceneInfoCopy->SetSceneThumbnail(impl.headerSceneInfo->GetSceneThumbnail());
         }
     }
-    VykNativeOptionsPass pass;
-    pass.scanMainSection = [&impl] { impl.ScanOptions(); };
-    const bool result = VykRunNativeOptionsPass(mFieldIO, parseAll, mStatus, pass);
-    mFieldIO = own;
-    return result;
+    return RunOptionsPass(fieldIO, parseAll, {});
 }
 
 VykDocumentInfo* VykNativeReader7::GetSceneInfo()

@@ -136,21 +136,9 @@ void VykNativeReader7Impl::ReadCharacterLink(VykCharacter* character, int32_t id
     if (!link)
         return;
     VykFieldIO& io = *fieldIO;
-    const VykString templateName(io.ReadStringField("NAME", ""));
-    if (!templateName.IsEmpty())
-        link->templateName = templateName;
+    VykReadCharacterLinkOffsets(io, *link);
     // A character pose's link names its node among the pose scene's nodes.
     const VykString model(io.ReadStringField("MODEL", ""));
-    VykVector4* const offsets[] = {&link->offsetT, &link->offsetR, &link->offsetS, &link->parentOffsetR};
-    const char* const names[4][3] = {{"TOFFSETX", "TOFFSETY", "TOFFSETZ"},
-                                     {"ROFFSETX", "ROFFSETY", "ROFFSETZ"},
-                                     {"SOFFSETX", "SOFFSETY", "SOFFSETZ"},
-                                     {"PARENTROFFSETX", "PARENTROFFSETY", "PARENTROFFSETZ"}};
-    for (int o = 0; o < 4; ++o) {
-        const double fallback = o == 2 ? 1.0 : 0.0;
-        for (int c = 0; c < 3; ++c)
-            (*offsets[o])[c] = io.ReadDoubleField(names[o][c], fallback);
-    }
     ReadRotationSpace(*link);
     VykScene* linkScene = model.IsEmpty() ? nullptr : character->GetScene();
     VykNode* node = linkScene ? linkScene->FindNodeByName(VykCharacterStripPrefix(model.Buffer()).c_str()) : nullptr;

@@ -511,11 +511,7 @@ bool VykNativeReader7Impl::ReadPatch(VykPatch* patch)
         ReadObjectProperties(patch);
     int uType = eVykPatchLinear;
     int vType = eVykPatchLinear;
-    if (io.BeginReadFieldInstance("PatchType", 0)) {
-        uType = VykReadPatchTypeText(io);
-        vType = VykReadPatchTypeText(io);
-        io.EndReadField();
-    }
+    VykReadPatchTypes(io, uType, vType);
     bool ok = true;
     int32_t pointValues = 0;
     if (io.BeginReadFieldInstance("Points", 0)) {
