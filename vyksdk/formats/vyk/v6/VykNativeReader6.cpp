@@ -95,12 +95,9 @@ bool VykNativeReader6::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
 
 bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
 {
-    VykNativeReader7Impl& impl = *mImpl;
-    if (!document) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
+    if (!VykCheckReadDocument(document, mStatus))
         return false;
-    }
+    VykNativeReader7Impl& impl = *mImpl;
     VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
     impl.strictCheck = VykNativeReadIsStrict(impl.settings);
     VykManager* manager = document->GetManager();

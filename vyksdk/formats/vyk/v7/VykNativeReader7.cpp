@@ -143,12 +143,9 @@ VykDocumentInfo* VykNativeReader7::GetSceneInfo()
 
 bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
 {
-    VykNativeReader7Impl& impl = *mImpl;
-    if (!document) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
+    if (!VykCheckReadDocument(document, mStatus))
         return false;
-    }
+    VykNativeReader7Impl& impl = *mImpl;
     VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
     impl.scene = scene;
     impl.strictCheck = VykNativeReadIsStrict(impl.settings);
