@@ -200,23 +200,6 @@ protected:
         return read;
     }
 
-    // The status code and message of an import, with the relaxed check set as asked.
-    int ImportWith(VykScene* scene, const std::string& path, bool relaxed, std::string* message = nullptr)
-    {
-        mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", relaxed);
-        VykImporter* importer = VykImporter::Create(mManager, "");
-        int code = -1;
-        if (importer->Initialize(path.c_str(), -1, mSettings)) {
-            importer->Import(scene, false);
-            code = importer->GetStatus().GetCode();
-            if (message)
-                *message = importer->GetStatus().GetErrorString();
-        }
-        importer->Destroy();
-        mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false);
-        return code;
-    }
-
     // A crafted file of one "Model" record of the subtype whose block the
     // body writes after "Version" 232, under the root.
     std::string CraftedModel(const char* subtype, const std::function<void(VykFieldIO&)>& body,

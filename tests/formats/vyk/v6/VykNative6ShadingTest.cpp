@@ -19,6 +19,7 @@
 #include "vyksdk/scene/document/VykSelectionNode.h"
 #include "vyksdk/scene/document/VykSelectionSet.h"
 
+#include "tests/formats/vyk/common/VykBindingTestEntries.h"
 #include "tests/formats/vyk/v6/VykNativeReader6CraftedFile.h"
 #include "tests/formats/vyk/v7/VykNativeVyk7TestSupport.h"
 
@@ -133,23 +134,7 @@ protected:
             WriteText(PathOf(file), std::string("source of ") + file);
         table->DescAbsoluteURL.Set(VykString((PathOf("shaders/one.glsl") + "|" + PathOf("shaders/two.glsl")).c_str()));
         table->DescRelativeURL.Set(VykString("shaders/one.glsl|shaders/two.glsl"));
-        VykBindingTableEntry& first = table->AddNewEntry();
-        first.SetSource("phong.DiffuseColor");
-        first.SetEntryType(kVykPropertyEntry, true);
-        first.SetDestination("diffuse");
-        first.SetEntryType(kVykSemanticEntry, false);
-        VykBindingTableEntry& second = table->AddNewEntry();
-        second.SetSource("0.5");
-        second.SetEntryType(kVykConstantEntry, true);
-        second.SetDestination("gloss");
-        second.SetEntryType(kVykUnknownEntry, false);
-        implementation->GetRootProperty().ConnectSrcObject(table);
-        VykBindingOperator* op = VykBindingOperator::Create(scene, "operator");
-        VykBindingTableEntry& opEntry = op->AddNewEntry();
-        opEntry.SetSource("a");
-        opEntry.SetEntryType(kVykOperatorEntry, true);
-        opEntry.SetDestination("b");
-        opEntry.SetEntryType(kVykPropertyEntry, false);
+        vyk_binding_test::AddBindingEntries(scene, implementation, table);
 
         WriteText(PathOf("cache.mc"), "cache");
         VykCache* cache = VykCache::Create(scene, "cache");

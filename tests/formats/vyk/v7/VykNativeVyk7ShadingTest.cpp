@@ -21,6 +21,7 @@
 #include "vyksdk/scene/document/VykDocumentInfo.h"
 #include "vyksdk/scene/materials/VykAudio.h"
 
+#include "tests/formats/vyk/common/VykBindingTestEntries.h"
 #include "tests/formats/vyk/v7/VykNativeVyk7CraftedFile.h"
 #include "tests/formats/vyk/v7/VykNativeVyk7TestSupport.h"
 
@@ -107,23 +108,7 @@ protected:
         VykImplementation* implementation = VykImplementation::Create(scene, "implementation");
         implementation->ShaderLanguage.Set("GLSL");
         VykBindingTable* table = VykBindingTable::Create(scene, "table");
-        VykBindingTableEntry& first = table->AddNewEntry();
-        first.SetSource("phong.DiffuseColor");
-        first.SetEntryType(kVykPropertyEntry, true);
-        first.SetDestination("diffuse");
-        first.SetEntryType(kVykSemanticEntry, false);
-        VykBindingTableEntry& second = table->AddNewEntry();
-        second.SetSource("0.5");
-        second.SetEntryType(kVykConstantEntry, true);
-        second.SetDestination("gloss");
-        second.SetEntryType(kVykUnknownEntry, false);
-        implementation->GetRootProperty().ConnectSrcObject(table);
-        VykBindingOperator* op = VykBindingOperator::Create(scene, "operator");
-        VykBindingTableEntry& opEntry = op->AddNewEntry();
-        opEntry.SetSource("a");
-        opEntry.SetEntryType(kVykOperatorEntry, true);
-        opEntry.SetDestination("b");
-        opEntry.SetEntryType(kVykPropertyEntry, false);
+        vyk_binding_test::AddBindingEntries(scene, implementation, table);
         return scene;
     }
 };

@@ -63,6 +63,23 @@ protected:
         return code;
     }
 
+    // The status code and message of an import, with the relaxed check set as asked.
+    int ImportWith(VykScene* scene, const std::string& path, bool relaxed, std::string* message = nullptr)
+    {
+        mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", relaxed);
+        VykImporter* importer = VykImporter::Create(mManager, "");
+        int code = -1;
+        if (importer->Initialize(path.c_str(), -1, mSettings)) {
+            importer->Import(scene, false);
+            code = importer->GetStatus().GetCode();
+            if (message)
+                *message = importer->GetStatus().GetErrorString();
+        }
+        importer->Destroy();
+        mSettings->SetBool("Import|AdvOptGrp|FileFormat|Vyk|RelaxedVykCheck", false);
+        return code;
+    }
+
     static constexpr const char* kPassword = "secret";
     VykManager* mManager = nullptr;
     VykIOSettings* mSettings = nullptr;

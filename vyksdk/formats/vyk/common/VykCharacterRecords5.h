@@ -11,6 +11,7 @@
 #include <vector>
 
 class VykCharacter;
+struct VykCharacterLink;
 class VykControlSet;
 class VykFieldIO;
 class VykNativeReader7Impl;
@@ -39,10 +40,17 @@ private:
 void VykWriteCharacter5(VykFieldIO& io, VykScene& scene, int index);
 
 // Walks the "LINK" records of the open group block: by name when the first
-// one carries a name (a name found in a later group widens the search for
-// the records after it), else by position in the group. readLink runs with
-// the record's block open and the node id it stands for.
-void VykReadCharacterGroupLinks(VykFieldIO& io, int32_t group, const std::function<void(int32_t id)>& readLink);
+// one carries a name, looked up in the groups up to this one (with
+// namesMoveTheLimit, up to the group of the last name found), else by
+// position in the group. readLink runs with the record's block open and the
+// node id it stands for.
+void VykReadCharacterGroupLinks(VykFieldIO& io, int32_t group, bool namesMoveTheLimit,
+                                const std::function<void(int32_t id)>& readLink);
+
+// The "NAME" of the open link record, when set, and its offsets: the
+// translation, rotation, scaling (1 where missing, 0 for the others) and
+// parent rotation offsets, field by field.
+void VykReadCharacterLinkOffsets(VykFieldIO& io, VykCharacterLink& link);
 
 // The text after the first "::"; the whole text without one.
 std::string VykCharacterStripPrefix(const char* text);

@@ -21,3 +21,30 @@ inline void VykLeaveFieldBlock(VykFieldIO& io)
     io.EndReadBlock();
     io.EndReadField();
 }
+
+// Runs body inside the named field's block when both are there.
+template <typename Body>
+void VykInFieldBlock(VykFieldIO& io, const char* name, Body body)
+{
+    if (!VykEnterFieldBlock(io, name))
+        return;
+    body();
+    VykLeaveFieldBlock(io);
+}
+
+// Runs body inside the block of each instance of the named field whose
+// block opens.
+template <typename Body>
+void VykForEachFieldBlock(VykFieldIO& io, const char* name, Body body)
+{
+    const int32_t count = io.GetFieldInstanceCount(name);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!io.BeginReadFieldInstance(name, i))
+            continue;
+        if (io.BeginReadBlock()) {
+            body();
+            io.EndReadBlock();
+        }
+        io.EndReadField();
+    }
+}

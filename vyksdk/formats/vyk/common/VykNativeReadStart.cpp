@@ -79,3 +79,12 @@ bool VykStartSectionedRead(VykFieldIO* io, bool ownOpening, VykStatus* status, V
         return RefuseDamagedFile(io, status);
     return true;
 }
+
+bool VykCheckReadDocument(const VykDocument* document, VykStatus* status)
+{
+    if (document)
+        return true;
+    if (status)
+        status->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
+    return false;
+}

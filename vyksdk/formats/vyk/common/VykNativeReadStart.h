@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class VykDocument;
 class VykFieldIO;
 class VykIOSettings;
 class VykManager;
@@ -26,6 +27,10 @@ bool VykCheckFilePassword(VykFieldIO* io, const char* password);
 // it), or a wrong password (code InvalidPassword).
 bool VykStartNativeRead(VykFieldIO* io, bool ownOpening, VykStatus* status, VykManager* manager,
                         const VykIOSettings* settings, const std::function<void()>& mainSectionOpened = {});
+
+// False, with code UnknownError "Invalid document handle", for no document
+// to read into.
+bool VykCheckReadDocument(const VykDocument* document, VykStatus* status);
 
 // VykStartNativeRead for the VYK 7 and 6 layouts, which also refuses as
 // damaged (as above) a file of the reader's own opening whose "Definitions"

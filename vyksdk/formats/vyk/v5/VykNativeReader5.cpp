@@ -4,6 +4,7 @@
 #include "vyksdk/formats/vyk/v6/VykVersion5SettingsReader.h"
 #include "vyksdk/formats/vyk/v6/VykSummarySection.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
+#include "vyksdk/formats/vyk/common/VykFieldBlocks.h"
 #include "vyksdk/formats/vyk/common/VykNativeOptionsPass.h"
 #include "vyksdk/formats/vyk/common/VykNativeReadStart.h"
 #include "vyksdk/formats/vyk/common/VykNativeReadTail.h"
@@ -31,7 +32,7 @@ VykNativeReader5::VykNativeReader5(VykManager* manager, VykImporter* importer, i
     mKeepFileWhenCloseFails = true;
     // The shared record readers (scene information, thumbnails, takes) read
     // the older layouts' forms.
-    mImpl->layout6 = true;
+    mImpl->layout = VykNativeReadLayout::Vyk5();
     mImpl->settings = mSettings;
 }
 
@@ -130,46 +131,18 @@ void VykNativeReader5::ScanContent()
         setCount("Import|AdvOptGrp|FileFormat|Vyk|Character_Count", io.GetFieldInstanceCount("CHARACTER"));
         setCount("Import|AdvOptGrp|FileFormat|Vyk|Actor_Count", io.GetFieldInstanceCount("ACTOR"));
         int32_t constraints = 0;
-        if (io.BeginReadField("Constraints")) {
-            if (io.BeginReadBlock()) {
-                const int32_t groups = io.GetFieldInstanceCount("Group");
-                for (int32_t g = 0; g < groups; ++g) {
-                    if (!io.BeginReadFieldInstance("Group", g))
-                        continue;
-                    if (io.BeginReadBlock()) {
-                        constraints += io.GetFieldInstanceCount("Constraint");
-                        io.EndReadBlock();
-                    }
-                    io.EndReadField();
-                }
-                io.EndReadBlock();
-            }
-            io.EndReadField();
-        }
+        VykInFieldBlock(io, "Constraints", [&] {
+            VykForEachFieldBlock(io, "Group", [&] { constraints += io.GetFieldInstanceCount("Constraint"); });
+        });
         setCount("Import|AdvOptGrp|FileFormat|Vyk|Constraint_Count", constraints);
         int32_t clips = 0;
-        if (io.BeginReadField("Media")) {
-            if (io.BeginReadBlock()) {
-                if (io.BeginReadField("Video")) {
-                    if (io.BeginReadBlock()) {
-                        const int32_t videos = io.GetFieldInstanceCount("Video");
-                        for (int32_t v = 0; v < videos; ++v) {
-                            if (!io.BeginReadFieldInstance("Video", v))
-                                continue;
-                            if (io.BeginReadBlock()) {
-                                clips += VykString(io.ReadStringField("Type", "")) == "Clip" ? 1 : 0;
-                                io.EndReadBlock();
-                            }
-                            io.EndReadField();
-                        }
-                        io.EndReadBlock();
-                    }
-                    io.EndReadField();
-                }
-                io.EndReadBlock();
-            }
-            io.EndReadField();
-        }
+        VykInFieldBlock(io, "Media", [&] {
+            VykInFieldBlock(io, "Video", [&] {
+                VykForEachFieldBlock(io, "Video", [&] {
+                    clips += VykString(io.ReadStringField("Type", "")) == "Clip" ? 1 : 0;
+                });
+            });
+        });
         setCount("Import|AdvOptGrp|FileFormat|Vyk|Media_Count", clips);
     }
     mImpl->ReadTakeInfos();

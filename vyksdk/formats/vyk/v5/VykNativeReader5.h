@@ -136,7 +136,6 @@ private:
     void ReadMeshUVInfo(VykMesh* mesh);
     bool ReadNurbs(VykNurbs* nurbs);
     bool ReadPatch(VykPatch* patch);
-    int GetPatchType();
     // The per-geometry data that follows the surface description.
     void ReadSurfaceContent(VykGeometry* geometry);
     bool ReadLayers(VykGeometry* geometry);

@@ -2,6 +2,7 @@
 // solver parameters, the control set, and the input pass that pairs each
 // character this read made with its input.
 #include "vyksdk/formats/vyk/common/VykCharacterRecords5.h"
+#include "vyksdk/formats/vyk/common/VykFieldBlocks.h"
 
 #include "vyksdk/formats/vyk/v7/VykCharacterFieldTables.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
@@ -24,35 +25,6 @@ using GroupRow = VykCharacterGroupField;
 constexpr const auto& kGroupRows = kVykCharacterGroupFields;
 // The control set reads the character's groups but "PROPS".
 constexpr int kControlSetGroupRows = kVykControlSetGroupFieldCount;
-
-// Runs body inside the field's block when both are there.
-template <typename Body>
-void InFieldBlock(VykFieldIO& io, const char* field, Body body)
-{
-    if (!io.BeginReadField(field))
-        return;
-    if (io.BeginReadBlock()) {
-        body();
-        io.EndReadBlock();
-    }
-    io.EndReadField();
-}
-
-// Each instance of the field whose block opens.
-template <typename Body>
-void ForEachFieldBlock(VykFieldIO& io, const char* field, Body body)
-{
-    const int32_t count = io.GetFieldInstanceCount(field);
-    for (int32_t i = 0; i < count; ++i) {
-        if (!io.BeginReadFieldInstance(field, i))
-            continue;
-        if (io.BeginReadBlock()) {
-            body();
-            io.EndReadBlock();
-        }
-        io.EndReadField();
-    }
-}
 
 bool FitsInt(double value)
 {
@@ -88,6 +60,23 @@ void SetParameterValue(VykProperty& property, double value, int32_t component)
 
 } // namespace vyk_native_reader5_characters_detail
 
+void VykReadCharacterLinkOffsets(VykFieldIO& io, VykCharacterLink& link)
+{
+    const VykString templateName(io.ReadStringField("NAME", ""));
+    if (!templateName.IsEmpty())
+        link.templateName = templateName;
+    VykVector4* const offsets[] = {&link.offsetT, &link.offsetR, &link.offsetS, &link.parentOffsetR};
+    static const char* const kNames[4][3] = {{"TOFFSETX", "TOFFSETY", "TOFFSETZ"},
+                                             {"ROFFSETX", "ROFFSETY", "ROFFSETZ"},
+                                             {"SOFFSETX", "SOFFSETY", "SOFFSETZ"},
+                                             {"PARENTROFFSETX", "PARENTROFFSETY", "PARENTROFFSETZ"}};
+    for (int o = 0; o < 4; ++o) {
+        const double fallback = o == 2 ? 1.0 : 0.0;
+        for (int c = 0; c < 3; ++c)
+            (*offsets[o])[c] = io.ReadDoubleField(kNames[o][c], fallback);
+    }
+}
+
 std::string VykCharacterStripPrefix(const char* text)
 {
     if (!text)
@@ -96,7 +85,8 @@ std::string VykCharacterStripPrefix(const char* text)
     return cut ? cut + 2 : text;
 }
 
-void VykReadCharacterGroupLinks(VykFieldIO& io, int32_t group, const std::function<void(int32_t id)>& readLink)
+void VykReadCharacterGroupLinks(VykFieldIO& io, int32_t group, bool namesMoveTheLimit,
+                                const std::function<void(int32_t id)>& readLink)
 {
     const int32_t links = io.GetFieldInstanceCount("LINK");
     std::string first;
@@ -119,7 +109,8 @@ void VykReadCharacterGroupLinks(VykFieldIO& io, int32_t group, const std::functi
             int32_t found = limit;
             int32_t index = -1;
             if (!name.empty() && VykCharacter::FindCharacterGroupIndexByName(name.c_str(), true, &found, &index)) {
-                limit = found;
+                if (namesMoveTheLimit)
+                    limit = found;
                 id = VykCharacter::GetCharacterGroupElementByIndex(found, index);
             }
         } else if (p < groupSize) {
@@ -156,7 +147,7 @@ void VykCharacterReader5::ReadCharacters(VykScene& scene)
     };
     std::vector<ReadInput> inputs;
     int unnamed = 0;
-    ForEachFieldBlock(mIo, "CHARACTER", [&] {
+    VykForEachFieldBlock(mIo, "CHARACTER", [&] {
         std::string name;
         if (mIo.GetFieldInstanceCount("CONSTRAINT") > 0) {
             name = VykCharacterStripPrefix(mIo.ReadStringField("CONSTRAINT", ""));
@@ -218,21 +209,21 @@ void VykCharacterReader5::ReadCharacter(VykCharacter& character, int32_t& inputT
             inputIndex = io.ReadIntField("CHARACTERINDEX", -1);
     }
     for (const SingleLinkRow& single : kSingleLinkRows)
-        InFieldBlock(io, single.field, [&] { ReadCharacterLink(character, single.id); });
+        VykInFieldBlock(io, single.field, [&] { ReadCharacterLink(character, single.id); });
     for (const GroupRow& group : kGroupRows) {
-        InFieldBlock(io, group.field, [&] {
-            VykReadCharacterGroupLinks(io, group.group, [&](int32_t id) { ReadCharacterLink(character, id); });
+        VykInFieldBlock(io, group.field, [&] {
+            VykReadCharacterGroupLinks(io, group.group, true, [&](int32_t id) { ReadCharacterLink(character, id); });
         });
     }
     if (!oldLayout)
         return;
-    InFieldBlock(io, "GAMEMODEPARENT", [&] {
-        VykReadCharacterGroupLinks(io, eVykCharacterGroupGameModeParent,
+    VykInFieldBlock(io, "GAMEMODEPARENT", [&] {
+        VykReadCharacterGroupLinks(io, eVykCharacterGroupGameModeParent, true,
                                    [&](int32_t id) { ReadCharacterLink(character, id); });
     });
-    InFieldBlock(io, "FILTERSET", [&] { ReadCharacterParameters(character); });
+    VykInFieldBlock(io, "FILTERSET", [&] { ReadCharacterParameters(character); });
     const char* controlSetField = io.GetFieldInstanceCount("CONTROLSET") > 0 ? "CONTROLSET" : "CM_CONTROLSET";
-    InFieldBlock(io, controlSetField, [&] { ReadControlSet(character.GetControlSet()); });
+    VykInFieldBlock(io, controlSetField, [&] { ReadControlSet(character.GetControlSet()); });
 }
 
 void VykCharacterReader5::ReadCharacterLink(VykCharacter& character, int32_t id)
@@ -241,19 +232,7 @@ void VykCharacterReader5::ReadCharacterLink(VykCharacter& character, int32_t id)
     VykCharacterLink link;
     if (io.IsOldLayout())
         link.node = FindModelOf("MODEL");
-    const VykString templateName(io.ReadStringField("NAME", ""));
-    if (!templateName.IsEmpty())
-        link.templateName = templateName;
-    VykVector4* const offsets[] = {&link.offsetT, &link.offsetR, &link.offsetS, &link.parentOffsetR};
-    static const char* const kNames[4][3] = {{"TOFFSETX", "TOFFSETY", "TOFFSETZ"},
-                                             {"ROFFSETX", "ROFFSETY", "ROFFSETZ"},
-                                             {"SOFFSETX", "SOFFSETY", "SOFFSETZ"},
-                                             {"PARENTROFFSETX", "PARENTROFFSETY", "PARENTROFFSETZ"}};
-    for (int o = 0; o < 4; ++o) {
-        const double fallback = o == 2 ? 1.0 : 0.0;
-        for (int c = 0; c < 3; ++c)
-            (*offsets[o])[c] = io.ReadDoubleField(kNames[o][c], fallback);
-    }
+    VykReadCharacterLinkOffsets(io, link);
     mImpl.ReadRotationSpace(link);
     character.SetCharacterLink(id, link);
 }
@@ -262,7 +241,7 @@ void VykCharacterReader5::ReadCharacterParameters(VykCharacter& character)
 {
     using namespace vyk_native_reader5_characters_detail;
     VykFieldIO& io = mIo;
-    ForEachFieldBlock(io, "PARAM", [&] {
+    VykForEachFieldBlock(io, "PARAM", [&] {
         const VykString name(io.ReadStringField("NAME", "PARAM"));
         const int32_t mode = io.ReadIntField("MODE", 0);
         const double older = io.ReadDoubleField("VALUE", 0.0);
@@ -301,15 +280,15 @@ void VykCharacterReader5::ReadControlSet(VykControlSet& controlSet)
     controlSet.SetType(io.ReadIntField("TYPE", controlSet.GetType()));
     controlSet.SetLockXForm(io.ReadIntField("LOCK_XFORM", controlSet.GetLockXForm() ? 1 : 0) != 0);
     controlSet.SetLockPick(io.ReadIntField("LOCK_PICK", controlSet.GetLockPick() ? 1 : 0) != 0);
-    InFieldBlock(io, "REFERENCE", [&] { ReadControlSetLink(controlSet, kVykCharacterReferenceId); });
+    VykInFieldBlock(io, "REFERENCE", [&] { ReadControlSetLink(controlSet, kVykCharacterReferenceId); });
     for (int g = 0; g < kControlSetGroupRows; ++g) {
         const GroupRow& group = kGroupRows[g];
-        InFieldBlock(io, group.field, [&] {
-            VykReadCharacterGroupLinks(io, group.group, [&](int32_t id) { ReadControlSetLink(controlSet, id); });
+        VykInFieldBlock(io, group.field, [&] {
+            VykReadCharacterGroupLinks(io, group.group, true, [&](int32_t id) { ReadControlSetLink(controlSet, id); });
         });
     }
-    InFieldBlock(io, "EFFECTOR", [&] {
-        ForEachFieldBlock(io, "LINK", [&] {
+    VykInFieldBlock(io, "EFFECTOR", [&] {
+        VykForEachFieldBlock(io, "LINK", [&] {
             const int32_t index = VykControlSet::GetEffectorIndex(io.ReadStringField("NAME", "Unknown"));
             if (index < 0)
                 return;
@@ -330,8 +309,8 @@ void VykCharacterReader5::ReadControlSet(VykControlSet& controlSet)
             controlSet.SetEffector(index, effector);
         });
     });
-    InFieldBlock(io, "EFFECTOR_AUX1", [&] {
-        ForEachFieldBlock(io, "LINK", [&] {
+    VykInFieldBlock(io, "EFFECTOR_AUX1", [&] {
+        VykForEachFieldBlock(io, "LINK", [&] {
             const int32_t index = VykControlSet::GetEffectorIndex(io.ReadStringField("NAME", "Unknown"));
             if (index < 0)
                 return;

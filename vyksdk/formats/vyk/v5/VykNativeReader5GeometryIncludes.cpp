@@ -5,6 +5,7 @@
 
 #include "vyksdk/formats/vyk/v5/VykNative5FieldValues.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
+#include "vyksdk/formats/vyk/v7/VykShapeNormalOffsets.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykAscii.h"
@@ -119,33 +120,7 @@ bool VykNativeReader5::ReadLinks(VykGeometry* geometry)
     VykFieldIO& io = *mFieldIO;
     if (!mImpl->GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Link", true))
         return true;
-    const int32_t links = io.GetFieldInstanceCount("Link");
-    VykSkin* skin = nullptr;
-    for (int32_t l = 0; l < links; ++l) {
-        if (!io.BeginReadFieldInstance("Link", l))
-            continue;
-        VykCluster* cluster = VykCluster::Create(mManager, "");
-        if (!cluster) {
-            io.EndReadField();
-            continue;
-        }
-        ReadLink(cluster);
-        io.EndReadField();
-        // Links join the geometry's first skin, made for the first link when
-        // the geometry has none.
-        if (!skin) {
-            skin = geometry->GetDeformerCount(1) > 0 ? static_cast<VykSkin*>(geometry->GetDeformer(0, 1)) : nullptr;
-            if (!skin) {
-                skin = VykSkin::Create(mManager, "");
-                if (skin)
-                    geometry->AddDeformer(skin);
-            }
-        }
-        if (!skin || !skin->AddCluster(cluster)) {
-            cluster->Destroy();
-            continue;
-        }
-    }
+    VykReadGeometryLinkFields(io, mManager, geometry, [this](VykCluster* cluster) { ReadLink(cluster); });
     return true;
 }
 
@@ -314,17 +289,7 @@ bool VykNativeReader5::ReadShape(VykShape* shape, VykGeometry* base)
     }
     if (base->GetAttributeType() == 4 && io.BeginReadFieldInstance("Normals", 0)) {
         const std::vector<double> values = VykReadDoubleValues(io);
-        VykLayer* layer = shape->GetLayer(0);
-        if (!layer)
-            layer = shape->GetLayer(shape->CreateLayer());
-        VykLayerElementNormal* normals = layer ? layer->GetNormals() : nullptr;
-        if (layer && !normals) {
-            normals = VykLayerElementNormal::Create(shape, "");
-            layer->SetNormals(normals);
-        }
-        if (normals) {
-            normals->SetMappingMode(eVykByControlPoint);
-            normals->SetReferenceMode(eVykDirect);
+        if (VykLayerElementNormal* normals = VykShapeNormalsByControlPoint(shape)) {
             // One offset per stored index: normals past the indices go.
             const int m = std::min(static_cast<int>(values.size() / 3), stored);
             VykLayerElementArrayTemplate<VykVector4>& direct = normals->GetDirectArray();

@@ -85,17 +85,9 @@ void Place(VykLayer* layer, int family, VykLayerElementArraysBase* element)
 
 int VykNativeReader5::GetMappingMode(const char* text)
 {
-    if (!text)
-        return eVykNoMappingInformation;
-    if (std::strcmp(text, "ByVertice") == 0)
-        return eVykByControlPoint;
-    if (std::strcmp(text, "ByPolygonVertex") == 0)
-        return eVykByPolygonVertex;
-    if (std::strcmp(text, "ByPolygon") == 0)
-        return eVykByPolygon;
-    if (std::strcmp(text, "AllSame") == 0)
-        return eVykAllSame;
-    return eVykNoMappingInformation;
+    // These files know no mapping by edge.
+    const int mode = VykMappingModeFromText(text);
+    return mode == eVykByEdge ? eVykNoMappingInformation : mode;
 }
 
 bool VykNativeReader5::ReadLayers(VykGeometry* geometry)
@@ -119,10 +111,8 @@ bool VykNativeReader5::ReadLayers(VykGeometry* geometry)
                 element->SetName(cut ? cut + 2 : name);
             }
             element->SetMappingMode(static_cast<VykMappingMode>(GetMappingMode(io.ReadStringField("MappingInformationType", ""))));
-            const VykString reference = io.ReadStringField("ReferenceInformationType", "");
-            element->SetReferenceMode(reference == "Index"           ? eVykIndex
-                                      : reference == "IndexToDirect" ? eVykIndexToDirect
-                                                                     : eVykDirect);
+            element->SetReferenceMode(static_cast<VykReferenceMode>(
+                VykReferenceModeFromText(io.ReadStringField("ReferenceInformationType", ""))));
             const bool indexToDirect = element->GetReferenceMode() == eVykIndexToDirect;
             bool keep = true;
             switch (family) {

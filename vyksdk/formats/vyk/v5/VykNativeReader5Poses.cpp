@@ -2,6 +2,7 @@
 // "PoseNode" fields present; each record is read once.
 #include "vyksdk/formats/vyk/common/VykCharacterPoseDocument.h"
 #include "vyksdk/formats/vyk/common/VykCharacterRecords5.h"
+#include "vyksdk/formats/vyk/common/VykPoseNodeEntries.h"
 #include "vyksdk/formats/vyk/common/VykPoseRecords5.h"
 
 #include "vyksdk/iocore/field/VykFieldIO.h"
@@ -17,34 +18,26 @@
 void VykReadPoseNodes(VykFieldIO& io, VykPose& pose, bool isBindPose,
                       const std::function<VykObject*(const char* text)>& findNode)
 {
-    const int32_t stored = io.ReadIntField("NbPoseNodes", 0);
-    const int32_t count = std::min(std::max(stored, 0), io.GetFieldInstanceCount("PoseNode"));
-    for (int32_t i = 0; i < count; ++i) {
-        if (!io.BeginReadFieldInstance("PoseNode", i))
-            continue;
-        if (io.BeginReadBlock()) {
-            const std::string text = io.ReadStringField("Node", "");
-            VykMatrix matrix;
-            if (io.BeginReadField("Matrix")) {
-                double values[16];
-                const int32_t present = std::min(16, std::max(0, io.GetRemainingValueCount()));
-                for (int32_t v = 0; v < present; ++v)
-                    values[v] = io.ReadDouble();
-                if (present == 16) {
-                    for (int r = 0; r < 4; ++r)
-                        for (int c = 0; c < 4; ++c)
-                            matrix.Set(r, c, values[r * 4 + c]);
-                }
-                io.EndReadField();
+    VykForEachPoseNode(io, [&] {
+        const std::string text = io.ReadStringField("Node", "");
+        VykMatrix matrix;
+        if (io.BeginReadField("Matrix")) {
+            double values[16];
+            const int32_t present = std::min(16, std::max(0, io.GetRemainingValueCount()));
+            for (int32_t v = 0; v < present; ++v)
+                values[v] = io.ReadDouble();
+            if (present == 16) {
+                for (int r = 0; r < 4; ++r)
+                    for (int c = 0; c < 4; ++c)
+                        matrix.Set(r, c, values[r * 4 + c]);
             }
-            const bool local = !isBindPose && io.ReadIntField("Local", 0) != 0;
-            VykObject* object = findNode ? findNode(text.c_str()) : nullptr;
-            if (object && object->GetClassId().Is(VykNode::ClassId))
-                pose.Add(static_cast<VykNode*>(object), matrix, local, true);
-            io.EndReadBlock();
+            io.EndReadField();
         }
-        io.EndReadField();
-    }
+        const bool local = !isBindPose && io.ReadIntField("Local", 0) != 0;
+        VykObject* object = findNode ? findNode(text.c_str()) : nullptr;
+        if (object && object->GetClassId().Is(VykNode::ClassId))
+            pose.Add(static_cast<VykNode*>(object), matrix, local, true);
+    });
 }
 
 bool VykReadPoseRecords5(VykFieldIO& io, VykScene& scene, VykManager* manager, VykIOSettings* settings,

@@ -4,6 +4,7 @@
 // holds before anything is sized from them.
 #include "vyksdk/formats/vyk/v5/VykNativeReader5.h"
 
+#include "vyksdk/formats/vyk/common/VykSurfaceFields.h"
 #include "vyksdk/formats/vyk/v5/VykNative5FieldValues.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykAscii.h"
@@ -75,14 +76,7 @@ bool VykNativeReader5::ReadNurbs(VykNurbs* nurbs)
         }
         io.EndReadField();
     }
-    if (io.BeginReadFieldInstance("SurfaceDisplay", 0)) {
-        const int32_t mode = io.GetRemainingValueCount() > 0 ? io.ReadInt() : nurbs->GetSurfaceMode();
-        const int32_t uStep = io.GetRemainingValueCount() > 0 ? io.ReadInt() : nurbs->GetUStep();
-        const int32_t vStep = io.GetRemainingValueCount() > 0 ? io.ReadInt() : nurbs->GetVStep();
-        nurbs->SetSurfaceMode(mode);
-        nurbs->SetStep(uStep, vStep);
-        io.EndReadField();
-    }
+    VykReadSurfaceDisplay(io, *nurbs);
     int32_t uStep = nurbs->GetUStep();
     int32_t vStep = nurbs->GetVStep();
     if (ReadPair(io, "Step", uStep, vStep))
@@ -169,18 +163,6 @@ bool VykNativeReader5::ReadNurbs(VykNurbs* nurbs)
     return result;
 }
 
-int VykNativeReader5::GetPatchType()
-{
-    VykFieldIO& io = *mFieldIO;
-    const VykString word = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-    static const char* const kWords[] = {"Bezier", "BezierQuadric", "Cardinal", "BSpline"};
-    for (int i = 0; i < 4; ++i) {
-        if (VykCompareNoCase(word.Buffer(), kWords[i]) == 0)
-            return i;
-    }
-    return eVykPatchLinear;
-}
-
 bool VykNativeReader5::ReadPatch(VykPatch* patch)
 {
     using namespace vyk_native_reader5_surfaces_detail;
@@ -188,11 +170,7 @@ bool VykNativeReader5::ReadPatch(VykPatch* patch)
     io.ReadIntField("PatchVersion", 100);
     int uType = eVykPatchLinear;
     int vType = eVykPatchLinear;
-    if (io.BeginReadFieldInstance("PatchType", 0)) {
-        uType = GetPatchType();
-        vType = GetPatchType();
-        io.EndReadField();
-    }
+    VykReadPatchTypes(io, uType, vType);
     int32_t uCount = 0;
     int32_t vCount = 0;
     if (ReadPair(io, "Dimensions", uCount, vCount)) {
@@ -203,14 +181,7 @@ bool VykNativeReader5::ReadPatch(VykPatch* patch)
         if (uCount >= 0 && vCount >= 0 && grid <= std::max<int64_t>(present / 3, 65536))
             patch->InitControlPoints(uCount, static_cast<VykPatchType>(uType), vCount, static_cast<VykPatchType>(vType));
     }
-    if (io.BeginReadFieldInstance("SurfaceDisplay", 0)) {
-        const int32_t mode = io.GetRemainingValueCount() > 0 ? io.ReadInt() : patch->GetSurfaceMode();
-        const int32_t uStep = io.GetRemainingValueCount() > 0 ? io.ReadInt() : patch->GetUStep();
-        const int32_t vStep = io.GetRemainingValueCount() > 0 ? io.ReadInt() : patch->GetVStep();
-        patch->SetSurfaceMode(mode);
-        patch->SetStep(uStep, vStep);
-        io.EndReadField();
-    }
+    VykReadSurfaceDisplay(io, *patch);
     int32_t uStep = patch->GetUStep();
     int32_t vStep = patch->GetVStep();
     if (ReadPair(io, "Step", uStep, vStep))

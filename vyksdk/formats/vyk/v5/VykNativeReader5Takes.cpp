@@ -397,22 +397,7 @@ bool RetrieveTake(VykNativeReader7Impl& impl, VykScene* scene, VykTakeInfo& take
     const int savedCode = impl.status ? impl.status->GetCode() : 0;
     const VykString savedMessage = impl.status ? impl.status->GetErrorString() : "";
     bool read = false;
-    if (io.BeginReadField("FileName")) {
-        const VykString fileName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-        io.EndReadField();
-        // Only a plain name beside the file is ever opened.
-        bool opened = false;
-        if (VykIsPlainTakeFileName(fileName.Buffer())) {
-            const VykString path(io.GetFullFilePath(fileName.Buffer()));
-            opened = VykReadTakeFile(path.Buffer(), [&](VykFieldIO& takeFile) {
-                read = ReadTakeContent(impl, takeFile, scene, take, find, format);
-            });
-        }
-        if (!opened && io.IsVersion2OrLater())
-            read = ReadTakeContent(impl, io, scene, take, find, format);
-    } else {
-        read = ReadTakeContent(impl, io, scene, take, find, format);
-    }
+    VykReadTakeRecordFields(io, [&](VykFieldIO& from) { read = ReadTakeContent(impl, from, scene, take, find, format); });
     if (read)
         VykApplyTakeImportOffset(scene, take);
     // VYK 5 keeps an invalid-file error from before the take; the VYK 6 form

@@ -28,14 +28,9 @@ VykFileReader* VykNativeReader6::Construct(VykManager* manager, VykImporter* imp
 }
 
 VykNativeReader6::VykNativeReader6(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status)
-    : VykFieldFileReader(manager, importer, readerId, status),
-      mImpl(new VykNativeReader7Impl(manager, importer, this, status, mFieldIO))
+    : VykNativeLayoutReader(manager, importer, readerId, status, VykNativeReadLayout::Vyk6())
 {
     mResolutionOnEveryOpen = false;
-    mImpl->layout6 = true;
-    mImpl->shapesReadWhole = true;
-    mImpl->settings = mSettings;
-    mImpl->strictCheck = VykNativeReadIsStrict(mSettings);
 }
 
 VykNativeReader6::~VykNativeReader6()
@@ -44,7 +39,6 @@ VykNativeReader6::~VykNativeReader6()
         FileClose();
     if (mSummarySceneInfo)
         mSummarySceneInfo->Destroy();
-    delete mImpl;
 }
 
 bool VykNativeReader6::FileOpen(const char* name, int openFlags)
@@ -89,35 +83,21 @@ void VykNativeReader6::ReadPreviews()
         ReadStatisticsPreview();
 }
 
-bool VykNativeReader6::GetReadOptions(bool parseFileAsNeeded)
-{
-    return GetReadOptions(nullptr, parseFileAsNeeded);
-}
-
 bool VykNativeReader6::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
 {
-    VykFieldIO* own = mFieldIO;
-    if (fieldIO)
-        mFieldIO = fieldIO;
     VykNativeOptionsPass pass;
     pass.readSummary = [this] {
         int section = -1;
         return ReadSummary(&section);
     };
-    pass.scanMainSection = [this] { mImpl->ScanOptions(); };
-    const bool result = VykRunNativeOptionsPass(mFieldIO, parseAll, mStatus, pass);
-    mFieldIO = own;
-    return result;
+    return RunOptionsPass(fieldIO, parseAll, pass);
 }
 
 bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
 {
-    VykNativeReader7Impl& impl = *mImpl;
-    if (!document) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
+    if (!VykCheckReadDocument(document, mStatus))
         return false;
-    }
+    VykNativeReader7Impl& impl = *mImpl;
     VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
     impl.strictCheck = VykNativeReadIsStrict(impl.settings);
     VykManager* manager = document->GetManager();
@@ -204,43 +184,6 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
 VykDocumentInfo* VykNativeReader6::GetSceneInfo()
 {
     return mSummarySceneInfo;
-}
-
-bool VykNativeReader6::GetStatistics(VykStatistics* statistics)
-{
-    return mImpl->CopyStatistics(statistics);
-}
-
-bool VykNativeReader6::GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit)
-{
-    return mImpl->CopyAxisInfo(axisSystem, systemUnit);
-}
-
-bool VykNativeReader6::GetFrameRate(VykTimeMode& mode)
-{
-    return mImpl->CopyFrameRate(mode);
-}
-
-VykArray<VykTakeInfo*>* VykNativeReader6::GetTakeInfo()
-{
-    return &mImpl->takeInfos;
-}
-
-void VykNativeReader6::PluginReadParameters(VykObject& parameters)
-{
-    if (mFieldIO)
-        ReadProperties(&parameters, false);
-}
-
-void VykNativeReader6::SetProgressHandler(VykProgressTracker* progress)
-{
-    mImpl->progress = progress;
-}
-
-void VykNativeReader6::SetEmbeddingExtractionFolder(const char* folder)
-{
-    if (mFieldIO)
-        mFieldIO->SetExtractionFolder(folder);
 }
 
 bool VykNativeReader6::ReadProperties(VykObject* object, bool acceptAttributeEntries)

@@ -5,8 +5,8 @@
 // then repairs the scene the way older files need.
 #pragma once
 
-#include "vyksdk/io/VykFieldFileReader.h"
 #include "vyksdk/formats/vyk/v6/VykSharedPropertyNames.h"
+#include "vyksdk/formats/vyk/v7/VykNativeLayoutReader.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 
 #include <map>
@@ -21,7 +21,7 @@ class VykNodeAttribute;
 class VykObject;
 class VykVideo;
 
-class VykNativeReader6 : public VykFieldFileReader
+class VykNativeReader6 : public VykNativeLayoutReader
 {
 public:
     VykNativeReader6(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status);
@@ -31,20 +31,12 @@ public:
     // statistics (on by default).
     bool FileOpen(const char* name, int openFlags) override;
     using VykFieldFileReader::FileOpen;
-    bool GetReadOptions(bool parseFileAsNeeded) override;
-    // With a given field IO the options are read from it, the reader's own
-    // file staying as it was.
-    virtual bool GetReadOptions(VykFieldIO* fieldIO, bool parseAll);
+    using VykNativeLayoutReader::GetReadOptions;
+    bool GetReadOptions(VykFieldIO* fieldIO, bool parseAll) override;
     // The read driver; fieldIO, when given, replaces the open file for the read.
     bool ReadDocument(VykDocument* document, VykFieldIO* fieldIO) override;
+    // The scene information of the summary.
     VykDocumentInfo* GetSceneInfo() override;
-    bool GetStatistics(VykStatistics* statistics) override;
-    bool GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit) override;
-    bool GetFrameRate(VykTimeMode& mode) override;
-    VykArray<VykTakeInfo*>* GetTakeInfo() override;
-    void PluginReadParameters(VykObject& parameters) override;
-    void SetProgressHandler(VykProgressTracker* progress) override;
-    void SetEmbeddingExtractionFolder(const char* folder) override;
 
     // The "Summary" of a section after the main one: the import options,
     // the scene information (summary version above 100) and the takes. True
@@ -145,7 +137,6 @@ private:
     // body fails (the object is destroyed).
     VykNodeAttribute* ReadInlineGeometry(const VykClassId& classId, const char* name, VykObject* referenced);
 
-    VykNativeReader7Impl* mImpl;
     bool mReadSettingsOnOpen = false;
     bool mReadStatisticsOnOpen = true;
     // Every object read, by its full name in the file; the first one keeps a name.

@@ -5,6 +5,7 @@
 
 #include "vyksdk/formats/vyk/v7/VykCharacterFieldTables.h"
 #include "vyksdk/formats/vyk/common/VykCharacterRecords5.h"
+#include "vyksdk/formats/vyk/common/VykFieldBlocks.h"
 #include "vyksdk/formats/vyk/common/VykPoseRecords5.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/scene/nodes/VykCharacter.h"
@@ -18,17 +19,6 @@ constexpr const auto& kSingleLinkEntries = kVykCharacterSingleLinks;
 using GroupEntry = VykCharacterGroupField;
 constexpr const auto& kGroupEntries = kVykCharacterGroupFields;
 
-template <typename Body>
-void InBlockOf(VykFieldIO& io, const char* field, Body body)
-{
-    if (!io.BeginReadField(field))
-        return;
-    if (io.BeginReadBlock()) {
-        body();
-        io.EndReadBlock();
-    }
-    io.EndReadField();
-}
 
 } // namespace vyk_native_reader6_characters_detail
 
@@ -58,10 +48,10 @@ bool VykNativeReader6::ReadCharacterOrPoseRecord(VykDocument* document, const Vy
                 target.Set(value);
         }
         for (const SingleLinkEntry& single : kSingleLinkEntries)
-            InBlockOf(io, single.field, [&] { mImpl->ReadCharacterLink(character, single.id); });
+            VykInFieldBlock(io, single.field, [&] { mImpl->ReadCharacterLink(character, single.id); });
         for (const GroupEntry& group : kGroupEntries) {
-            InBlockOf(io, group.field, [&] {
-                VykReadCharacterGroupLinks(io, group.group,
+            VykInFieldBlock(io, group.field, [&] {
+                VykReadCharacterGroupLinks(io, group.group, true,
                                            [&](int32_t id) { mImpl->ReadCharacterLink(character, id); });
             });
         }

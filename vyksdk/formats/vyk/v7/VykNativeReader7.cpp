@@ -32,11 +32,8 @@ VykFileReader* VykNativeReader7::Construct(VykManager* manager, VykImporter* imp
 }
 
 VykNativeReader7::VykNativeReader7(VykManager* manager, VykImporter* importer, int readerId, VykStatus* status)
-    : VykFieldFileReader(manager, importer, readerId, status),
-      mImpl(new VykNativeReader7Impl(manager, importer, this, status, mFieldIO))
+    : VykNativeLayoutReader(manager, importer, readerId, status, VykNativeReadLayout::Vyk7())
 {
-    mImpl->strictCheck = VykNativeReadIsStrict(mSettings);
-    mImpl->settings = mSettings;
 }
 
 VykNativeReader7::~VykNativeReader7()
@@ -44,7 +41,6 @@ VykNativeReader7::~VykNativeReader7()
     // The file closes while the reading state still exists.
     if (mFieldIO)
         FileClose();
-    delete mImpl;
 }
 
 bool VykNativeReader7::FileOpen(const char* name, int openFlags)
@@ -125,18 +121,10 @@ bool VykNativeReader7::FileClose()
     return open;
 }
 
-bool VykNativeReader7::GetReadOptions(bool parseFileAsNeeded)
-{
-    return GetReadOptions(nullptr, parseFileAsNeeded);
-}
-
 bool VykNativeReader7::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
 {
     VykNativeReader7Impl& impl = *mImpl;
-    VykFieldIO* own = mFieldIO;
-    if (fieldIO)
-        mFieldIO = fieldIO;
-    if (mFieldIO && impl.headerSceneInfo && mManager) {
+    if ((fieldIO || mFieldIO) && impl.headerSceneInfo && mManager) {
         if (impl.sceneInfoCopy)
             impl.sceneInfoCopy->Destroy();
         impl.sceneInfoCopy = VykDocumentInfo::Create(mManager, "");
@@ -145,26 +133,7 @@ bool VykNativeReader7::GetReadOptions(VykFieldIO* fieldIO, bool parseAll)
             impl.sceneInfoCopy->SetSceneThumbnail(impl.headerSceneInfo->GetSceneThumbnail());
         }
     }
-    VykNativeOptionsPass pass;
-    pass.scanMainSection = [&impl] { impl.ScanOptions(); };
-    const bool result = VykRunNativeOptionsPass(mFieldIO, parseAll, mStatus, pass);
-    mFieldIO = own;
-    return result;
-}
-
-VykArray<VykTakeInfo*>* VykNativeReader7::GetTakeInfo()
-{
-    return &mImpl->takeInfos;
-}
-
-void VykNativeReader7::PluginReadParameters(VykObject& parameters)
-{
-    VykNativeReader7Impl& impl = *mImpl;
-    if (!mFieldIO)
-        return;
-    if (impl.progress && !impl.progressSuppressed)
-        impl.progress->Advance(1.0f, parameters.GetName());
-    impl.ReadPropertyBlock(&parameters);
+    return RunOptionsPass(fieldIO, parseAll, {});
 }
 
 VykDocumentInfo* VykNativeReader7::GetSceneInfo()
@@ -172,26 +141,11 @@ VykDocumentInfo* VykNativeReader7::GetSceneInfo()
     return mImpl->sceneInfoCopy;
 }
 
-void VykNativeReader7::SetProgressHandler(VykProgressTracker* progress)
-{
-    mImpl->progress = progress;
-}
-
-void VykNativeReader7::SetEmbeddingExtractionFolder(const char* folder)
-{
-    if (mFieldIO)
-        mFieldIO->SetExtractionFolder(folder);
-}
-
-
 bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
 {
-    VykNativeReader7Impl& impl = *mImpl;
-    if (!document) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
+    if (!VykCheckReadDocument(document, mStatus))
         return false;
-    }
+    VykNativeReader7Impl& impl = *mImpl;
     VykScene* scene = document->GetClassId().Is(VykScene::ClassId) ? static_cast<VykScene*>(document) : nullptr;
     impl.scene = scene;
     impl.strictCheck = VykNativeReadIsStrict(impl.settings);

@@ -2,6 +2,8 @@
 // rest poses and character poses ("Pose"). Counts from the file are bounded
 // by the fields present; values are read only where the file has them.
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
+#include "vyksdk/formats/vyk/common/VykCharacterRecords5.h"
+#include "vyksdk/formats/vyk/common/VykPoseNodeEntries.h"
 
 #include "vyksdk/formats/vyk/v7/VykCharacterFieldTables.h"
 #include "vyksdk/formats/vyk/common/VykCharacterPoseDocument.h"
@@ -26,15 +28,6 @@ using CharacterSingleLinkRow = VykCharacterSingleLinkField;
 constexpr const auto& kReadSingleLinks = kVykCharacterSingleLinks;
 using CharacterGroupRow = VykCharacterGroupField;
 constexpr const auto& kReadGroups = kVykCharacterGroupFields;
-
-// The text after the first "::"; the whole text when there is none.
-std::string CharacterLinkName(const char* text)
-{
-    if (!text)
-        return {};
-    const char* cut = std::strstr(text, "::");
-    return cut ? cut + 2 : text;
-}
 
 // Reads at most n values of the current field, only those it holds; the
 // number read.
@@ -133,36 +126,7 @@ void VykNativeReader7Impl::ReadCharacter(VykCharacter* character)
 
 void VykNativeReader7Impl::ReadCharacterGroup(VykCharacter* character, int32_t group)
 {
-    using namespace vyk_native_reader7_characters_detail;
-    VykFieldIO& io = *fieldIO;
-    const int32_t links = io.GetFieldInstanceCount("LINK");
-    std::string first;
-    if (links > 0 && io.BeginReadFieldInstance("LINK", 0)) {
-        if (io.GetRemainingValueCount() > 0)
-            first = CharacterLinkName(io.ReadString());
-        io.EndReadField();
-    }
-    const bool named = !first.empty();
-    const int32_t groupCount = VykCharacter::GetCharacterGroupCount(group);
-    for (int32_t i = 0; i < links; ++i) {
-        if (!io.BeginReadFieldInstance("LINK", i))
-            continue;
-        int32_t id = -1;
-        if (named) {
-            const std::string name = io.GetRemainingValueCount() > 0 ? CharacterLinkName(io.ReadString()) : "";
-            int32_t foundGroup = group;
-            int32_t index = -1;
-            if (VykCharacter::FindCharacterGroupIndexByName(name.c_str(), true, &foundGroup, &index))
-                id = VykCharacter::GetCharacterGroupElementByIndex(foundGroup, index);
-        } else if (i < groupCount) {
-            id = VykCharacter::GetCharacterGroupElementByIndex(group, i);
-        }
-        if (id >= 0 && io.BeginReadBlock()) {
-            ReadCharacterLink(character, id);
-            io.EndReadBlock();
-        }
-        io.EndReadField();
-    }
+    VykReadCharacterGroupLinks(*fieldIO, group, false, [&](int32_t id) { ReadCharacterLink(character, id); });
 }
 
 void VykNativeReader7Impl::ReadCharacterLink(VykCharacter* character, int32_t id)
@@ -172,24 +136,12 @@ void VykNativeReader7Impl::ReadCharacterLink(VykCharacter* character, int32_t id
     if (!link)
         return;
     VykFieldIO& io = *fieldIO;
-    const VykString templateName(io.ReadStringField("NAME", ""));
-    if (!templateName.IsEmpty())
-        link->templateName = templateName;
+    VykReadCharacterLinkOffsets(io, *link);
     // A character pose's link names its node among the pose scene's nodes.
     const VykString model(io.ReadStringField("MODEL", ""));
-    VykVector4* const offsets[] = {&link->offsetT, &link->offsetR, &link->offsetS, &link->parentOffsetR};
-    const char* const names[4][3] = {{"TOFFSETX", "TOFFSETY", "TOFFSETZ"},
-                                     {"ROFFSETX", "ROFFSETY", "ROFFSETZ"},
-                                     {"SOFFSETX", "SOFFSETY", "SOFFSETZ"},
-                                     {"PARENTROFFSETX", "PARENTROFFSETY", "PARENTROFFSETZ"}};
-    for (int o = 0; o < 4; ++o) {
-        const double fallback = o == 2 ? 1.0 : 0.0;
-        for (int c = 0; c < 3; ++c)
-            (*offsets[o])[c] = io.ReadDoubleField(names[o][c], fallback);
-    }
     ReadRotationSpace(*link);
     VykScene* linkScene = model.IsEmpty() ? nullptr : character->GetScene();
-    VykNode* node = linkScene ? linkScene->FindNodeByName(CharacterLinkName(model.Buffer()).c_str()) : nullptr;
+    VykNode* node = linkScene ? linkScene->FindNodeByName(VykCharacterStripPrefix(model.Buffer()).c_str()) : nullptr;
     if (node) {
         VykCharacterLink linked = *link;
         linked.node = node;
@@ -236,33 +188,24 @@ bool VykNativeReader7Impl::ReadPose(VykScene*, VykPose* pose, bool isBindPose)
     using namespace vyk_native_reader7_characters_detail;
     VykFieldIO& io = *fieldIO;
     ReadObjectProperties(pose);
-    // The count never runs past the entries present; a negative one is 0.
-    const int32_t stored = io.ReadIntField("NbPoseNodes", 0);
-    const int32_t count = std::min(std::max(stored, 0), io.GetFieldInstanceCount("PoseNode"));
-    for (int32_t i = 0; i < count; ++i) {
-        if (!io.BeginReadFieldInstance("PoseNode", i))
-            continue;
-        if (io.BeginReadBlock()) {
-            const int64_t id = io.ReadInt64Field("Node", 0);
-            VykMatrix matrix;
-            if (io.BeginReadField("Matrix")) {
-                double values[16];
-                ReadDoubles(16, values);
-                for (int r = 0; r < 4; ++r)
-                    for (int c = 0; c < 4; ++c)
-                        matrix.Set(r, c, values[r * 4 + c]);
-                io.EndReadField();
-            }
-            const bool local = !isBindPose && io.ReadIntField("Local", 0) != 0;
-            VykObject* object = id != -1 ? FindObjectById(id) : nullptr;
-            if (object) {
-                VykNode* node = object->GetClassId().Is(VykNode::ClassId) ? static_cast<VykNode*>(object) : nullptr;
-                pose->Add(node, matrix, local, true);
-            }
-            io.EndReadBlock();
+    VykForEachPoseNode(io, [&] {
+        const int64_t id = io.ReadInt64Field("Node", 0);
+        VykMatrix matrix;
+        if (io.BeginReadField("Matrix")) {
+            double values[16];
+            ReadDoubles(16, values);
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    matrix.Set(r, c, values[r * 4 + c]);
+            io.EndReadField();
         }
-        io.EndReadField();
-    }
+        const bool local = !isBindPose && io.ReadIntField("Local", 0) != 0;
+        VykObject* object = id != -1 ? FindObjectById(id) : nullptr;
+        if (object) {
+            VykNode* node = object->GetClassId().Is(VykNode::ClassId) ? static_cast<VykNode*>(object) : nullptr;
+            pose->Add(node, matrix, local, true);
+        }
+    });
     return true;
 }
 
@@ -280,7 +223,7 @@ bool VykNativeReader7Impl::ReadCharacterPose(VykCharacterPose* pose)
     bool ok = poseScene != nullptr;
     // The VYK 6 layout and files before 7300 hold a nested version-5
     // document.
-    const bool nested = layout6 || io.GetFileVersion() < 7300;
+    const bool nested = layout.nestedCharacterPoses || io.GetFileVersion() < 7300;
     if (ok && nested)
         ok = VykReadCharacterPoseDocument(manager, settings, io, *pose, true);
     if (ok && !nested) {

@@ -220,7 +220,13 @@ void VykNativeReader7Impl::ReadGeometryLinks(VykGeometryBase* base)
     if (!manager || !base->GetClassId().Is(VykGeometry::ClassId) ||
         !GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Link", true))
         return;
-    auto* geometry = static_cast<VykGeometry*>(base);
+    VykReadGeometryLinkFields(io, manager, static_cast<VykGeometry*>(base),
+                              [this](VykCluster* cluster) { ReadLink(cluster); });
+}
+
+void VykReadGeometryLinkFields(VykFieldIO& io, VykManager* manager, VykGeometry* geometry,
+                               const std::function<void(VykCluster*)>& readLink)
+{
     const int32_t links = io.GetFieldInstanceCount("Link");
     VykSkin* skin = nullptr;
     for (int32_t l = 0; l < links; ++l) {
@@ -231,10 +237,8 @@ void VykNativeReader7Impl::ReadGeometryLinks(VykGeometryBase* base)
             io.EndReadField();
             continue;
         }
-        ReadLink(cluster);
+        readLink(cluster);
         io.EndReadField();
-        // Clusters join the geometry's skin: the one it has, else one made
-        // for the first "Link" field.
         if (!skin) {
             skin = geometry->GetDeformerCount(1) > 0 ? static_cast<VykSkin*>(geometry->GetDeformer(0, 1)) : nullptr;
             if (!skin) {
@@ -243,8 +247,8 @@ void VykNativeReader7Impl::ReadGeometryLinks(VykGeometryBase* base)
                     geometry->AddDeformer(skin);
             }
         }
-        if (skin)
-            skin->AddCluster(cluster);
+        if (!skin || !skin->AddCluster(cluster))
+            cluster->Destroy();
     }
 }
 

@@ -4,6 +4,7 @@
 // Counts and dimensions are checked against the values the file holds before
 // anything is sized from them.
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
+#include "vyksdk/formats/vyk/common/VykSurfaceFields.h"
 
 #include "vyksdk/conversion/VykSceneValidator.h"
 #include "vyksdk/formats/vyk/v7/VykFieldValueLists.h"
@@ -251,7 +252,7 @@ bool VykNativeReader7Impl::ReadMesh(VykMesh* mesh)
     VykFieldIO& io = *fieldIO;
     io.ReadIntField("GeometryVersion", 0);
     // A VYK 6 mesh body leaves its property block to the record around it.
-    if (!layout6)
+    if (layout.geometryBodyProperties)
         ReadObjectProperties(mesh);
     ReadMeshSmoothness(mesh);
     ReadPointArray(mesh, "Vertices", 3);
@@ -323,7 +324,7 @@ bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
     const bool old = kind == 0;
     const char* tag = old ? "[Nurbs] " : "[NurbsSurface] ";
     const int32_t version = io.ReadIntField(old ? "NurbVersion" : "NurbsSurfaceVersion", 0);
-    if (!(layout6 && old))
+    if (!old || layout.geometryBodyProperties)
         ReadObjectProperties(surface);
     bool failed = false;
     const auto fail = [&](const char* what) {
@@ -338,10 +339,10 @@ bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
         surface->SetOrder(uOrder, vOrder);
     // The VYK 6 layout: both kinds periodic without "Form", an unknown name
     // periodic too, and its own messages.
-    int uType = old || layout6 ? eVykNurbsPeriodic : 0xFF00;
+    int uType = old || layout.olderNurbsForms ? eVykNurbsPeriodic : 0xFF00;
     int vType = uType;
     if (io.BeginReadFieldInstance("Form", 0)) {
-        const bool closedIsPeriodic = old && version <= 100 && !layout6;
+        const bool closedIsPeriodic = old && version <= 100 && !layout.olderNurbsForms;
         const VykString uText = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
         const VykString vText = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
         const int u = SurfaceForm(uText.Buffer(), closedIsPeriodic);
@@ -350,31 +351,24 @@ bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
             // The older kind's messages name their class twice over.
             ReportRecord(VykStatus::UnknownError, old ? "[Nurbs] Unknown U Type" : "[NurbsSurface] Unknown U Type");
             failed = true;
-            if (old || layout6)
+            if (old || layout.olderNurbsForms)
                 uType = 0;
         } else {
             uType = u;
         }
         if (v < 0) {
             ReportRecord(VykStatus::UnknownError, !old ? "[NurbsSurface] Unknown V Type"
-                                                  : layout6 ? "[Nurbs] Unknown V Type"
+                                                  : layout.olderNurbsForms ? "[Nurbs] Unknown V Type"
                                                             : "[Nurb] Unknown V Type");
             failed = true;
-            if (old || layout6)
+            if (old || layout.olderNurbsForms)
                 vType = 0;
         } else {
             vType = v;
         }
         io.EndReadField();
     }
-    if (io.BeginReadFieldInstance("SurfaceDisplay", 0)) {
-        const int32_t mode = io.GetRemainingValueCount() > 0 ? io.ReadInt() : surface->GetSurfaceMode();
-        const int32_t uStep = io.GetRemainingValueCount() > 0 ? io.ReadInt() : surface->GetUStep();
-        const int32_t vStep = io.GetRemainingValueCount() > 0 ? io.ReadInt() : surface->GetVStep();
-        surface->SetSurfaceMode(mode);
-        surface->SetStep(uStep, vStep);
-        io.EndReadField();
-    }
+    VykReadSurfaceDisplay(io, *surface);
     int32_t uStep = 0;
     int32_t vStep = 0;
     if (ReadPair(io, "Step", uStep, vStep))
@@ -401,11 +395,12 @@ bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
         return count;
     };
     const int64_t expectedValues = static_cast<int64_t>(uCount) * vCount * 4;
-    const char* pointsWhat = layout6 && old ? "Unknown ControlPoints Type" : "Bad number of elements in array (ControlPoints)";
-    const char* vKnotsWhat = old && !layout6 ? "Bad number of elements in array (V Knots)"
-                                             : "Bad number of elements in array (V Knot)";
+    const char* pointsWhat = layout.olderNurbsForms && old ? "Unknown ControlPoints Type"
+                                                           : "Bad number of elements in array (ControlPoints)";
+    const char* vKnotsWhat = old && !layout.olderNurbsForms ? "Bad number of elements in array (V Knots)"
+                                                            : "Bad number of elements in array (V Knot)";
     // "Nurb" records of the VYK 6 layout may hold more knots than needed.
-    const bool knotsAtLeast = layout6 && old;
+    const bool knotsAtLeast = layout.olderNurbsForms && old;
     bool initialised = false;
     if (dimensions) {
         // A grid empty in one direction holds no point to bound the other
@@ -507,32 +502,16 @@ bool VykNativeReader7Impl::ReadNurbsSurface(VykNurbsSurface* surface)
     return ok && ValidateReadGeometry(surface);
 }
 
-int VykNativeReader7Impl::ReadPatchType()
-{
-    VykFieldIO& io = *fieldIO;
-    const VykString text = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-    static const char* const kTexts[] = {"Bezier", "BezierQuadric", "Cardinal", "BSpline"};
-    for (int i = 0; i < 4; ++i) {
-        if (vyk_native_reader7_geometry_detail::EqualsNoCase(text.Buffer(), kTexts[i]))
-            return i;
-    }
-    return eVykPatchLinear;
-}
-
 bool VykNativeReader7Impl::ReadPatch(VykPatch* patch)
 {
     using namespace vyk_native_reader7_geometry_detail;
     VykFieldIO& io = *fieldIO;
     io.ReadIntField("PatchVersion", 100);
-    if (!layout6)
+    if (layout.geometryBodyProperties)
         ReadObjectProperties(patch);
     int uType = eVykPatchLinear;
     int vType = eVykPatchLinear;
-    if (io.BeginReadFieldInstance("PatchType", 0)) {
-        uType = ReadPatchType();
-        vType = ReadPatchType();
-        io.EndReadField();
-    }
+    VykReadPatchTypes(io, uType, vType);
     bool ok = true;
     int32_t pointValues = 0;
     if (io.BeginReadFieldInstance("Points", 0)) {
@@ -554,14 +533,7 @@ bool VykNativeReader7Impl::ReadPatch(VykPatch* patch)
             patch->InitControlPoints(uCount, static_cast<VykPatchType>(uType), vCount, static_cast<VykPatchType>(vType));
         }
     }
-    if (io.BeginReadFieldInstance("SurfaceDisplay", 0)) {
-        const int32_t mode = io.GetRemainingValueCount() > 0 ? io.ReadInt() : patch->GetSurfaceMode();
-        const int32_t uStep = io.GetRemainingValueCount() > 0 ? io.ReadInt() : patch->GetUStep();
-        const int32_t vStep = io.GetRemainingValueCount() > 0 ? io.ReadInt() : patch->GetVStep();
-        patch->SetSurfaceMode(mode);
-        patch->SetStep(uStep, vStep);
-        io.EndReadField();
-    }
+    VykReadSurfaceDisplay(io, *patch);
     int32_t a = 0;
     int32_t b = 0;
     if (ReadPair(io, "Step", a, b))
@@ -662,7 +634,7 @@ bool VykNativeReader7Impl::ReadTrimNurbsSurface(VykTrimNurbsSurface* trimmed)
 {
     VykFieldIO& io = *fieldIO;
     io.ReadIntField("TrimmedNurbVersion", 0);
-    if (!layout6)
+    if (layout.geometryBodyProperties)
         ReadObjectProperties(trimmed);
     const bool flip = io.GetFieldInstanceCount("FlipNormals") > 0;
     if (flip)

@@ -321,11 +321,11 @@ struct PropertyBlockEntries
 {
     PropertyBlockEntries(VykNativeReader7Impl& impl, VykObject* object, bool acceptAttributeEntries,
                          bool withSubtype, DataTypesByName types)
-        : impl(impl), manager(impl.manager), status(impl.status), layout6(impl.layout6), object(object),
+        : impl(impl), manager(impl.manager), status(impl.status), layout(impl.layout), object(object),
           acceptAttributeEntries(acceptAttributeEntries), withSubtype(withSubtype), types(types),
           root(object->GetRootProperty())
     {
-        if (layout6 && object->IsRuntime(VykNode::ClassId))
+        if (layout.attributeEntriesInNode && object->IsRuntime(VykNode::ClassId))
             attribute = static_cast<VykNode*>(object)->GetNodeAttribute();
     }
 
@@ -335,7 +335,7 @@ struct PropertyBlockEntries
     VykNativeReader7Impl& impl;
     VykManager* manager;
     VykStatus* status;
-    const bool layout6;
+    const VykNativeReadLayout& layout;
     VykObject* const object;
     const bool acceptAttributeEntries;
     const bool withSubtype;
@@ -366,7 +366,7 @@ void PropertyBlockEntries::Read(Entry& entry)
         }
     }
     const PropertyFlags flags = ParseFlags(entry.Text());
-    if (layout6 && flags.attribute && !acceptAttributeEntries) {
+    if (layout.attributeEntriesInNode && flags.attribute && !acceptAttributeEntries) {
         return;
     }
     if (!dataType.IsValid() || name.IsEmpty()) {
@@ -405,7 +405,7 @@ void PropertyBlockEntries::Read(Entry& entry)
         }
         if (parent.IsValid())
             property = VykProperty::CreateChild(parent, dataType, cut + 1, "");
-        else if (!cut || layout6)
+        else if (!cut || layout.orphanEntriesKept)
             // A plain name was just looked for under the target's root.
             property = VykProperty::CreateOnObject(target, dataType, name.Buffer(), "", cut != nullptr);
         if (property.IsValid())
@@ -431,7 +431,7 @@ void PropertyBlockEntries::Read(Entry& entry)
         held = property.GetFlags();
     }
     // The two groups' bits are apart: setting one leaves the other as held.
-    if (!layout6) {
+    if (layout.propertyFlagGroups) {
         SetGroup(property, held, 0x780u, 7, flags.groupL);
         SetGroup(property, held, 0x7800u, 11, flags.groupM);
     }
@@ -477,7 +477,7 @@ void PropertyBlockEntries::Read(Entry& entry)
         case eVykTime: property.Set(entry.Time()); break;
         case eVykBlob: {
             const int32_t size = entry.Int();
-            if (layout6 && size < 1)
+            if (layout.blobBytesCheckedFirst && size < 1)
                 break;
             if (size < 0) {
                 if (status)
@@ -488,7 +488,7 @@ void PropertyBlockEntries::Read(Entry& entry)
             // A VYK 6 blob is sized only once the file shows it holds
             // that many bytes: a damaged count allocates nothing.
             VykCountingChunkSink present;
-            if (layout6 && (entry.ReadBinaryData(impl, present, size), present.GetCount() < size)) {
+            if (layout.blobBytesCheckedFirst && (entry.ReadBinaryData(impl, present, size), present.GetCount() < size)) {
                 if (status)
                     status->SetCodeMessage(VykStatus::UnknownError,
                                            "Error decoding binary data chunk. The file may be corrupted.");
@@ -515,12 +515,12 @@ void PropertyBlockEntries::Read(Entry& entry)
         default: break;
         }
     }
-    const bool pre7Limits = flags.userDefined && layout6 && VykReadPre7Limits(entry, property, type);
+    const bool pre7Limits = flags.userDefined && layout.typedUserLimits && VykReadPre7Limits(entry, property, type);
     if (flags.userDefined && !pre7Limits) {
         double minimum = 0.0;
         double maximum = 0.0;
         // A property written without limits has none: its entry ends here.
-        bool limits = layout6 || entry.HasMore();
+        bool limits = layout.typedUserLimits || entry.HasMore();
         switch (type) {
         case eVykChar:
             minimum = entry.Int8();
@@ -543,8 +543,8 @@ void PropertyBlockEntries::Read(Entry& entry)
             maximum = entry.UInt32();
             break;
         case eVykLongLong:
-            limits = layout6;
-            if (layout6) {
+            limits = layout.typedUserLimits;
+            if (layout.typedUserLimits) {
                 minimum = static_cast<double>(entry.Int64());
                 maximum = static_cast<double>(entry.Int64());
             }
@@ -559,14 +559,14 @@ void PropertyBlockEntries::Read(Entry& entry)
             break;
         case eVykHalfFloat:
         case eVykFloat:
-            if (layout6) {
+            if (layout.typedUserLimits) {
                 minimum = entry.Float();
                 maximum = entry.Float();
                 break;
             }
             [[fallthrough]];
         case eVykBool:
-            if (layout6 && type == eVykBool) {
+            if (layout.typedUserLimits && type == eVykBool) {
                 minimum = entry.Int() != 0 ? 1.0 : 0.0;
                 maximum = entry.Int() != 0 ? 1.0 : 0.0;
                 break;
@@ -587,7 +587,7 @@ void PropertyBlockEntries::Read(Entry& entry)
                     const char* end = std::strchr(start, '~');
                     items.emplace_back(start, end ? static_cast<size_t>(end - start) : std::strlen(start));
                     // The VYK 6 layout adds no empty name for a trailing "~".
-                    if (!end || (layout6 && end[1] == '\0'))
+                    if (!end || (layout.typedUserLimits && end[1] == '\0'))
                         break;
                     start = end + 1;
                 }
@@ -768,7 +768,7 @@ bool VykNativeReader7Impl::ReadThumbnailPixels(VykThumbnail* thumbnail)
     int32_t copied = 0;
     if (io.BeginReadField("ImageData")) {
         while (copied < size && io.GetRemainingValueCount() > 0) {
-            if (layout6 && io.GetNextValueType() != 'R') {
+            if (layout.thumbnailPixelInts && io.GetNextValueType() != 'R') {
                 // The older layouts store one int value per pixel byte.
                 pixels[copied++] = static_cast<uint8_t>(io.ReadInt() & 0xFF);
                 continue;
@@ -957,16 +957,16 @@ bool VykNativeReader7Impl::ReadPropertyBlock(VykObject* object, bool acceptAttri
     // name only in "Properties70" blocks, which win over "Properties60".
     bool withSubtype = true;
     if (!io.BeginReadField("Properties70")) {
-        if (!layout6 || !io.BeginReadField("Properties60"))
+        if (!layout.properties60 || !io.BeginReadField("Properties60"))
             return false;
         withSubtype = false;
     }
-    const char* entryName = layout6 ? "Property" : "P";
+    const char* entryName = layout.propertyEntryName;
     PropertyBlockEntries entries{*this, object, acceptAttributeEntries, withSubtype, {propertyDataTypes}};
     // A VYK 6 block of plain entries is read straight from its bytes when
     // they are held in memory; any other block goes through the field lists.
     VykBinaryBlockView view(nullptr, 0, 0, 4, false);
-    if (layout6 && io.IsBinary() && io.GetHeldFieldBlock(&view) && view.Accept(entryName)) {
+    if (layout.properties60 && io.IsBinary() && io.GetHeldFieldBlock(&view) && view.Accept(entryName)) {
         for (VykBinaryValueCursor values(nullptr, 0, 0, false); view.NextRecord(&values);) {
             HeldEntryValues entry(values, io);
             entries.Read(entry);

@@ -1,6 +1,7 @@
 // The state and section readers behind VykNativeReader7.
 #pragma once
 #include "vyksdk/formats/vyk/common/VykNativeReadTail.h"
+#include "vyksdk/formats/vyk/v7/VykNativeReadLayout.h"
 #include "vyksdk/iocore/field/VykHeaderInfo.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
@@ -239,7 +240,6 @@ public:
     bool ReadSurfaceBody(Surface* surface, int kind);
     bool ReadNurbs(VykNurbs* nurbs);
     bool ReadNurbsSurface(VykNurbsSurface* surface);
-    int ReadPatchType();
     bool ReadPatch(VykPatch* patch);
     bool ReadNurbsCurve(VykNurbsCurve* curve);
     bool ReadTrimNurbsSurface(VykTrimNurbsSurface* trimmed);
@@ -392,12 +392,8 @@ public:
     VykManager* manager;
     VykImporter* importer;
     VykFileReader* reader;
-    // Whether the file has the VYK 6 layout (property blocks of "Property"
-    // entries, objects named rather than numbered).
-    bool layout6 = false;
-    // VYK 6 shapes come whole from their records; those of older and newer
-    // files are expanded from their sparse form after the read.
-    bool shapesReadWhole = false;
+    // What the file's record layout changes in the record readers.
+    VykNativeReadLayout layout = VykNativeReadLayout::Vyk7();
     VykStatus* status;
     VykIOSettings* settings = nullptr;
     // Each object under the file id of its record; the first one an id met.
@@ -429,6 +425,13 @@ public:
     VykStatistics* statistics = nullptr;
 };
 
+// Reads each "Link" field of the open geometry record into a new cluster
+// with readLink (the field entered); the clusters join the geometry's first
+// skin, made for the first link when it has none. A cluster no skin takes
+// is destroyed.
+void VykReadGeometryLinkFields(VykFieldIO& io, VykManager* manager, VykGeometry* geometry,
+                               const std::function<void(VykCluster*)>& readLink);
+
 // The mapping and reference modes of their texts (exact comparison; 0 for
 // any other text).
 int VykMappingModeFromText(const char* text);
@@ -459,3 +462,7 @@ bool VykIsPlainTakeFileName(const char* name);
 // version 7) at its main section, runs read on it and closes it; false when
 // it does not open.
 bool VykReadTakeFile(const char* path, const std::function<void(VykFieldIO&)>& read);
+// Runs read on the fields of a take record whose block is entered: on the
+// take file its "FileName" names when that is a plain name and opens, else
+// on the record itself (one with a "FileName" only from version 2 on).
+void VykReadTakeRecordFields(VykFieldIO& io, const std::function<void(VykFieldIO&)>& read);

@@ -562,7 +562,7 @@ bool VykNativeReader7Impl::ReadLayers(VykLayerContainer* owner)
     for (int type : kOrder)
         ReadLayerElementsOfKind(owner, type, lists[static_cast<size_t>(type)]);
     for (int channel = kVykTextureChannelFirst; channel < kVykTextureChannelFirst + kVykTextureChannelCount; ++channel) {
-        if (layout6)
+        if (layout.textureElementRecords)
             ReadLayerTextures6(owner, channel, lists[static_cast<size_t>(kTextureListBase6 + channel)]);
         ReadLayerElementsOfKind(owner, channel, lists[static_cast<size_t>(channel)]);
     }

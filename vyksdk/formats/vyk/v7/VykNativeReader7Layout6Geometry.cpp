@@ -2,6 +2,7 @@
 // the texture element records of a channel and blend-shape targets as
 // "Shape" sub-records of a geometry.
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
+#include "vyksdk/formats/vyk/v7/VykShapeNormalOffsets.h"
 
 #include "vyksdk/formats/vyk/v7/VykFieldValueLists.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
@@ -154,15 +155,7 @@ bool VykNativeReader7Impl::ReadShape6(VykShape* shape, VykGeometryBase* base)
         io.EndReadField();
     }
     if (base->GetAttributeType() == 4) {
-        VykLayer* layer = shape->GetLayer(0) ? shape->GetLayer(0) : shape->GetLayer(shape->CreateLayer());
-        VykLayerElementNormal* normals = layer ? layer->GetNormals() : nullptr;
-        if (layer && !normals) {
-            normals = VykLayerElementNormal::Create(shape, "");
-            layer->SetNormals(normals);
-        }
-        if (normals) {
-            normals->SetMappingMode(eVykByControlPoint);
-            normals->SetReferenceMode(eVykDirect);
+        if (VykLayerElementNormal* normals = VykShapeNormalsByControlPoint(shape)) {
             VykLayerElementArrayTemplate<VykVector4>& array = normals->GetDirectArray();
             const VykLayer* baseLayer = base->GetLayer(0);
             if (const VykLayerElementNormal* from = baseLayer ? baseLayer->GetNormals() : nullptr) {

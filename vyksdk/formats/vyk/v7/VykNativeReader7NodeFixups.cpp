@@ -95,7 +95,7 @@ void VykNativeReader7Impl::FixProducerCamerasAndSwitcher(VykScene* target)
         nodes.push_back(entry.second);
     for (VykNode* node : nodes) {
         // VYK 6 files connect these nodes to the scene too.
-        if (forgottenNodes.count(node) || (!layout6 && node->GetParent()))
+        if (forgottenNodes.count(node) || (!layout.producerNodesInScene && node->GetParent()))
             continue;
         if (VykCamera* camera = node->GetCamera()) {
             if (cameras.CopyProducerCamera(node->GetName(), camera, keepSources))
@@ -150,7 +150,7 @@ void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
     AddBaseLayers(target);
     FixProducerCamerasAndSwitcher(target);
     // VYK 6 geometries name their materials and textures by index.
-    if (layout6)
+    if (layout.layerElementsByIndex)
         VykResolvePre7LayerElements(target);
     // Only models of old files take the skeleton fix, and the target held
     // no node but its root before the read.
@@ -164,15 +164,15 @@ void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
         if (VykObject* trimmed = root.GetSrcObjectByCriteria(ofTrimmed, i))
             static_cast<VykTrimNurbsSurface*>(trimmed)->RebuildRegions();
     }
-    if (layout6)
+    if (layout.subdivisionsAttached)
         VykAttachSubdivisionMeshes(target);
     if (GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
         FixUpShapes(target);
-    if (layout6)
+    if (layout.layerElementsByIndex)
         VykMovePre7LayerTexturesToMaterials(target);
     FixLayeredTextureAlphas(target);
     // VYK 6 files carry names the writer made unique: they come back here.
-    if (layout6)
+    if (layout.namesMadeUnique)
         VykNativeRenamer6().DecodeScene(target);
     FixLightsAndCharactersUpTo7200(target);
     TurnConstraintLinksUpTo7400(target);

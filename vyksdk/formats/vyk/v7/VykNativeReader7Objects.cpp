@@ -130,7 +130,8 @@ bool VykNativeReader7Impl::ReadDefinitions(VykDocument*, std::vector<VykString>&
                         manager->UnregisterObject(object);
                         // A VYK 6 template without property block is dropped.
                         const bool read = ReadPropertyBlock(object);
-                        if ((layout6 && !read) || !templates.emplace(classId.GetClassInfo(), object).second)
+                        if ((layout.templatesNeedBlock && !read) ||
+                            !templates.emplace(classId.GetClassInfo(), object).second)
                             object->Destroy();
                     }
                     io.EndReadBlock();

@@ -89,18 +89,3 @@ bool VykNativeReader7Impl::CopyFrameRate(VykTimeMode& mode)
     mode = static_cast<VykTimeMode>(timeMode);
     return timeMode != 0;
 }
-
-bool VykNativeReader7::GetStatistics(VykStatistics* statistics)
-{
-    return mImpl->CopyStatistics(statistics);
-}
-
-bool VykNativeReader7::GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit)
-{
-    return mImpl->CopyAxisInfo(axisSystem, systemUnit);
-}
-
-bool VykNativeReader7::GetFrameRate(VykTimeMode& mode)
-{
-    return mImpl->CopyFrameRate(mode);
-}

@@ -70,7 +70,7 @@ bool VykNativeReader7Impl::ReadReferences(VykDocument* document, ReferenceTable&
         entry.external = kind == "External";
         if (io.BeginReadBlock()) {
             if (io.BeginReadField("Object")) {
-                if (!layout6 && !entry.external && io.GetRemainingValueCount() > 0)
+                if (layout.referencesById && !entry.external && io.GetRemainingValueCount() > 0)
                     entry.id = io.ReadInt64();
                 entry.objectName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
                 io.EndReadField();
@@ -106,7 +106,7 @@ bool VykNativeReader7Impl::ReadReferences(VykDocument* document, ReferenceTable&
         for (const ReferenceEntry& entry : table)
             named = named || (entry.external && entry.path == joined);
         // The VYK 6 layout tells every referenced document.
-        if ((named || layout6) && document)
+        if ((named || layout.allReferencedDocumentsTold) && document)
             document->GetListeners().Emit(event);
         io.EndReadField();
     }

@@ -40,27 +40,6 @@ const char* StripShapePrefix(const char* name)
     return cut ? cut + 2 : (name ? name : "");
 }
 
-// The normal element of layer 0, both made when missing, set to by control
-// point and direct.
-VykLayerElementNormal* ShapeNormalsByControlPoint(VykGeometryBase* shape)
-{
-    VykLayer* layer = shape->GetLayer(0);
-    if (!layer)
-        layer = shape->GetLayer(shape->CreateLayer());
-    if (!layer)
-        return nullptr;
-    VykLayerElementNormal* normals = layer->GetNormals();
-    if (!normals) {
-        normals = VykLayerElementNormal::Create(shape, "");
-        layer->SetNormals(normals);
-    }
-    if (normals) {
-        normals->SetMappingMode(eVykByControlPoint);
-        normals->SetReferenceMode(eVykDirect);
-    }
-    return normals;
-}
-
 } // namespace vyk_native_reader7_shapes_detail
 
 bool VykNativeReader7Impl::ReadShapePoints(VykShape* shape)
@@ -105,7 +84,7 @@ bool VykNativeReader7Impl::ReadShapeNormalOffsets(VykShape* shape)
     const double* values = VykReadDoubleList(io, &count);
     if (!values || count < 0)
         count = 0;
-    if (VykLayerElementNormal* normals = ShapeNormalsByControlPoint(shape)) {
+    if (VykLayerElementNormal* normals = VykShapeNormalsByControlPoint(shape)) {
         for (int i = 0; i < count / 3; ++i)
             normals->GetDirectArray().Add(
                 VykVector4(NearZero(values[i * 3]), NearZero(values[i * 3 + 1]), NearZero(values[i * 3 + 2]), 0.0));
@@ -174,7 +153,7 @@ bool VykNativeReader7Impl::ReadGeometryShape(VykShape* shape, VykGeometryBase* g
         const double* values = VykReadDoubleList(io, &count);
         if (!values || count < 0)
             count = 0;
-        if (VykLayerElementNormal* normals = vyk_native_reader7_shapes_detail::ShapeNormalsByControlPoint(shape)) {
+        if (VykLayerElementNormal* normals = VykShapeNormalsByControlPoint(shape)) {
             VykLayerElementArrayTemplate<VykVector4>& array = normals->GetDirectArray();
             const int n = std::min(count / 3, array.GetCount());
             for (int i = 0; i < n; ++i) {
@@ -194,7 +173,7 @@ bool VykNativeReader7Impl::ReadGeometryShape(VykShape* shape, VykGeometryBase* g
 void VykNativeReader7Impl::ReadGeometryShapes(VykGeometryBase* base)
 {
     using namespace vyk_native_reader7_shapes_detail;
-    if (layout6) {
+    if (layout.shapesInGeometry) {
         ReadGeometryShapes6(base);
         return;
     }
@@ -281,7 +260,7 @@ void VykNativeReader7Impl::MoveShapeWeight(VykShape* shape, VykGeometry* base, V
         weight = base->GetNode(0)->FindProperty(shape->GetName());
     // Older VYK 6 files name the weight after the target, their record after
     // the blend shape and channel.
-    if (!weight.IsValid() && layout6 && channel->GetName()[0])
+    if (!weight.IsValid() && layout.shapeWeightByChannel && channel->GetName()[0])
         weight = base->FindProperty(channel->GetName());
     VykProperty percent = channel->FindProperty("DeformPercent");
     if (!weight.IsValid() || !percent.IsValid())
@@ -334,7 +313,7 @@ void VykNativeReader7Impl::FixUpShapes(VykScene* target)
         if (!base)
             continue;
         // Shapes read whole hold every point and element already.
-        if (shapesReadWhole) {
+        if (layout.shapesReadWhole) {
             MoveShapeWeight(shape, base, channel, target);
             continue;
         }

@@ -15,25 +15,11 @@ namespace vyk_native_reader7_takes_detail {
 
 constexpr const char* kCurrentTakeOption = "Import|AdvOptGrp|FileFormat|Vyk|Current_Take_Name";
 
-// A take file lies beside the file it belongs to: a name with a folder
-// separator, a ".." or a drive or root is never opened.
-bool IsPlainFileName(const char* name)
-{
-    return VykIsPlainTakeFileName(name);
-}
-
 void ReadTakeFields(VykFieldIO& io, VykTakeInfo& take)
 {
     take.description = io.ReadStringField("Comments", "");
     take.localTimeSpan = io.ReadTimeSpanField("LocalTime");
     take.referenceTimeSpan = io.ReadTimeSpanField("ReferenceTime");
-}
-
-// The take's fields from its take file; false when the file does not open.
-// Take files are narrow-record files of the older layout or of version 7.
-bool ReadTakeFile(const VykString& path, VykTakeInfo& take)
-{
-    return VykReadTakeFile(path.Buffer(), [&take](VykFieldIO& takeFile) { ReadTakeFields(takeFile, take); });
 }
 
 } // namespace vyk_native_reader7_takes_detail
@@ -66,6 +52,25 @@ bool VykReadTakeFile(const char* path, const std::function<void(VykFieldIO&)>& r
     return false;
 }
 
+void VykReadTakeRecordFields(VykFieldIO& io, const std::function<void(VykFieldIO&)>& read)
+{
+    if (!io.BeginReadField("FileName")) {
+        read(io);
+        return;
+    }
+    const VykString fileName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+    io.EndReadField();
+    // A take file lies beside the file it belongs to: only a plain name is
+    // ever opened.
+    bool opened = false;
+    if (VykIsPlainTakeFileName(fileName.Buffer())) {
+        const VykString path(io.GetFullFilePath(fileName.Buffer()));
+        opened = VykReadTakeFile(path.Buffer(), read);
+    }
+    if (!opened && io.IsVersion2OrLater())
+        read(io);
+}
+
 void VykNativeReader7Impl::ReadTakeInfos()
 {
     using namespace vyk_native_reader7_takes_detail;
@@ -92,19 +97,7 @@ void VykNativeReader7Impl::ReadTakeInfos()
         auto* take = new VykTakeInfo();
         take->name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
         if (io.BeginReadBlock()) {
-            if (io.BeginReadField("FileName")) {
-                const VykString fileName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-                io.EndReadField();
-                bool fromFile = false;
-                if (IsPlainFileName(fileName.Buffer())) {
-                    const VykString path(io.GetFullFilePath(fileName.Buffer()));
-                    fromFile = ReadTakeFile(path, *take);
-                }
-                if (!fromFile && io.IsVersion2OrLater())
-                    ReadTakeFields(io, *take);
-            } else {
-                ReadTakeFields(io, *take);
-            }
+            VykReadTakeRecordFields(io, [take](VykFieldIO& from) { ReadTakeFields(from, *take); });
             io.EndReadBlock();
         }
         take->importName = take->name;

@@ -73,23 +73,6 @@ bool HasSameTopology(const VykMesh* a, const VykMesh* b)
            (va && vb && std::equal(va, va + a->GetPolygonVertexCount(), vb));
 }
 
-// Layer 0 of the shape (made when missing) and its normal element (made
-// with an empty name when missing).
-VykLayerElementNormal* ShapeNormals(VykShape* shape)
-{
-    VykLayer* layer = shape->GetLayer(0);
-    if (!layer)
-        layer = shape->GetLayer(shape->CreateLayer());
-    if (!layer)
-        return nullptr;
-    VykLayerElementNormal* normals = layer->GetNormals();
-    if (!normals) {
-        normals = VykLayerElementNormal::Create(shape, "");
-        layer->SetNormals(normals);
-    }
-    return normals;
-}
-
 } // namespace vyk_shape_normal_offsets_detail
 
 VykShapeNormalOffsets::VykShapeNormalOffsets(VykManager* manager)
@@ -153,7 +136,7 @@ bool VykShapeNormalOffsets::BuildTables()
 bool VykShapeNormalOffsets::Rebuild(VykShape* shape, VykMesh* base)
 {
     using namespace vyk_shape_normal_offsets_detail;
-    VykLayerElementNormal* normals = ShapeNormals(shape);
+    VykLayerElementNormal* normals = VykShapeNormals(shape);
     if (!normals)
         return true;
     VykLayer* baseLayer = base->GetLayer(0);
@@ -266,4 +249,29 @@ bool VykShapeNormalOffsets::Rebuild(VykShape* shape, VykMesh* base)
     }
     WriteValues(normals->GetDirectArray(), result);
     return edgesGood;
+}
+
+VykLayerElementNormal* VykShapeNormals(VykGeometryBase* shape)
+{
+    VykLayer* layer = shape->GetLayer(0);
+    if (!layer)
+        layer = shape->GetLayer(shape->CreateLayer());
+    if (!layer)
+        return nullptr;
+    VykLayerElementNormal* normals = layer->GetNormals();
+    if (!normals) {
+        normals = VykLayerElementNormal::Create(shape, "");
+        layer->SetNormals(normals);
+    }
+    return normals;
+}
+
+VykLayerElementNormal* VykShapeNormalsByControlPoint(VykGeometryBase* shape)
+{
+    VykLayerElementNormal* normals = VykShapeNormals(shape);
+    if (normals) {
+        normals->SetMappingMode(eVykByControlPoint);
+        normals->SetReferenceMode(eVykDirect);
+    }
+    return normals;
 }

@@ -7,9 +7,17 @@
 #include <cstdint>
 #include <vector>
 
+class VykGeometryBase;
+class VykLayerElementNormal;
 class VykManager;
 class VykMesh;
 class VykShape;
+
+// The normal element of the shape's layer 0, both made when missing (the
+// element with an empty name); null when the layer cannot be made.
+VykLayerElementNormal* VykShapeNormals(VykGeometryBase* shape);
+// VykShapeNormals, set to by control point and direct.
+VykLayerElementNormal* VykShapeNormalsByControlPoint(VykGeometryBase* shape);
 
 class VykShapeNormalOffsets
 {
