@@ -5,8 +5,9 @@
 
 #include "components/alembic/archive/VykAlembicArchive.h"
 #include "vyksdk/foundation/VykAlloc.h"
-#include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
+#include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,8 @@ TEST(VykAbcAllocation, ImportingAnyFixturePeaksBelowFourTimesItsSizePlusOneMebib
     VykSetCallocHandler(&CountedCalloc);
     VykSetReallocHandler(&CountedRealloc);
     VykSetFreeHandler(&CountedFree);
-    VykManager* manager = VykManager::Create();
+    // The import needs the scene's classes only.
+    VykManager* manager = VykManager::Create(VykSceneKernelRoles());
     for (const auto& entry : std::filesystem::directory_iterator(VYK_TEST_DATA_DIR "/alembic")) {
         SCOPED_TRACE(entry.path().string());
         const uint64_t size = std::filesystem::file_size(entry.path());

@@ -1,9 +1,15 @@
 // Archive access: opening, the object list, the scan of animated properties
 // and the channel queries of vertex caches.
-#include "tests/support/alembic/VykAlembicSceneBuilders.h"
+#include "tests/support/alembic/VykAlembicSchemaBuilders.h"
 
+#include "components/alembic/archive/VykAlembicArchive.h"
 #include "components/alembic/archive/VykAlembicObject.h"
 #include "vyksdk/foundation/VykStatus.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace vyk_alembic_archive_channel_test {
 
@@ -32,16 +38,16 @@ std::string ChannelArchive()
     return Writer().Write(top);
 }
 
-class AlembicArchiveChannels : public SceneTest
+class AlembicArchiveChannels : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        SceneTest::SetUp();
         mBytes = ChannelArchive();
         ASSERT_TRUE(mArchive.OpenFromMemory(mBytes.data(), mBytes.size(), "channels.abc"));
     }
 
+    std::string mBytes;
     VykAlembicArchive mArchive{true};
 };
 

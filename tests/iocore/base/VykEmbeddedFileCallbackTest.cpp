@@ -1,6 +1,6 @@
 #include "vyksdk/iocore/base/VykEmbeddedFileCallback.h"
 
-#include "vyksdk/kernel/VykManager.h"
+#include "tests/iocore/VykIOCoreTestManager.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ class EmbeddedFileCallback : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykCreateIOCoreManager();
         mCallback = VykEmbeddedFileCallback::Create(mManager, "callback");
         ASSERT_NE(mCallback, nullptr);
     }

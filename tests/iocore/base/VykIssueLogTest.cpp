@@ -4,8 +4,8 @@
 #include "vyksdk/foundation/VykLogSink.h"
 #include "vyksdk/foundation/VykMessage.h"
 #include "vyksdk/foundation/VykPathUtils.h"
-#include "vyksdk/kernel/VykManager.h"
 
+#include "tests/iocore/VykIOCoreTestManager.h"
 #include "tests/support/VykTestTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -45,8 +45,13 @@ public:
 class IssueLog : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
-    void TearDown() override { mManager->Destroy(); }
+    void SetUp() override { mManager = VykCreateIOCoreManager(); }
+    void TearDown() override
+    {
+        // A manager of the IO core alone has no service set to release the log.
+        VykIssueLog::Destroy(mManager);
+        mManager->Destroy();
+    }
 
     VykManager* mManager = nullptr;
 };

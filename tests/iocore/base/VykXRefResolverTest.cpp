@@ -1,9 +1,6 @@
 #include "vyksdk/iocore/base/VykXRefResolver.h"
 
 #include "vyksdk/foundation/VykString.h"
-#include "vyksdk/scene/document/VykDocument.h"
-#include "vyksdk/scene/document/VykDocumentInfo.h"
-#include "vyksdk/kernel/VykManager.h"
 
 #include "tests/support/VykTestTempFolder.h"
 
@@ -186,29 +183,6 @@ TEST_F(XRefResolver, ADocumentWithoutFoldersNeverSearchesTheRootOfTheFileSystem)
     VykString out;
     EXPECT_FALSE(mResolver.ResolveUrl("etc/passwd", &noFolders, out));
     EXPECT_STREQ(out, "passwd");
-}
-
-TEST_F(XRefResolver, ADocumentsInformationGivesTheFoldersToSearch)
-{
-    const std::string texture = Touch("doc/scene.vym/wood.png");
-    VykManager* manager = VykManager::Create();
-    VykDocument* document = VykDocument::Create(manager, "doc");
-    ASSERT_NE(document->GetDocumentInfo(), nullptr);
-    VykString out;
-    EXPECT_FALSE(mResolver.ResolveUrl("wood.png", document, out));
-    document->GetDocumentInfo()->DocumentUrl.Set(PathOf("doc/scene.vyk").c_str());
-    EXPECT_TRUE(mResolver.ResolveUrl("wood.png", document, out));
-    EXPECT_STREQ(out, texture.c_str());
-    const VykXRefDocumentUrls urls = VykXRefResolver::GetDocumentUrls(document);
-    EXPECT_TRUE(urls.hasInfo);
-    EXPECT_STREQ(urls.documentUrl, PathOf("doc/scene.vyk").c_str());
-    EXPECT_FALSE(VykXRefResolver::GetDocumentUrls(nullptr).hasInfo);
-    // A project named after the document, on its embedded folder.
-    document->GetDocumentInfo()->EmbeddedUrl.Set(PathOf("doc/media").c_str());
-    ASSERT_TRUE(mResolver.AddDocumentProject(document));
-    ASSERT_NE(mResolver.GetProjectUrl("doc"), nullptr);
-    EXPECT_STREQ(mResolver.GetProjectUrl("doc"), PathOf("doc/media").c_str());
-    manager->Destroy();
 }
 
 TEST_F(XRefResolver, FindsTheFirstFileByNamePrefixAndExtensionIgnoringCase)

@@ -2,16 +2,14 @@
 // section identification and footer (checked by a decoder of the test's own),
 // the version checks of the reader, sections found from the end, and the
 // section password.
-#include "vyksdk/io/VykFileWriter.h"
-#include "vyksdk/io/VykFormatRegistry.h"
+#include "vyksdk/iocore/base/VykWriterOrigin.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/iocore/field/VykFieldIOConstants.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykOldFileTicks.h"
 #include "vyksdk/foundation/VykFile.h"
-#include "vyksdk/kernel/VykManager.h"
 
-#include "tests/iocore/field/VykBinaryFileDecoder.h"
+#include "tests/support/VykBinaryFileDecoder.h"
 #include "tests/support/VykTestTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -565,37 +563,17 @@ public:
     int32_t otherFlags = -1;
 };
 
-// A writer that only stands for the one that creates the file: the header
-// asks it whether it is built in.
-class StandInWriter : public VykFileWriter
+// Stands for the writer that creates the file: the header asks it whether it
+// is one of the SDK's own writers.
+class StandInOrigin : public VykWriterOrigin
 {
 public:
-    using VykFileWriter::VykFileWriter;
-    bool FileCreate(const char*) override { return true; }
-    using VykFileWriter::FileCreate;
-    bool FileClose() override { return true; }
-    bool IsFileOpen() override { return false; }
-    void GetWriteOptions() override {}
-    bool Write(VykDocument*) override { return true; }
-    bool PreprocessScene(VykScene&) override { return true; }
-    bool PostprocessScene(VykScene&) override { return true; }
+    explicit StandInOrigin(bool builtIn) : mBuiltIn(builtIn) {}
+    bool IsBuiltIn() const override { return mBuiltIn; }
+
+private:
+    bool mBuiltIn;
 };
-
-VykFileWriter* CreateNoWriter(VykManager*, VykExporter*, int, int)
-{
-    return nullptr;
-}
-
-void* StandInInfo(int request, int)
-{
-    static const char* const kExtensions[] = {"dat", nullptr};
-    static const char* const kDescriptions[] = {"Stand-in (*.dat)", nullptr};
-    if (request == 0)
-        return const_cast<char**>(kExtensions);
-    if (request == 1)
-        return const_cast<char**>(kDescriptions);
-    return nullptr;
-}
 
 TEST(VykFieldIOFrameTest, HeaderExtensionCarriesTheHeaderInformation)
 {
@@ -610,23 +588,10 @@ TEST(VykFieldIOFrameTest, HeaderExtensionCarriesTheHeaderInformation)
         {7700, kBuiltIn, 1, false}, {7400, kBuiltIn, 0, false}, {7400, kPlugin, 1, true},
         {7700, kPlugin, 1, true},   {7700, kNoWriter, 0, false},
     };
-    VykManager* manager = VykManager::Create();
-    VykFormatRegistry* registry = manager->GetIOPluginRegistry();
-    // One entry registered as the SDK registers its own formats, one as a
-    // plug-in library's.
-    int entries[2] = {-1, -1};
-    for (int i = 0; i < 2; ++i) {
-        int count = 0;
-        registry->SetBuiltInFlag(i == 0);
-        registry->RegisterWriter(CreateNoWriter, StandInInfo, entries[i], count);
-        registry->SetBuiltInFlag(false);
-        ASSERT_EQ(count, 1);
-    }
-    StandInWriter builtIn(manager, entries[0], nullptr);
-    StandInWriter plugin(manager, entries[1], nullptr);
-    ASSERT_TRUE(builtIn.IsBuiltIn());
-    ASSERT_FALSE(plugin.IsBuiltIn());
-    VykFileWriter* writers[] = {nullptr, &builtIn, &plugin};
+    // One writer of the SDK's own formats, one of a plug-in library's.
+    StandInOrigin builtIn(true);
+    StandInOrigin plugin(false);
+    VykWriterOrigin* writers[] = {nullptr, &builtIn, &plugin};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version * 10 + c.writer);
         VykStatus status;
@@ -667,7 +632,6 @@ TEST(VykFieldIOFrameTest, HeaderExtensionCarriesTheHeaderInformation)
         EXPECT_EQ(probe.flagIOPlugin, c.flagIOPlugin);
         EXPECT_FALSE(probe.flagPLE);
     }
-    manager->Destroy();
 
     // The hook's answer decides the open.
     const Bytes bytes = WriteSections(7700, {"x"});
@@ -685,7 +649,7 @@ TEST(VykFieldIOFrameTest, TheFilesTimeCodeDefinitionIsReadWithOrWithoutHeaderInf
 {
     const int saved = VykGetTimeCodeDefinition();
     VykSetTimeCodeDefinition(0);
-    StandInWriter writer(nullptr, 0, nullptr);
+    StandInOrigin writer(true);
     const Bytes bytes = WriteSections(7700, {"x"}, &writer);
     VykSetTimeCodeDefinition(127);
     OpenedFile file(bytes, true);

@@ -4,8 +4,8 @@
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykTemporaryFolders.h"
-#include "vyksdk/kernel/VykManager.h"
 
+#include "tests/iocore/VykIOCoreTestManager.h"
 #include "tests/support/VykFinishesWithin.h"
 #include "tests/support/VykTestTempFolder.h"
 
@@ -69,7 +69,7 @@ protected:
         // Files without a path extract into the temporary folder: keep it inside the test's folder.
         fs::create_directory(PathOf("tmp"));
         ASSERT_TRUE(VykPathUtils::SetTempFolder(PathOf("tmp").c_str()));
-        mManager = VykManager::Create();
+        mManager = VykCreateIOCoreManager();
         mCallback = VykEmbeddedFileCallback::Create(mManager, "callback");
         mCallback->SetReadCallback(&OnRead, &mAnswers);
         mCallback->SetWriteCallback(&OnWrite, &mAnswers);

@@ -1,5 +1,7 @@
 // The order in which a catalogue of several class tables registers their
-// rows, and a manager made with the scene library's roles alone.
+// rows, the check of the places rows name, and a manager made with the scene
+// library's roles alone.
+#include "vyksdk/kernel/VykKernelRoles.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/scene/animation/evaluation/VykAnimEvalClassic.h"
 #include "vyksdk/scene/document/VykClassTable.h"
@@ -61,6 +63,61 @@ TEST(VykClassTableOrder, PlacedRowsTakeTheirPlacesAndTheOthersFillTheRestInOrder
         EXPECT_EQ(catalogue.GetRow(-1), nullptr) << c.what;
         EXPECT_EQ(catalogue.GetRow(catalogue.GetCount()), nullptr) << c.what;
     }
+}
+
+TEST(VykClassTablePlaces, EachPlaceIsWithinTheTotalAndNamedOnce)
+{
+    const VykClassRow fill[] = {Row("a"), Row("b")};
+    const VykClassRow good[] = {Row("first", 1), Row("last", 4)};
+    const VykClassRow twice[] = {Row("one", 2), Row("again", 2)};
+    const VykClassRow beyond[] = {Row("far", 6)};
+    const VykClassRow negative[] = {Row("below", -1)};
+    const VykClassRow other[] = {Row("other", 1)};
+    const VykClassTable fillTable{fill, nullptr, nullptr};
+    const VykClassTable goodTable{good, nullptr, nullptr};
+    const VykClassTable twiceTable{twice, nullptr, nullptr};
+    const VykClassTable beyondTable{beyond, nullptr, nullptr};
+    const VykClassTable negativeTable{negative, nullptr, nullptr};
+    const VykClassTable otherTable{other, nullptr, nullptr};
+    struct Case
+    {
+        std::vector<const VykClassTable*> tables;
+        const char* fault; // null: the places are sound
+    };
+    const Case cases[] = {
+        {{&fillTable, &goodTable}, nullptr},
+        {{&fillTable}, nullptr},
+        {{&fillTable, &twiceTable}, "again names place 2, which one names too"},
+        {{&goodTable, &otherTable, &fillTable}, "other names place 1, which first names too"},
+        {{&fillTable, &goodTable, &beyondTable}, "far names place 6 outside 1..5"},
+        {{&fillTable, &beyondTable}, "far names place 6 outside 1..3"},
+        {{&fillTable, &negativeTable}, "below names place -1 outside 1..3"},
+    };
+    for (const Case& c : cases) {
+        const VykClassTableCatalogue catalogue{c.tables};
+        std::string fault;
+        EXPECT_EQ(catalogue.CheckPlaces(&fault), c.fault == nullptr) << fault;
+        EXPECT_EQ(fault, c.fault ? c.fault : "");
+    }
+}
+
+// A manager whose catalogue has a mistyped place stops before it registers
+// anything, naming the row.
+TEST(VykClassTablePlacesDeathTest, AMistypedPlaceStopsTheFirstManager)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static const VykClassRow rows[] = {Row("a"), Row("misplaced", 9)};
+    static const VykClassTable table{rows, nullptr, nullptr};
+    static const VykClassTable* const tables[] = {&table};
+    static const VykClassTableCatalogue catalogue{tables};
+    static const VykKernelRoles roles{nullptr, nullptr, nullptr, &catalogue, nullptr};
+    EXPECT_DEATH(VykManager::Create(roles), "misplaced names place 9 outside 1\\.\\.2");
+}
+
+TEST(VykClassTablePlaces, TheScenesPlacesAreSound)
+{
+    std::string fault;
+    EXPECT_TRUE(kVykSceneCatalogue.CheckPlaces(&fault)) << fault;
 }
 
 TEST(VykSceneManager, HasTheScenesClassesAndServicesWithoutTheIOLibrary)

@@ -5,6 +5,7 @@
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykLentTransforms.h"
 #include "vyksdk/io/VykMotionFileSettings.h"
+#include "vyksdk/io/VykSceneOfCall.h"
 #include "vyksdk/formats/motion/VykAcclaimReaders.h"
 #include "vyksdk/formats/motion/VykAmcFile.h"
 #include "vyksdk/formats/motion/VykAsfFile.h"
@@ -140,15 +141,12 @@ void VykAcclaimWriter::ResetWriteOptions(const char* group, bool writeDefaultAsB
 
 VykNode* VykAcclaimWriter::CheckDocumentAndFindRoot(VykDocument* document)
 {
-    if (!document)
-        return Fail(1, "Invalid document handle"), nullptr;
-    if (!document->GetClassId().Is(VykScene::ClassId))
-        return Fail(1, "Document not supported"), nullptr;
-    if (!mFile)
-        return VykFailWithoutFile(mStatus), nullptr;
-    VykNode* root = FindRootNode(*static_cast<VykScene*>(document));
+    VykScene* scene = VykSceneOfCall(document, mFile != nullptr, mStatus);
+    if (!scene)
+        return nullptr;
+    VykNode* root = FindRootNode(*scene);
     if (!root)
-        root = VykMotionSkeletonRoot(*static_cast<VykScene*>(document));
+        root = VykMotionSkeletonRoot(*scene);
     if (!root)
         return Fail(1, "Scene must have a single root node"), nullptr;
     // The skeleton and motion are built and written level by level, as the

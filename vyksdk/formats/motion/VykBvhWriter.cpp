@@ -6,6 +6,7 @@
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykLentTransforms.h"
 #include "vyksdk/io/VykMotionFileSettings.h"
+#include "vyksdk/io/VykSceneOfCall.h"
 #include "vyksdk/formats/motion/VykBvhFile.h"
 #include "vyksdk/formats/motion/VykMotionExportScope.h"
 #include "vyksdk/formats/motion/VykMotionOptionPaths.h"
@@ -188,11 +189,11 @@ bool VykBvhWriter::Write(VykDocument* document)
             mStatus->SetCodeMessage(1, "%s", message);
         return false;
     };
-    if (!document)
-        return fail("Invalid document handle");
-    if (!document->GetClassId().Is(VykScene::ClassId))
-        return fail("Document not supported");
-    VykScene& scene = *static_cast<VykScene*>(document);
+    // The scene is prepared before the file is asked for.
+    VykScene* called = VykSceneOfCall(document, true, mStatus);
+    if (!called)
+        return false;
+    VykScene& scene = *called;
     const VykVector4 scale(1.0, 1.0, 1.0, 1.0);
     PreprocessScene(scene);
     if (!mFile)

@@ -10,6 +10,7 @@
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykLentTransforms.h"
 #include "vyksdk/io/VykMotionFileSettings.h"
+#include "vyksdk/io/VykSceneOfCall.h"
 #include "vyksdk/formats/motion/VykHtrFile.h"
 #include "vyksdk/formats/motion/VykMotionExportScope.h"
 #include "vyksdk/formats/motion/VykMotionOptionPaths.h"
@@ -181,13 +182,10 @@ void VykHtrWriter::SampleFrame(VykNode* node, VykAnimLayer* layer, const VykTime
 bool VykHtrWriter::Write(VykDocument* document)
 {
     using namespace vyk_htr_writer_detail;
-    if (!document)
-        return Fail("Invalid document handle");
-    if (!document->GetClassId().Is(VykScene::ClassId))
-        return Fail("Document not supported");
-    if (!mFile)
-        return VykFailWithoutFile(mStatus);
-    VykScene& scene = *static_cast<VykScene*>(document);
+    VykScene* called = VykSceneOfCall(document, mFile != nullptr, mStatus);
+    if (!called)
+        return false;
+    VykScene& scene = *called;
     mRoot = FindRootNode(scene);
     if (!mRoot)
         mRoot = VykMotionSkeletonRoot(scene);

@@ -7,6 +7,7 @@
 #include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykMotionFileSettings.h"
+#include "vyksdk/io/VykSceneOfCall.h"
 #include "vyksdk/io/VykWorkProgress.h"
 #include "vyksdk/formats/motion/VykMarkerFile.h"
 #include "vyksdk/formats/motion/VykMarkerOptionPaths.h"
@@ -95,11 +96,11 @@ void VykMotionWriter::SampleMarkerPositions(VykAnimLayer* layer, VykTime time, b
 
 bool VykMotionWriter::Write(VykDocument* document)
 {
-    if (!document)
-        return Fail("Invalid document handle");
-    if (!document->GetClassId().Is(VykScene::ClassId))
-        return Fail("Document not supported");
-    VykScene& scene = *static_cast<VykScene*>(document);
+    // The scene is prepared before the file is asked for.
+    VykScene* called = VykSceneOfCall(document, true, mStatus);
+    if (!called)
+        return false;
+    VykScene& scene = *called;
     if (!PreprocessScene(scene))
         return false;
     if (!mMarkerFile)

@@ -1,4 +1,5 @@
 #include "vyksdk/formats/obj/VykObjReader.h"
+#include "vyksdk/formats/obj/VykObjOptionPaths.h"
 
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykFormatRegistry.h"
@@ -100,7 +101,7 @@ bool VykObjReader::Read(VykDocument* document)
 
 bool VykObjReader::ReadScene()
 {
-    mReferenceNode = mSettings ? mSettings->GetBool("Import|AdvOptGrp|FileFormat|Obj|ReferenceNode", true) : true;
+    mReferenceNode = mSettings ? mSettings->GetBool(kVykImportObjReferenceNode, true) : true;
 
     mGroupName = "default";
     mSmoothing = 0;

@@ -1,4 +1,5 @@
 #include "vyksdk/formats/obj/VykObjWriter.h"
+#include "vyksdk/formats/obj/VykObjOptionPaths.h"
 #include "vyksdk/scene/nodes/VykNodeTreeOrder.h"
 
 #include "vyksdk/conversion/VykMaterialConverter.h"
@@ -179,8 +180,8 @@ bool VykObjWriter::Write(VykDocument* document)
         return false;
     const VykWriterFiles::Scope scope(mFiles);
     PreprocessScene(*scene);
-    mTriangulate = mSettings ? mSettings->GetBool("Export|AdvOptGrp|FileFormat|Obj|Triangulate", true) : true;
-    mDeformation = mSettings ? mSettings->GetBool("Export|AdvOptGrp|FileFormat|Obj|Deformation", true) : true;
+    mTriangulate = mSettings ? mSettings->GetBool(kVykExportObjTriangulate, true) : true;
+    mDeformation = mSettings ? mSettings->GetBool(kVykExportObjDeformation, true) : true;
     const std::vector<VykNode*> nodes = VykNodesInTreeOrder(scene->GetRootNode());
     for (VykNode* node : nodes)
         PrepareNode(node);

@@ -3,6 +3,11 @@
 #include "vyksdk/kernel/VykClassRegistration.h"
 #include "vyksdk/kernel/VykManager.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
 namespace vyk_class_table_detail {
 
 // Calls visit(table, row) for the rows in registration order, until it
@@ -45,8 +50,39 @@ void VisitInOrder(std::span<const VykClassTable* const> tables, Visit visit)
 
 } // namespace vyk_class_table_detail
 
+bool VykClassTableCatalogue::CheckPlaces(std::string* fault) const
+{
+    const int total = GetCount();
+    std::vector<const char*> taken(static_cast<size_t>(total) + 1, nullptr);
+    for (const VykClassTable* table : mTables) {
+        for (const VykClassRow& row : table->rows) {
+            if (row.position == 0)
+                continue;
+            std::string found;
+            if (row.position < 0 || row.position > total)
+                found = std::string(row.name) + " names place " + std::to_string(row.position) + " outside 1.." +
+                        std::to_string(total);
+            else if (taken[static_cast<size_t>(row.position)])
+                found = std::string(row.name) + " names place " + std::to_string(row.position) + ", which " +
+                        taken[static_cast<size_t>(row.position)] + " names too";
+            if (!found.empty()) {
+                if (fault)
+                    *fault = std::move(found);
+                return false;
+            }
+            taken[static_cast<size_t>(row.position)] = row.name;
+        }
+    }
+    return true;
+}
+
 void VykClassTableCatalogue::Register(VykManager& manager) const
 {
+    std::string fault;
+    if (!CheckPlaces(&fault)) {
+        std::fprintf(stderr, "VykClassTableCatalogue: %s\n", fault.c_str());
+        std::abort();
+    }
     vyk_class_table_detail::VisitInOrder(mTables, [&](const VykClassTable& table, const VykClassRow& row) {
         // A class registered already (by an earlier manager) keeps its
         // record and what was installed with it; this manager only gets its

@@ -8,6 +8,7 @@
 #include "vyksdk/kernel/VykClassId.h"
 
 #include <span>
+#include <string>
 #include <type_traits>
 
 struct VykClassRow
@@ -66,12 +67,19 @@ public:
     constexpr explicit VykClassTableCatalogue(std::span<const VykClassTable* const> tables) : mTables(tables) {}
 
     // Registers every class not registered yet into the process-wide
-    // registry, and enters each into the manager's file-type map.
+    // registry, and enters each into the manager's file-type map. Stops the
+    // process, with the fault on standard error, when CheckPlaces fails: the
+    // tables are constants, so a mistyped place is a fault of the program.
     void Register(VykManager& manager) const override;
     // Undoes the tables' installations, removes every class from the registry
     // and the manager's file-type map, frees the records and makes the
     // tables' identifiers null again.
     void Unregister(VykManager& manager) const override;
+
+    // Whether each place a row names lies within 1..GetCount() and no other
+    // row names it; otherwise false, with the first row at fault described
+    // in fault when given.
+    bool CheckPlaces(std::string* fault = nullptr) const;
 
     int GetCount() const;
     // The row at a place of the registration order (from 0); null outside

@@ -13,7 +13,7 @@
 #include "vyksdk/scene/document/VykGlobalCameraSettings.h"
 
 #include "tests/formats/vyk/v5/VykNative5TestSupport.h"
-#include "tests/iocore/field/VykBinaryFileDecoder.h"
+#include "tests/support/VykBinaryFileDecoder.h"
 
 #include <fstream>
 #include <iterator>

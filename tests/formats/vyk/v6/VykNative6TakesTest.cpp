@@ -17,7 +17,7 @@
 #include "vyksdk/scene/document/VykTimeWarpSet.h"
 
 #include "tests/formats/vyk/v7/VykNativeVyk7TestSupport.h"
-#include "tests/iocore/field/VykBinaryFileDecoder.h"
+#include "tests/support/VykBinaryFileDecoder.h"
 #include "tests/scene/animation/RandomKeyCurve.h"
 
 #include <cmath>

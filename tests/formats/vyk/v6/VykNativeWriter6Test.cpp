@@ -27,7 +27,7 @@
 #include "vyksdk/kernel/VykCriteria.h"
 
 #include "tests/formats/vyk/v7/VykNativeVyk7TestSupport.h"
-#include "tests/iocore/field/VykBinaryFileDecoder.h"
+#include "tests/support/VykBinaryFileDecoder.h"
 
 #include <filesystem>
 #include <fstream>

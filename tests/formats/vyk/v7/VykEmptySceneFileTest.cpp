@@ -7,7 +7,7 @@
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykManager.h"
 
-#include "tests/iocore/field/VykBinaryFileDecoder.h"
+#include "tests/support/VykBinaryFileDecoder.h"
 #include "tests/support/VykTestTempFolder.h"
 
 #include <gtest/gtest.h>

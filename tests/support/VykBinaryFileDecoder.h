@@ -4,7 +4,7 @@
 // written in memory through the field IO.
 #pragma once
 
-#include "vyksdk/io/VykFileWriter.h"
+#include "vyksdk/iocore/base/VykWriterOrigin.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/iocore/field/VykFieldIOConstants.h"
 #include "vyksdk/foundation/VykAlloc.h"
@@ -135,7 +135,7 @@ inline Bytes TakeBlock(void* block, int64_t size)
 
 // A binary file written in memory: each entry of `contents` is one section
 // holding the field "Text" with that string.
-inline Bytes WriteSections(int32_t version, const std::vector<std::string>& contents, VykFileWriter* writer = nullptr)
+inline Bytes WriteSections(int32_t version, const std::vector<std::string>& contents, VykWriterOrigin* writer = nullptr)
 {
     VykStatus status;
     VykFieldIO io(version >= 7500, &status);
