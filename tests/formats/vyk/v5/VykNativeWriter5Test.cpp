@@ -13,6 +13,7 @@
 #include "vyksdk/scene/document/VykGlobalCameraSettings.h"
 
 #include "tests/formats/vyk/v5/VykNative5TestSupport.h"
+#include "tests/formats/vyk/common/VykWrittenFileLevels.h"
 #include "tests/support/VykBinaryFileDecoder.h"
 
 #include <fstream>
@@ -23,19 +24,8 @@ namespace vyk5_writer_test {
 
 using vyk5_test::Native5;
 
-vyk_binary_file_decoder::Bytes BytesOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return vyk_binary_file_decoder::Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> NamesOf(const vyk_binary_file_decoder::Level& level)
-{
-    std::vector<std::string> names;
-    for (const auto& record : level.records)
-        names.push_back(record.name);
-    return names;
-}
+using vyk_written_file::BytesOf;
+using vyk_written_file::NamesOf;
 
 TEST_F(Native5, ABinaryFileCarriesTheVersion5FrameSectionsAndSummary)
 {

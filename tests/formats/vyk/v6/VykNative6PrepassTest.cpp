@@ -24,6 +24,7 @@
 #include "vyksdk/scene/nodes/VykNull.h"
 #include "vyksdk/kernel/VykCriteria.h"
 
+#include "tests/formats/vyk/common/VykWriterTestScene.h"
 #include "tests/formats/vyk/v7/VykNativeVyk7TestSupport.h"
 
 #include <fstream>
@@ -117,14 +118,7 @@ protected:
         hotSpot.ModifyFlag(eVykPropertyUserDefined, true);
         hotSpot.Set(5.0, false);
 
-        VykMesh* mesh = VykMesh::Create(scene, "");
-        mesh->InitControlPoints(3);
-        for (int i = 0; i < 3; ++i)
-            mesh->SetControlPointAt(VykVector4(i, i == 2 ? 1 : 0, 0, 0), i);
-        mesh->BeginPolygon();
-        for (int corner : {0, 1, 2})
-            mesh->AddPolygon(corner);
-        mesh->EndPolygon();
+        VykMesh* mesh = vyk_writer_test::MakeTriangle(scene, "");
         VykNode* body = AddNode(scene, "Body", mesh);
         VykSurfacePhong* skin = VykSurfacePhong::Create(scene, "skinMaterial");
         VykFileTexture* wood = VykFileTexture::Create(scene, "wood");
@@ -138,14 +132,7 @@ protected:
         for (int i = 0; i < 3; ++i)
             uvs->GetDirectArray().Add(VykVector2(i, 0));
         mesh->AddDeformer(VykSkin::Create(scene, ""));
-        VykBlendShape* blend = VykBlendShape::Create(scene, "");
-        mesh->AddDeformer(blend);
-        VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(scene, "smile");
-        blend->AddBlendShapeChannel(channel);
-        VykShape* shape = VykShape::Create(scene, "smileShape");
-        shape->InitControlPoints(3);
-        channel->AddTargetShape(shape, 100.0);
-        channel->DeformPercent.Set(30.0, false);
+        vyk_writer_test::AddSmile(scene, mesh, "", false);
         VykProperty::CreateOnObject(body, VykGetStandardDataType(VykStandardDataType::UShort), "Count16", "")
             .ModifyFlag(eVykPropertyUserDefined, true);
         VykProperty::CreateOnObject(body, VykGetStandardDataType(VykStandardDataType::Compound), "Group", "")

@@ -19,7 +19,7 @@
 #include "vyksdk/scene/document/VykSelectionNode.h"
 #include "vyksdk/scene/document/VykSelectionSet.h"
 
-#include "tests/formats/vyk/common/VykBindingTestEntries.h"
+#include "tests/formats/vyk/common/VykShadingTestObjects.h"
 #include "tests/formats/vyk/v6/VykNativeReader6CraftedFile.h"
 #include "tests/formats/vyk/v7/VykNativeVyk7TestSupport.h"
 
@@ -87,16 +87,7 @@ protected:
         VykNode* node = VykNode::Create(scene, "A");
         scene->GetRootNode()->AddChild(node);
 
-        VykSurfacePhong* phong = VykSurfacePhong::Create(scene, "phong");
-        phong->DiffuseColor.Set(VykDouble3(0.2, 0.4, 0.6));
-        phong->DiffuseFactor.Set(0.5);
-        phong->SpecularColor.Set(VykDouble3(1.0, 0.5, 0.25));
-        phong->ShininessExponent.Set(12.0);
-        phong->ReflectionColor.Set(VykDouble3(0.5, 0.5, 0.5));
-        phong->ReflectionFactor.Set(0.5);
-        phong->TransparentColor.Set(VykDouble3(0.5, 0.5, 0.5));
-        phong->TransparencyFactor.Set(0.5);
-        phong->MultiLayer.Set(true);
+        VykSurfacePhong* phong = vyk_shading_test::AddPhong(scene, VykDouble3(0.5, 0.5, 0.5));
         node->AddMaterial(phong);
         VykSurfaceLambert* lambert = VykSurfaceLambert::Create(scene, "lambert");
         lambert->EmissiveColor.Set(VykDouble3(0.1, 0.2, 0.3));
@@ -117,24 +108,15 @@ protected:
         texture->SetCropping(1, 3, 2, 4);
         phong->DiffuseColor.ConnectSrcObject(texture);
 
-        VykLayeredTexture* layered = VykLayeredTexture::Create(scene, "layered");
-        const int modes[] = {0, 7, 45};
-        const double alphas[] = {0.25, 0.5, 1.0};
-        for (int i = 0; i < 3; ++i) {
-            const std::string name = "input" + std::to_string(i);
-            layered->GetRootProperty().ConnectSrcObject(VykFileTexture::Create(scene, name.c_str()));
-            layered->SetTextureBlendMode(i, modes[i]);
-            layered->SetTextureAlpha(i, alphas[i]);
-        }
+        vyk_shading_test::AddLayeredTexture(scene, {0, 7, 45});
 
         VykImplementation* implementation = VykImplementation::Create(scene, "implementation");
         implementation->ShaderLanguage.Set("GLSL");
-        VykBindingTable* table = VykBindingTable::Create(scene, "table");
+        VykBindingTable* table = vyk_shading_test::AddTableAndOperator(scene, implementation);
         for (const char* file : {"shaders/one.glsl", "shaders/two.glsl"})
             WriteText(PathOf(file), std::string("source of ") + file);
         table->DescAbsoluteURL.Set(VykString((PathOf("shaders/one.glsl") + "|" + PathOf("shaders/two.glsl")).c_str()));
         table->DescRelativeURL.Set(VykString("shaders/one.glsl|shaders/two.glsl"));
-        vyk_binding_test::AddBindingEntries(scene, implementation, table);
 
         WriteText(PathOf("cache.mc"), "cache");
         VykCache* cache = VykCache::Create(scene, "cache");
@@ -230,13 +212,7 @@ TEST_F(Native6Shading, EveryKindSurvivesEveryFileType)
             const auto* expected =
                 static_cast<VykBindingTableBase*>(FindSource(scene, name, VykBindingTableBase::ClassId));
             const auto* actual = Read<VykBindingTableBase>(read, name);
-            ASSERT_EQ(actual->GetEntryCount(), expected->GetEntryCount()) << name;
-            for (size_t i = 0; i < expected->GetEntryCount(); ++i) {
-                EXPECT_STREQ(actual->GetEntry(i).GetSource(), expected->GetEntry(i).GetSource());
-                EXPECT_STREQ(actual->GetEntry(i).GetDestination(), expected->GetEntry(i).GetDestination());
-                EXPECT_STREQ(actual->GetEntry(i).GetEntryType(true), expected->GetEntry(i).GetEntryType(true));
-                EXPECT_STREQ(actual->GetEntry(i).GetEntryType(false), expected->GetEntry(i).GetEntryType(false));
-            }
+            vyk_shading_test::ExpectSameEntries(expected, actual, name);
         }
         EXPECT_TRUE(FindSource(read, "implementation")
                         ->GetRootProperty()

@@ -27,6 +27,7 @@
 #include "vyksdk/kernel/VykCriteria.h"
 
 #include "tests/formats/vyk/v7/VykNativeVyk7TestSupport.h"
+#include "tests/formats/vyk/common/VykWrittenFileLevels.h"
 #include "tests/support/VykBinaryFileDecoder.h"
 
 #include <filesystem>
@@ -44,19 +45,8 @@ constexpr int kBinary6 = 3;
 constexpr int kAscii6 = 4;
 constexpr int kEncrypted6 = 5;
 
-vyk_binary_file_decoder::Bytes BytesOf(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return vyk_binary_file_decoder::Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> NamesOf(const vyk_binary_file_decoder::Level& level)
-{
-    std::vector<std::string> names;
-    for (const auto& record : level.records)
-        names.push_back(record.name);
-    return names;
-}
+using vyk_written_file::BytesOf;
+using vyk_written_file::NamesOf;
 
 // A file opened for reading its fields; the main section is current.
 struct ReadBack {

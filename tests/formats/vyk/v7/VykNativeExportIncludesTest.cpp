@@ -24,6 +24,7 @@
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/nodes/VykNull.h"
 
+#include "tests/formats/vyk/common/VykWriterTestScene.h"
 #include "tests/formats/vyk/v7/VykNativeVyk7TestSupport.h"
 
 #include <filesystem>
@@ -85,14 +86,7 @@ bool ServesOnly(VykObject* object, const std::set<VykObject*>& gone)
     return root.GetDstPropertyCount() > 0;
 }
 
-VykNode* AddNode(VykScene* scene, VykNode* parent, const char* name, VykNodeAttribute* attribute)
-{
-    VykNode* node = VykNode::Create(scene, name);
-    if (attribute)
-        node->SetNodeAttribute(attribute);
-    parent->AddChild(node);
-    return node;
-}
+using vyk_writer_test::AddNode;
 
 void Animate(const VykProperty& property, VykAnimLayer* layer, float from, float to)
 {
@@ -125,14 +119,7 @@ protected:
         VykNode* lampNode = AddNode(scene, root, "lampNode", light);
         AddNode(scene, lampNode, "lampChild", VykNull::Create(scene, "lampChildNull"));
 
-        VykMesh* mesh = VykMesh::Create(scene, "body");
-        mesh->InitControlPoints(3);
-        for (int i = 0; i < 3; ++i)
-            mesh->SetControlPointAt(VykVector4(i, i == 2 ? 1 : 0, 0, 0), i);
-        mesh->BeginPolygon();
-        for (int corner : {0, 1, 2})
-            mesh->AddPolygon(corner);
-        mesh->EndPolygon();
+        VykMesh* mesh = vyk_writer_test::MakeTriangle(scene, "body");
         VykNode* bodyNode = AddNode(scene, root, "bodyNode", mesh);
         VykNode* bone = AddNode(scene, root, "bone", VykNull::Create(scene, "boneNull"));
         VykSkin* skin = VykSkin::Create(scene, "skin");
@@ -141,16 +128,7 @@ protected:
         cluster->AddControlPointIndex(1, 0.5);
         skin->AddCluster(cluster);
         mesh->AddDeformer(skin);
-        VykBlendShape* blend = VykBlendShape::Create(scene, "blend");
-        mesh->AddDeformer(blend);
-        VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(scene, "smile");
-        blend->AddBlendShapeChannel(channel);
-        VykShape* shape = VykShape::Create(scene, "smileShape");
-        shape->InitControlPoints(3);
-        for (int i = 0; i < 3; ++i)
-            shape->SetControlPointAt(VykVector4(i, i == 2 ? 2 : 0, 0, 0), i);
-        channel->AddTargetShape(shape, 100.0);
-        channel->DeformPercent.Set(30.0, false);
+        vyk_writer_test::AddSmile(scene, mesh, "blend", true);
         VykPose* pose = VykPose::Create(scene, "bindPose");
         pose->SetIsBindPose(true);
         pose->Add(bodyNode, VykMatrix(), false, true);

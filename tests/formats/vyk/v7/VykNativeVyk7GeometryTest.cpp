@@ -1,6 +1,7 @@
 // VYK 7 node, node-attribute, geometry and layer records: a three-level
 // hierarchy with every attribute kind and geometry kind travels through the
 // three file types; crafted records show the strict and relaxed checks.
+#include "tests/formats/vyk/common/VykWriterTestScene.h"
 #include "tests/formats/vyk/v7/VykNativeVyk7CraftedFile.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
@@ -54,21 +55,14 @@ namespace vyk7_geometry_test {
 
 using vyk7_test::NativeVyk7;
 
+using vyk_writer_test::AddNode;
+
 class NativeVyk7Geometry : public NativeVyk7
 {
 protected:
     int mCount = 0;
     // Crafted files are ASCII unless a test asks for binary ones.
     bool mBinary = false;
-
-    VykNode* AddNode(VykScene* scene, VykNode* parent, const char* name, VykNodeAttribute* attribute)
-    {
-        VykNode* node = VykNode::Create(scene, name);
-        if (attribute)
-            node->SetNodeAttribute(attribute);
-        parent->AddChild(node);
-        return node;
-    }
 
     // A scene file whose "Objects" section holds the records written by
     // objects (each named in types) and whose connections put every listed

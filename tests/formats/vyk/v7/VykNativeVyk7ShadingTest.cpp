@@ -21,7 +21,7 @@
 #include "vyksdk/scene/document/VykDocumentInfo.h"
 #include "vyksdk/scene/materials/VykAudio.h"
 
-#include "tests/formats/vyk/common/VykBindingTestEntries.h"
+#include "tests/formats/vyk/common/VykShadingTestObjects.h"
 #include "tests/formats/vyk/v7/VykNativeVyk7CraftedFile.h"
 #include "tests/formats/vyk/v7/VykNativeVyk7TestSupport.h"
 
@@ -67,16 +67,7 @@ protected:
     VykScene* BuildShadingScene()
     {
         VykScene* scene = VykScene::Create(mManager, "shading");
-        VykSurfacePhong* phong = VykSurfacePhong::Create(scene, "phong");
-        phong->DiffuseColor.Set(VykDouble3(0.2, 0.4, 0.6));
-        phong->DiffuseFactor.Set(0.5);
-        phong->SpecularColor.Set(VykDouble3(1.0, 0.5, 0.25));
-        phong->ShininessExponent.Set(12.0);
-        phong->ReflectionColor.Set(VykDouble3(0.3, 0.6, 0.9));
-        phong->ReflectionFactor.Set(0.5);
-        phong->TransparentColor.Set(VykDouble3(0.5, 0.5, 0.5));
-        phong->TransparencyFactor.Set(0.5);
-        phong->MultiLayer.Set(true);
+        VykSurfacePhong* phong = vyk_shading_test::AddPhong(scene, VykDouble3(0.3, 0.6, 0.9));
         VykSurfaceLambert* lambert = VykSurfaceLambert::Create(scene, "lambert");
         lambert->EmissiveColor.Set(VykDouble3(0.1, 0.2, 0.3));
         VykSurfaceMaterial::Create(scene, "plain");
@@ -94,21 +85,12 @@ protected:
         // A texture naming a file without a clip of its own.
         VykFileTexture::Create(scene, "lone")->SetFileName(PathOf("media/lone.png").c_str());
 
-        VykLayeredTexture* layered = VykLayeredTexture::Create(scene, "layered");
-        const int modes[] = {1, 12, 30};
-        const double alphas[] = {0.25, 0.5, 1.0};
-        for (int i = 0; i < 3; ++i) {
-            const std::string name = "input" + std::to_string(i);
-            layered->GetRootProperty().ConnectSrcObject(VykFileTexture::Create(scene, name.c_str()));
-            layered->SetTextureBlendMode(i, modes[i]);
-            layered->SetTextureAlpha(i, alphas[i]);
-        }
+        vyk_shading_test::AddLayeredTexture(scene, {1, 12, 30});
         VykProceduralTexture::Create(scene, "procedural");
 
         VykImplementation* implementation = VykImplementation::Create(scene, "implementation");
         implementation->ShaderLanguage.Set("GLSL");
-        VykBindingTable* table = VykBindingTable::Create(scene, "table");
-        vyk_binding_test::AddBindingEntries(scene, implementation, table);
+        vyk_shading_test::AddTableAndOperator(scene, implementation);
         return scene;
     }
 };
@@ -197,13 +179,7 @@ TEST_F(NativeVyk7Shading, ShadingObjectsSurviveEveryFileType)
         for (const char* name : {"table", "operator"}) {
             const VykBindingTableBase* expected = static_cast<VykBindingTableBase*>(FindShadingObject(scene, name));
             const VykBindingTableBase* actual = Read<VykBindingTableBase>(read, name);
-            ASSERT_EQ(actual->GetEntryCount(), expected->GetEntryCount()) << name;
-            for (size_t i = 0; i < expected->GetEntryCount(); ++i) {
-                EXPECT_STREQ(actual->GetEntry(i).GetSource(), expected->GetEntry(i).GetSource());
-                EXPECT_STREQ(actual->GetEntry(i).GetDestination(), expected->GetEntry(i).GetDestination());
-                EXPECT_STREQ(actual->GetEntry(i).GetEntryType(true), expected->GetEntry(i).GetEntryType(true));
-                EXPECT_STREQ(actual->GetEntry(i).GetEntryType(false), expected->GetEntry(i).GetEntryType(false));
-            }
+            vyk_shading_test::ExpectSameEntries(expected, actual, name);
         }
         EXPECT_TRUE(FindShadingObject(read, "implementation")
                         ->GetRootProperty()

@@ -17,6 +17,7 @@
 #include "vyksdk/kernel/VykCriteria.h"
 #include "vyksdk/scene/materials/VykAudio.h"
 
+#include "tests/formats/vyk/common/VykWriterTestScene.h"
 #include "tests/formats/vyk/v7/VykNativeVyk7TestSupport.h"
 
 #include <map>
@@ -110,25 +111,9 @@ protected:
         VykMesh* plain = VykMesh::Create(scene, "plainMesh");
         plain->InitControlPoints(1);
         AddVersionNode(scene, "plainNode", plain);
-        VykMesh* mesh = VykMesh::Create(scene, "mesh");
-        mesh->InitControlPoints(3);
-        for (int i = 0; i < 3; ++i)
-            mesh->SetControlPointAt(VykVector4(i, i == 2 ? 1 : 0, 0, 0), i);
-        mesh->BeginPolygon();
-        for (int corner : {0, 1, 2})
-            mesh->AddPolygon(corner);
-        mesh->EndPolygon();
+        VykMesh* mesh = vyk_writer_test::MakeTriangle(scene, "mesh");
         AddVersionNode(scene, "meshNode", mesh);
-        VykBlendShape* blend = VykBlendShape::Create(scene, "blend");
-        mesh->AddDeformer(blend);
-        VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(scene, "smile");
-        blend->AddBlendShapeChannel(channel);
-        VykShape* shape = VykShape::Create(scene, "smileShape");
-        shape->InitControlPoints(3);
-        for (int i = 0; i < 3; ++i)
-            shape->SetControlPointAt(VykVector4(i, i == 2 ? 2 : 0, 0, 0), i);
-        channel->AddTargetShape(shape, 100.0);
-        channel->DeformPercent.Set(30.0, false);
+        vyk_writer_test::AddSmile(scene, mesh, "blend", true);
 
         VykAudioLayer* audioLayer = VykAudioLayer::Create(scene, "audioLayer");
         stack->AddMember(audioLayer);

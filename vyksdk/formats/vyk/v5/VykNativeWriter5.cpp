@@ -3,6 +3,7 @@
 #include "vyksdk/io/VykNativeFileOpen.h"
 #include "vyksdk/formats/vyk/common/VykNative5ShadingLayout.h"
 #include "vyksdk/formats/vyk/common/VykNativePassword.h"
+#include "vyksdk/formats/vyk/common/VykSceneDocumentCheck.h"
 
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/io/VykExporter.h"
@@ -39,7 +40,7 @@ VykNativeWriter5::VykNativeWriter5(VykManager* manager, VykExporter* exporter, i
     mRecords->settings = settings;
     // The shared record writers (scene information, thumbnails) take the
     // older layouts' forms.
-    mRecords->layout6.on = true;
+    mRecords->layout.UseVersion6();
     mRecords->fileType = 1;
 }
 
@@ -116,27 +117,10 @@ bool VykNativeWriter5::IsLeftOut(const VykObject* object) const
     return object && mRecords->leftOut.count(object) > 0;
 }
 
-bool VykNativeWriter5::CheckStepStatus()
-{
-    if (mStatus && mStatus->GetCode() != 0) {
-        mStatus->SetCodeMessage(VykStatus::UnknownError, "Out of disk space");
-        return false;
-    }
-    return true;
-}
-
 bool VykNativeWriter5::Write(VykDocument* document)
 {
-    if (!document) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
+    if (!VykAcceptSceneDocument(document, mStatus))
         return false;
-    }
-    if (!document->GetClassId().Is(VykScene::ClassId)) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "Document not supported");
-        return false;
-    }
     if (VykRefuseMissingPassword(mManager, mStatus, mRecords->settings, mRecords->fileType, mRecords->fieldIO))
         return mFile.Written(false);
     VykPlatformCLocaleScope cLocale;
@@ -155,13 +139,8 @@ bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     auto* scene = static_cast<VykScene*>(document);
     VykNativeWriter7Impl& records = *mRecords;
     VykFieldIO* own = records.fieldIO;
-    if (fieldIO) {
-        records.fieldIO = fieldIO;
-    } else if (!own) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not created");
+    if (!records.AdoptFieldIO(fieldIO))
         return false;
-    }
     records.scene = scene;
     records.document = document;
     // Textures on materials are written from texture layers; the scene is
@@ -180,36 +159,36 @@ bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     // Stage 1.
     if (records.GetBoolOption("Export|AdvOptGrp|Vyk|Texture", true)) {
         mediaCount = WriteMedia(scene, records.GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false));
-        ok = CheckStepStatus();
+        ok = mRecords->CheckStatus();
     }
     if (ok && scene->GetMemberCount(VykCriteria::ObjectType(VykCamera::ClassId)) > 0) {
         WriteSwitcher(scene);
-        ok = CheckStepStatus();
+        ok = mRecords->CheckStatus();
     }
     if (ok) {
         if (VykNode* root = scene->GetRootNode())
             WriteHierarchy(root);
-        ok = CheckStepStatus();
+        ok = mRecords->CheckStatus();
     }
     if (ok) {
         const VykString password = VykNativeFilePassword(records.settings, records.fileType);
         if (!password.IsEmpty())
             io.WritePassword(password.Buffer());
-        ok = CheckStepStatus();
+        ok = mRecords->CheckStatus();
     }
     if (ok && records.GetBoolOption("Export|AdvOptGrp|Vyk|Animation", true)) {
         WriteTakes(scene);
-        ok = CheckStepStatus();
+        ok = mRecords->CheckStatus();
     }
     // Stage 2.
     if (ok && records.GetBoolOption("Export|AdvOptGrp|Vyk|Gobo", true)) {
         WriteGobos(scene);
-        ok = CheckStepStatus();
+        ok = mRecords->CheckStatus();
     }
     const bool characters = records.GetBoolOption("Export|AdvOptGrp|Vyk|Character", true);
     if (ok && characters) {
         VykWriteCharacterRecords5(io, *scene);
-        ok = CheckStepStatus();
+        ok = mRecords->CheckStatus();
     }
     VykDocumentInfo* info = scene->GetDocumentInfo();
     const bool characterPoses = characters && scene->GetCharacterPoseCount() > 0;
@@ -224,15 +203,15 @@ bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         if (info)
             records.WriteSceneInfo(info, true);
         io.EndWriteBlockAndField();
-        ok = CheckStepStatus();
+        ok = mRecords->CheckStatus();
     }
     if (ok && characters && scene->GetCharacterCount() > 0) {
         WriteCharacterConstraints(scene);
-        ok = CheckStepStatus();
+        ok = mRecords->CheckStatus();
     }
     if (ok && records.GetBoolOption("Export|AdvOptGrp|Vyk|Global_Settings", true)) {
         WriteGlobalSettings(scene);
-        ok = CheckStepStatus();
+        ok = mRecords->CheckStatus();
     }
 
     if (fieldIO) {

@@ -78,8 +78,6 @@ public:
 
 private:
     bool PrepareFieldIO();
-    // Turns an error left by a step into code 1 "Out of disk space".
-    bool CheckStepStatus();
 
     void WriteSwitcher(VykScene* scene);
     void WriteHierarchy(VykNode* node);
@@ -87,6 +85,9 @@ private:
     void WriteGlobalSettings(VykScene* scene);
 
     // ---- Model records
+    // "Version", the layer and take flags, visibility, shading, culling and
+    // limits: what a model and a producer camera's record begin with.
+    void WriteModelHead(VykNode* node);
     void WriteModelBody(VykNode* node);
     void WriteHiddenAndShading(VykNode* node);
     void WriteCulling(VykNode* node);

@@ -4,6 +4,7 @@
 // materials, textures, UVs and colours; each further texture layer of the
 // diffuse channel becomes a "GeometryLayer" record.
 #include "vyksdk/formats/vyk/v5/VykNativeWriter5.h"
+#include "vyksdk/formats/vyk/common/VykSharedWriteFields.h"
 
 #include "vyksdk/formats/vyk/v5/VykNative5FieldValues.h"
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
@@ -531,18 +532,7 @@ bool VykNativeWriter5::WritePatch(VykPatch* patch)
     VykFieldIO& io = *mRecords->fieldIO;
     io.WriteStringField("Type", "Patch");
     WriteGeometryCommon(patch);
-    io.WriteIntField("PatchVersion", 100);
-    const auto pair = [&](const char* field, int a, int b) {
-        io.BeginWriteField(field);
-        io.WriteInt(a);
-        io.WriteInt(b);
-        io.EndWriteField();
-    };
-    io.BeginWriteField("SurfaceDisplay");
-    io.WriteInt(patch->GetSurfaceMode());
-    io.WriteInt(patch->GetUStep());
-    io.WriteInt(patch->GetVStep());
-    io.EndWriteField();
+    VykWritePatchDisplayFields(io, *patch);
     // A type outside the five known is written as linear, the reader's
     // answer for a word it does not know: the field keeps its two values.
     static const char* const kTypes[] = {"Bezier", "BezierQuadric", "Cardinal", "BSpline", "Linear"};
@@ -550,11 +540,7 @@ bool VykNativeWriter5::WritePatch(VykPatch* patch)
     for (int type : {static_cast<int>(patch->GetPatchUType()), static_cast<int>(patch->GetPatchVType())})
         io.WriteString(type >= 0 && type <= 4 ? kTypes[type] : "Linear");
     io.EndWriteField();
-    pair("Dimensions", patch->GetUCount(), patch->GetVCount());
-    pair("Step", patch->GetUStep(), patch->GetVStep());
-    pair("Closed", patch->GetUClosed(), patch->GetVClosed());
-    pair("UCapped", patch->GetUCappedBottom(), patch->GetUCappedTop());
-    pair("VCapped", patch->GetVCappedBottom(), patch->GetVCappedTop());
+    VykWritePatchExtentFields(io, *patch);
     vyk_native_writer5_geometry_detail::WritePoints(io, "Points", patch, false);
     VykNode* node = vyk_native_writer5_geometry_detail::FirstNode(patch);
     io.WriteIntField("Materials", node ? node->GetMaterialCount() : 0);

@@ -3,6 +3,7 @@
 // cluster's matrices) and a blend-shape target's "Shape" (the changed
 // control points and their normal offsets against the base geometry).
 #include "vyksdk/formats/vyk/v5/VykNativeWriter5.h"
+#include "vyksdk/formats/vyk/common/VykSharedWriteFields.h"
 
 #include "vyksdk/formats/vyk/v5/VykNative5FieldValues.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
@@ -59,14 +60,7 @@ bool VykNativeWriter5::WriteLink(VykCluster* cluster)
     io.BeginWriteField("Link");
     io.WriteString(link->GetName());
     io.BeginWriteBlock();
-    if (cluster->GetLinkMode() == 1)
-        io.WriteStringField("Mode", "Additive");
-    else if (cluster->GetLinkMode() == 2)
-        io.WriteStringField("Mode", "Total1");
-    io.BeginWriteField("UserData");
-    io.WriteString(cluster->GetUserDataID());
-    io.WriteString(cluster->GetUserData());
-    io.EndWriteField();
+    VykWriteClusterModeFields(io, *cluster);
     const int count = cluster->GetControlPointIndicesCount();
     const size_t stored = count > 0 ? static_cast<size_t>(count) : 0;
     VykWriteIntValues(io, "Indexes", cluster->GetControlPointIndices(), stored);

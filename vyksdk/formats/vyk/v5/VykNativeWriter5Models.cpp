@@ -213,6 +213,22 @@ NodeLimits CollectLimits(VykNode* node)
     return limits;
 }
 
+// Each user property of the node with the name its records carry (without
+// the data-type suffix), in the order of the node's property tree.
+std::vector<std::pair<VykProperty, VykString>> UserPropertiesOf(VykNode* node)
+{
+    std::vector<std::pair<VykProperty, VykString>> properties;
+    const VykProperty root = node->GetRootProperty();
+    for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p)) {
+        if (!p.GetFlag(eVykPropertyUserDefined))
+            continue;
+        VykString name = p.GetNameString();
+        VykStripDataTypeSuffix(name);
+        properties.emplace_back(p, std::move(name));
+    }
+    return properties;
+}
+
 } // namespace vyk_native_writer5_models_detail
 
 bool VykHasAnimatedPropertyOfType(VykObject* object, const char* typeName)
@@ -248,7 +264,7 @@ void VykStripDataTypeSuffix(VykString& name)
     }
 }
 
-void VykNativeWriter5::WriteModelBody(VykNode* node)
+void VykNativeWriter5::WriteModelHead(VykNode* node)
 {
     VykFieldIO& io = *mRecords->fieldIO;
     io.WriteIntField("Version", 194);
@@ -257,6 +273,12 @@ void VykNativeWriter5::WriteModelBody(VykNode* node)
     WriteHiddenAndShading(node);
     WriteCulling(node);
     WriteLimits(node);
+}
+
+void VykNativeWriter5::WriteModelBody(VykNode* node)
+{
+    VykFieldIO& io = *mRecords->fieldIO;
+    WriteModelHead(node);
     if (io.IsOldLayout()) {
         vyk_native_writer5_models_detail::WritePivots(io, node);
         // The record has no field of its own for the inherit type: it
@@ -411,12 +433,7 @@ void VykNativeWriter5::WriteAnimatedProperties(VykNode* node)
     std::vector<VykString> internal;
     for (const auto& entry : entries)
         internal.emplace_back(entry.first);
-    const VykProperty root = node->GetRootProperty();
-    for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p)) {
-        if (!p.GetFlag(eVykPropertyUserDefined))
-            continue;
-        VykString name = p.GetNameString();
-        VykStripDataTypeSuffix(name);
+    for (const auto& [property, name] : vyk_native_writer5_models_detail::UserPropertiesOf(node)) {
         internal.push_back(name);
         entries.emplace_back(nullptr, name);
     }
@@ -434,12 +451,7 @@ void VykNativeWriter5::WriteAnimatedProperties(VykNode* node)
 void VykNativeWriter5::WriteUserProperties(VykNode* node)
 {
     VykFieldIO& io = *mRecords->fieldIO;
-    const VykProperty root = node->GetRootProperty();
-    for (VykProperty p = root.GetFirstDescendent(); p.IsValid(); p = root.GetNextDescendent(p)) {
-        if (!p.GetFlag(eVykPropertyUserDefined))
-            continue;
-        VykString name = p.GetNameString();
-        VykStripDataTypeSuffix(name);
+    for (auto& [p, name] : vyk_native_writer5_models_detail::UserPropertiesOf(node)) {
         io.BeginWriteField("UserProperty");
         io.BeginWriteBlock();
         io.WriteStringField("Name", name.Buffer());

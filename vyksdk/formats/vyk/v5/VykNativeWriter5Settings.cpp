@@ -3,7 +3,8 @@
 // time markers.
 #include "vyksdk/formats/vyk/v5/VykNativeWriter5.h"
 
-#include "vyksdk/formats/vyk/common/VykFrameRateText.h"
+#include "vyksdk/formats/vyk/common/VykProducerCameras.h"
+#include "vyksdk/formats/vyk/common/VykSharedWriteFields.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykTime.h"
@@ -49,12 +50,7 @@ void VykNativeWriter5::WriteProducerCamera(const char* name, VykCamera* camera)
     io.WriteString(name);
     io.BeginWriteBlock();
     if (node) {
-        io.WriteIntField("Version", 194);
-        io.WriteIntField("MultiLayer", 0);
-        io.WriteIntField("MultiTake", 0);
-        WriteHiddenAndShading(node);
-        WriteCulling(node);
-        WriteLimits(node);
+        WriteModelHead(node);
         WriteAnimatedProperties(node);
         if (!io.IsOldLayout())
             WritePropertiesBlock(node);
@@ -84,34 +80,14 @@ void VykNativeWriter5::WriteRendererAndSettings(VykScene* scene)
 
     io.BeginWriteField("Settings");
     io.BeginWriteBlock();
-    const std::pair<const char*, VykCamera*> producers[] = {
-        {"Producer Perspective", cameras.GetCameraProducerPerspective()},
-        {"Producer Top", cameras.GetCameraProducerTop()},
-        {"Producer Front", cameras.GetCameraProducerFront()},
-        {"Producer Right", cameras.GetCameraProducerRight()},
-        {"Producer Left", cameras.GetCameraProducerLeft()},
-        {"Producer Back", cameras.GetCameraProducerBack()},
-        {"Producer Bottom", cameras.GetCameraProducerBottom()}};
-    for (const auto& [name, camera] : producers) {
+    for (const auto& [name, camera] : VykProducerCameras(cameras)) {
         if (camera)
             WriteProducerCamera(name, camera);
     }
     if (global) {
         const auto mode = static_cast<VykTimeMode>(global->GetTimeMode());
         io.WriteIntField("TimeMode", VykGetTimeModeLegacyIndex(mode));
-        io.WriteStringField("FrameRate", VykFrameRateTextOf(*global).Buffer());
-        io.WriteIntField("TimeFormat", global->GetTimeProtocol());
-        io.WriteIntField("SnapOnFrames", global->GetSnapOnFrameMode());
-        io.WriteIntField("ReferenceTimeIndex", global->GetCurrentTimeMarker());
-        for (int i = 0; i < global->GetTimeMarkerCount(); ++i) {
-            const VykTimeMarker marker = global->GetTimeMarker(i);
-            io.BeginWriteField("TimeMarker");
-            io.WriteString(marker.mName.Buffer());
-            io.BeginWriteBlock();
-            io.WriteTimeField("Time", marker.mTime);
-            io.WriteIntField("Loop", marker.mLoop ? 1 : 0);
-            io.EndWriteBlockAndField();
-        }
+        VykWriteTimeSettingFields(io, *global);
     }
     io.EndWriteBlockAndField();
 }

@@ -3,6 +3,7 @@
 #include "vyksdk/scene/animation/bridge/VykObjectAnimated.h"
 #include "vyksdk/formats/vyk/v5/VykNative5ShadingRecords.h"
 #include "vyksdk/formats/vyk/v5/VykNativeWriter5.h"
+#include "vyksdk/formats/vyk/common/VykSharedWriteFields.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/scene/materials/VykFileTexture.h"
@@ -161,12 +162,7 @@ void VykWriteNative5Texture(VykFieldIO& io, VykTexture* texture)
     WriteTriple(io, "Rotation", rotationValues);
     io.WriteDoubleField("TextureAlpha", texture->GetDefaultAlpha());
     io.WriteStringField("Texture_Alpha_Source", WordOf(kAlphaSources, 3, texture->GetAlphaSource(), 0));
-    io.BeginWriteField("Cropping");
-    io.WriteInt(texture->GetCroppingLeft());
-    io.WriteInt(texture->GetCroppingRight());
-    io.WriteInt(texture->GetCroppingTop());
-    io.WriteInt(texture->GetCroppingBottom());
-    io.EndWriteField();
+    VykWriteCroppingField(io, *texture);
     io.WriteStringField("Texture_Mapping_Type", WordOf(kMappings, 8, texture->GetMappingType(), 6));
     io.WriteStringField("Texture_Planar_Mapping_Normal", WordOf(kNormals, 3, texture->GetPlanarMappingNormal(), 0));
     io.WriteIntField("SwapUV", texture->GetSwapUV() ? 1 : 0);

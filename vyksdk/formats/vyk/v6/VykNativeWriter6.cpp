@@ -45,7 +45,7 @@ VykNativeWriter6::VykNativeWriter6(VykManager* manager, VykExporter* exporter, i
                                    VykStatus* status)
     : VykNativeWriterBase(manager, exporter, fileType, writerId, status)
 {
-    mRecords->layout6.on = true;
+    mRecords->layout.UseVersion6();
 }
 
 bool VykNativeWriter6::PrepareFieldIO()
@@ -74,15 +74,6 @@ bool VykNativeWriter6::FileCreate(VykIOStream* stream, void* streamData)
                                kFileVersion, mRecords->exporter ? mRecords->exporter->GetHeaderInfo() : nullptr);
 }
 
-bool VykNativeWriter6::CheckSectionStatus()
-{
-    if (mStatus && mStatus->GetCode() != 0) {
-        mStatus->SetCodeMessage(VykStatus::UnknownError, "Out of disk space");
-        return false;
-    }
-    return true;
-}
-
 bool VykNativeWriter6::Write(VykDocument* document)
 {
     using namespace vyk_native_writer6_detail;
@@ -99,9 +90,9 @@ bool VykNativeWriter6::Write(VykDocument* document)
     if (mExportVersion.IsEmpty())
         mExportVersion = kDefaultTarget;
     const bool compatible = mExportVersion == kVersion7CompatibleTarget;
-    mRecords->layout6.properties70 = compatible;
-    mRecords->layout6.skipInherited = compatible;
-    mRecords->layout6.propertyRecords.Clear();
+    mRecords->layout.properties70 = compatible;
+    mRecords->layout.skipInherited = compatible;
+    mRecords->layout.propertyRecords.Clear();
     return WriteBetweenEvents(document);
 }
 
@@ -122,15 +113,8 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     mFlattenedObjects.clear();
     GatherNestedDocumentObjects(document, mFlattenedObjects, true);
 
-    bool ok = true;
     VykFieldIO* own = records.fieldIO;
-    if (fieldIO) {
-        records.fieldIO = fieldIO;
-    } else if (!own) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "File not created");
-        ok = false;
-    }
+    bool ok = records.AdoptFieldIO(fieldIO);
 
     // A scene's material and texture elements as the file wants them, and
     // media clips for the file textures without one; both undone at the end.
@@ -141,7 +125,7 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
 
     if (ok) {
         WriteDocumentDescription(document);
-        ok = CheckSectionStatus();
+        ok = records.CheckStatus();
     }
     records.referenceNames.clear();
     if (ok)
@@ -152,11 +136,11 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
             records.progress->SetTotal(static_cast<float>(records.objectTypeTotal));
         MarkGenericTypes();
         WriteDefinitions(document);
-        ok = CheckSectionStatus();
+        ok = records.CheckStatus();
     }
     if (ok) {
         WriteObjectsSection(document);
-        ok = CheckSectionStatus() && !records.cancelled;
+        ok = records.CheckStatus() && !records.cancelled;
     }
     if (ok) {
         const VykString password = VykNativeFilePassword(records.settings, records.fileType);
@@ -164,20 +148,20 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
             records.fieldIO->WritePassword(password.Buffer());
     }
     if (ok)
-        ok = CheckSectionStatus();
+        ok = records.CheckStatus();
     if (ok) {
         WriteConnections(document);
-        ok = CheckSectionStatus();
+        ok = records.CheckStatus();
     }
     if (ok && records.GetBoolOption("Export|AdvOptGrp|Vyk|Animation", true)) {
         // A stack without layers is a take without channels.
         const bool takes = WriteTakes(document);
-        ok = CheckSectionStatus() && takes;
+        ok = records.CheckStatus() && takes;
     }
     if (scene && ok && records.GetBoolOption("Export|AdvOptGrp|Vyk|Global_Settings", true)) {
         WriteVersion5(scene);
         // A settings block that failed fails the write.
-        ok = CheckSectionStatus();
+        ok = records.CheckStatus();
     }
 
     if (fieldIO) {

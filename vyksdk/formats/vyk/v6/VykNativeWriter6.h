@@ -139,9 +139,6 @@ private:
     bool WriteSummary(VykScene* scene, int32_t mediaCount);
     bool HasTemplateObject(VykScene* scene) const;
 
-    // Turns an error left by a section into code 1 "Out of disk space".
-    bool CheckSectionStatus();
-
     // ---- Geometry (VykNativeWriter6Geometry.cpp)
     // The body of a geometry attribute; false for an attribute of another kind.
     bool WriteGeometryBody(VykNodeAttribute* attribute);

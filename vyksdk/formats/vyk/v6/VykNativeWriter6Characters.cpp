@@ -12,7 +12,7 @@ void VykNativeWriter6::WritePoseRecords(VykScene* scene)
     for (int i = 0; i < scene->GetPoseCount() && !mRecords->cancelled; ++i) {
         VykPose* pose = scene->GetPose(i);
         if (pose && !mRecords->leftOut.count(pose))
-            mRecords->WritePose(pose);
+            mRecords->characterRecords.WritePose(pose);
     }
 }
 
@@ -20,8 +20,8 @@ void VykNativeWriter6::WriteCharacterRecords(VykScene* scene)
 {
     VykNativeWriter7Impl& records = *mRecords;
     if (records.GetBoolOption("Export|AdvOptGrp|Vyk|Character", true)) {
-        records.WriteCharacterPoses(scene);
-        records.WriteControlSetPlugs(scene);
+        records.characterRecords.WriteCharacterPoses(scene);
+        records.characterRecords.WriteControlSetPlugs(scene);
     }
-    records.WriteConstraints(scene);
+    records.characterRecords.WriteConstraints(scene);
 }

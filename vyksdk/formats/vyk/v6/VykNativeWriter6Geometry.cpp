@@ -41,13 +41,13 @@ bool VykNativeWriter6::WriteGeometryBody(VykNodeAttribute* attribute)
     VykNativeWriter7Impl& records = *mRecords;
     // Only geometry types reach the casts below.
     const auto geometryOf = [attribute] { return static_cast<VykGeometryBase*>(attribute); };
-    records.layout6.node = mWritingNode;
-    records.layout6.boolSmoothing = IsBoolSmoothingTarget(GetFileExportVersion().Buffer());
+    records.layout.node = mWritingNode;
+    records.layout.boolSmoothing = IsBoolSmoothingTarget(GetFileExportVersion().Buffer());
     switch (attribute->GetAttributeType()) {
     case 4: {
         // Edge smoothing for the older targets needs the mesh's edges.
         auto* mesh = static_cast<VykMesh*>(attribute);
-        if (mesh->GetMeshEdgeCount() == 0 && records.layout6.boolSmoothing) {
+        if (mesh->GetMeshEdgeCount() == 0 && records.layout.boolSmoothing) {
             for (int l = 0; l < mesh->GetLayerCount(); ++l) {
                 const VykLayerElementSmoothing* smoothing = mesh->GetLayer(l)->GetSmoothing();
                 if (smoothing && smoothing->GetMappingMode() == eVykByPolygon &&
@@ -67,9 +67,9 @@ bool VykNativeWriter6::WriteGeometryBody(VykNodeAttribute* attribute)
     case 15: records.WriteBoundary(geometryOf()); break;
     case 16: records.WriteNurbsSurface(geometryOf()); break;
     case 19: records.WriteSubdivision6(attribute); break;
-    default: records.layout6.node = nullptr; return false;
+    default: records.layout.node = nullptr; return false;
     }
-    records.layout6.node = nullptr;
+    records.layout.node = nullptr;
     return true;
 }
 

@@ -124,7 +124,7 @@ void VykNativeWriter6::WriteDefinitions(VykDocument* document)
     VykNativeWriter7Impl& records = *mRecords;
     VykFieldIO& io = *records.fieldIO;
     const int32_t plugins = mManager ? mManager->GetPluginObjectCount() : 0;
-    const bool templates = records.layout6.properties70;
+    const bool templates = records.layout.properties70;
     bool attributeTemplatesDone = false;
     records.progressSuppressed = true;
     records.WriteSectionBanner(" Object definitions");

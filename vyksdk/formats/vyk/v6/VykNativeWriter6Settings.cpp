@@ -3,7 +3,7 @@
 // "Summary" section appended after the main one.
 #include "vyksdk/formats/vyk/v6/VykNativeWriter6.h"
 
-#include "vyksdk/formats/vyk/common/VykFrameRateText.h"
+#include "vyksdk/formats/vyk/common/VykSharedWriteFields.h"
 
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/formats/vyk/v6/VykVersion5LightSections.h"
@@ -30,19 +30,7 @@ void VykNativeWriter6::WriteTimeSettings(VykScene* scene)
     VykFieldIO& io = *mRecords->fieldIO;
     io.BeginWriteField("Settings");
     io.BeginWriteBlock();
-    io.WriteStringField("FrameRate", VykFrameRateTextOf(*settings).Buffer());
-    io.WriteIntField("TimeFormat", settings->GetTimeProtocol());
-    io.WriteIntField("SnapOnFrames", settings->GetSnapOnFrameMode());
-    io.WriteIntField("ReferenceTimeIndex", settings->GetCurrentTimeMarker());
-    for (int i = 0; i < settings->GetTimeMarkerCount(); ++i) {
-        const VykTimeMarker marker = settings->GetTimeMarker(i);
-        io.BeginWriteField("TimeMarker");
-        io.WriteString(marker.mName.Buffer());
-        io.BeginWriteBlock();
-        io.WriteTimeField("Time", marker.mTime);
-        io.WriteIntField("Loop", marker.mLoop ? 1 : 0);
-        io.EndWriteBlockAndField();
-    }
+    VykWriteTimeSettingFields(io, *settings);
     VykTimeSpan span;
     settings->GetTimelineDefaultTimeSpan(span);
     io.WriteInt64Field("TimeLineStartTime", span.GetStart().Get());

@@ -19,8 +19,8 @@ void VykNativeWriter6::WriteShadingRecords(VykDocument* document, bool scene)
 {
     VykNativeWriter7Impl& records = *mRecords;
     if (scene) {
-        records.WriteSelectionNodes(document);
-        records.WriteSelectionSets(document);
+        records.selectionRecords.WriteSelectionNodes(document);
+        records.selectionRecords.WriteSelectionSets(document);
     }
     records.WriteMaterials(document);
     // Deformers come between the materials and the videos.

@@ -131,15 +131,8 @@ bool VykNativeWriter7Impl::WriteAnimation(VykDocument* root)
 {
     if (!WriteAnimStacks(root))
         return false;
-    const auto each = [&](const VykClassId& classId, auto&& write) {
-        ObjectDepthList list;
-        CollectObjects(root, classId, list, CollectVariant::Plain, nullptr);
-        for (const DepthEntry& entry : list) {
-            if (cancelled)
-                return;
-            if (entry.object->GetObjectFlags(eVykObjectSavable))
-                write(entry.object);
-        }
+    const auto each = [&](const VykClassId& classId, const std::function<void(VykObject*)>& write) {
+        ForEachSavable(root, classId, write);
     };
     each(VykAnimCurve::ClassId, [&](VykObject* object) { WriteAnimCurve(static_cast<VykAnimCurve*>(object)); });
     each(VykAnimCurveNode::ClassId,

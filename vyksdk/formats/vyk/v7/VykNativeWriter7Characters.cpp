@@ -1,5 +1,7 @@
 // The writer's records of constraints and characters ("Constraint"), bind
 // and rest poses and character poses ("Pose"), and control-set plugs.
+#include "vyksdk/formats/vyk/v7/VykCharacterRecordWriter.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 
 #include "vyksdk/formats/vyk/v7/VykCharacterFieldTables.h"
@@ -37,18 +39,18 @@ const char* ConstraintTypeName(const VykObject& object)
 
 } // namespace vyk_native_writer7_characters_detail
 
-void VykNativeWriter7Impl::WriteConstraints(VykDocument* root)
+void VykCharacterRecordWriter::WriteConstraints(VykDocument* root)
 {
     using namespace vyk_native_writer7_characters_detail;
     if (!root)
         return;
-    const bool characters = GetBoolOption("Export|AdvOptGrp|Vyk|Character", true);
-    const bool constraints = GetBoolOption("Export|AdvOptGrp|Vyk|Constraint", true);
-    VykFieldIO& io = *fieldIO;
+    const bool characters = mRecords.GetBoolOption("Export|AdvOptGrp|Vyk|Character", true);
+    const bool constraints = mRecords.GetBoolOption("Export|AdvOptGrp|Vyk|Constraint", true);
+    VykFieldIO& io = *mRecords.fieldIO;
     const VykCriteria ofConstraint = VykCriteria::ObjectType(VykConstraint::ClassId);
     const VykProperty property = root->GetRootProperty();
-    const int count = CountSourcesOfClass(root, VykConstraint::ClassId, ofConstraint);
-    for (int i = 0; i < count && !cancelled; ++i) {
+    const int count = mRecords.CountSourcesOfClass(root, VykConstraint::ClassId, ofConstraint);
+    for (int i = 0; i < count && !mRecords.cancelled; ++i) {
         auto* constraint = static_cast<VykConstraint*>(property.GetSrcObjectByCriteria(ofConstraint, i));
         if (!constraint)
             continue;
@@ -57,26 +59,26 @@ void VykNativeWriter7Impl::WriteConstraints(VykDocument* root)
         if (isCharacter ? !characters : !constraints)
             continue;
         const char* typeName = ConstraintTypeName(*constraint);
-        WriteObjectHeader(constraint, "Constraint", typeName);
+        mRecords.WriteObjectHeader(constraint, "Constraint", typeName);
         io.BeginWriteBlock();
         io.WriteStringField("Type", typeName);
         io.WriteIntField("MultiLayer", 0);
         if (isCharacter) {
             auto* character = static_cast<VykCharacter*>(constraint);
-            if (!layout6.on && !character->HasVersion0Rolls())
+            if (mRecords.layout.HasCharacterVersions() && !character->HasVersion0Rolls())
                 io.WriteIntField("Version", character->GetVersion());
-            WriteObjectProperties(character);
-            WriteCharacterBody(character, scene);
+            mRecords.WriteObjectProperties(character);
+            WriteCharacterBody(character, mRecords.scene);
         } else {
-            WriteObjectProperties(constraint);
-            if (layout6.on)
+            mRecords.WriteObjectProperties(constraint);
+            if (mRecords.layout.RepeatsConstraintValues())
                 WriteParentOffsets6(constraint);
         }
         io.EndWriteBlockAndField();
     }
 }
 
-bool VykNativeWriter7Impl::IsCharacterLinkStored(VykCharacter* character, int32_t id, VykScene* linkScene) const
+bool VykCharacterRecordWriter::IsCharacterLinkStored(VykCharacter* character, int32_t id, VykScene* linkScene) const
 {
     VykCharacterLink link;
     if (!character || !character->GetCharacterLink(id, &link))
@@ -85,12 +87,12 @@ bool VykNativeWriter7Impl::IsCharacterLinkStored(VykCharacter* character, int32_
     return (node && linkScene && node->GetScene() == linkScene) || !link.templateName.IsEmpty();
 }
 
-void VykNativeWriter7Impl::WriteCharacterBody(VykCharacter* character, VykScene* linkScene)
+void VykCharacterRecordWriter::WriteCharacterBody(VykCharacter* character, VykScene* linkScene)
 {
     using namespace vyk_native_writer7_characters_detail;
-    VykFieldIO& io = *fieldIO;
-    if (layout6.on) {
-        // The VYK 6 layout repeats the three properties here.
+    VykFieldIO& io = *mRecords.fieldIO;
+    if (mRecords.layout.RepeatsConstraintValues()) {
+        // The older layout repeats the three properties here.
         for (const auto& [field, name] : {std::pair{"CHARACTERIZE", "Characterize"}, std::pair{"LOCK_XFORM", "LockXForm"},
                                           std::pair{"LOCK_PICK", "LockPick"}}) {
             const VykProperty property = character->FindProperty(name);
@@ -117,16 +119,17 @@ void VykNativeWriter7Impl::WriteCharacterBody(VykCharacter* character, VykScene*
     }
 }
 
-void VykNativeWriter7Impl::WriteCharacterGroup(VykCharacter* character, int32_t group, VykScene* linkScene)
+void VykCharacterRecordWriter::WriteCharacterGroup(VykCharacter* character, int32_t group, VykScene* linkScene)
 {
     using namespace vyk_native_writer7_characters_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     const int32_t count = VykCharacter::GetCharacterGroupCount(group);
     for (int32_t index = 0; index < count; ++index) {
         const int32_t id = VykCharacter::GetCharacterGroupElementByIndex(group, index);
         if (!IsCharacterLinkStored(character, id, linkScene))
             continue;
-        if (layout6.on && VykCharacter::GetCharacterGroupVersionByIndex(group, index) >= kLeafRollVersion)
+        if (!mRecords.layout.HasCharacterVersions() &&
+            VykCharacter::GetCharacterGroupVersionByIndex(group, index) >= kLeafRollVersion)
             continue;
         const char* name = VykCharacter::GetCharacterGroupNameByIndex(group, index);
         io.BeginWriteField("LINK");
@@ -137,17 +140,18 @@ void VykNativeWriter7Impl::WriteCharacterGroup(VykCharacter* character, int32_t 
     }
 }
 
-void VykNativeWriter7Impl::WriteCharacterLink(VykCharacter* character, int32_t id, VykScene* linkScene)
+void VykCharacterRecordWriter::WriteCharacterLink(VykCharacter* character, int32_t id, VykScene* linkScene)
 {
     const VykCharacterLink* link = character ? character->GetCharacterLinkRecord(id) : nullptr;
     if (!link)
         return;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!link->templateName.IsEmpty())
         io.WriteStringField("NAME", link->templateName.Buffer());
     // A pose scene has no connections of its own: its links name their
     // nodes, which the pose's "PoseNode" fields create again by name.
-    if (!layout6.on && linkScene && linkScene != scene && link->node && link->node->GetScene() == linkScene)
+    if (mRecords.layout.HasCharacterVersions() && linkScene && linkScene != mRecords.scene && link->node &&
+        link->node->GetScene() == linkScene)
         io.WriteStringField("MODEL", link->node->GetNameWithPrefix().Buffer());
     const VykVector4* const offsets[] = {&link->offsetT, &link->offsetR, &link->offsetS, &link->parentOffsetR};
     const char* const names[4][3] = {{"TOFFSETX", "TOFFSETY", "TOFFSETZ"},
@@ -184,19 +188,19 @@ void VykNativeWriter7Impl::WriteCharacterLink(VykCharacter* character, int32_t i
     io.EndWriteBlockAndField();
 }
 
-void VykNativeWriter7Impl::WritePoses(VykDocument* root)
+void VykCharacterRecordWriter::WritePoses(VykDocument* root)
 {
-    ObjectDepthList list;
-    CollectObjects(root, VykPose::ClassId, list, CollectVariant::Plain, nullptr);
-    for (const DepthEntry& entry : list) {
-        if (cancelled)
+    VykNativeWriter7Impl::ObjectDepthList list;
+    mRecords.CollectObjects(root, VykPose::ClassId, list, VykNativeWriter7Impl::CollectVariant::Plain, nullptr);
+    for (const VykNativeWriter7Impl::DepthEntry& entry : list) {
+        if (mRecords.cancelled)
             return;
         if (entry.object->GetObjectFlags(eVykObjectSavable))
             WritePose(static_cast<VykPose*>(entry.object));
     }
 }
 
-bool VykNativeWriter7Impl::WritePose(VykPose* pose)
+bool VykCharacterRecordWriter::WritePose(VykPose* pose)
 {
     const char* kind = pose->IsBindPose() ? "BindPose" : "RestPose";
     // A header without its reference pair still opened the record: the
@@ -204,22 +208,22 @@ bool VykNativeWriter7Impl::WritePose(VykPose* pose)
     const char* subtype = pose->GetTypeName();
     if (!subtype)
         return false;
-    WriteObjectHeader(pose, "Pose", subtype);
-    VykFieldIO& io = *fieldIO;
+    mRecords.WriteObjectHeader(pose, "Pose", subtype);
+    VykFieldIO& io = *mRecords.fieldIO;
     io.BeginWriteBlock();
     io.WriteStringField("Type", kind);
     io.WriteIntField("Version", 100);
-    WriteObjectProperties(pose);
+    mRecords.WriteObjectProperties(pose);
     const int count = pose->GetCount();
     io.WriteIntField("NbPoseNodes", count);
     for (int i = 0; i < count; ++i) {
         io.BeginWriteField("PoseNode");
         io.BeginWriteBlock();
-        if (layout6.on) {
+        if (!mRecords.layout.RecordsCarryIds()) {
             const VykString node = VykString("Model::") + pose->GetNodeName(i).GetCurrentName();
             io.WriteStringField("Node", node.Buffer());
         } else {
-            io.WriteInt64Field("Node", ObjectId(pose->GetNode(i)));
+            io.WriteInt64Field("Node", mRecords.ObjectId(pose->GetNode(i)));
         }
         const VykMatrix& matrix = pose->GetMatrix(i);
         double values[16];
@@ -228,7 +232,7 @@ bool VykNativeWriter7Impl::WritePose(VykPose* pose)
                 values[r * 4 + c] = matrix.Get(r, c);
         io.BeginWriteField("Matrix");
         // Files before version 7 have no arrays: sixteen values.
-        if (layout6.on) {
+        if (!mRecords.layout.HasArrays()) {
             for (double value : values)
                 io.WriteDouble(value);
         } else {
@@ -243,17 +247,17 @@ bool VykNativeWriter7Impl::WritePose(VykPose* pose)
     return true;
 }
 
-void VykNativeWriter7Impl::WriteCharacterPoses(VykScene* posesOf)
+void VykCharacterRecordWriter::WriteCharacterPoses(VykScene* posesOf)
 {
     if (!posesOf)
         return;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     const int count = posesOf->GetCharacterPoseCount();
-    for (int i = 0; i < count && !cancelled; ++i) {
+    for (int i = 0; i < count && !mRecords.cancelled; ++i) {
         VykCharacterPose* pose = posesOf->GetCharacterPose(i);
         if (!pose)
             continue;
-        WriteObjectHeader(pose, "Pose", "CharacterPose");
+        mRecords.WriteObjectHeader(pose, "Pose", "CharacterPose");
         io.BeginWriteBlock();
         io.BeginWriteField("PoseScene");
         io.BeginWriteBlock();
@@ -263,13 +267,13 @@ void VykNativeWriter7Impl::WriteCharacterPoses(VykScene* posesOf)
     }
 }
 
-void VykNativeWriter7Impl::WritePoseScene(VykCharacterPose* pose, VykScene* poseScene)
+void VykCharacterRecordWriter::WritePoseScene(VykCharacterPose* pose, VykScene* poseScene)
 {
-    // The VYK 6 layout and files before 7300 embed the pose scene as a
-    // version-5 document; a nested document that failed fails the write.
-    if (layout6.on || fieldIO->GetFileVersion() < 7300) {
-        if (pose && !VykWriteCharacterPoseDocument(manager, settings, *fieldIO, *pose, true) && status &&
-            status->GetCode() == 0)
+    // The pose scene as a version-5 document: one that failed fails the write.
+    if (mRecords.layout.EmbedsPoseDocuments(mRecords.fieldIO->GetFileVersion())) {
+        VykStatus* status = mRecords.status;
+        if (pose && !VykWriteCharacterPoseDocument(mRecords.manager, mRecords.settings, *mRecords.fieldIO, *pose, true) &&
+            status && status->GetCode() == 0)
             status->SetCodeMessage(VykStatus::UnknownError, "Out of disk space");
         return;
     }
@@ -279,18 +283,18 @@ void VykNativeWriter7Impl::WritePoseScene(VykCharacterPose* pose, VykScene* pose
         return;
     const int nodes = poseScene->GetNodeCount();
     if (nodes >= 2) {
-        fieldIO->WriteIntField("NbPoseNodes", nodes - 1);
+        mRecords.fieldIO->WriteIntField("NbPoseNodes", nodes - 1);
         for (int i = 0; i < root->GetChildCount(); ++i)
             WritePoseNode(root->GetChild(i), root);
     }
     WriteCharacterBody(character, poseScene);
 }
 
-void VykNativeWriter7Impl::WritePoseNode(VykNode* node, VykNode* parent)
+void VykCharacterRecordWriter::WritePoseNode(VykNode* node, VykNode* parent)
 {
     if (!node || !parent)
         return;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     // Depth first with an explicit stack: each entry a node and its parent.
     std::vector<std::pair<VykNode*, VykNode*>> pending{{node, parent}};
     while (!pending.empty()) {
@@ -301,7 +305,7 @@ void VykNativeWriter7Impl::WritePoseNode(VykNode* node, VykNode* parent)
         io.WriteStringField("Node", current->GetName());
         io.WriteStringField("Parent", above->GetName());
         for (const char* name : {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"})
-            WriteProperty(current->FindProperty(name, true));
+            mRecords.WriteProperty(current->FindProperty(name, true));
         io.EndWriteBlockAndField();
         for (int c = current->GetChildCount() - 1; c >= 0; --c) {
             if (VykNode* child = current->GetChild(c))
@@ -310,27 +314,27 @@ void VykNativeWriter7Impl::WritePoseNode(VykNode* node, VykNode* parent)
     }
 }
 
-void VykNativeWriter7Impl::WriteControlSetPlugs(VykDocument* root)
+void VykCharacterRecordWriter::WriteControlSetPlugs(VykDocument* root)
 {
     using namespace vyk_native_writer7_characters_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     const VykCriteria ofPlug = VykCriteria::ObjectType(VykControlSetPlug::ClassId);
     const VykProperty property = root->GetRootProperty();
-    const int count = CountSourcesOfClass(root, VykControlSetPlug::ClassId, ofPlug);
-    for (int i = 0; i < count && !cancelled; ++i) {
+    const int count = mRecords.CountSourcesOfClass(root, VykControlSetPlug::ClassId, ofPlug);
+    for (int i = 0; i < count && !mRecords.cancelled; ++i) {
         VykObject* plug = property.GetSrcObjectByCriteria(ofPlug, i);
         if (!plug)
             continue;
-        WriteObjectHeader(plug, "ControlSetPlug", "ControlSetPlug");
+        mRecords.WriteObjectHeader(plug, "ControlSetPlug", "ControlSetPlug");
         io.BeginWriteBlock();
         io.WriteStringField("Type", ConstraintTypeName(*plug));
         io.WriteIntField("MultiLayer", 0);
-        WriteObjectProperties(plug);
+        mRecords.WriteObjectProperties(plug);
         io.EndWriteBlockAndField();
     }
 }
 
-void VykNativeWriter7Impl::WriteParentOffsets6(VykConstraint* constraint)
+void VykCharacterRecordWriter::WriteParentOffsets6(VykConstraint* constraint)
 {
     if (constraint->GetConstraintType() != static_cast<int32_t>(VykConstraintType::Parent) ||
         !constraint->GetClassId().Is(VykConstraintParent::ClassId))
@@ -343,9 +347,9 @@ void VykNativeWriter7Impl::WriteParentOffsets6(VykConstraint* constraint)
     const VykVector4 translation = parent->GetTranslationOffset(source);
     const double values[9] = {rotation[0], rotation[1], rotation[2], translation[0], translation[1], translation[2],
                               0.0,         0.0,         0.0};
-    fieldIO->WriteIntField("Version", 101);
-    fieldIO->BeginWriteField("Offset");
+    mRecords.fieldIO->WriteIntField("Version", 101);
+    mRecords.fieldIO->BeginWriteField("Offset");
     for (double value : values)
-        fieldIO->WriteDouble(value);
-    fieldIO->EndWriteField();
+        mRecords.fieldIO->WriteDouble(value);
+    mRecords.fieldIO->EndWriteField();
 }

@@ -1,5 +1,5 @@
-// The writer's "Connections" section: every connection written once, when
-// its destination object is visited.
+#include "vyksdk/formats/vyk/v7/VykConnectionRecordWriter.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 
 #include "vyksdk/iocore/field/VykFieldIO.h"
@@ -28,9 +28,9 @@ VykString PrefixedName(const VykObject* object)
 
 } // namespace vyk_native_writer7_connections_detail
 
-void VykNativeWriter7Impl::WriteConnectionComment(const char* first, const char* second)
+void VykConnectionRecordWriter::WriteConnectionComment(const char* first, const char* second)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (io.IsBinary())
         return;
     VykString text(first);
@@ -40,65 +40,65 @@ void VykNativeWriter7Impl::WriteConnectionComment(const char* first, const char*
     io.WriteComment(text.Buffer());
 }
 
-void VykNativeWriter7Impl::WriteConnectionOO(VykObject* source, VykObject* destination)
+void VykConnectionRecordWriter::WriteConnectionOO(VykObject* source, VykObject* destination)
 {
     using namespace vyk_native_writer7_connections_detail;
     WriteConnectionComment(PrefixedName(source).Buffer(), PrefixedName(destination).Buffer());
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.BeginWriteField("C");
     io.WriteString("OO");
-    io.WriteInt64(ObjectId(source));
-    io.WriteInt64(ObjectId(destination));
+    io.WriteInt64(mRecords.ObjectId(source));
+    io.WriteInt64(mRecords.ObjectId(destination));
     io.EndWriteField();
 }
 
-void VykNativeWriter7Impl::WriteConnectionOP(VykDocument* target, VykObject* source, VykProperty destination)
+void VykConnectionRecordWriter::WriteConnectionOP(VykDocument* target, VykObject* source, VykProperty destination)
 {
     using namespace vyk_native_writer7_connections_detail;
     VykObject* owner = destination.GetOwner();
     const bool fromDocument = source == target;
     WriteConnectionComment(fromDocument ? "" : PrefixedName(source).Buffer(), PrefixedName(owner).Buffer());
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.BeginWriteField("C");
     io.WriteString(fromDocument ? "EP" : "OP");
     if (!fromDocument)
-        io.WriteInt64(ObjectId(source));
-    io.WriteInt64(ObjectId(owner));
+        io.WriteInt64(mRecords.ObjectId(source));
+    io.WriteInt64(mRecords.ObjectId(owner));
     io.WriteString(destination.GetHierarchicalName().Buffer());
     io.EndWriteField();
 }
 
-void VykNativeWriter7Impl::WriteConnectionPO(VykProperty source, VykObject* destination)
+void VykConnectionRecordWriter::WriteConnectionPO(VykProperty source, VykObject* destination)
 {
     using namespace vyk_native_writer7_connections_detail;
     VykObject* owner = source.GetOwner();
     WriteConnectionComment(PrefixedName(owner).Buffer(), PrefixedName(destination).Buffer());
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.BeginWriteField("C");
     io.WriteString("PO");
-    io.WriteInt64(ObjectId(owner));
+    io.WriteInt64(mRecords.ObjectId(owner));
     io.WriteString(source.GetHierarchicalName().Buffer());
-    io.WriteInt64(ObjectId(destination));
+    io.WriteInt64(mRecords.ObjectId(destination));
     io.EndWriteField();
 }
 
-void VykNativeWriter7Impl::WriteConnectionPP(VykProperty source, VykProperty destination)
+void VykConnectionRecordWriter::WriteConnectionPP(VykProperty source, VykProperty destination)
 {
     using namespace vyk_native_writer7_connections_detail;
     VykObject* sourceOwner = source.GetOwner();
     VykObject* destinationOwner = destination.GetOwner();
     WriteConnectionComment(PrefixedName(sourceOwner).Buffer(), PrefixedName(destinationOwner).Buffer());
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.BeginWriteField("C");
     io.WriteString("PP");
-    io.WriteInt64(ObjectId(sourceOwner));
+    io.WriteInt64(mRecords.ObjectId(sourceOwner));
     io.WriteString(source.GetHierarchicalName().Buffer());
-    io.WriteInt64(ObjectId(destinationOwner));
+    io.WriteInt64(mRecords.ObjectId(destinationOwner));
     io.WriteString(destination.GetHierarchicalName().Buffer());
     io.EndWriteField();
 }
 
-void VykNativeWriter7Impl::WriteObjectConnections(VykDocument* target, VykObject* object)
+void VykConnectionRecordWriter::WriteObjectConnections(VykDocument* target, VykObject* object)
 {
     using namespace vyk_native_writer7_connections_detail;
     if (!IsSavable(object))
@@ -111,7 +111,7 @@ void VykNativeWriter7Impl::WriteObjectConnections(VykDocument* target, VykObject
         const bool isNode = object->GetClassId().Is(VykNode::ClassId);
         const int count = root.GetSrcObjectCount();
         // The option matters only for a node's sources.
-        const bool models = !isNode || count == 0 || GetBoolOption("Export|AdvOptGrp|Vyk|Model", true);
+        const bool models = !isNode || count == 0 || mRecords.GetBoolOption("Export|AdvOptGrp|Vyk|Model", true);
         for (int i = 0; i < count; ++i) {
             VykObject* source = root.GetSrcObject(i);
             if (!IsSavable(source) || source == object || source->GetDocument() != target)
@@ -152,27 +152,27 @@ void VykNativeWriter7Impl::WriteObjectConnections(VykDocument* target, VykObject
     }
 }
 
-bool VykNativeWriter7Impl::WriteConnections(VykDocument* root)
+bool VykConnectionRecordWriter::WriteConnections(VykDocument* root)
 {
     if (!root)
         return true;
-    VykFieldIO& io = *fieldIO;
-    WriteSectionBanner(" Object connections");
+    VykFieldIO& io = *mRecords.fieldIO;
+    mRecords.WriteSectionBanner(" Object connections");
     io.BeginWriteField("Connections");
     io.BeginWriteBlock();
     std::vector<VykDocument*> documents;
-    CollectDocuments(documents, root);
-    const bool characters = GetBoolOption("Export|AdvOptGrp|Vyk|Character", true);
+    mRecords.CollectDocuments(documents, root);
+    const bool characters = mRecords.GetBoolOption("Export|AdvOptGrp|Vyk|Character", true);
     for (VykDocument* current : documents) {
         const VykProperty property = current->GetRootProperty();
         std::vector<VykObject*> first;
         if (characters && current->GetClassId().Is(VykScene::ClassId)) {
             // Control-set plugs, then characters, ahead of everything else.
             const VykCriteria plugs = VykCriteria::ObjectType(VykControlSetPlug::ClassId);
-            for (int i = 0; i < CountSourcesOfClass(current, VykControlSetPlug::ClassId, plugs); ++i)
+            for (int i = 0; i < mRecords.CountSourcesOfClass(current, VykControlSetPlug::ClassId, plugs); ++i)
                 first.push_back(property.GetSrcObjectByCriteria(plugs, i));
             const VykCriteria characterCriteria = VykCriteria::ObjectType(VykCharacter::ClassId);
-            for (int i = 0; i < CountSourcesOfClass(current, VykCharacter::ClassId, characterCriteria); ++i)
+            for (int i = 0; i < mRecords.CountSourcesOfClass(current, VykCharacter::ClassId, characterCriteria); ++i)
                 first.push_back(property.GetSrcObjectByCriteria(characterCriteria, i));
             for (VykObject* object : first)
                 WriteObjectConnections(current, object);

@@ -2,6 +2,7 @@
 // vertex-cache deformers, blend shapes, blend-shape channels, and geometry
 // weighted maps with their relation table.
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
+#include "vyksdk/formats/vyk/common/VykSharedWriteFields.h"
 
 #include "vyksdk/scene/geometry/VykWeightedMapping.h"
 #include "vyksdk/formats/vyk/v7/VykFieldValueLists.h"
@@ -47,7 +48,7 @@ void VykNativeWriter7Impl::BeginDeformerRecord(VykObject* object, int32_t versio
 void VykNativeWriter7Impl::WriteSkin(VykSkin* skin)
 {
     VykFieldIO& io = *fieldIO;
-    BeginDeformerRecord(skin, layout6.on ? 100 : 101);
+    BeginDeformerRecord(skin, layout.SkinVersion());
     io.WriteDoubleField("Link_DeformAcuracy", skin->GetDeformAccuracy());
     if (TargetFormatNumber() > 201100) {
         static const char* const kTypes[] = {nullptr, "Linear", "DualQuaternion", "Blend"};
@@ -74,14 +75,7 @@ void VykNativeWriter7Impl::WriteCluster(VykCluster* cluster)
     using namespace vyk_native_writer7_deformers_detail;
     VykFieldIO& io = *fieldIO;
     BeginDeformerRecord(cluster, 100);
-    if (cluster->GetLinkMode() == 1)
-        io.WriteStringField("Mode", "Additive");
-    else if (cluster->GetLinkMode() == 2)
-        io.WriteStringField("Mode", "Total1");
-    io.BeginWriteField("UserData");
-    io.WriteString(cluster->GetUserDataID());
-    io.WriteString(cluster->GetUserData());
-    io.EndWriteField();
+    VykWriteClusterModeFields(io, *cluster);
     const int count = cluster->GetControlPointIndicesCount();
     if (count > 0) {
         io.BeginWriteField("Indexes");
@@ -126,15 +120,10 @@ void VykNativeWriter7Impl::WriteBlendShapeChannel(VykBlendShapeChannel* channel)
 bool VykNativeWriter7Impl::WriteDeformers(VykDocument* root)
 {
     const auto each = [&](const VykClassId& classId, auto&& write) {
-        ObjectDepthList list;
-        CollectObjects(root, classId, list, CollectVariant::Plain, nullptr);
-        for (const DepthEntry& entry : list) {
-            if (cancelled)
-                return;
-            VykObject* object = entry.object;
-            if (object && object->GetClassId().Is(classId) && object->GetObjectFlags(eVykObjectSavable))
+        ForEachSavable(root, classId, [&](VykObject* object) {
+            if (object->GetClassId().Is(classId))
                 write(object);
-        }
+        });
     };
     each(VykSkin::ClassId, [&](VykObject* object) { WriteSkin(static_cast<VykSkin*>(object)); });
     each(VykCluster::ClassId, [&](VykObject* object) { WriteCluster(static_cast<VykCluster*>(object)); });

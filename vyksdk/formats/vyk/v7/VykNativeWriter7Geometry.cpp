@@ -2,6 +2,7 @@
 // NURBS curve, trimmed surface, boundary and line, each after the record's
 // property block, with the layer records every kind shares.
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
+#include "vyksdk/formats/vyk/common/VykSharedWriteFields.h"
 
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordCoding.h"
@@ -92,7 +93,7 @@ void VykNativeWriter7Impl::WriteGeometryPoints(VykGeometryBase* geometry, const 
 
 void VykNativeWriter7Impl::WriteGeometryCommon(VykGeometryBase* geometry)
 {
-    if (layout6.on) {
+    if (layout.WritesVersion6Geometry()) {
         WriteGeometryTail6(geometry);
         return;
     }
@@ -212,32 +213,17 @@ void VykNativeWriter7Impl::WritePatch(VykGeometryBase* geometry)
     if (patch->GetControlPointsCount() <= 0)
         return;
     VykFieldIO& io = *fieldIO;
-    io.WriteIntField("PatchVersion", 100);
-    io.BeginWriteField("SurfaceDisplay");
-    io.WriteInt(patch->GetSurfaceMode());
-    io.WriteInt(patch->GetUStep());
-    io.WriteInt(patch->GetVStep());
-    io.EndWriteField();
+    VykWritePatchDisplayFields(io, *patch);
     io.BeginWriteField("PatchType");
     for (int type : {static_cast<int>(patch->GetPatchUType()), static_cast<int>(patch->GetPatchVType())}) {
         if (const char* text = PatchTypeText(type))
             io.WriteString(text);
-        else if (layout6.on)
+        else if (layout.NamesEveryPatchType())
             io.WriteString("Linear"); // a name left out would shift the V name into U
 
     }
     io.EndWriteField();
-    const auto pair = [&](const char* field, int a, int b) {
-        io.BeginWriteField(field);
-        io.WriteInt(a);
-        io.WriteInt(b);
-        io.EndWriteField();
-    };
-    pair("Dimensions", patch->GetUCount(), patch->GetVCount());
-    pair("Step", patch->GetUStep(), patch->GetVStep());
-    pair("Closed", patch->GetUClosed(), patch->GetVClosed());
-    pair("UCapped", patch->GetUCappedBottom(), patch->GetUCappedTop());
-    pair("VCapped", patch->GetVCappedBottom(), patch->GetVCappedTop());
+    VykWritePatchExtentFields(io, *patch);
     WriteGeometryPoints(patch, "Points", false);
     WriteGeometryCommon(patch);
 }

@@ -214,10 +214,23 @@ int64_t VykNativeWriter7Impl::ObjectId(const VykObject* object) const
     return static_cast<int64_t>(reinterpret_cast<intptr_t>(object));
 }
 
+bool VykNativeWriter7Impl::AdoptFieldIO(VykFieldIO* given)
+{
+    if (given) {
+        fieldIO = given;
+        return true;
+    }
+    if (fieldIO)
+        return true;
+    if (status)
+        status->SetCodeMessage(VykStatus::UnknownError, "File not created");
+    return false;
+}
+
 bool VykNativeWriter7Impl::CheckStatus()
 {
     if (status && status->GetCode() != 0) {
-        status->SetCodeMessage(VykStatus::UnknownError, layout6.on ? "Out of disk space" : "out of disk space");
+        status->SetCodeMessage(VykStatus::UnknownError, layout.DiskFullMessage());
         return false;
     }
     return true;
@@ -286,8 +299,8 @@ void VykNativeWriter7Impl::WriteThumbnailPixels(VykThumbnail* thumbnail)
     const int32_t size = thumbnail->GetSizeInBytes();
     if (!pixels || size <= 0)
         return;
-    if (layout6.on) {
-        // The VYK 6 layout stores one int value per pixel byte.
+    if (!layout.HasArrays()) {
+        // One int value per pixel byte.
         io.BeginWriteField("ImageData");
         for (int32_t i = 0; i < size; ++i)
             io.WriteInt(pixels[i]);
@@ -481,8 +494,8 @@ void VykNativeWriter7Impl::WritePropertyTemplate(const VykClassId& classId)
     io.BeginWriteBlock();
     io.BeginWriteField("Properties70");
     io.BeginWriteBlock();
-    // VYK 6 templates of attribute classes mark their entries as the attribute's.
-    const bool attributeEntries = layout6.on && classId.Is(VykNodeAttribute::ClassId);
+    // Older templates of attribute classes mark their entries as the attribute's.
+    const bool attributeEntries = layout.MarksAttributeEntries() && classId.Is(VykNodeAttribute::ClassId);
     for (VykProperty property = first; property.IsValid(); property = root.GetNextDescendent(property))
         WriteProperty(property, attributeEntries);
     io.EndWriteBlockAndField();
@@ -548,11 +561,6 @@ bool VykNativeWriter7Impl::IsSeparateGeometry(const VykObject* object)
     return !id.Is(VykMesh::ClassId) && !id.Is(VykNurbs::ClassId) && !id.Is(VykPatch::ClassId);
 }
 
-const char* VykNativeWriter7Impl::PropertyBlockName() const
-{
-    return !layout6.on || layout6.properties70 ? "Properties70" : "Properties60";
-}
-
 const VykDouble3* VykNativeWriter7Impl::FindNodeValue(const VykProperty& property) const
 {
     if (nodeValues.empty())
@@ -592,7 +600,7 @@ bool VykNativeWriter7Impl::WritePropertyBlock(VykObject* object)
     // Data types live as long as one block at least.
     writeTypeNames.Clear();
     recordParent.Clear();
-    if (layout6.on)
+    if (layout.WritesEveryProperty())
         return WriteVersion6PropertyBlock(object);
     const ObjectType* entry = FindObjectType(vyk_native_writer7_impl_detail::FileTypeNameOf(*object));
     const bool hasTemplate = entry && entry->withTemplate;
@@ -707,15 +715,20 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property, bool attributeEnt
             flagText[flagLength++] = '+';
     }
     values.AddString(typeName);
-    if (!layout6.on)
+    switch (layout.PropertySubtypes()) {
+    case VykNativeWriteLayout::SubtypeNames::Exact:
         values.AddString(std::strcmp(dataType.GetName(), typeName) != 0 ? dataType.GetName() : "");
-    else if (layout6.properties70)
+        break;
+    case VykNativeWriteLayout::SubtypeNames::IgnoringCase:
         values.AddString(VykCompareNoCase(dataType.GetName(), typeName) != 0 ? dataType.GetName() : "");
+        break;
+    case VykNativeWriteLayout::SubtypeNames::None: break;
+    }
     if (userDefined)
         flagText[flagLength++] = 'U';
     if (flags & eVykPropertyHidden)
         flagText[flagLength++] = 'H';
-    if (layout6.on) {
+    if (layout.MarksAttributeEntries()) {
         if (attributeEntry)
             flagText[flagLength++] = 'N';
     } else {
@@ -774,7 +787,7 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property, bool attributeEnt
         const VykBlob blob = property.GetBlob();
         values.AddInt(blob.GetSize());
         VykFieldIO& io = *fieldIO;
-        io.BeginWriteField(layout6.on ? "Property" : "P");
+        io.BeginWriteField(layout.PropertyEntryName());
         io.WriteValues(values);
         VykBlobChunkSource source(blob);
         WriteBinaryData(source);
@@ -791,16 +804,17 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property, bool attributeEnt
     default: break;
     }
 
-    if (layout6.on && userDefined)
+    if (layout.LimitsWithEntryValues() && userDefined)
         VykAddPre7Limits(values, property);
     const bool limited = (type >= eVykChar && type <= eVykHalfFloat) || type == eVykInt || type == eVykDouble;
     // A property without limits ends its record after the value, so that it
     // reads back without limits; the caller's property is never changed. The
-    // VYK 6 layout writes its limits with the entry's values.
+    // older layout writes its limits with the entry's values.
     const bool unlimited = !HasFiniteLimit(property);
-    if (!layout6.on && userDefined && !unlimited && !(animatable && limited))
+    const bool limitsAfter = !layout.LimitsWithEntryValues() && userDefined && !unlimited;
+    if (limitsAfter && !(animatable && limited))
         NoteUnwrittenLimits(property);
-    if (!layout6.on && animatable && userDefined && limited && !unlimited) {
+    if (limitsAfter && animatable && limited) {
         const double minimum = property.GetMinLimit();
         const double maximum = property.GetMaxLimit();
         for (const double limit : {minimum, maximum}) {
@@ -828,5 +842,5 @@ void VykNativeWriter7Impl::WriteProperty(VykProperty property, bool attributeEnt
         }
         values.AddString(names.Buffer());
     }
-    fieldIO->WriteField(layout6.on ? "Property" : "P", values);
+    fieldIO->WriteField(layout.PropertyEntryName(), values);
 }

@@ -2,7 +2,10 @@
 // writer; the section writers share its field IO, options and tables.
 #pragma once
 #include "vyksdk/formats/vyk/v7/VykClassPropertyCache.h"
-#include "vyksdk/formats/vyk/common/VykPre7PropertyRecords.h"
+#include "vyksdk/formats/vyk/v7/VykCharacterRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykConnectionRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykNativeWriteLayout.h"
+#include "vyksdk/formats/vyk/v7/VykSelectionRecordWriter.h"
 #include "vyksdk/iocore/field/VykFieldWriteValues.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
@@ -10,6 +13,7 @@
 #include "vyksdk/kernel/VykProperty.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -129,11 +133,8 @@ public:
     // A geometry other than a mesh, NURBS or patch: its record stands apart
     // from its node's in the VYK 6 layout.
     static bool IsSeparateGeometry(const VykObject* object);
-    // The property-block field name of the layout being written.
-    const char* PropertyBlockName() const;
     bool WriteDefinitions(VykDocument* document);
     bool WriteObjects(VykDocument* document);
-    bool WriteConnections(VykDocument* document);
     bool WriteTakes(VykDocument* document);
     void WriteThumbnail(VykThumbnail* thumbnail, bool withProperties = true);
 
@@ -141,6 +142,10 @@ public:
     // the objects it is instanced from; skip is left out.
     void CollectObjects(VykDocument* document, const VykClassId& classId, ObjectDepthList& list,
                         CollectVariant variant, const VykObject* skip);
+    // Calls write for every savable object of the class that CollectObjects
+    // finds (plain), in its order, until the write is cancelled.
+    void ForEachSavable(VykDocument* document, const VykClassId& classId,
+                        const std::function<void(VykObject*)>& write);
     // The number of the document's sources that ofClass (the criteria of
     // classId) matches. A class that none of the document's sources is or
     // derives from answers 0 without the look-up, which would leave a lasting
@@ -179,13 +184,6 @@ public:
     void MoveToDocument(VykObject* object, VykDocument* destination);
     bool CollectExternalImplementations(VykDocument* document);
 
-    // Connections of one object, and one writer per kind.
-    void WriteObjectConnections(VykDocument* document, VykObject* object);
-    void WriteConnectionComment(const char* first, const char* second);
-    void WriteConnectionOO(VykObject* source, VykObject* destination);
-    void WriteConnectionOP(VykDocument* document, VykObject* source, VykProperty destination);
-    void WriteConnectionPO(VykProperty source, VykObject* destination);
-    void WriteConnectionPP(VykProperty source, VykProperty destination);
 
     // A progress step and the object's "Properties70" block.
     bool WriteObjectProperties(VykObject* object);
@@ -402,26 +400,15 @@ public:
     std::vector<VykObject*> syncReferences;
     std::vector<VykObject*> syncUnsavedMaterials;
 
-    // ---- Characters, constraints, control-set plugs, poses and selections
-    void WriteConstraints(VykDocument* document);
-    void WriteCharacterBody(VykCharacter* character, VykScene* linkScene);
-    void WriteCharacterGroup(VykCharacter* character, int32_t group, VykScene* linkScene);
-    void WriteCharacterLink(VykCharacter* character, int32_t id, VykScene* linkScene);
-    bool IsCharacterLinkStored(VykCharacter* character, int32_t id, VykScene* linkScene) const;
-    void WritePoses(VykDocument* document);
-    bool WritePose(VykPose* pose);
-    void WriteCharacterPoses(VykScene* posesOf);
-    void WritePoseScene(VykCharacterPose* pose, VykScene* poseScene);
-    void WritePoseNode(VykNode* node, VykNode* parent);
-    void WriteControlSetPlugs(VykDocument* document);
-    // VYK 6 layout: a parent constraint's "Version" 101 and the first
-    // source's offsets.
-    void WriteParentOffsets6(VykConstraint* constraint);
-    void WriteSelectionNodes(VykDocument* document);
-    void WriteSelectionSets(VykDocument* document);
-    void WriteSelectionNodeBody(VykSelectionNode* node);
-    void WriteSelectionSetMembers(VykSelectionSet* set);
+    // ---- The record kinds written by writers of their own
+    VykCharacterRecordWriter characterRecords{*this};
+    VykConnectionRecordWriter connectionRecords{*this};
+    VykSelectionRecordWriter selectionRecords{*this};
 
+    // Writes through given, a nested document's field IO, when there is
+    // one, else through the writer's own file; false, with code 1 "File not
+    // created", when there is neither.
+    bool AdoptFieldIO(VykFieldIO* given);
     // Sets the status to code 1 "out of disk space" when it holds an error.
     bool CheckStatus();
 
@@ -433,23 +420,9 @@ public:
     VykStatus* status;
     VykExporter* exporter;
     VykFileWriter* writer;
-    // The VYK 6 writer shares the record writers below; where its layout
-    // differs they follow these settings.
-    struct Version6Layout
-    {
-        bool on = false;
-        // "Properties70" blocks (with sub-type names) instead of "Properties60".
-        bool properties70 = false;
-        // Property blocks leave out values the class templates carry.
-        bool skipInherited = false;
-        // The node whose "Model" record is being written, else none.
-        VykNode* node = nullptr;
-        // The target takes smoothing by edge, as bools.
-        bool boolSmoothing = false;
-        // The encoder of the binary property records.
-        VykPre7PropertyRecords propertyRecords;
-    };
-    Version6Layout layout6;
+    // What differs between the VYK 7 layout and the older one the VYK 5 and
+    // VYK 6 writers write with these record writers.
+    VykNativeWriteLayout layout;
     // What the general include switches leave out of the scene being
     // written; filled by the writer's pre-pass, emptied by its post-pass.
     std::unordered_set<const VykObject*> leftOut;

@@ -193,7 +193,7 @@ void VykNativeWriter7Impl::WriteLayerElements(VykLayerContainer* container, Laye
                 io.EndWriteBlockAndField();
             });
         }
-        if (layout6.on)
+        if (layout.WritesVersion6Geometry())
             WriteSmoothing6(container, set);
         else forEachOfKind(eVykLayerElementSmoothing, false, [&](VykLayerElement* base) {
             auto* element = static_cast<VykLayerElementSmoothing*>(base);
@@ -217,8 +217,7 @@ void VykNativeWriter7Impl::WriteLayerElements(VykLayerContainer* container, Laye
             WriteBoolValues(io, "Visibility", element->GetDirectArray());
             io.EndWriteBlockAndField();
         });
-        // The VYK 6 layout gives creases and holes version 100.
-        const int plainVersion = layout6.on ? 100 : 101;
+        const int plainVersion = layout.PlainElementVersion();
         const auto crease = [&](int type, const char* field) {
             forEachOfKind(type, false, [&](VykLayerElement* base) {
                 auto* element = static_cast<VykLayerElementCrease*>(base);
@@ -246,9 +245,8 @@ void VykNativeWriter7Impl::WriteLayerElements(VykLayerContainer* container, Laye
             io.EndWriteBlockAndField();
         });
     }
-    // The VYK 6 layout writes material and texture records only for a
-    // geometry with a node.
-    const bool materials = !layout6.on || LayerNode6(container);
+    const bool version6 = layout.WritesVersion6Geometry();
+    const bool materials = !version6 || LayerNode6(container);
     forEachOfKind(eVykLayerElementMaterial, false, [&](VykLayerElement* base) {
         auto* element = static_cast<VykLayerElementMaterial*>(base);
         if (element->GetReferenceMode() == eVykDirect || !materials)
@@ -259,7 +257,7 @@ void VykNativeWriter7Impl::WriteLayerElements(VykLayerContainer* container, Laye
         WriteIntValues(io, "Materials", indices, element->GetMappingMode() == eVykAllSame ? (count > 0 ? 1 : 0) : count);
         io.EndWriteBlockAndField();
     });
-    if (layout6.on && materials)
+    if (version6 && materials)
         WriteLayerTextures6(container, set);
 }
 
@@ -331,13 +329,14 @@ void VykNativeWriter7Impl::WriteLayers(VykLayerContainer* container, const Layer
         }
         for (int channel = kVykTextureChannelFirst; channel < kVykTextureChannelFirst + kVykTextureChannelCount;
              ++channel) {
-            // Texture elements have records in the VYK 6 layout only; one
+            // Texture elements have records in the older layout only; one
             // without a record is named only when its channel has none.
             if (const VykLayerElement* texture = layer->GetTextures(channel)) {
-                const int textureIndex = layout6.on ? set.Find(texture) : -1;
+                const bool version6 = layout.WritesVersion6Geometry();
+                const int textureIndex = version6 ? set.Find(texture) : -1;
                 if (textureIndex >= 0)
                     entries.emplace_back(VykLayerElementTextureName(channel), textureIndex);
-                else if (!layout6.on || !set.HasKind(200 + channel))
+                else if (!version6 || !set.HasKind(200 + channel))
                     entries.emplace_back(VykLayerElementTextureName(channel), 0);
             }
             const VykLayerElement* uv = layer->GetUVs(channel);

@@ -66,8 +66,8 @@ VykLayerElementNormal* FirstNormals(VykGeometryBase* geometry, int* layerIndex)
 
 VykNode* VykNativeWriter7Impl::LayerNode6(VykLayerContainer* container) const
 {
-    if (layout6.node)
-        return layout6.node;
+    if (layout.node)
+        return layout.node;
     if (container && container->GetClassId().Is(VykGeometry::ClassId))
         return static_cast<VykGeometry*>(container)->GetNode(0);
     return nullptr;
@@ -106,7 +106,7 @@ void VykNativeWriter7Impl::WriteSmoothing6(VykLayerContainer* container, LayerIn
 {
     using namespace vyk_native_writer7_layout6_geometry_detail;
     VykFieldIO& io = *fieldIO;
-    const bool asBools = layout6.boolSmoothing;
+    const bool asBools = layout.boolSmoothing;
     const bool mesh = container->GetClassId().Is(VykMesh::ClassId);
     int smoothingLayers = 0;
     for (int l = 0; l < container->GetLayerCount(); ++l) {

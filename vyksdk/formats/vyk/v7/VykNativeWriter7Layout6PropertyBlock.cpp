@@ -20,8 +20,8 @@ bool VykNativeWriter7Impl::WriteVersion6PropertyBlock(VykObject* object)
     }
     VykFieldIO& io = *fieldIO;
     const bool encoded = io.IsBinary();
-    VykPre7PropertyRecords& records = layout6.propertyRecords;
-    io.BeginWriteField(PropertyBlockName());
+    VykPre7PropertyRecords& records = layout.propertyRecords;
+    io.BeginWriteField(layout.PropertyBlockName());
     io.BeginWriteBlock();
     for (VykObject* owner : {object, attribute}) {
         if (!owner)
@@ -49,11 +49,11 @@ bool VykNativeWriter7Impl::WriteVersion6PropertyBlock(VykObject* object)
             // property's own is written by the generic writer, and written
             // even where the property inherits.
             const bool ownValue = WritesOwnValue(property);
-            if (layout6.skipInherited && property.GetValueInheritType() == 1 && ownValue)
+            if (layout.skipInherited && property.GetValueInheritType() == 1 && ownValue)
                 continue;
             // Properties below another one carry their path: the generic writer.
             if (encoded && parentId == 0 && ownValue &&
-                records.Add(io, property, flags, attributeEntry, layout6.properties70))
+                records.Add(io, property, flags, attributeEntry, layout.properties70))
                 continue;
             records.Flush(io);
             WriteProperty(property, attributeEntry);

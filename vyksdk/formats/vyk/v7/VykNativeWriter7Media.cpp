@@ -42,8 +42,7 @@ void VykNativeWriter7Impl::WriteContainer(VykContainer* container)
     io.BeginWriteBlock();
     io.WriteIntField("Version", 100);
     WriteObjectProperties(container);
-    // VYK 6 files embed templates in binary files only.
-    if (GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false) && (!layout6.on || io.IsBinary())) {
+    if (GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false) && layout.EmbedsMediaIn(io)) {
         const VykString path = container->TemplatePath.GetString();
         io.BeginWriteField("Content");
         io.WriteEmbeddedFile(path, path, VykContainer::ClassId);

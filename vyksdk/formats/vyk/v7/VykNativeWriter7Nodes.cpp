@@ -109,8 +109,7 @@ void VykNativeWriter7Impl::WriteCameraStereo(const VykCameraStereo* stereo)
     VykFieldIO& io = *fieldIO;
     WriteTypeFlags(stereo->GetNode(0));
     io.WriteIntField("Version", 100);
-    // VYK 6 files embed the precomputation file in binary files only.
-    if (GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false) && (!layout6.on || io.IsBinary())) {
+    if (GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false) && layout.EmbedsMediaIn(io)) {
         io.BeginWriteField("PrecompFileContent");
         io.WriteEmbeddedFile(stereo->PrecompFileName.GetString(), stereo->RelativePrecompFileName.GetString(),
                              VykCameraStereo::ClassId);
@@ -194,7 +193,7 @@ bool VykNativeWriter7Impl::WriteNodeAttributes(VykDocument* root, const VykObjec
     // The meshes' large arrays are compressed on worker threads ahead of
     // their records (no thread starts when none is large enough).
     std::unique_ptr<VykMeshArraysAhead> ahead;
-    if (io.IsBinary() && io.IsCompressionActive() && !layout6.on) {
+    if (io.IsBinary() && io.IsCompressionActive() && layout.HasArrays()) {
         std::vector<VykObject*> objects;
         objects.reserve(list.size());
         for (const DepthEntry& entry : list)

@@ -180,8 +180,8 @@ bool VykNativeWriter7Impl::WriteObjectHeader(VykObject* object, const char* reco
     const VykString* referenceName = source ? FindReferenceName(source) : nullptr;
     VykFieldIO& io = *fieldIO;
     io.BeginWriteField(recordName);
-    // VYK 6 records go by name alone and hold the objects of one document.
-    if (!layout6.on)
+    // Older records go by name alone and hold the objects of one document.
+    if (layout.RecordsCarryIds())
         io.WriteInt64(ObjectId(object));
     io.WriteString(object->GetNameWithPrefix().Buffer());
     io.WriteString(subtype);
@@ -192,7 +192,7 @@ bool VykNativeWriter7Impl::WriteObjectHeader(VykObject* object, const char* reco
         io.WriteString(referenceName->Buffer());
     }
     VykDocument* owner = object->GetDocument();
-    if (owner != document && !layout6.on) {
+    if (owner != document && layout.RecordsCarryIds()) {
         io.WriteString("Doc");
         io.WriteInt64(ObjectId(owner));
     }
@@ -211,24 +211,32 @@ void VykNativeWriter7Impl::WriteSimpleRecord(VykObject* object, const char* reco
     io.EndWriteBlockAndField();
 }
 
+void VykNativeWriter7Impl::ForEachSavable(VykDocument* root, const VykClassId& classId,
+                                          const std::function<void(VykObject*)>& write)
+{
+    ObjectDepthList list;
+    CollectObjects(root, classId, list, CollectVariant::Plain, nullptr);
+    for (const DepthEntry& entry : list) {
+        if (cancelled)
+            return;
+        if (entry.object && entry.object->GetObjectFlags(eVykObjectSavable))
+            write(entry.object);
+    }
+}
+
 void VykNativeWriter7Impl::WriteFamily(VykDocument* root, const VykClassId& classId, int32_t version,
                                        bool exactClass)
 {
     using namespace vyk_native_writer7_objects_detail;
-    ObjectDepthList list;
-    CollectObjects(root, classId, list, CollectVariant::Plain, nullptr);
-    for (const DepthEntry& entry : list) {
-        VykObject* object = entry.object;
-        if (cancelled)
+    ForEachSavable(root, classId, [&](VykObject* object) {
+        if (exactClass && !IsExactly(object, classId))
             return;
-        if (!object->GetObjectFlags(eVykObjectSavable) || (exactClass && !IsExactly(object, classId)))
-            continue;
         const char* subtype = TypeNameOf(*object);
         // Poses of no kind of their own are bind poses.
         if (!*subtype && classId == VykPose::ClassId)
             subtype = "BindPose";
         WriteSimpleRecord(object, FileTypeNameOf(*object), subtype, "Version", version);
-    }
+    });
 }
 
 void VykNativeWriter7Impl::WriteSourcesOfClass(VykDocument* root, const VykClassId& classId, const char* recordName,
@@ -306,7 +314,7 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
         if (!cancelled)
             WriteFamily(root, VykGenericNode::ClassId, 100, false);
         if (!cancelled)
-            WritePoses(root);
+            characterRecords.WritePoses(root);
         if (!cancelled)
             WriteMaterials(root);
         if (!cancelled)
@@ -320,15 +328,15 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
         if (!cancelled)
             shading();
         if (characters && !cancelled) {
-            WriteCharacterPoses(static_cast<VykScene*>(root));
-            WriteControlSetPlugs(root);
+            characterRecords.WriteCharacterPoses(static_cast<VykScene*>(root));
+            characterRecords.WriteControlSetPlugs(root);
         }
         if (!cancelled)
             WriteContainers(root);
         if (!cancelled)
-            WriteSelectionNodes(root);
+            selectionRecords.WriteSelectionNodes(root);
         if (!cancelled)
-            WriteSelectionSets(root);
+            selectionRecords.WriteSelectionSets(root);
         // A scene's own collections are counted in the definitions and
         // named by their members' connections: they need their records.
         if (!cancelled)
@@ -349,7 +357,7 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
             }
         }
         if ((constraints || characters) && !cancelled)
-            WriteConstraints(root);
+            characterRecords.WriteConstraints(root);
         if (!cancelled)
             animation();
     } else {

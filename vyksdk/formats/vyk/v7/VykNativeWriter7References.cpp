@@ -62,7 +62,7 @@ bool VykNativeWriter7Impl::WriteReferences(VykDocument* root)
         const bool library = other->GetRuntimeClassId() == VykLibrary::ClassId;
         const char* typeName = other->GetRuntimeClassId().GetFileTypeName(true);
         io.WriteStringField("ObjectType", library ? "Library" : (typeName ? typeName : ""));
-        WriteDocumentPath(io, other, layout6.on);
+        WriteDocumentPath(io, other, layout.NestsDocumentPaths());
         io.EndWriteBlockAndField();
     }
     int number = 1;
@@ -83,15 +83,15 @@ bool VykNativeWriter7Impl::WriteReferences(VykDocument* root)
             io.WriteString(internal ? "Internal" : "External");
             io.BeginWriteBlock();
             io.BeginWriteField("Object");
-            if (internal && !layout6.on)
+            if (internal && layout.RecordsCarryIds())
                 io.WriteInt64(ObjectId(object));
             io.WriteString(object->GetNameWithPrefix().Buffer());
-            if (layout6.on) {
+            if (layout.NestsDocumentPaths()) {
                 io.BeginWriteBlock();
                 io.EndWriteBlock();
             }
             io.EndWriteField();
-            WriteDocumentPath(io, other, layout6.on);
+            WriteDocumentPath(io, other, layout.NestsDocumentPaths());
             io.EndWriteBlockAndField();
         }
     }

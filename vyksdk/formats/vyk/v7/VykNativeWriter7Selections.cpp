@@ -1,6 +1,5 @@
-// The writer's selection records: "SelectionNode" with the selected object's
-// name, its in-set flag and index arrays, and "Collection" records of
-// selection sets with their member names.
+#include "vyksdk/formats/vyk/v7/VykSelectionRecordWriter.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 
 #include "vyksdk/iocore/field/VykFieldIO.h"
@@ -32,37 +31,37 @@ void VisitSourcesOfClass(VykNativeWriter7Impl& writer, VykDocument* root, const 
 
 } // namespace vyk_native_writer7_selections_detail
 
-void VykNativeWriter7Impl::WriteSelectionNodes(VykDocument* root)
+void VykSelectionRecordWriter::WriteSelectionNodes(VykDocument* root)
 {
     using namespace vyk_native_writer7_selections_detail;
-    VisitSourcesOfClass(*this, root, VykSelectionNode::ClassId, [this](VykObject* object) {
-        VykFieldIO& io = *fieldIO;
-        WriteObjectHeader(object, "SelectionNode", SelectionTypeName(*object));
+    VisitSourcesOfClass(mRecords, root, VykSelectionNode::ClassId, [this](VykObject* object) {
+        VykFieldIO& io = *mRecords.fieldIO;
+        mRecords.WriteObjectHeader(object, "SelectionNode", SelectionTypeName(*object));
         io.BeginWriteBlock();
         io.WriteIntField("SelectionNode", 100);
-        WriteObjectProperties(object);
+        mRecords.WriteObjectProperties(object);
         WriteSelectionNodeBody(static_cast<VykSelectionNode*>(object));
         io.EndWriteBlockAndField();
     });
 }
 
-void VykNativeWriter7Impl::WriteSelectionSets(VykDocument* root)
+void VykSelectionRecordWriter::WriteSelectionSets(VykDocument* root)
 {
     using namespace vyk_native_writer7_selections_detail;
-    VisitSourcesOfClass(*this, root, VykSelectionSet::ClassId, [this](VykObject* object) {
-        VykFieldIO& io = *fieldIO;
-        WriteObjectHeader(object, "Collection", "SelectionSet");
+    VisitSourcesOfClass(mRecords, root, VykSelectionSet::ClassId, [this](VykObject* object) {
+        VykFieldIO& io = *mRecords.fieldIO;
+        mRecords.WriteObjectHeader(object, "Collection", "SelectionSet");
         io.BeginWriteBlock();
         io.WriteIntField("Version", 100);
-        WriteObjectProperties(object);
+        mRecords.WriteObjectProperties(object);
         WriteSelectionSetMembers(static_cast<VykSelectionSet*>(object));
         io.EndWriteBlockAndField();
     });
 }
 
-void VykNativeWriter7Impl::WriteSelectionNodeBody(VykSelectionNode* node)
+void VykSelectionRecordWriter::WriteSelectionNodeBody(VykSelectionNode* node)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     const VykObject* selected = node->GetObject();
     VykString name("Model::");
     name += selected ? selected->GetName() : node->GetName();
@@ -84,9 +83,9 @@ void VykNativeWriter7Impl::WriteSelectionNodeBody(VykSelectionNode* node)
     }
 }
 
-void VykNativeWriter7Impl::WriteSelectionSetMembers(VykSelectionSet* set)
+void VykSelectionRecordWriter::WriteSelectionSetMembers(VykSelectionSet* set)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.WriteIntField("NbMembers", set->GetMemberCount());
     VykArray<VykSelectionNode*> nodes;
     VykArray<VykObject*> objects;

@@ -3,6 +3,7 @@
 // layered and procedural textures, videos, thumbnails, implementations,
 // binding tables and binding operators.
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
+#include "vyksdk/formats/vyk/common/VykSharedWriteFields.h"
 
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/scene/materials/VykBindingOperator.h"
@@ -270,12 +271,7 @@ void VykNativeWriter7Impl::WriteTexture(VykFileTexture* texture)
         source->GetCroppingRight() != texture->GetCroppingRight() ||
         source->GetCroppingTop() != texture->GetCroppingTop() ||
         source->GetCroppingBottom() != texture->GetCroppingBottom()) {
-        io.BeginWriteField("Cropping");
-        io.WriteInt(texture->GetCroppingLeft());
-        io.WriteInt(texture->GetCroppingRight());
-        io.WriteInt(texture->GetCroppingTop());
-        io.WriteInt(texture->GetCroppingBottom());
-        io.EndWriteField();
+        VykWriteCroppingField(io, *texture);
     }
     io.EndWriteBlockAndField();
 }
@@ -308,8 +304,8 @@ void VykNativeWriter7Impl::WriteVideoContent(VykVideo* video, const VykString& a
     const VykString relative = RelativeFileNames(io, absolute);
     WriteVideoProperties(video, absolute, relative);
     io.WriteIntField("UseMipMap", video->GetUseMipMap() ? 1 : 0);
-    // VYK 6 files tell an embedded clip by its version and original name.
-    if (layout6.on && embed) {
+    // Older files tell an embedded clip by its version and original name.
+    if (layout.MarksEmbeddedClips() && embed) {
         io.WriteIntField("Version", 101);
         io.WriteIntField("OriginalFormat", 1);
         io.WriteStringField("OriginalFilename", absolute.Buffer());
@@ -323,9 +319,7 @@ void VykNativeWriter7Impl::WriteVideoContent(VykVideo* video, const VykString& a
 
 bool VykNativeWriter7Impl::WriteVideos(VykDocument* root)
 {
-    // VYK 6 files embed media in binary files only.
-    const bool embedding =
-        GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false) && (!layout6.on || fieldIO->IsBinary());
+    const bool embedding = GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false) && layout.EmbedsMediaIn(*fieldIO);
     ObjectDepthList list;
     CollectObjects(root, VykVideo::ClassId, list, CollectVariant::Plain, nullptr);
     for (const DepthEntry& entry : list) {
@@ -335,9 +329,9 @@ bool VykNativeWriter7Impl::WriteVideos(VykDocument* root)
         // An image sequence is many files: only a callback can supply it.
         const bool embed = embedding && (!video->GetImageSequence() || fieldIO->HasEmbeddedFileCallback());
         VykString absolute = video->GetFileName();
-        // A VYK 6 file names a clip known only by its relative name from
+        // An older file names a clip known only by its relative name from
         // the folder of the file being written.
-        if (layout6.on && absolute.IsEmpty() && !video->GetRelativeFileName().IsEmpty())
+        if (layout.MarksEmbeddedClips() && absolute.IsEmpty() && !video->GetRelativeFileName().IsEmpty())
             absolute = fieldIO->GetFullFilePath(video->GetRelativeFileName().Buffer());
         WriteVideoContent(video, absolute, embed);
     }
@@ -351,19 +345,12 @@ void VykNativeWriter7Impl::WriteShadingFamily(VykDocument* root, const VykClassI
     const bool layered = classId == VykLayeredTexture::ClassId;
     const bool procedural = classId == VykProceduralTexture::ClassId;
     const bool table = classId.Is(VykBindingTableBase::ClassId);
-    const bool newer = !layout6.on && TargetFormatNumber() > 201100;
-    ObjectDepthList list;
-    CollectObjects(root, classId, list, CollectVariant::Plain, nullptr);
-    for (const DepthEntry& entry : list) {
-        if (cancelled)
-            return;
-        VykObject* object = entry.object;
-        if (!object->GetObjectFlags(eVykObjectSavable))
-            continue;
+    const int32_t layeredVersion = layout.LayeredTextureVersion(TargetFormatNumber());
+    ForEachSavable(root, classId, [&](VykObject* object) {
         WriteObjectHeader(object, ShadingFileTypeName(*object), ShadingTypeName(*object));
         io.BeginWriteBlock();
         if (layered)
-            io.WriteIntField("LayeredTexture", newer ? 101 : 100);
+            io.WriteIntField("LayeredTexture", layeredVersion);
         else if (procedural)
             io.WriteIntField("ProceduralTexture", 100);
         else
@@ -379,7 +366,7 @@ void VykNativeWriter7Impl::WriteShadingFamily(VykDocument* root, const VykClassI
                 io.WriteInt(mode);
             }
             io.EndWriteField();
-            if (newer) {
+            if (layeredVersion >= 101) {
                 io.BeginWriteField("Alphas");
                 for (int i = 0; i < inputs; ++i) {
                     double alpha = 1.0;
@@ -392,7 +379,7 @@ void VykNativeWriter7Impl::WriteShadingFamily(VykDocument* root, const VykClassI
         if (table)
             WriteBindingEntries(static_cast<VykBindingTableBase*>(object));
         io.EndWriteBlockAndField();
-    }
+    });
 }
 
 void VykNativeWriter7Impl::WriteBindingEntries(const VykBindingTableBase* table)
