@@ -8,6 +8,7 @@
 #include "vyksdk/formats/vyk/common/VykNativeOptionsPass.h"
 #include "vyksdk/formats/vyk/common/VykNativeReadStart.h"
 #include "vyksdk/formats/vyk/common/VykNativeReadTail.h"
+#include "vyksdk/formats/vyk/common/VykSceneDocumentCheck.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/nodes/VykCameraSwitcher.h"
@@ -161,16 +162,8 @@ void VykNativeReader5::ScanContent()
 bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
 {
     VykNativeReader7Impl& impl = *mImpl;
-    if (!document) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "Invalid document handle");
+    if (!VykAcceptSceneDocument(document, mStatus))
         return false;
-    }
-    if (!document->GetClassId().Is(VykScene::ClassId)) {
-        if (mStatus)
-            mStatus->SetCodeMessage(VykStatus::UnknownError, "Document not supported");
-        return false;
-    }
     auto* scene = static_cast<VykScene*>(document);
     impl.strictCheck = VykNativeReadIsStrict(impl.settings);
     mObjects.clear();

@@ -3,6 +3,7 @@
 // the producer cameras and the time settings.
 #include "vyksdk/formats/vyk/v5/VykNativeReader5.h"
 
+#include "vyksdk/formats/vyk/common/VykProducerCameras.h"
 #include "vyksdk/formats/vyk/v6/VykVersion5SettingsReader.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
@@ -41,14 +42,7 @@ void VykNativeReader5::ReadRendererAndSettings(VykScene* scene)
     }
     if (io.BeginReadField("Settings")) {
         if (io.BeginReadBlock()) {
-            const std::pair<const char*, VykCamera*> producers[] = {
-                {"Producer Perspective", cameras.GetCameraProducerPerspective()},
-                {"Producer Top", cameras.GetCameraProducerTop()},
-                {"Producer Front", cameras.GetCameraProducerFront()},
-                {"Producer Right", cameras.GetCameraProducerRight()},
-                {"Producer Left", cameras.GetCameraProducerLeft()},
-                {"Producer Back", cameras.GetCameraProducerBack()},
-                {"Producer Bottom", cameras.GetCameraProducerBottom()}};
+            const VykProducerCameraList producers = VykProducerCameras(cameras);
             const int32_t count = io.GetFieldInstanceCount("Camera");
             for (int32_t i = 0; i < count; ++i) {
                 if (!io.BeginReadFieldInstance("Camera", i))
