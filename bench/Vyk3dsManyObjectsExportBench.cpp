@@ -5,8 +5,8 @@
 // objects: the work per object should not grow with the scene. Beside it the
 // OBJ export of the same 5,391-object scene, the floor the 3DS export of that
 // scene compares with. Export3dsGrowth exports scenes of 1,000, 10,000 and
-// 100,000 objects in one run and reports the CPU time per object of each and
-// the growth from 1,000 to 100,000 objects.
+// 100,000 objects in one run and reports the CPU time per object of each
+// (measured alike at every size) and the growth from 1,000 to 100,000 objects.
 #include "vyksdk/formats/3ds/Vyk3dsWriter.h"
 #include "vyksdk/formats/obj/VykObjWriter.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -110,24 +110,35 @@ void ExportObj(benchmark::State& state)
     ExportObjects<VykObjWriter>(state, ".obj");
 }
 
-// The least CPU time per object of a few exports of a scene of this many
-// objects (the least, since a busy machine only adds time).
-double CpuSecondsPerObject(VykManager* manager, int objects, int exports)
+// Exports the scene to the path once; the CPU seconds it took, or -1 when
+// the export failed.
+double TimedExport(VykManager* manager, VykScene* scene, const std::string& path)
+{
+    const std::clock_t start = std::clock();
+    VykStatus status;
+    Vyk3dsWriter writer(manager, 0, &status);
+    writer.FileCreate(path.c_str());
+    const bool written = writer.Write(scene);
+    writer.FileClose();
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    return written ? seconds : -1.0;
+}
+
+// Exports timed at each scene size, after one untimed export: every size is
+// measured alike, warm, the same number of times (the first export of a
+// scene pays for the heap and the file's pages the later ones reuse).
+constexpr int kTimedExports = 3;
+
+// The least CPU time per object of the timed exports of a scene of this
+// many objects (the least, since a busy machine only adds time).
+double CpuSecondsPerObject(VykManager* manager, int objects)
 {
     VykScene* scene = BuildScene(manager, objects);
     const std::string path = TempPath(".3ds");
-    double best = 0.0;
-    for (int e = 0; e < exports; ++e) {
-        const std::clock_t start = std::clock();
-        VykStatus status;
-        Vyk3dsWriter writer(manager, 0, &status);
-        writer.FileCreate(path.c_str());
-        const bool written = writer.Write(scene);
-        writer.FileClose();
-        const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-        if (!written)
-            return -1.0;
-        best = e == 0 ? seconds : std::min(best, seconds);
+    double best = TimedExport(manager, scene, path) < 0.0 ? -1.0 : 0.0;
+    for (int e = 0; e < kTimedExports && best >= 0.0; ++e) {
+        const double seconds = TimedExport(manager, scene, path);
+        best = seconds < 0.0 ? -1.0 : e == 0 ? seconds : std::min(best, seconds);
     }
     std::remove(path.c_str());
     scene->FastDestroy();
@@ -139,9 +150,9 @@ void Export3dsGrowth(benchmark::State& state)
     VykManager* manager = VykManager::Create();
     double perObject[3] = {};
     for (auto _ : state) {
-        perObject[0] = CpuSecondsPerObject(manager, 1000, 20);
-        perObject[1] = CpuSecondsPerObject(manager, 10000, 3);
-        perObject[2] = CpuSecondsPerObject(manager, 100000, 1);
+        perObject[0] = CpuSecondsPerObject(manager, 1000);
+        perObject[1] = CpuSecondsPerObject(manager, 10000);
+        perObject[2] = CpuSecondsPerObject(manager, 100000);
     }
     manager->Destroy();
     if (perObject[0] <= 0.0 || perObject[1] <= 0.0 || perObject[2] <= 0.0) {

@@ -63,8 +63,8 @@ const char* const kDescriptions[] = {"Velmar 3DS (*.3ds)", nullptr};
 
 constexpr const char* kOptionGroup = "Export|AdvOptGrp|FileFormat|Ketra_3ds|";
 constexpr double kInchesPerCentimetre = 0.393700787;
-// Nodes written between two moves of the finished objects out of the
-// database's tree: the tree holds at most this many nodes' objects.
+// Nodes written between two moves of the finished objects and keyframer
+// nodes out of the database's tree: the tree holds at most this many nodes'.
 constexpr int kNodesPerFinish = 64;
 // The name a 3DS reader gives a dummy is this prefix and its instance name.
 constexpr const char* kDummyPrefix = "$$$DUMMY.";
@@ -418,13 +418,14 @@ void Vyk3dsWriter::Walk(VykNode* root)
 {
     // Depth first, parents before children in their order, on a list of
     // nodes to visit rather than the call stack: a chain of any depth is walked.
-    // Objects written are kept as their bytes (names are never put twice:
-    // the name cutter keeps them apart).
+    // Objects and keyframer nodes written are kept as their bytes (names are
+    // never put twice: the name cutter keeps them apart).
     std::vector<VykNode*> pending{root};
     int sinceFinish = 0;
     while (!pending.empty()) {
         if (++sinceFinish > vyk_3ds_writer_detail::kNodesPerFinish) {
             FinishNamedObjects3ds(mContext.db);
+            FinishKeyframerNodes3ds(mContext.db);
             sinceFinish = 1;
         }
         VykNode* node = pending.back();

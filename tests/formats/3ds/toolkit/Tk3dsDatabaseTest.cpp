@@ -362,6 +362,42 @@ TEST(Tk3dsDatabaseTest, ParentIdsBecomeNamesAndAreNumberedAfreshOnWrite)
     EXPECT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
 }
 
+TEST(Tk3dsDatabaseTest, FinishedKeyframerNodesAreWrittenAsTheWholeTreeWritesThem)
+{
+    // Nodes naming parents before them: finished, they are numbered and
+    // point at their parents as the write of the whole tree does. A node
+    // whose parent text finds only a target stays, with those after it.
+    struct Case
+    {
+        const char* what;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"a chain numbered afresh", FileOfNodes({Node(0xB002, 5, "root", -1), Node(0xB002, 9, "child", 5),
+                                                  Node(0xB002, 2, "grandchild", 9)})},
+        {"a camera behind its target as the parent",
+         FileOfNodes({Node(0xB004, 0, "cam", -1), Node(0xB003, 1, "cam", -1), Node(0xB002, 2, "box", 1)})},
+        {"a target as the parent",
+         FileOfNodes({Node(0xB004, 0, "aim", -1), Node(0xB002, 1, "box", 0), Node(0xB002, 2, "lid", 1)})},
+        {"nodes without ids", FileOfNodes({Node(0xB002, -1, "root", -1), Node(0xB002, -1, "child", 0)})},
+        {"fixture", ReadAll(std::string(VYK_TEST_DATA_DIR) + "/3ds/CameraRollAnimWithChildObject.3ds")},
+        {"fixture", ReadAll(std::string(VYK_TEST_DATA_DIR) + "/3ds/RotatingCube.3DS")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.file.empty());
+        Tk3dsLoaded whole(c.file);
+        const std::string expected = whole.Written();
+        ASSERT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
+        Tk3dsLoaded loaded(c.file);
+        FinishNamedObjects3ds(loaded.Db());
+        FinishKeyframerNodes3ds(loaded.Db());
+        ASSERT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
+        EXPECT_EQ(loaded.Written(), expected);
+        EXPECT_FALSE(ErrorPending3ds()) << LastErrorText3ds();
+    }
+}
+
 TEST(Tk3dsDatabaseTest, AParentNamedLikeACameraAndItsTargetIsTheCamera)
 {
     // The target stands before its camera and shares its name.

@@ -20,7 +20,7 @@ void InitDatabase3ds(Tk3dsDatabase** place)
     }
     if (!*place)
         *place = static_cast<Tk3dsDatabase*>(Alloc3ds("dbase3ds", 1, sizeof(Tk3dsDatabase)));
-    **place = {nullptr, true, true, true, nullptr, nullptr, nullptr, nullptr};
+    **place = {nullptr, true, true, true, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
 void ReleaseDatabase3ds(Tk3dsDatabase** place)

@@ -23,6 +23,8 @@ struct Tk3dsDatabase
     Tk3dsNamedChunkList* nodeList;
     // Named objects taken out of the tree as their bytes (Tk3dsFinishedObjects.h); owned, null when none.
     Tk3dsFinishedObjects* finishedObjects;
+    // Keyframer nodes taken out of the tree in the same way; owned, null when none.
+    Tk3dsFinishedObjects* finishedNodes;
 };
 
 // Kinds of database, by root tag.

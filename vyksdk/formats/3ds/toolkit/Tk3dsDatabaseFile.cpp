@@ -69,12 +69,26 @@ void LoadDatabase3ds(Tk3dsFile* file, Tk3dsDatabase* db)
 namespace {
 
 // What the write of a database adds to its tree: the finished named objects'
-// bytes, written in the mesh section before its first chunk of the named
-// objects' rank or lower (where the objects stood).
+// and keyframer nodes' bytes, each written in its section before its first
+// chunk of their rank or lower (where they stood).
 struct Tk3dsDbFinished
 {
+    struct Part
+    {
+        const Tk3dsChunk* section = nullptr;
+        int rank = 0;
+        void (*store)(const Tk3dsDatabase*) = nullptr;
+    };
     const Tk3dsDatabase* db = nullptr;
-    const Tk3dsChunk* section = nullptr;
+    Part parts[2];
+
+    const Part* Of(const Tk3dsChunk* chunk) const
+    {
+        for (const Part& part : parts)
+            if (part.section && part.section == chunk)
+                return &part;
+        return nullptr;
+    }
 };
 
 void Tk3dsDbWriteChunk(Tk3dsChunk* chunk, uint8_t fileIndex, const Tk3dsDbFinished& finished)
@@ -89,25 +103,24 @@ void Tk3dsDbWriteChunk(Tk3dsChunk* chunk, uint8_t fileIndex, const Tk3dsDbFinish
     // Loading moved another file; this one is only moved when it was read itself.
     if (chunk->readIndex == fileIndex)
         SeekCurrentFile3ds(start);
-    const bool holdsFinished = chunk == finished.section;
+    const Tk3dsDbFinished::Part* held = finished.Of(chunk);
     // A chunk without data or children is its header alone: no patch needed.
-    if (!chunk->data && !chunk->children && !holdsFinished)
+    if (!chunk->data && !chunk->children && !held)
         chunk->size = 6;
     StoreChunkHeader3ds(static_cast<uint32_t>(chunk->tag), chunk->size);
     StoreChunkData3ds(chunk);
-    bool finishedStored = !holdsFinished;
-    const int objectRank = ChunkOrder3ds(Tk3dsChunkTag::NAMED_OBJECT);
+    bool finishedStored = !held;
     // An extra-data entry's block holds its sub-chunks already.
     if (chunk->tag != Tk3dsChunkTag::XDATA_ENTRY)
         for (Tk3dsChunk* child = chunk->children; child && !ErrorPending3ds(); child = child->sibling) {
-            if (!finishedStored && ChunkOrder3ds(child->tag) <= objectRank) {
-                StoreFinishedObjects3ds(finished.db);
+            if (!finishedStored && ChunkOrder3ds(child->tag) <= held->rank) {
+                held->store(finished.db);
                 finishedStored = true;
             }
             Tk3dsDbWriteChunk(child, fileIndex, finished);
         }
     if (!finishedStored)
-        StoreFinishedObjects3ds(finished.db);
+        held->store(finished.db);
     if (ErrorPending3ds())
         return;
     SetCurrentFileByIndex3ds(fileIndex);
@@ -150,7 +163,12 @@ void WriteDatabase3ds(Tk3dsFile* file, Tk3dsDatabase* db)
         RaiseError3ds(kTk3dsErrWritingDatabase);
         return;
     }
-    const Tk3dsDbFinished finished{db, db->finishedObjects ? FindMeshSection3ds(db) : nullptr};
+    const Tk3dsDbFinished finished{
+        db,
+        {{db->finishedObjects ? FindMeshSection3ds(db) : nullptr, ChunkOrder3ds(Tk3dsChunkTag::NAMED_OBJECT),
+          &StoreFinishedObjects3ds},
+         {db->finishedNodes ? FindKeyframerSection3ds(db) : nullptr, ChunkOrder3ds(Tk3dsChunkTag::OBJECT_NODE_TAG),
+          &StoreFinishedNodes3ds}}};
     Tk3dsDbWriteChunk(db->root, file->index, finished);
     if (ErrorPending3ds())
         RaiseError3ds(kTk3dsErrWritingDatabase);

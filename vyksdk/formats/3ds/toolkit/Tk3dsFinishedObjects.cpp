@@ -4,6 +4,7 @@
 #include "vyksdk/formats/3ds/toolkit/Tk3dsDatabase.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsError.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsFileTable.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsHierarchy.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMemory.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsPrimitives.h"
 #include "vyksdk/foundation/VykAlloc.h"
@@ -52,6 +53,8 @@ struct Tk3dsFinishedObjects
     std::vector<Block> blocks;
     // The memory file each object is written into, registered in the file table.
     Tk3dsFile* sink = nullptr;
+    // For keyframer nodes: their names, ids and count.
+    Tk3dsFinishedHierarchy hierarchy;
 };
 
 namespace {
@@ -106,16 +109,16 @@ void StoreSpool(int spool)
     }
 }
 
-// The database's finished objects with their memory file, made at first use;
-// null after raising an error.
-Tk3dsFinishedObjects* FinishedOf(Tk3dsDatabase* db)
+// The finished chunks of the place (a database's objects or nodes) with
+// their memory file, made at first use; null after raising an error.
+Tk3dsFinishedObjects* FinishedOf(Tk3dsFinishedObjects*& place, const char* name)
 {
-    if (db->finishedObjects)
-        return db->finishedObjects;
+    if (place)
+        return place;
     Tk3dsFile* sink = InitFile3ds();
     auto* stream = new VykGrowableMemoryFile();
     sink->stream = stream;
-    sink->name = DupString3ds("finished named objects");
+    sink->name = DupString3ds(name);
     sink->mode = 2;
     AddFile3ds(sink);
     if (ErrorPending3ds()) {
@@ -123,10 +126,95 @@ Tk3dsFinishedObjects* FinishedOf(Tk3dsDatabase* db)
         return nullptr;
     }
     stream->OpenBuffer(VykMalloc(kFirstSinkBytes), 0);
-    db->finishedObjects = new Tk3dsFinishedObjects();
-    db->finishedObjects->sink = sink;
-    db->finishedObjects->spool = VykPlatformCreateAnonymousFile(nullptr, ".vyk-3ds-");
-    return db->finishedObjects;
+    place = new Tk3dsFinishedObjects();
+    place->sink = sink;
+    place->spool = VykPlatformCreateAnonymousFile(nullptr, ".vyk-3ds-");
+    return place;
+}
+
+// What becomes of a chunk met by FinishChildren.
+enum class Fate { Finish, Stay, StayWithThoseAfter };
+
+// Moves the section's children from the first of the rank on out of the
+// tree into the finished chunks of the place (its memory file named so), as
+// their bytes, as fate
+// (asked of each before it is written) says. The section's next child of the
+// rank is linked behind the last chunk before them.
+template <typename FateOf>
+void FinishChildren(Tk3dsFinishedObjects*& place, const char* name, Tk3dsChunk* section, int rank,
+                    const FateOf& fateOf)
+{
+    Tk3dsChunk* first = section ? section->children : nullptr;
+    while (first && ChunkOrder3ds(first->tag) != rank)
+        first = first->sibling;
+    if (!first)
+        return;
+    Tk3dsFinishedObjects* finished = FinishedOf(place, name);
+    if (!finished)
+        return;
+    Tk3dsFile* previous = GetCurrentFile3ds();
+    auto* sink = static_cast<VykGrowableMemoryFile*>(finished->sink->stream);
+    Tk3dsChunk** link = &section->children;
+    Tk3dsChunk* kept = nullptr;
+    while (*link && *link != first) {
+        kept = *link;
+        link = &kept->sibling;
+    }
+    for (Tk3dsChunk* chunk = first; chunk && !ErrorPending3ds();) {
+        Tk3dsChunk* next = chunk->sibling;
+        const Fate fate = fateOf(chunk);
+        if (fate == Fate::StayWithThoseAfter || ErrorPending3ds())
+            break;
+        if (fate == Fate::Stay) {
+            link = &chunk->sibling;
+            chunk = next;
+            continue;
+        }
+        WriteChunkTree3ds(chunk, finished->sink->index);
+        if (ErrorPending3ds())
+            break;
+        *link = next;
+        chunk->sibling = nullptr;
+        FreeChunkTree3ds(&chunk);
+        chunk = next;
+    }
+    // The chunks' bytes are kept in one piece.
+    void* written = nullptr;
+    int64_t size = 0;
+    sink->GetMemoryBuffer(&written, &size);
+    if (!ErrorPending3ds())
+        Keep(*finished, static_cast<const uint8_t*>(written), static_cast<size_t>(size));
+    sink->Truncate(0);
+    // The insertion hint may name a freed chunk.
+    section->orderHint = kept;
+    section->orderHintRank = kept ? ChunkOrder3ds(kept->tag) : 0;
+    SetCurrentFile3ds(previous);
+}
+
+void StoreFinished(const Tk3dsFinishedObjects* finished)
+{
+    if (!finished)
+        return;
+    if (finished->spool >= 0)
+        StoreSpool(finished->spool);
+    for (const Tk3dsFinishedObjects::Block& block : finished->blocks)
+        if (block.size > 0 && !ErrorPending3ds())
+            StoreBytes3ds(static_cast<uint32_t>(block.size), block.bytes.get());
+}
+
+void FreeFinished(Tk3dsFinishedObjects*& finished)
+{
+    if (!finished)
+        return;
+    // The sink's block is its opener's to free.
+    void* block = nullptr;
+    finished->sink->stream->GetMemoryBuffer(&block, nullptr);
+    CloseFile3ds(finished->sink);
+    VykFree(block);
+    if (finished->spool >= 0)
+        VykPlatformCloseDescriptor(finished->spool);
+    delete finished;
+    finished = nullptr;
 }
 
 } // namespace
@@ -135,77 +223,57 @@ void FinishNamedObjects3ds(Tk3dsDatabase* db)
 {
     if (ErrorPending3ds() || !CheckDatabase3ds(db))
         return;
-    Tk3dsChunk* section = FindMeshSection3ds(db);
-    Tk3dsChunk* first = section ? section->children : nullptr;
-    while (first && first->tag != Tk3dsChunkTag::NAMED_OBJECT)
-        first = first->sibling;
-    if (!first)
-        return;
-    Tk3dsFinishedObjects* finished = FinishedOf(db);
-    if (!finished)
-        return;
-    Tk3dsFile* previous = GetCurrentFile3ds();
-    auto* sink = static_cast<VykGrowableMemoryFile*>(finished->sink->stream);
     // Named objects rank below every other chunk a writer puts into the mesh
     // section: they stand at its end, behind the chunks that stay.
-    Tk3dsChunk** link = &section->children;
-    Tk3dsChunk* kept = nullptr;
-    while (*link && *link != first) {
-        kept = *link;
-        link = &kept->sibling;
-    }
-    for (Tk3dsChunk* object = first; object && !ErrorPending3ds();) {
-        Tk3dsChunk* next = object->sibling;
-        if (object->tag != Tk3dsChunkTag::NAMED_OBJECT) {
-            link = &object->sibling;
-            object = next;
-            continue;
-        }
-        WriteChunkTree3ds(object, finished->sink->index);
-        if (ErrorPending3ds())
-            break;
-        *link = next;
-        object->sibling = nullptr;
-        FreeChunkTree3ds(&object);
-        object = next;
-    }
-    // The objects' bytes are kept in one piece.
-    void* written = nullptr;
-    int64_t size = 0;
-    sink->GetMemoryBuffer(&written, &size);
-    if (!ErrorPending3ds())
-        Keep(*finished, static_cast<const uint8_t*>(written), static_cast<size_t>(size));
-    sink->Truncate(0);
-    // The insertion hint and the name list may name freed objects; the next
-    // named object is linked behind the last chunk before them.
-    section->orderHint = kept;
-    section->orderHintRank = kept ? ChunkOrder3ds(kept->tag) : 0;
-    DirtyNamedObjectList3ds(db);
-    SetCurrentFile3ds(previous);
+    Tk3dsChunk* section = FindMeshSection3ds(db);
+    const int rank = ChunkOrder3ds(Tk3dsChunkTag::NAMED_OBJECT);
+    FinishChildren(db->finishedObjects, "finished named objects", section, rank, [](Tk3dsChunk* chunk) {
+        return chunk->tag == Tk3dsChunkTag::NAMED_OBJECT ? Fate::Finish : Fate::Stay;
+    });
+    // The name list may name freed objects.
+    if (db->finishedObjects)
+        DirtyNamedObjectList3ds(db);
+}
+
+void FinishKeyframerNodes3ds(Tk3dsDatabase* db)
+{
+    if (ErrorPending3ds() || !CheckDatabase3ds(db))
+        return;
+    Tk3dsChunk* section = FindKeyframerSection3ds(db);
+    Tk3dsFinishedObjects*& place = db->finishedNodes;
+    // The nodes keep their order: those from the first that cannot be
+    // finished yet on stay.
+    const int rank = ChunkOrder3ds(Tk3dsChunkTag::OBJECT_NODE_TAG);
+    FinishChildren(place, "finished keyframer nodes", section, rank, [&place, rank](Tk3dsChunk* chunk) {
+        const bool finished = ChunkOrder3ds(chunk->tag) == rank && IsHierarchyNodeTag3ds(chunk->tag) &&
+                              FinishHierarchyNode3ds(place->hierarchy, chunk);
+        return finished ? Fate::Finish : Fate::StayWithThoseAfter;
+    });
+    if (db->finishedNodes)
+        DirtyNodeTagList3ds(db);
 }
 
 void StoreFinishedObjects3ds(const Tk3dsDatabase* db)
 {
-    if (!db || !db->finishedObjects)
-        return;
-    if (db->finishedObjects->spool >= 0)
-        StoreSpool(db->finishedObjects->spool);
-    for (const Tk3dsFinishedObjects::Block& block : db->finishedObjects->blocks)
-        if (block.size > 0 && !ErrorPending3ds())
-            StoreBytes3ds(static_cast<uint32_t>(block.size), block.bytes.get());
+    if (db)
+        StoreFinished(db->finishedObjects);
+}
+
+void StoreFinishedNodes3ds(const Tk3dsDatabase* db)
+{
+    if (db)
+        StoreFinished(db->finishedNodes);
+}
+
+const Tk3dsFinishedHierarchy* FinishedHierarchy3ds(const Tk3dsDatabase* db)
+{
+    return db && db->finishedNodes ? &db->finishedNodes->hierarchy : nullptr;
 }
 
 void FreeFinishedObjects3ds(Tk3dsDatabase* db)
 {
-    if (!db || !db->finishedObjects)
+    if (!db)
         return;
-    // The sink's block is its opener's to free.
-    void* block = nullptr;
-    db->finishedObjects->sink->stream->GetMemoryBuffer(&block, nullptr);
-    CloseFile3ds(db->finishedObjects->sink);
-    VykFree(block);
-    if (db->finishedObjects->spool >= 0)
-        VykPlatformCloseDescriptor(db->finishedObjects->spool);
-    delete db->finishedObjects;
-    db->finishedObjects = nullptr;
+    FreeFinished(db->finishedObjects);
+    FreeFinished(db->finishedNodes);
 }

@@ -5,6 +5,7 @@
 #include "vyksdk/formats/3ds/toolkit/Tk3dsChunkRecords.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsDatabase.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsError.h"
+#include "vyksdk/formats/3ds/toolkit/Tk3dsFinishedObjects.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMemory.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsNameList.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsNodeChunks.h"
@@ -44,72 +45,89 @@ Tk3dsChunk* Tk3dsHierChild(Tk3dsChunk* node, Tk3dsChunkTag tag)
     return found;
 }
 
+// The key of a name and instance in the indexes of PARENT_NAME texts.
+std::string Tk3dsHierKey(const char* name, size_t length, const char* instance)
+{
+    std::string key(name, length);
+    key += '\0';
+    if (instance)
+        key.append("+").append(instance);
+    return key;
+}
+
+using Tk3dsHierFirsts = Tk3dsFinishedHierarchy::Firsts;
+
+// Takes the entry at the order into the firsts of its key, unless one came before it.
+void Tk3dsHierNote(Tk3dsHierFirsts& first, bool target, Tk3dsHierarchyPlace place)
+{
+    Tk3dsHierarchyPlace& slot = target ? first.target : first.other;
+    if (slot.order < 0)
+        slot = place;
+}
+
+// The earlier in list order of two places (either may be none).
+Tk3dsHierarchyPlace Tk3dsHierEarlier(Tk3dsHierarchyPlace a, Tk3dsHierarchyPlace b)
+{
+    if (a.order < 0 || b.order < 0)
+        return a.order < 0 ? b : a;
+    return a.order < b.order ? a : b;
+}
+
+// The node a PARENT_NAME text names among the firsts the lookup gives for a
+// key: "name" an entry without instance, "name.instance" one with it. A
+// camera or spot light and its target share a name; the text names the
+// camera or light, never the target. Sets other when the node is no target.
+template <typename Lookup>
+Tk3dsHierarchyPlace Tk3dsHierByParentName(const char* text, const Lookup& firstsOf, bool* other = nullptr)
+{
+    const char* dot = std::strchr(text, '.');
+    const size_t length = dot ? size_t(dot - text) : std::strlen(text);
+    // No instance: a null one and an empty one both match, the earlier entry first.
+    const Tk3dsHierFirsts a = firstsOf(Tk3dsHierKey(text, length, dot ? dot + 1 : nullptr));
+    const Tk3dsHierFirsts b = dot ? Tk3dsHierFirsts{} : firstsOf(Tk3dsHierKey(text, length, ""));
+    const Tk3dsHierarchyPlace found = Tk3dsHierEarlier(a.other, b.other);
+    if (other)
+        *other = found.order >= 0;
+    return found.order >= 0 ? found : Tk3dsHierEarlier(a.target, b.target);
+}
+
 // The entries by name and instance, for the PARENT_NAME texts of a write:
-// of each (name, instance) the first entry in list order that is not a
-// target, and the first that is.
+// those of the finished nodes, then those of the list, in list order.
 class Tk3dsHierNameIndex
 {
 public:
-    Tk3dsHierNameIndex()
+    explicit Tk3dsHierNameIndex(const Tk3dsFinishedHierarchy* finished) : mFinished(finished)
     {
-        for (const Tk3dsHierarchyNode* entry = Tk3dsHierHead(); entry; entry = entry->next) {
-            First& first = mFirst[Key(entry->name, std::strlen(entry->name), entry->instance)];
-            const Tk3dsHierarchyNode*& slot = Tk3dsHierIsTarget(entry->tag) ? first.target : first.other;
-            if (!slot)
-                slot = entry;
-        }
+        int64_t order = finished ? finished->count : 0;
+        for (const Tk3dsHierarchyNode* entry = Tk3dsHierHead(); entry; entry = entry->next, ++order)
+            Tk3dsHierNote(mFirst[Tk3dsHierKey(entry->name, std::strlen(entry->name), entry->instance)],
+                          Tk3dsHierIsTarget(entry->tag), {order, entry->id});
     }
 
-    // The entry a PARENT_NAME text names: "name" an entry without instance,
-    // "name.instance" one with it. A camera or spot light and its target
-    // share a name; the text names the camera or light, never the target.
-    const Tk3dsHierarchyNode* ByParentName(const char* text) const
+    // The node the text names; order -1 when none.
+    Tk3dsHierarchyPlace ByParentName(const char* text) const
     {
-        const char* dot = std::strchr(text, '.');
-        const size_t length = dot ? size_t(dot - text) : std::strlen(text);
-        if (dot)
-            return Pick(Find(Key(text, length, dot + 1)), nullptr);
-        // No instance: a null one and an empty one both match, the earlier entry first.
-        return Pick(Find(Key(text, length, nullptr)), Find(Key(text, length, "")));
+        return Tk3dsHierByParentName(text, [this](const std::string& key) {
+            // A finished node comes before every node of the list.
+            Tk3dsHierFirsts first = Find(mFirst, key);
+            if (mFinished) {
+                const Tk3dsHierFirsts before = Find(mFinished->firsts, key);
+                first.other = Tk3dsHierEarlier(before.other, first.other);
+                first.target = Tk3dsHierEarlier(before.target, first.target);
+            }
+            return first;
+        });
     }
 
 private:
-    struct First
+    static Tk3dsHierFirsts Find(const std::unordered_map<std::string, Tk3dsHierFirsts>& firsts, const std::string& key)
     {
-        const Tk3dsHierarchyNode* other = nullptr;
-        const Tk3dsHierarchyNode* target = nullptr;
-    };
-
-    static std::string Key(const char* name, size_t length, const char* instance)
-    {
-        std::string key(name, length);
-        key += '\0';
-        if (instance)
-            key.append("+").append(instance);
-        return key;
-    }
-    const First* Find(const std::string& key) const
-    {
-        const auto found = mFirst.find(key);
-        return found == mFirst.end() ? nullptr : &found->second;
-    }
-    // The earlier in list order of two entries (either may be null).
-    static const Tk3dsHierarchyNode* Earlier(const Tk3dsHierarchyNode* a, const Tk3dsHierarchyNode* b)
-    {
-        if (!a || !b)
-            return a ? a : b;
-        for (const Tk3dsHierarchyNode* entry = a; entry; entry = entry->next)
-            if (entry == b)
-                return a;
-        return b;
-    }
-    static const Tk3dsHierarchyNode* Pick(const First* a, const First* b)
-    {
-        const Tk3dsHierarchyNode* other = Earlier(a ? a->other : nullptr, b ? b->other : nullptr);
-        return other ? other : Earlier(a ? a->target : nullptr, b ? b->target : nullptr);
+        const auto found = firsts.find(key);
+        return found == firsts.end() ? Tk3dsHierFirsts{} : found->second;
     }
 
-    std::unordered_map<std::string, First> mFirst;
+    const Tk3dsFinishedHierarchy* mFinished;
+    std::unordered_map<std::string, Tk3dsHierFirsts> mFirst;
 };
 
 } // namespace
@@ -331,7 +349,9 @@ void ApplyNodeIds3ds(Tk3dsDatabase* db)
     Tk3dsChunk* section = FindKeyframerSection3ds(db);
     if (!section)
         return;
-    int16_t counter = 0;
+    // The nodes in the tree follow the finished ones: their ids go on from there.
+    const Tk3dsFinishedHierarchy* finished = FinishedHierarchy3ds(db);
+    auto counter = static_cast<int16_t>(static_cast<uint16_t>(finished ? finished->count : 0));
     for (Tk3dsChunk* node = section->children; node && !ErrorPending3ds(); node = node->sibling) {
         const bool ambient = node->tag == Tk3dsChunkTag::AMBIENT_NODE_TAG;
         if (!ambient && !IsHierarchyNodeTag3ds(node->tag))
@@ -345,7 +365,7 @@ void ApplyNodeIds3ds(Tk3dsDatabase* db)
         AddHierarchyNode3ds(node);
         ++counter;
     }
-    const Tk3dsHierNameIndex names;
+    const Tk3dsHierNameIndex names(finished);
     for (Tk3dsChunk* node = section->children; node && !ErrorPending3ds(); node = node->sibling) {
         if (!IsHierarchyNodeTag3ds(node->tag))
             continue;
@@ -355,9 +375,58 @@ void ApplyNodeIds3ds(Tk3dsDatabase* db)
             continue;
         Tk3dsChunk* parentName = Tk3dsHierChild(headerChunk, Tk3dsChunkTag::PARENT_NAME);
         const auto* text = parentName ? static_cast<const Tk3dsNameData*>(parentName->data) : nullptr;
-        const Tk3dsHierarchyNode* parent = text && text->name ? names.ByParentName(text->name) : nullptr;
-        header->parentIndex = parent ? parent->id : -1;
+        header->parentIndex = text && text->name ? names.ByParentName(text->name).id : -1;
     }
+}
+
+bool FinishHierarchyNode3ds(Tk3dsFinishedHierarchy& finished, Tk3dsChunk* node)
+{
+    if (!node || ErrorPending3ds())
+        return false;
+    Tk3dsChunk* headerChunk = Tk3dsHierChild(node, Tk3dsChunkTag::NODE_HDR);
+    Tk3dsChunk* parentName = headerChunk ? Tk3dsHierChild(headerChunk, Tk3dsChunkTag::PARENT_NAME) : nullptr;
+    const auto* text = parentName ? static_cast<const Tk3dsNameData*>(parentName->data) : nullptr;
+    Tk3dsHierarchyPlace parent;
+    if (text && text->name) {
+        // The first node of the name that is not a target, found before this
+        // one, is the one a write finds, whatever comes later. Where none is,
+        // the caller's nodes name no node put after them: no parent, unless a
+        // target was found, which a node put later could still outrank.
+        bool other = false;
+        parent = Tk3dsHierByParentName(
+            text->name,
+            [&finished](const std::string& key) {
+                const auto found = finished.firsts.find(key);
+                return found == finished.firsts.end() ? Tk3dsFinishedHierarchy::Firsts{} : found->second;
+            },
+            &other);
+        if (!other && parent.order >= 0)
+            return false;
+    }
+    const auto id = static_cast<int16_t>(static_cast<uint16_t>(finished.count));
+    Tk3dsChunk* idChunk = Tk3dsHierChild(node, Tk3dsChunkTag::NODE_ID);
+    if (idChunk) {
+        if (auto* data = static_cast<Tk3dsWordData*>(EnsureChunkData3ds(idChunk)))
+            data->value = static_cast<uint16_t>(id);
+    }
+    auto* header = headerChunk ? static_cast<Tk3dsNodeHeaderData*>(EditChunkData3ds(headerChunk)) : nullptr;
+    if (header)
+        header->parentIndex = parent.id;
+    if (ErrorPending3ds())
+        return false;
+    // Listed under its name as the write's list would list it.
+    if (header && header->name) {
+        const char* instance = nullptr;
+        Tk3dsChunk* instanceChunk = nullptr;
+        if (node->tag == Tk3dsChunkTag::OBJECT_NODE_TAG && (instanceChunk = Tk3dsHierChild(node, Tk3dsChunkTag::INSTANCE_NAME))) {
+            const auto* name = static_cast<const Tk3dsNameData*>(LoadChunkData3ds(instanceChunk));
+            instance = name && name->name ? name->name : nullptr;
+        }
+        Tk3dsHierNote(finished.firsts[Tk3dsHierKey(header->name, std::strlen(header->name), instance)],
+                      Tk3dsHierIsTarget(static_cast<uint16_t>(node->tag)), {finished.count, idChunk ? id : int16_t(-1)});
+    }
+    ++finished.count;
+    return true;
 }
 
 void ResolveHierarchyOnWrite3ds(Tk3dsDatabase* db)
