@@ -132,16 +132,23 @@ VykNodeEvalState* VykAnimEvalState::NewNodeRecord(uint64_t id)
     } else {
         record = &mNodeStore.blocks[block][mNodeRecordsUsed % kNodeRecordBlock];
         // A pass in the order of the one before the Reset gives each node the
-        // record it had: the graph lookups it holds stay, since they hold for
-        // their stamp (a unique id never passes to another node). The parent's
-        // record is looked up again: it may not be made yet.
+        // record it had: the graph lookups and property reads it holds stay,
+        // since they hold for their stamps (a unique id never passes to
+        // another node). The parent's record is looked up again: it may not
+        // be made yet.
         VykNodeEvalState fresh;
         if (id != 0 && record->nodeId == id) {
             fresh.graphStamp = record->graphStamp;
             fresh.parent = record->parent;
             fresh.curveNodeLayer = record->curveNodeLayer;
-            for (int v = 0; v < 3; ++v)
+            for (int v = 0; v < 3; ++v) {
                 fresh.curveNodes[v] = record->curveNodes[v];
+                fresh.readVectors[v] = record->readVectors[v];
+            }
+            fresh.readPageStamp = record->readPageStamp;
+            fresh.readClassStamp = record->readClassStamp;
+            fresh.readMask = record->readMask;
+            fresh.readInheritType = record->readInheritType;
         }
         *record = fresh;
     }

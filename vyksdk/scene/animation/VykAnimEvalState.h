@@ -55,6 +55,14 @@ struct VykNodeEvalState
     VykNodeEvalState* parentState = nullptr;
     VykAnimLayer* curveNodeLayer = nullptr;
     VykAnimCurveNode* curveNodes[3] = {nullptr, nullptr, nullptr};
+    // Values read from the node's properties, kept for the write stamps of
+    // the node's page and of the page it is instanced from (0: none kept):
+    // T, R, S and the inherit type, each held when its bit of readMask is set.
+    uint64_t readPageStamp = 0;
+    uint64_t readClassStamp = 0;
+    uint32_t readMask = 0;
+    int32_t readInheritType = 0;
+    VykDouble3 readVectors[3];
 };
 
 // A property's evaluated value for the state's time.

@@ -889,6 +889,85 @@ TEST_F(VykAnimEvalClassicTest, APassAfterAResetFollowsGraphChangesMadeInBetween)
     }
 }
 
+TEST_F(VykAnimEvalClassicTest, APassOnANewEvaluatorOrAfterAResetFollowsChangesMadeInBetween)
+{
+    // A pass keeps what the records it takes over hold (the graph lookups,
+    // the values read from the properties) only while nothing they came
+    // from changed: each change below shows in the next pass, whether it is
+    // made before a Reset, between two evaluators or on a new evaluator
+    // before its first pass.
+    enum class Pass { AfterReset, NewEvaluator, NewEvaluatorChangedFirst };
+    for (const Pass pass : {Pass::AfterReset, Pass::NewEvaluator, Pass::NewEvaluatorChangedFirst}) {
+        SCOPED_TRACE(static_cast<int>(pass));
+        VykNode* holder = Node("holder");
+        SetTRS(holder, {100, 0, 0}, {0, 0, 90}, {1, 1, 1});
+        VykNode* node = Node("node", holder);
+        SetTRS(node, {0, 0, 0}, {0, 0, 0}, {2, 2, 2});
+        // Its values are the node class's.
+        VykNode* plain = Node("plain", node);
+        VykProperty classRotation = plain->GetClassRootProperty().Find("Lcl Rotation");
+        ASSERT_TRUE(classRotation.IsValid());
+        VykAnimStack* stack = Stack();
+        VykAnimLayer* base = Layer(stack, "base");
+        VykAnimCurveNode* curveNode = Animate(base, Prop(node, VykNodeProperty::LclTranslation), {1, 2, 3});
+        ASSERT_NE(curveNode, nullptr);
+        const Mat holderAt = Then(Rot(2, 90), Move(100, 0, 0));
+        struct Step {
+            const char* what;
+            std::function<void()> change;
+            Mat node;
+            // False where only the rotations read are checked.
+            bool matrixKnown = true;
+        } const steps[] = {
+            {"as made", [] {}, Then({Scale(2, 2, 2), Move(1, 2, 3), holderAt})},
+            {"nothing changed", [] {}, Then({Scale(2, 2, 2), Move(1, 2, 3), holderAt})},
+            {"under the root", [&] { mScene->GetRootNode()->AddChild(node); }, Then(Scale(2, 2, 2), Move(1, 2, 3))},
+            {"the curve node in no layer", [&] { base->RemoveMember(curveNode); }, Scale(2, 2, 2)},
+            {"its translation written", [&] { Prop(node, VykNodeProperty::LclTranslation).Set(VykDouble3(0, 5, 0)); },
+             Then(Scale(2, 2, 2), Move(0, 5, 0))},
+            {"its scaling written", [&] { Prop(node, VykNodeProperty::LclScaling).Set(VykDouble3(3, 3, 3)); },
+             Then(Scale(3, 3, 3), Move(0, 5, 0))},
+            {"back under the holder", [&] { holder->AddChild(node); },
+             Then({Scale(3, 3, 3), Move(0, 5, 0), holderAt})},
+            // The rotations read from the class change.
+            {"the class's rotation written", [&] { classRotation.Set(VykDouble3(0, 0, 30)); }, Mat(), false},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            VykAnimEvaluator* evaluator = mEvaluator;
+            if (pass == Pass::AfterReset) {
+                step.change();
+                mEvaluator->Reset();
+            } else {
+                if (pass == Pass::NewEvaluator)
+                    step.change();
+                evaluator = VykAnimEvalClassic::Create(static_cast<VykObject*>(mScene), "pass");
+                if (pass == Pass::NewEvaluatorChangedFirst)
+                    step.change();
+            }
+            evaluator->GetNodeGlobalTransform(holder, VykTime(kTime));
+            evaluator->GetNodeGlobalTransform(node, VykTime(kTime));
+            const Mat plainAt = FromSdk(evaluator->GetNodeGlobalTransform(plain, VykTime(kTime)));
+            const Mat nodeAt = FromSdk(evaluator->GetNodeGlobalTransform(node, VykTime(kTime)));
+            if (step.matrixKnown) {
+                EXPECT_TRUE(Near(step.node, nodeAt));
+                EXPECT_TRUE(Near(step.node, plainAt));
+            }
+            for (VykNode* read : {holder, node, plain}) {
+                const VykDouble3 r = Prop(read, VykNodeProperty::LclRotation).GetDouble3();
+                EXPECT_TRUE(Near(VykVector4(r[0], r[1], r[2], 0), evaluator->GetNodeLocalRotation(read, VykTime(kTime))));
+            }
+            if (evaluator != mEvaluator)
+                evaluator->Destroy();
+        }
+        EXPECT_EQ(Prop(plain, VykNodeProperty::LclRotation).GetDouble3()[2], 30.0);
+        classRotation.Set(VykDouble3(0, 0, 0));
+        stack->Destroy(true);
+        for (VykNode* made : {plain, node, holder})
+            made->Destroy();
+    }
+}
+
 TEST_F(VykAnimEvalClassicTest, AnimatingAnEvaluatedNodeTakesEffectAtTheSameTime)
 {
     VykNode* node = Node("node");

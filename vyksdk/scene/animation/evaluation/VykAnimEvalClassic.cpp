@@ -1,4 +1,5 @@
 #include "vyksdk/scene/animation/evaluation/VykAnimEvalClassic.h"
+#include "vyksdk/scene/animation/evaluation/VykAnimEvalStampSpan.h"
 
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/scene/animation/VykAnimLayer.h"
@@ -7,6 +8,7 @@
 #include "vyksdk/foundation/VykQuaternion.h"
 #include "vyksdk/scene/animation/VykTransformEvaluation.h"
 #include "vyksdk/kernel/VykDataType.h"
+#include "vyksdk/kernel/VykGraphStamp.h"
 #include "vyksdk/kernel/VykPropertyValue.h"
 
 #include <cmath>
@@ -93,7 +95,29 @@ void VykAnimEvalClassic::Construct(const VykObject* source)
 
 void VykAnimEvalClassic::Destruct(bool recursive)
 {
+    // Leaving its containers moves the stamp at least once; a single move
+    // is then that leave alone.
+    const VykProperty& root = GetRootProperty();
+    const bool leaves = !VykIsFastDestroy() && root.GetSrcCount() + root.GetDstCount() > 0;
+    const uint64_t before = leaves ? VykGraphStamp::Get() : 0;
     VykAnimEvaluator::Destruct(recursive);
+    if (leaves)
+        VykAnimEvalStampSpan::NoteOwnMove(before, VykGraphStamp::Get());
+}
+
+bool VykAnimEvalClassic::ConnectNotify(const VykConnectEvent& event)
+{
+    const bool joins = event.src && event.src->GetHandle() == GetRootProperty().GetHandle();
+    if (joins && event.phase == VykConnectPhase::BeforeConnect) {
+        mStampBeforeJoin = VykGraphStamp::Get();
+        mDestinationsBeforeJoin = GetRootProperty().GetDstCount();
+    } else if (joins && event.phase == VykConnectPhase::Connected && mStampBeforeJoin != 0) {
+        // The destination added moved the stamp: a single move is that join alone.
+        if (GetRootProperty().GetDstCount() == mDestinationsBeforeJoin + 1)
+            VykAnimEvalStampSpan::NoteOwnMove(mStampBeforeJoin, VykGraphStamp::Get());
+        mStampBeforeJoin = 0;
+    }
+    return VykAnimEvaluator::ConnectNotify(event);
 }
 
 double* VykAnimEvalClassic::Scratch(int count)

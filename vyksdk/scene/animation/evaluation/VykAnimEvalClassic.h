@@ -20,7 +20,10 @@ class VykAnimEvalClassic : public VykAnimEvaluator
     };
 
     void Construct(const VykObject* source) override;
+    // Notes, for the node records' graph lookups, the moves of the graph
+    // stamp made by this evaluator joining or leaving its container alone.
     void Destruct(bool recursive) override;
+    bool ConnectNotify(const VykConnectEvent& event) override;
 
     void EvaluateNodeState(VykNodeEvalState& state, VykNode* node, const VykTime& time, int pivotSet,
                            bool applyTarget) override;
@@ -94,4 +97,9 @@ private:
     // The calling thread's working buffer of at least count doubles; null
     // for a negative count.
     double* Scratch(int count);
+
+    // The graph stamp and this evaluator's count of destinations before it
+    // joins a container (stamp 0: not joining).
+    uint64_t mStampBeforeJoin = 0;
+    int mDestinationsBeforeJoin = 0;
 };

@@ -3,6 +3,7 @@
 // rotation space, inherit type, parent and look-at target, and the local
 // matrix relative to the parent.
 #include "vyksdk/scene/animation/evaluation/VykAnimEvalClassic.h"
+#include "vyksdk/scene/animation/evaluation/VykAnimEvalStampSpan.h"
 
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/scene/animation/VykAnimLayer.h"
@@ -14,6 +15,7 @@
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykAxisSystem.h"
 #include "vyksdk/kernel/VykGraphStamp.h"
+#include "vyksdk/kernel/VykPropertyPage.h"
 
 #include <cmath>
 
@@ -30,6 +32,60 @@ VykVector4 ReadVector(const VykProperty& property)
 }
 
 bool ReadBool(const VykProperty& property) { return property.IsValid() && property.GetBool(); }
+
+// Keeps the property reads the record holds while neither the node's page
+// nor the page it is instanced from was written since (their write stamps
+// are those noted; no two pages share one), drops them otherwise. Reads are
+// kept only when no one hears the node's read requests (a node class that
+// does may answer each read its own way) and every value comes from those
+// two pages.
+void RenewPropertyReads(VykNodeEvalState& state, const VykNode* node)
+{
+    const VykPropertyPage* page = node->GetNodeProperties()[VykNodeProperty::LclTranslation].GetHandle().GetPage();
+    const VykPropertyPage* from = page ? page->GetInstancedFrom() : nullptr;
+    const VykObject* owner = page ? page->GetOwner() : nullptr;
+    const bool unheard =
+        !owner || !owner->GetObjectFlags(eVykObjectConstructed) || owner->HearsOnlyPropertyWrites();
+    const bool keeps = page && unheard && !(from && from->GetInstancedFrom());
+    const uint64_t pageStamp = keeps ? page->GetWriteStamp() : 0;
+    const uint64_t classStamp = keeps && from ? from->GetWriteStamp() : 0;
+    if (pageStamp != 0 && state.readPageStamp == pageStamp && state.readClassStamp == classStamp)
+        return;
+    state.readPageStamp = pageStamp;
+    state.readClassStamp = classStamp;
+    state.readMask = 0;
+}
+
+// The bits of VykNodeEvalState::readMask.
+constexpr uint32_t kReadInheritType = 1u << 3;
+
+// ReadVector of T (0), R (1) or S (2), through the record's reads.
+VykVector4 ReadVectorKept(VykNodeEvalState& state, int which, const VykProperty& property)
+{
+    const uint32_t bit = 1u << which;
+    VykDouble3& kept = state.readVectors[which];
+    if (state.readMask & bit)
+        return VykVector4(kept[0], kept[1], kept[2], 0.0);
+    const VykVector4 read = ReadVector(property);
+    if (state.readPageStamp != 0) {
+        kept = VykDouble3(read[0], read[1], read[2]);
+        state.readMask |= bit;
+    }
+    return read;
+}
+
+// The inherit type property's int, through the record's reads.
+int32_t ReadInheritTypeKept(VykNodeEvalState& state, const VykProperty& property)
+{
+    if (state.readMask & kReadInheritType)
+        return state.readInheritType;
+    const int32_t read = property.GetInt();
+    if (state.readPageStamp != 0) {
+        state.readInheritType = read;
+        state.readMask |= kReadInheritType;
+    }
+    return read;
+}
 
 // Direction times the 3x3 part of m.
 VykVector4 Rotate(const VykVector4& v, const VykAffineMatrix& m)
@@ -112,12 +168,15 @@ VykAffineMatrix LookAtRotation(VykAnimEvaluator* evaluator, VykNode* node, const
 }
 
 // Drops the state's graph lookups when the object graph changed since they
-// were made, and looks the parent up again then.
+// were made (evaluators joining or leaving containers aside), and looks the
+// parent up again then.
 void RefreshGraphLookups(VykNodeEvalState& state, VykNode* node)
 {
     const uint64_t stamp = VykGraphStamp::Get();
-    if (state.graphStamp == stamp)
+    if (VykAnimEvalStampSpan::Holds(state.graphStamp, stamp)) {
+        state.graphStamp = stamp;
         return;
+    }
     state.graphStamp = stamp;
     state.parent = node->GetParent();
     state.parentState = nullptr;
@@ -178,7 +237,7 @@ void VykAnimEvalClassic::EvaluateNodeState(VykNodeEvalState& state, VykNode* nod
         // global matrix of another time. The record is written only when it
         // differs, so that evaluations on several threads, which find it
         // written, only read the node.
-        const int32_t read = inheritType.GetInt();
+        const int32_t read = vyk_anim_eval_classic_node_detail::ReadInheritTypeKept(state, inheritType);
         const int32_t type = read >= 0 && read <= 2 ? read : 0;
         if (node->GetTransform().GetInheritType() != type)
             node->GetTransform().SetInheritType(type);
@@ -327,6 +386,7 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
     const VykProperty& rotation = properties[VykNodeProperty::LclRotation];
     const VykProperty& scaling = properties[VykNodeProperty::LclScaling];
     const VykProperty* trs[3] = {&translation, &rotation, &scaling};
+    RenewPropertyReads(state, node);
     const bool layered = stack && time.Get() != kStaticTime;
     int layerCount = 0;
     const LayerSlot* layers = layered ? UseStackLayers(stack, layerCount) : nullptr;
@@ -354,9 +414,9 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
     // from 1: the unit scale that layers above the first scale when the
     // first does not animate it (from zero it would stay zero). The others
     // start from the property's value, read only for them.
-    VykVector4 t = animated[0] ? VykVector4(0.0, 0.0, 0.0, 1.0) : ReadVector(translation);
-    VykVector4 r = animated[1] ? VykVector4(0.0, 0.0, 0.0, 1.0) : ReadVector(rotation);
-    VykVector4 s = animated[2] ? VykVector4(1.0, 1.0, 1.0, 1.0) : ReadVector(scaling);
+    VykVector4 t = animated[0] ? VykVector4(0.0, 0.0, 0.0, 1.0) : ReadVectorKept(state, 0, translation);
+    VykVector4 r = animated[1] ? VykVector4(0.0, 0.0, 0.0, 1.0) : ReadVectorKept(state, 1, rotation);
+    VykVector4 s = animated[2] ? VykVector4(1.0, 1.0, 1.0, 1.0) : ReadVectorKept(state, 2, scaling);
     // The layers from the first counted one on; its switches were read above.
     for (int i = firstLayer; i >= 0 && i < layerCount; ++i) {
         const bool first = i == firstLayer;
