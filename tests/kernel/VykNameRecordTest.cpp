@@ -90,3 +90,45 @@ TEST(NameRecord, SplitsTheNamespaceLastPartFirst)
         EXPECT_EQ(parts.GetCount(), 0);
     }
 }
+
+TEST(NameRecord, CountsNamespacesThroughSetsCopiesAndDestruction)
+{
+    const int64_t base = VykNameRecord::GetNamespacedCount();
+    {
+        VykNameRecord a("a");
+        a.SetNamespace("ns");
+        EXPECT_EQ(VykNameRecord::GetNamespacedCount(), base + 1);
+        // A rename and its undoing keep the namespace.
+        a.SetCurrentName("b");
+        a.SetCurrentName("a");
+        EXPECT_FALSE(a.IsRenamed());
+        EXPECT_STREQ(a.GetNamespace(), "ns");
+        // The copy takes no namespace; an assignment does.
+        VykNameRecord b(a);
+        EXPECT_EQ(VykNameRecord::GetNamespacedCount(), base + 1);
+        b = a;
+        EXPECT_EQ(VykNameRecord::GetNamespacedCount(), base + 2);
+        const VykNameRecord& same = b;
+        b = same;
+        EXPECT_EQ(VykNameRecord::GetNamespacedCount(), base + 2);
+        EXPECT_STREQ(b.GetNamespace(), "ns");
+        b = VykNameRecord("c");
+        EXPECT_EQ(VykNameRecord::GetNamespacedCount(), base + 1);
+        EXPECT_STREQ(b.GetNamespace(), "");
+        EXPECT_STREQ(b.GetCurrentName(), "c");
+        // The namespace's own text given back, then emptied both ways.
+        a.SetNamespace(a.GetNamespace());
+        EXPECT_STREQ(a.GetNamespace(), "ns");
+        a.SetNamespace("");
+        EXPECT_EQ(VykNameRecord::GetNamespacedCount(), base);
+        a.SetNamespace(nullptr);
+        EXPECT_EQ(VykNameRecord::GetNamespacedCount(), base);
+        a.SetCurrentName("d");
+        a.SetNamespace("x");
+        EXPECT_EQ(VykNameRecord::GetNamespacedCount(), base + 1);
+        a.SetName("e");
+        EXPECT_STREQ(a.GetNamespace(), "x");
+        EXPECT_STREQ(a.GetCurrentName(), "e");
+    }
+    EXPECT_EQ(VykNameRecord::GetNamespacedCount(), base);
+}

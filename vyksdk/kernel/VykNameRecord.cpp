@@ -16,30 +16,60 @@ VykNameRecord::VykNameRecord(const char* name)
 }
 
 VykNameRecord::VykNameRecord(const VykNameRecord& other)
-    : mInitialName(other.mInitialName), mCurrentName(other.mCurrentName), mRenamed(other.mRenamed)
+    : mInitialName(other.mInitialName)
 {
+    if (other.IsRenamed()) {
+        UseRare().currentName = other.mRare->currentName;
+        mRare->renamed = true;
+    }
 }
 
 VykNameRecord& VykNameRecord::operator=(const VykNameRecord& other)
 {
+    if (this == &other)
+        return *this;
     mInitialName = other.mInitialName;
-    mCurrentName = other.mCurrentName;
-    mRenamed = other.mRenamed;
-    const bool held = !mNamespace.IsEmpty();
-    mNamespace = other.mNamespace;
+    const bool held = HoldsNamespace();
+    if (other.mRare)
+        UseRare() = *other.mRare;
+    else
+        FreeRare();
     CountNamespace(held);
     return *this;
 }
 
 VykNameRecord::~VykNameRecord()
 {
-    if (!mNamespace.IsEmpty())
+    if (HoldsNamespace())
         vyk_name_record_detail::gNamespaced.fetch_sub(1, std::memory_order_relaxed);
+    FreeRare();
+}
+
+VykNameRecord::Rare& VykNameRecord::UseRare()
+{
+    if (!mRare)
+        mRare = new (VykMalloc(sizeof(Rare))) Rare();
+    return *mRare;
+}
+
+void VykNameRecord::FreeRare()
+{
+    if (!mRare)
+        return;
+    mRare->~Rare();
+    VykFree(mRare);
+    mRare = nullptr;
+}
+
+void VykNameRecord::DropRareWhenUnused()
+{
+    if (mRare && !mRare->renamed && mRare->nameSpace.IsEmpty())
+        FreeRare();
 }
 
 void VykNameRecord::CountNamespace(bool held)
 {
-    if (held != !mNamespace.IsEmpty())
+    if (held != HoldsNamespace())
         vyk_name_record_detail::gNamespaced.fetch_add(held ? -1 : 1, std::memory_order_relaxed);
 }
 
@@ -52,35 +82,46 @@ void VykNameRecord::SetName(const char* name)
 {
     // The name may be the current name's own text: it is copied first.
     mInitialName = name;
-    mCurrentName.Clear();
-    mRenamed = false;
+    if (!mRare)
+        return;
+    mRare->currentName.Clear();
+    mRare->renamed = false;
+    DropRareWhenUnused();
 }
 
 void VykNameRecord::SetCurrentName(const char* name)
 {
     if (std::strcmp(name ? name : "", mInitialName) == 0) {
-        mCurrentName.Clear();
-        mRenamed = false;
+        if (!mRare)
+            return;
+        mRare->currentName.Clear();
+        mRare->renamed = false;
+        DropRareWhenUnused();
         return;
     }
-    mCurrentName = name;
-    mRenamed = true;
+    // The name may be the current name's own text: the record holding it is kept.
+    UseRare().currentName = name;
+    mRare->renamed = true;
 }
 
 void VykNameRecord::SetNamespace(const char* nameSpace)
 {
-    const bool held = !mNamespace.IsEmpty();
-    mNamespace = nameSpace;
+    const bool held = HoldsNamespace();
+    if (!mRare && (!nameSpace || !*nameSpace))
+        return;
+    UseRare().nameSpace = nameSpace;
+    DropRareWhenUnused();
     CountNamespace(held);
 }
 
 void VykNameRecord::GetNamespaceArray(char separator, VykArray<VykString*>& parts) const
 {
-    if (mNamespace.IsEmpty())
+    if (!HoldsNamespace())
         return;
-    const char* text = mNamespace.Buffer();
+    const VykString& nameSpace = mRare->nameSpace;
+    const char* text = nameSpace.Buffer();
     // Walk back from the end: each separator closes the part after it.
-    size_t end = mNamespace.GetLen();
+    size_t end = nameSpace.GetLen();
     size_t position = end;
     while (true) {
         while (position > 0 && text[position - 1] != separator)

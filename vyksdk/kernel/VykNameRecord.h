@@ -1,6 +1,8 @@
 // The names of an object: the initial name, the current name and the
 // namespace. The current name is held apart only once it differs from the
-// initial one, so that an object never renamed keeps its name once.
+// initial one, and it and the namespace sit in a record made when the first
+// of them is set, so that an object never renamed nor namespaced keeps its
+// name once and nothing else.
 #pragma once
 
 #include "vyksdk/foundation/VykArray.h"
@@ -22,11 +24,11 @@ public:
     void SetName(const char* name);
     void SetCurrentName(const char* name);
     const char* GetInitialName() const { return mInitialName; }
-    const char* GetCurrentName() const { return mRenamed ? mCurrentName : mInitialName; }
+    const char* GetCurrentName() const { return IsRenamed() ? mRare->currentName : mInitialName; }
     void SetNamespace(const char* nameSpace);
-    const char* GetNamespace() const { return mNamespace; }
+    const char* GetNamespace() const { return mRare ? mRare->nameSpace.Buffer() : ""; }
     // True when the current name differs byte-wise from the initial name.
-    bool IsRenamed() const { return mRenamed; }
+    bool IsRenamed() const { return mRare && mRare->renamed; }
 
     // Appends to parts (which should be empty) one new heap string per part of
     // the namespace, cut at separator, last part first: "a:b:c" gives c, b, a.
@@ -40,12 +42,23 @@ public:
     static int64_t GetNamespacedCount();
 
 private:
+    // What few records hold: a current name other than the initial one and
+    // a namespace.
+    struct Rare
+    {
+        // Meaningful while renamed is set.
+        VykString currentName;
+        VykString nameSpace;
+        bool renamed = false;
+    };
+    Rare& UseRare();
+    void FreeRare();
+    // Frees the rare record once it holds neither a current name nor a namespace.
+    void DropRareWhenUnused();
+    bool HoldsNamespace() const { return mRare && !mRare->nameSpace.IsEmpty(); }
     // Counts the namespace held after a change from one that was (or not).
     void CountNamespace(bool held);
 
     VykString mInitialName;
-    // Empty while mRenamed is clear: the current name is the initial one.
-    VykString mCurrentName;
-    VykString mNamespace;
-    bool mRenamed = false;
+    Rare* mRare = nullptr;
 };

@@ -22,9 +22,12 @@ namespace vyk_object_block_pool_detail {
 
 constexpr size_t RoundUp(size_t size, size_t step) { return (size + step - 1) / step * step; }
 
-// Slots of a size class's first slab; each later slab doubles up to the
-// largest slab.
+// Slots of a size class's first slab. A later slab holds a quarter of the
+// size's live objects (up to the largest slab): while objects are made, the
+// slots not used yet stay within a quarter of those in use, where slabs
+// doubling in size could leave as many unused as used.
 constexpr int kFirstSlabSlots = 64;
+constexpr int64_t kSlabShareOfLive = 4;
 // Bytes before a slab's first slot: its header, in whole granules.
 constexpr size_t kSlabHeader = 64;
 constexpr size_t kHugePage = size_t{2} << 20;
@@ -186,8 +189,9 @@ VykObjectBlockPool::Slab* VykObjectBlockPool::NewSlab(SizeClass& sizeClass)
     static_assert(sizeof(Slab) <= kSlabHeader && kSlabHeader % kGranule == 0);
     using vyk_object_block_pool_detail::kHugePage;
     const size_t largestSlots = (kLargestSlab - kSlabHeader) / sizeClass.slotSize;
-    const int doublings = std::min(sizeClass.slabs.GetCount(), 20);
-    const size_t slots = std::min(largestSlots, static_cast<size_t>(kFirstSlabSlots) << doublings);
+    using vyk_object_block_pool_detail::kSlabShareOfLive;
+    const size_t share = static_cast<size_t>(std::max<int64_t>(kFirstSlabSlots, sizeClass.live / kSlabShareOfLive));
+    const size_t slots = std::min(largestSlots, share);
     const size_t bytes = kSlabHeader + slots * sizeClass.slotSize;
     // A largest slab is placed on a huge-page boundary and advised as a whole
     // before its first use, so that its pages are filled in huge steps.
@@ -297,6 +301,19 @@ int VykObjectBlockPool::GetSlabCount() const
     int count = 0;
     for (const SizeClass* sizeClass : mClasses)
         count += sizeClass ? sizeClass->slabs.GetCount() : 0;
+    return count;
+}
+
+int64_t VykObjectBlockPool::GetSlabSlotCount() const
+{
+    int64_t count = 0;
+    for (const SizeClass* sizeClass : mClasses) {
+        if (sizeClass) {
+            for (const Slab* slab : sizeClass->slabs)
+                count += (slab->end - reinterpret_cast<const char*>(slab) - vyk_object_block_pool_detail::kSlabHeader) /
+                         static_cast<int64_t>(sizeClass->slotSize);
+        }
+    }
     return count;
 }
 

@@ -56,8 +56,10 @@ public:
     // Bytes of the largest slab (large enough to be backed by huge pages).
     static constexpr size_t kLargestSlab = size_t{8} << 20;
 
-    // Statistics: slabs held, and the objects living in them.
+    // Statistics: slabs held, the slots they hold (used or not), and the
+    // objects living in them.
     int GetSlabCount() const;
+    int64_t GetSlabSlotCount() const;
     int64_t GetPooledCount() const;
 
 private:

@@ -721,13 +721,15 @@ bool VykPropertyPage::BuildDenseIndex() const
     }
     const int32_t span = last->id + 1 - base;
     const int32_t size = span < 16 ? 16 : span;
-    mDense = static_cast<VykPageEntryNode**>(VykCalloc(static_cast<size_t>(size), sizeof(VykPageEntryNode*)));
-    mDenseSize = size;
-    mDenseBase = base;
-    mDenseTop = last->id + 1;
+    const size_t bytes = sizeof(DenseIndex) + static_cast<size_t>(size) * sizeof(VykPageEntryNode*);
+    mDense = static_cast<DenseIndex*>(VykCalloc(1, bytes));
+    mDense->size = size;
+    mDense->base = base;
+    mDense->top = last->id + 1;
+    VykPageEntryNode** slots = mDense->Slots();
     for (const VykPageEntryNode* node = first; node;
          node = static_cast<const VykPageEntryNode*>(VykMapTree::Next(const_cast<VykPageEntryNode*>(node))))
-        mDense[node->id - mDenseBase] = const_cast<VykPageEntryNode*>(node);
+        slots[node->id - base] = const_cast<VykPageEntryNode*>(node);
     return true;
 }
 
@@ -742,9 +744,6 @@ void VykPropertyPage::DropDenseIndex() const
 {
     VykFree(mDense);
     mDense = nullptr;
-    mDenseSize = 0;
-    mDenseTop = 0;
-    mDenseBase = 0;
 }
 
 VykPageEntryNode* VykPropertyPage::SearchNode(int id) const
@@ -768,9 +767,11 @@ VykPageEntryNode* VykPropertyPage::LowerBound(int id) const
     if (UseDenseIndex()) {
         if (id <= 0 && mRootNode)
             return mRootNode;
-        for (int32_t i = id < mDenseBase ? mDenseBase : id; i < mDenseTop; ++i) {
-            if (mDense[i - mDenseBase])
-                return mDense[i - mDenseBase];
+        const int32_t base = mDense->base;
+        VykPageEntryNode** slots = mDense->Slots();
+        for (int32_t i = id < base ? base : id; i < mDense->top; ++i) {
+            if (slots[i - base])
+                return slots[i - base];
         }
         return nullptr;
     }
@@ -861,30 +862,30 @@ VykPageEntry& VykPropertyPage::InsertEntry(int id, int parentId, int firstBlockN
     ++mWriteStamp;
     if (mDense && id != 0) {
         // An id below the index's start: built again when next needed.
-        if (id < mDenseBase) {
+        if (id < mDense->base) {
             DropDenseIndex();
             return node->entry;
         }
-        const int32_t slot = id - mDenseBase;
-        if (slot >= mDenseSize) {
+        const int32_t slot = id - mDense->base;
+        if (slot >= mDense->size) {
             if (!vyk_property_page_detail::DenseEnough(slot + 1, mEntryCount - (mRootNode ? 1 : 0))) {
                 DropDenseIndex();
                 mDenseRefusedAt = mEntryCount;
                 return node->entry;
             }
-            int32_t size = mDenseSize * 2;
+            int32_t size = mDense->size * 2;
             if (size <= slot)
                 size = slot + 1;
-            mDense = static_cast<VykPageEntryNode**>(
-                VykRealloc(mDense, static_cast<size_t>(VykMultiplyChecked(static_cast<uint64_t>(size),
-                                                                          sizeof(VykPageEntryNode*)))));
-            for (int32_t i = mDenseSize; i < size; ++i)
-                mDense[i] = nullptr;
-            mDenseSize = size;
+            mDense = static_cast<DenseIndex*>(VykRealloc(
+                mDense, sizeof(DenseIndex) + static_cast<size_t>(VykMultiplyChecked(static_cast<uint64_t>(size),
+                                                                                    sizeof(VykPageEntryNode*)))));
+            for (int32_t i = mDense->size; i < size; ++i)
+                mDense->Slots()[i] = nullptr;
+            mDense->size = size;
         }
-        mDense[slot] = node;
-        if (id >= mDenseTop)
-            mDenseTop = id + 1;
+        mDense->Slots()[slot] = node;
+        if (id >= mDense->top)
+            mDense->top = id + 1;
     }
     return node->entry;
 }
@@ -911,7 +912,7 @@ void VykPropertyPage::RemoveNode(VykPageEntryNode* node)
     ++mWriteStamp;
     if (mDense) {
         if (node->id != 0)
-            mDense[node->id - mDenseBase] = nullptr;
+            mDense->Slots()[node->id - mDense->base] = nullptr;
         if (mEntryCount == 0)
             DropDenseIndex();
     }

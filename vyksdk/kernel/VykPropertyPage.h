@@ -305,11 +305,20 @@ private:
         return mEntries ? SearchNode(id) : nullptr;
     }
     VykPageEntryNode* SearchNode(int id) const;
+    // The direct index: its slots follow this header in one block.
+    struct alignas(VykPageEntryNode*) DenseIndex
+    {
+        // Slots from id base; no own id at or above top.
+        int32_t size;
+        int32_t base;
+        int32_t top;
+        VykPageEntryNode** Slots() { return reinterpret_cast<VykPageEntryNode**>(this + 1); }
+    };
     // The direct index's node for id (not the root's); null outside it.
     VykPageEntryNode* DenseSlot(int id) const
     {
-        const uint32_t slot = static_cast<uint32_t>(id) - static_cast<uint32_t>(mDenseBase);
-        return slot < static_cast<uint32_t>(mDenseSize) ? mDense[slot] : nullptr;
+        const uint32_t slot = static_cast<uint32_t>(id) - static_cast<uint32_t>(mDense->base);
+        return slot < static_cast<uint32_t>(mDense->size) ? mDense->Slots()[slot] : nullptr;
     }
     // The first own node whose id is at least id; null when none.
     VykPageEntryNode* LowerBound(int id) const;
@@ -424,17 +433,15 @@ private:
     // The largest parent id any entry of this page ever had: no id above it
     // has children here.
     int32_t mMaxParentId = -1;
+    // The entry count at which the page was last found too sparse for a
+    // direct index.
+    mutable int32_t mDenseRefusedAt = -1;
     // While the page's ids are dense (class pages, pages being filled, an
     // object's own properties, whose ids start wherever its class's family
-    // stood), a direct index id -> node of mDenseSize slots from id
-    // mDenseBase beside the tree: every own entry but the root's (mRootNode)
-    // in it and no id at or above mDenseTop; null otherwise.
-    mutable int32_t mDenseSize = 0;
-    mutable VykPageEntryNode** mDense = nullptr;
-    mutable int32_t mDenseTop = 0;
-    mutable int32_t mDenseBase = 0;
-    // The entry count at which the page was last found too sparse for one.
-    mutable int32_t mDenseRefusedAt = -1;
+    // stood), a direct index id -> node beside the tree: every own entry but
+    // the root's (mRootNode) in it; null otherwise. Most object pages hold
+    // too few entries for one, so it keeps its bounds itself.
+    mutable DenseIndex* mDense = nullptr;
     VykPropertyPage* mInstancedFrom = nullptr;
     // This page's slot in mInstancedFrom's list, so leaving it costs no search.
     int32_t mInstancedSlot = -1;

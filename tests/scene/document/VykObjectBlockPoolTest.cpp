@@ -127,6 +127,25 @@ TEST_F(VykObjectBlockPoolTest, MakingAndDestroyingManyObjectsGivesBackEveryBlock
     }
 }
 
+// While objects are made, the slabs made for them hold few slots beyond the
+// objects: at most a first slab's worth and a quarter of those alive.
+TEST_F(VykObjectBlockPoolTest, SlabsHoldFewSlotsBeyondTheObjectsMade)
+{
+    const VykObjectBlockPool& pool = mManager->GetObjectBlockPool();
+    std::vector<VykObject*> objects;
+    for (int count : {100, 1000, 5000, 12000}) {
+        SCOPED_TRACE(count);
+        while (static_cast<int>(objects.size()) < count)
+            objects.push_back(VykObject::Create(mManager, "o"));
+        const int64_t pooled = pool.GetPooledCount();
+        EXPECT_GE(pooled, count - VykObjectBlockPool::kPooledFrom);
+        EXPECT_LE(pool.GetSlabSlotCount() - pooled, 64 + (pooled + VykObjectBlockPool::kPooledFrom) / 4);
+    }
+    for (VykObject* object : objects)
+        object->Destroy();
+    EXPECT_EQ(pool.GetSlabSlotCount(), 0);
+}
+
 // Fewer objects than make slabs each get a block of their own, with room for
 // their page beside the object; blocks given back serve the next objects.
 // Every object keeps its own page and values through the rounds.

@@ -21,6 +21,7 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -629,6 +630,40 @@ TEST_F(VykNodeTest, MaterialsAreCountedAndFoundByName)
     node->RemoveAllMaterials();
     EXPECT_EQ(node->GetMaterialCount(), 0);
     EXPECT_EQ(node->GetChildCount(), 1);
+}
+
+TEST_F(VykNodeTest, TargetRotationsReadBackWithEveryBitAndStartAtZero)
+{
+    const double negativeZero = std::copysign(0.0, -1.0);
+    const VykVector4 cases[] = {
+        VykVector4(0, 0, 0, 0),
+        VykVector4(negativeZero, 0, 0, 0),
+        VykVector4(0, 0, 0, negativeZero),
+        VykVector4(1, 2, 3, 0),
+        VykVector4(0, 0, 0, 0),
+    };
+    const auto sameBits = [](const VykVector4& a, const VykVector4& b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    };
+    VykNode* fresh = Node("fresh");
+    EXPECT_TRUE(sameBits(fresh->GetPostTargetRotation(), VykVector4()));
+    EXPECT_TRUE(sameBits(fresh->GetTargetUpVectorRotation(), VykVector4()));
+    VykNode* node = Node("node");
+    VykNode* copy = Node("copy");
+    for (const VykVector4& value : cases) {
+        node->SetPostTargetRotation(value);
+        node->SetTargetUpVectorRotation(VykVector4(value[3], value[2], value[1], value[0]));
+        EXPECT_TRUE(sameBits(node->GetPostTargetRotation(), value)) << value[0] << " " << value[1];
+        EXPECT_TRUE(sameBits(node->GetTargetUpVectorRotation(), VykVector4(value[3], value[2], value[1], value[0])));
+        copy->Copy(*node);
+        EXPECT_TRUE(sameBits(copy->GetPostTargetRotation(), value));
+        EXPECT_TRUE(sameBits(copy->GetTargetUpVectorRotation(), node->GetTargetUpVectorRotation()));
+    }
+    // Setting zero on a node that never held a rotation changes nothing else.
+    fresh->SetPostTargetRotation(VykVector4());
+    EXPECT_EQ(fresh->GetChildNameCount(), 0);
+    EXPECT_EQ(fresh->GetCharacterLinkCount(), 0);
+    EXPECT_EQ(fresh->GetChildName(0), nullptr);
 }
 
 TEST_F(VykNodeTest, ChildNamesAreKeptInOrderAndCheckedOnRead)

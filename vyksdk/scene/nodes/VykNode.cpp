@@ -79,6 +79,13 @@ bool HeldByANode(const VykObject* object)
 const VykVector4 kZero(0.0, 0.0, 0.0, 0.0);
 const VykVector4 kUnitScaling(1.0, 1.0, 1.0, 0.0);
 
+// Whether every bit of the vector is clear (a negative zero is not).
+bool IsZeroBits(const VykVector4& value)
+{
+    const VykVector4 zero;
+    return std::memcmp(&value, &zero, sizeof zero) == 0;
+}
+
 } // namespace vyk_node_detail
 
 VykNode::VykNode(VykManager* manager, const char* name)
@@ -89,15 +96,39 @@ VykNode::VykNode(VykManager* manager, const char* name)
 VykNode::~VykNode()
 {
     FreeChildNames();
+    delete mRare;
+}
+
+VykNode::Rare& VykNode::UseRare()
+{
+    if (!mRare)
+        mRare = new Rare();
+    return *mRare;
 }
 
 void VykNode::FreeChildNames()
 {
-    for (int i = 0; i < mChildNames.GetCount(); ++i) {
-        mChildNames[i]->~VykString();
-        VykFree(mChildNames[i]);
+    if (!mRare)
+        return;
+    VykArray<VykString*>& names = mRare->childNames;
+    for (int i = 0; i < names.GetCount(); ++i) {
+        names[i]->~VykString();
+        VykFree(names[i]);
     }
-    mChildNames.Clear();
+    names.Clear();
+}
+
+void VykNode::SetPostTargetRotation(const VykVector4& rotation)
+{
+    // Zero (every bit clear) is what a node without the record reads.
+    if (mRare || !vyk_node_detail::IsZeroBits(rotation))
+        UseRare().postTargetRotation = rotation;
+}
+
+void VykNode::SetTargetUpVectorRotation(const VykVector4& rotation)
+{
+    if (mRare || !vyk_node_detail::IsZeroBits(rotation))
+        UseRare().upTargetRotation = rotation;
 }
 
 // ---- Object slots
@@ -177,11 +208,13 @@ void VykNode::Destruct(bool recursive)
 {
     // Every character and control-set slot that holds this node lets it go;
     // the owners are alive, since a character's teardown removes its entries.
-    for (int i = 0; i < mCharacterLinks.GetCount(); ++i) {
-        const CharacterLink& link = mCharacterLinks[i];
-        link.owner->ReleaseNode(this, link.kind, link.index, link.aux);
+    if (mRare) {
+        for (int i = 0; i < mRare->characterLinks.GetCount(); ++i) {
+            const CharacterLink& link = mRare->characterLinks[i];
+            link.owner->ReleaseNode(this, link.kind, link.index, link.aux);
+        }
+        mRare->characterLinks.Clear();
     }
-    mCharacterLinks.Clear();
     FreeChildNames();
     // Under fast destruction the scenes and poses may be gone already and
     // forget nothing.
@@ -201,8 +234,8 @@ VykObject& VykNode::Copy(const VykObject& other)
     if (!IsSameClassAs(&other))
         return *this;
     const VykNode& source = static_cast<const VykNode&>(other);
-    mPostTargetRotation = source.mPostTargetRotation;
-    mUpTargetRotation = source.mUpTargetRotation;
+    SetPostTargetRotation(source.GetPostTargetRotation());
+    SetTargetUpVectorRotation(source.GetTargetUpVectorRotation());
     if (mProperties[VykNodeProperty::Visibility].IsValid())
         SetVisibility(source.GetVisibility());
     mShadingMode = source.mShadingMode;
@@ -941,14 +974,20 @@ int VykNode::AddChildName(const char* name)
 {
     void* block = VykMalloc(sizeof(VykString));
     VykString* text = new (block) VykString(name);
-    return mChildNames.Add(text);
+    try {
+        return UseRare().childNames.Add(text);
+    } catch (...) {
+        text->~VykString();
+        VykFree(block);
+        throw;
+    }
 }
 
 const char* VykNode::GetChildName(int index) const
 {
-    if (index < 0 || index >= mChildNames.GetCount())
+    if (index < 0 || index >= GetChildNameCount())
         return nullptr;
-    return *mChildNames[index];
+    return *mRare->childNames[index];
 }
 
 VykNode* VykNode::CloneWithTargetsAndAttributes() const
@@ -989,15 +1028,15 @@ int VykNode::AddCharacterLink(VykCharacter* owner, int32_t kind, int32_t index, 
 {
     if (!owner)
         return -1;
-    return mCharacterLinks.Add({owner, kind, index, aux});
+    return UseRare().characterLinks.Add({owner, kind, index, aux});
 }
 
 int VykNode::FindCharacterLink(const VykCharacter* owner, int32_t kind, int32_t index, int32_t aux) const
 {
     if (!owner)
         return -1;
-    for (int i = 0; i < mCharacterLinks.GetCount(); ++i) {
-        const CharacterLink& link = mCharacterLinks[i];
+    for (int i = 0; i < GetCharacterLinkCount(); ++i) {
+        const CharacterLink& link = mRare->characterLinks[i];
         if (link.owner == owner && link.kind == kind && link.index == index && link.aux == aux)
             return i;
     }
@@ -1008,15 +1047,15 @@ int VykNode::RemoveCharacterLink(VykCharacter* owner, int32_t kind, int32_t inde
 {
     const int found = FindCharacterLink(owner, kind, index, aux);
     if (found >= 0)
-        mCharacterLinks.RemoveAt(found);
+        mRare->characterLinks.RemoveAt(found);
     return found;
 }
 
 bool VykNode::GetCharacterLink(int i, VykCharacter** owner, int32_t* kind, int32_t* index, int32_t* aux) const
 {
-    if (i < 0 || i >= mCharacterLinks.GetCount() || !owner || !kind || !index || !aux)
+    if (i < 0 || i >= GetCharacterLinkCount() || !owner || !kind || !index || !aux)
         return false;
-    const CharacterLink& link = mCharacterLinks[i];
+    const CharacterLink& link = mRare->characterLinks[i];
     *owner = link.owner;
     *kind = link.kind;
     *index = link.index;

@@ -94,10 +94,10 @@ class VykNode : public VykObject
     bool SetTargetUp(VykNode* node);
     VykNode* GetTarget() const;
     VykNode* GetTargetUp() const;
-    void SetPostTargetRotation(const VykVector4& rotation) { mPostTargetRotation = rotation; }
-    VykVector4 GetPostTargetRotation() const { return mPostTargetRotation; }
-    void SetTargetUpVectorRotation(const VykVector4& rotation) { mUpTargetRotation = rotation; }
-    VykVector4 GetTargetUpVectorRotation() const { return mUpTargetRotation; }
+    void SetPostTargetRotation(const VykVector4& rotation);
+    VykVector4 GetPostTargetRotation() const { return mRare ? mRare->postTargetRotation : VykVector4(); }
+    void SetTargetUpVectorRotation(const VykVector4& rotation);
+    VykVector4 GetTargetUpVectorRotation() const { return mRare ? mRare->upTargetRotation : VykVector4(); }
 
     // ---- Display state and inherit type
     // False when "Visibility" is missing or the write was refused.
@@ -286,7 +286,7 @@ class VykNode : public VykObject
     int AddChildName(const char* name);
     // Null for an index outside the list.
     const char* GetChildName(int index) const;
-    int GetChildNameCount() const { return mChildNames.GetCount(); }
+    int GetChildNameCount() const { return mRare ? mRare->childNames.GetCount() : 0; }
 
     // A copy of the node (no container) with clones of its targets and of its
     // attributes attached; null when the node could not be cloned.
@@ -375,7 +375,7 @@ class VykNode : public VykObject
     // Removes the first entry equal in all four fields and returns its former
     // index; -1 when there is none or the owner is null.
     int RemoveCharacterLink(VykCharacter* owner, int32_t kind, int32_t index, int32_t aux);
-    int GetCharacterLinkCount() const { return mCharacterLinks.GetCount(); }
+    int GetCharacterLinkCount() const { return mRare ? mRare->characterLinks.GetCount() : 0; }
     // False, with the outputs untouched, for an index outside the register or
     // a null output.
     bool GetCharacterLink(int i, VykCharacter** owner, int32_t* kind, int32_t* index, int32_t* aux) const;
@@ -436,11 +436,18 @@ private:
         int32_t aux;
     };
 
-    VykArray<VykString*> mChildNames;
-    VykArray<CharacterLink> mCharacterLinks;
-    VykVector4 mPostTargetRotation;
-    VykVector4 mUpTargetRotation;
-    int32_t mShadingMode = 0;
+    // What few nodes hold, made when first set and freed with the node: the
+    // target rotations (zero without the record), the child names and the
+    // character links.
+    struct Rare {
+        VykVector4 postTargetRotation;
+        VykVector4 upTargetRotation;
+        VykArray<VykString*> childNames;
+        VykArray<CharacterLink> characterLinks;
+    };
+    Rare& UseRare();
+
+    Rare* mRare = nullptr;
     VykScene* mScene = nullptr;
     uint64_t mSceneStamp = 0;
     // Whether the transform record was handed out for writing. An evaluator
@@ -449,6 +456,7 @@ private:
     // (each is evaluated after its parent). Atomic: evaluations on several
     // threads hand it out together.
     std::atomic<bool> mTransformLent{false};
+    int32_t mShadingMode = 0;
 };
 
 // The distance t (in units of direction) at which the ray origin + t direction
