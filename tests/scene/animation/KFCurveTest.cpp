@@ -467,6 +467,33 @@ TEST_F(KFCurveTest, CopiesOnWriteAndMergesAfterABracket)
     EXPECT_EQ(mCurve->GetMergeThreshold(), 2);
 }
 
+TEST_F(KFCurveTest, TagAndMergeThresholdReadBackTheLastValueSet)
+{
+    // Each step sets the tag or the threshold (below 3 it becomes 2), in any
+    // order, back to the defaults too; a copy takes the tag.
+    struct Step {
+        bool tag;
+        int32_t value;
+        int32_t tagAfter;
+        int32_t thresholdAfter;
+    } steps[] = {
+        {true, 0, 0, 16},    {false, 16, 0, 16}, {false, -3, 0, 2}, {true, 7, 7, 2},
+        {false, 16, 7, 16},  {true, 0, 0, 16},   {true, -1, -1, 16}, {false, 40, -1, 40},
+    };
+    KFCurve* copy = KFCurve::Create();
+    for (const Step& step : steps) {
+        if (step.tag)
+            mCurve->SetTag(step.value);
+        else
+            mCurve->SetMergeThreshold(step.value);
+        EXPECT_EQ(mCurve->GetTag(), step.tagAfter) << step.value;
+        EXPECT_EQ(mCurve->GetMergeThreshold(), step.thresholdAfter) << step.value;
+        copy->CopyFrom(*mCurve);
+        EXPECT_EQ(copy->GetTag(), step.tagAfter) << step.value;
+    }
+    KFCurve::Destroy(copy);
+}
+
 TEST_F(KFCurveTest, NestedBracketsNotifyOnceWithTheUnionOfChanges)
 {
     AddKeys({{0.0, 0.0f}, {1.0, 1.0f}, {2.0, 2.0f}, {3.0, 3.0f}});

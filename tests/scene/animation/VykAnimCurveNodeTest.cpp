@@ -368,6 +368,50 @@ TEST_F(VykAnimCurveNodeTest, EvaluationTakesTheFirstCurveOrTheStaticValue)
     EXPECT_FALSE(node->IsAnimated(true));
 }
 
+TEST_F(VykAnimCurveNodeTest, EvaluationGivesEachCurvesOwnValueWhereverTheLastOneWas)
+{
+    // Where a channel's last evaluation found its key is kept for the next
+    // one; times jumping back and forth, a curve put first on its channel
+    // that has fewer keys than the one before and a channel added later must
+    // all give the curves' values at each time.
+    VykAnimCurveNode* node = TranslationNode(1.0, 2.0, 3.0);
+    const auto keyed = [&](int keys, float scale) {
+        VykAnimCurve* curve = Curve(0.0f);
+        for (int k = 0; k < keys; ++k)
+            curve->SetKeyFields(k, VykTime(int64_t(k) * VykTime::kTicksPerSecond), scale * float((k * 7) % 5));
+        return curve;
+    };
+    VykAnimCurve* many = keyed(60, 1.0f);
+    node->ConnectCurveToChannel(many, 0);
+    node->ConnectCurveToChannel(keyed(3, -2.0f), 2);
+    const double seconds[] = {0.5, 58.25, 1.75, 30.5, 59.5, -1.0, 61.0, 29.9, 2.0};
+    const auto expectCurveValues = [&](const char* when) {
+        SCOPED_TRACE(when);
+        double out[4] = {};
+        const int channels = node->GetEvaluatedChannelCount();
+        for (double s : seconds) {
+            const VykTime time(int64_t(s * double(VykTime::kTicksPerSecond)));
+            node->Evaluate(out, time);
+            for (int c = 0; c < channels; ++c) {
+                VykAnimCurve* curve = node->GetCurve(c, 0);
+                int fresh = 0;
+                const double expected = curve ? double(curve->Evaluate(time, &fresh)) : node->GetChannelValue(c);
+                EXPECT_EQ(out[c], expected) << s << " channel " << c;
+            }
+        }
+    };
+    expectCurveValues("first curves");
+    node->ConnectCurveToChannel(keyed(2, 3.0f), 0, true);
+    expectCurveValues("a curve of two keys put first");
+    VykProperty::CreateChild(node->GetChannel(0).GetParent(), VykGetStandardDataType(VykStandardDataType::Number),
+                             "W")
+        .Set(4.0);
+    node->ConnectCurveToChannel(keyed(40, 0.5f), 3);
+    expectCurveValues("a channel added");
+    node->DisconnectCurveFromChannel(node->GetCurve(0, 0), 0);
+    expectCurveValues("the first curve taken off");
+}
+
 TEST_F(VykAnimCurveNodeTest, FindsNodesByMappedNameAndSurvivesSubNodeCycles)
 {
     VykAnimCurveNode* top = VykAnimCurveNode::Create(static_cast<VykObject*>(mScene), "T");

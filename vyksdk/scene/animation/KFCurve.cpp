@@ -548,7 +548,7 @@ KFCurve::KFCurve() = default;
 KFCurve::~KFCurve()
 {
     // With nobody to tell, the keys just go.
-    if (mListeners.GetCount() == 0) {
+    if (ListenerCount() == 0) {
         ReleaseStorage();
         return;
     }
@@ -1404,7 +1404,7 @@ void KFCurve::EndModify()
         return;
     if (--mModifyDepth > 0)
         return;
-    if (!IsHeld() && (mStatus & 2) && mChange.count > 0 && mKeyCount > mMergeThreshold && (mChange.mask & 0x8800))
+    if (!IsHeld() && (mStatus & 2) && mChange.count > 0 && mKeyCount > GetMergeThreshold() && (mChange.mask & 0x8800))
         MergeKeyAttributes(mChange.firstIndex - 1, mChange.lastIndex);
     InvalidateEvaluationCache();
     SetNotifyImmediately(true);
@@ -1412,7 +1412,7 @@ void KFCurve::EndModify()
 
 void KFCurve::NotifyChange(int32_t mask, int index)
 {
-    mSegment.index = -1;
+    ForgetSegment();
     mChange.mask |= mask;
     ++mChange.count;
     if (mChange.firstIndex == -1 || mChange.firstIndex > index)
@@ -1428,17 +1428,17 @@ void KFCurve::CallListeners()
 {
     KFCurveChangeRecord change = mChange;
     ResetChangeRecord();
-    const int count = mListeners.GetCount();
+    const int count = ListenerCount();
     if (count == 0)
         return;
     // Listeners may add or remove listeners: call a snapshot, skipping entries
     // removed meanwhile.
-    VykArray<KFCurveListener> functions = mListeners;
-    VykArray<void*> data = mListenerData;
+    VykArray<KFCurveListener> functions = mExtras->functions;
+    VykArray<void*> data = mExtras->data;
     for (int i = 0; i < count; ++i) {
         bool present = false;
-        for (int j = 0; j < mListeners.GetCount() && !present; ++j)
-            present = mListeners[j] == functions[i] && mListenerData[j] == data[i];
+        for (int j = 0; j < ListenerCount() && !present; ++j)
+            present = mExtras->functions[j] == functions[i] && mExtras->data[j] == data[i];
         if (present)
             functions[i](this, &change, data[i]);
     }
@@ -1458,16 +1458,17 @@ void KFCurve::SetNotifyImmediately(bool on)
 
 void KFCurve::AddChangeListener(KFCurveListener function, void* data)
 {
-    mListeners.Add(function);
-    mListenerData.Add(data);
+    Extras& extras = UseExtras();
+    extras.functions.Add(function);
+    extras.data.Add(data);
 }
 
 void KFCurve::RemoveChangeListener(KFCurveListener function, void* data)
 {
-    for (int i = mListeners.GetCount() - 1; i >= 0; --i) {
-        if (mListeners[i] == function && mListenerData[i] == data) {
-            mListeners.RemoveAt(i);
-            mListenerData.RemoveAt(i);
+    for (int i = ListenerCount() - 1; i >= 0; --i) {
+        if (mExtras->functions[i] == function && mExtras->data[i] == data) {
+            mExtras->functions.RemoveAt(i);
+            mExtras->data.RemoveAt(i);
             return;
         }
     }
@@ -1481,6 +1482,26 @@ void KFCurve::SetDefaultValue(float value)
 {
     mDefaultValue = value;
     NotifyChange(eKFCurveChangeDefault, -1);
+}
+
+KFCurve::Extras& KFCurve::UseExtras()
+{
+    if (!mExtras)
+        mExtras = std::make_unique<Extras>();
+    return *mExtras;
+}
+
+void KFCurve::SetTag(int32_t tag)
+{
+    if (mExtras || tag != 0)
+        UseExtras().tag = tag;
+}
+
+void KFCurve::SetMergeThreshold(int32_t n)
+{
+    const int32_t threshold = n < 3 ? 2 : n;
+    if (mExtras || threshold != kDefaultMergeThreshold)
+        UseExtras().mergeThreshold = threshold;
 }
 
 void KFCurve::SetColor(float red, float green, float blue)

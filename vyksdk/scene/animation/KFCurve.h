@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 class VykFieldIO;
@@ -89,6 +90,7 @@ public:
     static constexpr int16_t kDefaultWeight = 3333;
     static constexpr int32_t kDefaultFlags = 0x2108;
     static constexpr int64_t kOpenStart = INT64_MIN + 1;
+    static constexpr int32_t kDefaultMergeThreshold = 16;
 
     // ---- Module ----
     // Creates the attribute and block pools that do not exist yet; zeroes the
@@ -111,7 +113,7 @@ public:
 
     // ---- Lifecycle ----
     KFCurve();
-    virtual ~KFCurve();
+    ~KFCurve();
     KFCurve(const KFCurve&) = delete;
     KFCurve& operator=(const KFCurve&) = delete;
     static void* operator new(size_t size);
@@ -212,12 +214,12 @@ public:
     void SetDefaultValue(float value);
     const float* GetColor() const { return mColor; }
     void SetColor(float red, float green, float blue);
-    void SetTag(int32_t tag) { mTag = tag; }
-    int32_t GetTag() const { return mTag; }
+    void SetTag(int32_t tag);
+    int32_t GetTag() const { return mExtras ? mExtras->tag : 0; }
     void SetAttributeMerging(bool on) { SetStatusBit(2, on); }
     bool GetAttributeMerging() const { return (mStatus & 2) != 0; }
-    void SetMergeThreshold(int32_t n) { mMergeThreshold = n < 3 ? 2 : n; }
-    int32_t GetMergeThreshold() const { return mMergeThreshold; }
+    void SetMergeThreshold(int32_t n);
+    int32_t GetMergeThreshold() const { return mExtras ? mExtras->mergeThreshold : kDefaultMergeThreshold; }
     void SetHoldA(bool on) { SetStatusBit(4, on); }
     bool GetHoldA() const { return (mStatus & 4) != 0; }
     void SetHoldB(bool on) { SetStatusBit(8, on); }
@@ -287,7 +289,7 @@ public:
     {
         mCacheTime = INT64_MAX;
         mCacheValue = 0.0f;
-        mSegment.index = -1;
+        ForgetSegment();
     }
     void SetEvaluationCache(VykTime time, float value)
     {
@@ -572,31 +574,6 @@ private:
     void CacheSegment(int d);
     float SegmentDerivative(int d, int e, double f, bool right);
 
-    float mColor[3] = {1.0f, 1.0f, 1.0f};
-    float mDefaultValue = 0.0f;
-    int32_t mChangeCounter = 0;
-    uint32_t mStatus = 3;
-    int32_t mMergeThreshold = 16;
-    int32_t mModifyDepth = 0;
-    // The block table: mInlineTable while the curve has at most one block
-    // (most curves), else a heap table of whole table steps.
-    KFCurveKey** mBlocks = nullptr;
-    int32_t mKeyCount = 0;
-    int32_t mCapacity = 0;
-    int32_t mLastBlock = -1;
-    KFCurveKey* mInlineTable[1] = {};
-    // The slot of a curve of at most one key, which needs no key block: most
-    // curves hold a single key.
-    KFCurveKey mInlineKey = {};
-    int32_t mPreType = 1;
-    int32_t mPreCount = 0;
-    int32_t mPostType = 1;
-    int32_t mPostCount = 0;
-    int32_t mTag = 0;
-    int32_t mLastFound = 0;
-    int64_t mCacheTime = INT64_MAX;
-    float mCacheValue = 0.0f;
-    KFCurveChangeRecord mChange = {0, -1, -1, 0};
     // Control values of the last evaluated cubic segment; every change of the
     // curve (and of the process-wide TCB switch) invalidates them.
     struct SegmentCache {
@@ -608,11 +585,54 @@ private:
         float p[4] = {};
         float wr = 0.0f;
         float wl = 0.0f;
-    } mSegment;
+    };
     // Works out the control values of segment d into s.
     void FillSegment(SegmentCache& s, int d);
-    VykArray<KFCurveListener> mListeners;
-    VykArray<void*> mListenerData;
+    void ForgetSegment()
+    {
+        if (mSegment)
+            mSegment->index = -1;
+    }
+    // What few curves have: change listeners (and their data, index for
+    // index), a tag and a merge threshold of their own.
+    struct Extras {
+        VykArray<KFCurveListener> functions;
+        VykArray<void*> data;
+        int32_t tag = 0;
+        int32_t mergeThreshold = kDefaultMergeThreshold;
+    };
+    Extras& UseExtras();
+    int ListenerCount() const { return mExtras ? mExtras->functions.GetCount() : 0; }
+
+    // The members are ordered so that no padding falls between them: every
+    // curve of a scene carries them.
+    float mColor[3] = {1.0f, 1.0f, 1.0f};
+    float mDefaultValue = 0.0f;
+    int32_t mChangeCounter = 0;
+    uint32_t mStatus = 3;
+    int32_t mModifyDepth = 0;
+    int32_t mLastFound = 0;
+    // The block table: mInlineTable while the curve has at most one block
+    // (most curves), else a heap table of whole table steps.
+    KFCurveKey** mBlocks = nullptr;
+    int32_t mKeyCount = 0;
+    int32_t mCapacity = 0;
+    int32_t mLastBlock = -1;
+    int32_t mPreType = 1;
+    KFCurveKey* mInlineTable[1] = {};
+    // The slot of a curve of at most one key, which needs no key block: most
+    // curves hold a single key.
+    KFCurveKey mInlineKey = {};
+    int32_t mPreCount = 0;
+    int32_t mPostType = 1;
+    int32_t mPostCount = 0;
+    float mCacheValue = 0.0f;
+    int64_t mCacheTime = INT64_MAX;
+    KFCurveChangeRecord mChange = {0, -1, -1, 0};
+    // Made by the first cubic segment evaluated (a curve of one key has none).
+    std::unique_ptr<SegmentCache> mSegment;
+    // Made by the first listener, tag or merge threshold set.
+    std::unique_ptr<Extras> mExtras;
 };
 
 // The process-wide switch that gives a TCB key after a cubic key its right

@@ -428,7 +428,7 @@ void KFCurve::CopyFrom(const KFCurve& source, bool withKeys)
         NotifyChange(eKFCurveChangeKeyAdded, mKeyCount - 1);
     }
     std::memcpy(mColor, source.mColor, sizeof mColor);
-    mTag = source.mTag;
+    SetTag(source.GetTag());
     mPreType = source.mPreType;
     mPreCount = source.mPreCount;
     mPostType = source.mPostType;

@@ -81,15 +81,16 @@ float KFCurve::EvaluateSegment(int d, int e, double u)
     case 4:
         return float(v0 + (double(v1) - v0) * u);
     case 8: {
-        const SegmentCache* s = &mSegment;
+        const SegmentCache* s = mSegment.get();
         SegmentCache own;
-        if (mSegment.index != d || mSegment.generation != KFCurveGetTangentGeneration()) {
+        if (!s || s->index != d || s->generation != KFCurveGetTangentGeneration()) {
             // Readers on several threads work the segment out without keeping it.
             if (VykConcurrentReads::Active()) {
                 FillSegment(own, d);
                 s = &own;
             } else {
                 CacheSegment(d);
+                s = mSegment.get();
             }
         }
         const float* p = s->p;
@@ -104,7 +105,9 @@ float KFCurve::EvaluateSegment(int d, int e, double u)
 
 void KFCurve::CacheSegment(int d)
 {
-    FillSegment(mSegment, d);
+    if (!mSegment)
+        mSegment = std::make_unique<SegmentCache>();
+    FillSegment(*mSegment, d);
 }
 
 void KFCurve::FillSegment(SegmentCache& s, int d)
@@ -218,13 +221,14 @@ float KFCurve::Evaluate(VykTime time, int* lastIndex)
     }
     // Fast path: a time inside the cached cubic segment, where neither
     // extrapolation counts. The hint moves as FindKey would move it.
-    const SegmentCache& s = mSegment;
-    if (s.index >= 0 && t > s.start && t < s.end && s.generation == KFCurveGetTangentGeneration()) {
+    const SegmentCache* s = mSegment.get();
+    if (s && s->index >= 0 && t > s->start && t < s->end && s->generation == KFCurveGetTangentGeneration()) {
         int& hint = lastIndex ? *lastIndex : mLastFound;
-        hint = std::clamp(hint, 0, mKeyCount - 1) > s.index ? s.index : s.index + 1;
-        const double f = s.index + double(uint64_t(t) - uint64_t(s.start)) / double(uint64_t(s.end) - uint64_t(s.start));
-        const float u = float(f - s.index);
-        return Bezier(s.p[0], s.p[1], s.p[2], s.p[3], s.weighted ? SolveBezierTime(u, s.wr, s.wl) : u);
+        hint = std::clamp(hint, 0, mKeyCount - 1) > s->index ? s->index : s->index + 1;
+        const double f =
+            s->index + double(uint64_t(t) - uint64_t(s->start)) / double(uint64_t(s->end) - uint64_t(s->start));
+        const float u = float(f - s->index);
+        return Bezier(s->p[0], s->p[1], s->p[2], s->p[3], s->weighted ? SolveBezierTime(u, s->wr, s->wl) : u);
     }
     if (mKeyCount >= 2 && (mPreType == 4 || mPostType == 4)) {
         const int64_t first = KeyAt(0).time;

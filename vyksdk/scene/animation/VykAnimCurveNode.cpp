@@ -8,7 +8,6 @@
 #include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/animation/VykAnimSources.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
-#include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykConcurrentReads.h"
@@ -344,7 +343,7 @@ VykAnimCurveNode::VykAnimCurveNode(VykManager* manager, const char* name)
 
 VykAnimCurveNode::~VykAnimCurveNode()
 {
-    FreeHints();
+    ClearEvaluationSlots();
     ReleaseKFCurveNode();
 }
 
@@ -368,7 +367,7 @@ void VykAnimCurveNode::Construct(const VykObject* source)
     mTypedChannelCount = 0;
     mTransformKind = eTransformNone;
     mQuaternionInterpolation = 0;
-    FreeHints();
+    ClearEvaluationSlots();
 }
 
 void VykAnimCurveNode::DefineProperties(bool forceSet)
@@ -384,7 +383,7 @@ void VykAnimCurveNode::DefineProperties(bool forceSet)
 
 void VykAnimCurveNode::Destruct(bool recursive)
 {
-    FreeHints();
+    ClearEvaluationSlots();
     ReleaseKFCurveNode();
     // The connections go without notifications: no evaluator may keep this
     // node as the curve node of a property.
@@ -765,13 +764,16 @@ void VykAnimCurveNode::UpdateEvaluationSlots()
         return;
     // Written over the slots held: a stamp moved by changes elsewhere leaves
     // the same channels, and the array keeps its block.
+    // A slot written over keeps its hint.
     int count = 0;
     for (VykProperty channel = mChannelRoot.GetChild(); channel.IsValid(); channel = channel.GetSibling(), ++count) {
-        const EvaluationSlot slot{channel.GetHandle(), vyk_anim_curve_node_detail::CurveSource(channel, 0)};
-        if (count < mSlots.GetCount())
-            mSlots[count] = slot;
-        else
-            mSlots.Add(slot);
+        VykAnimCurve* curve = vyk_anim_curve_node_detail::CurveSource(channel, 0);
+        if (count < mSlots.GetCount()) {
+            mSlots[count].channel = channel.GetHandle();
+            mSlots[count].curve = curve;
+        } else {
+            mSlots.Add(EvaluationSlot{channel.GetHandle(), curve, 0});
+        }
     }
     while (mSlots.GetCount() > count)
         mSlots.RemoveLast();
@@ -791,22 +793,16 @@ void VykAnimCurveNode::Evaluate(double* out, const VykTime& time)
         return;
     UpdateEvaluationSlots();
     const int count = mSlots.GetCount();
-    // Readers on several threads move hints of their own.
-    const bool ownHints = VykConcurrentReads::Active();
-    if (!mHints && count > 0 && !ownHints) {
-        mHints = static_cast<int32_t*>(VykCalloc(static_cast<size_t>(count), sizeof(int32_t)));
-        mHintCount = count;
-    }
     if (mQuaternionInterpolation != 0) {
         EvaluateLegacy(out, time);
         return;
     }
-    const EvaluationSlot* slots = mSlots.GetArray();
+    // Readers on several threads move hints of their own.
+    const bool ownHints = VykConcurrentReads::Active();
+    EvaluationSlot* slots = mSlots.GetArray();
     for (int i = 0; i < count; ++i) {
-        int32_t* hint = i < mHintCount ? &mHints[i] : nullptr;
-        int32_t own = hint ? *hint : 0;
-        if (ownHints)
-            hint = &own;
+        int32_t own = slots[i].hint;
+        int32_t* hint = ownHints ? &own : &slots[i].hint;
         if (VykAnimCurve* curve = slots[i].curve)
             out[i] = static_cast<double>(curve->Evaluate(time, hint));
         else
@@ -836,11 +832,8 @@ int VykAnimCurveNode::SyncChannelValuesFromCurves()
     return count;
 }
 
-void VykAnimCurveNode::FreeHints()
+void VykAnimCurveNode::ClearEvaluationSlots()
 {
-    VykFree(mHints);
-    mHints = nullptr;
-    mHintCount = 0;
     mSlots.Clear();
     mSlotStamp = 0;
 }

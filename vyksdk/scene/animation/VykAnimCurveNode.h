@@ -129,7 +129,10 @@ class VykAnimCurveNode : public VykObject
     // The engine of channel index is no longer the bridge's; nothing for an
     // index outside the flags.
     void ClearOwnedCurveFlag(int index);
-    bool IsOwnedCurve(int index) const { return mOwnedCurves && index >= 0 && index < mOwnedCount && mOwnedCurves[index]; }
+    bool IsOwnedCurve(int index) const
+    {
+        return index >= 0 && index < mOwnedCurves.GetCount() && mOwnedCurves[index] != 0;
+    }
 
     // ---- Evaluation
     // The channel count, as GetChannelCount gives it, read through the
@@ -157,28 +160,29 @@ private:
     const VykAnimCurveNode* FindNodeOrThis(const char* name) const;
     // Whether the mapped name designates this node itself.
     bool IsNamed(const char* mapped) const;
-    void FreeHints();
+    void ClearEvaluationSlots();
     // The channels' static values from channel from on.
     void WriteStaticValues(double* out, int from);
     void EvaluateLegacy(double* out, const VykTime& time);
     // Brings the evaluation view up to date with the graph.
     void UpdateEvaluationSlots();
 
-    // A channel and the curve that drives it (null: the channel's static value).
+    // A channel, the curve that drives it (null: the channel's static value)
+    // and where the last evaluation of that curve found its key.
     struct EvaluationSlot {
         VykPropertyHandle channel;
         VykAnimCurve* curve;
+        int32_t hint;
     };
 
-    uint8_t mTypedChannelCount = 0;
+    // The members are ordered so that no padding falls between them: every
+    // animated property of a scene has a curve node.
     VykProperty mChannelRoot;
     int32_t mTransformKind = eTransformNone;
     uint16_t mQuaternionInterpolation = 0;
-    int32_t* mHints = nullptr;
-    int32_t mHintCount = 0;
+    uint8_t mTypedChannelCount = 0;
     KFCurveNode* mBoundKFCurveNode = nullptr;
-    uint8_t* mOwnedCurves = nullptr; // 1 where the bridge made the channel's engine
-    int32_t mOwnedCount = 0;
+    VykArray<uint8_t> mOwnedCurves; // 1 where the bridge made the channel's engine
     VykArray<EvaluationSlot> mSlots;
     // The graph stamp and channel root the view was made for (0: none yet).
     uint64_t mSlotStamp = 0;

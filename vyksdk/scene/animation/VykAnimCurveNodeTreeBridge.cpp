@@ -7,7 +7,6 @@
 #include "vyksdk/scene/animation/KFCurveNodeScratch.h"
 #include "vyksdk/scene/animation/VykAnimCurveKFCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
-#include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/kernel/VykConcurrentReads.h"
 
 #include <algorithm>
@@ -64,8 +63,7 @@ KFCurveNode* VykAnimCurveNode::GetKFCurveNode(bool noCreate)
         return nullptr;
 
     const int count = GetChannelCount();
-    mOwnedCurves = static_cast<uint8_t*>(VykCalloc(static_cast<size_t>(std::max(count, 1)), 1));
-    mOwnedCount = count;
+    mOwnedCurves.Resize(count);
     // The channel's first curve's engine, or a new one the bridge owns.
     auto attach = [this](KFCurveNode* node, int index, const VykProperty& channel) {
         VykAnimCurve* curve = GetCurve(index, 0);
@@ -112,12 +110,10 @@ void VykAnimCurveNode::UnbindKFCurveNode()
         if (!node)
             continue;
         node->CallbackRemove(vyk_anim_curve_node_tree_bridge_detail::KeepChannelEngine, this);
-        if (i < mOwnedCount && !mOwnedCurves[i])
+        if (i < mOwnedCurves.GetCount() && !mOwnedCurves[i])
             node->SetCurve(nullptr, false);
     }
-    VykFree(mOwnedCurves);
-    mOwnedCurves = nullptr;
-    mOwnedCount = 0;
+    mOwnedCurves.Clear();
     // A shared time warp is let go without being destroyed: its owner frees it.
     if (KFCurveNode* warp = mBoundKFCurveNode->GetTimeWarp()) {
         warp->AddReference();
@@ -136,7 +132,7 @@ void VykAnimCurveNode::ReleaseKFCurveNode()
 
 void VykAnimCurveNode::ClearOwnedCurveFlag(int index)
 {
-    if (mOwnedCurves && index >= 0 && index < mOwnedCount)
+    if (index >= 0 && index < mOwnedCurves.GetCount())
         mOwnedCurves[index] = 0;
 }
 
