@@ -68,6 +68,7 @@ bool VykObjReader::Fail()
     mGroups.clear();
     mFaces = {};
     mCorners = {};
+    mPoints = {};
     // The materials found so far are taken away with the refused read.
     mMaterials.clear();
     mMaterialSlots.clear();
@@ -121,6 +122,12 @@ bool VykObjReader::ReadScene()
     mBadNormalCorners = 0;
     mTexturesToMove = HoldsGeometry(*mScene);
 
+    // Indexes in a file name its own data only, whatever this reader read before.
+    mVertices = {};
+    mTexCoords = {};
+    mNormals = {};
+    mParameterVertices = {};
+
     // The arrays of a large file skip the small first blocks.
     const int64_t fileSize = mFile->GetSize();
     mProgress.Begin(2.0 * static_cast<double>(std::max<int64_t>(fileSize, 0)));
@@ -132,9 +139,12 @@ bool VykObjReader::ReadScene()
         mFaces.StartWithFullBlock();
         mCorners.StartWithFullBlock();
     }
-    VykObjStatementReader input(mFile, fileSize);
-    if (!ParseStatements(input))
-        return Fail();
+    {
+        // The reader's block buffer goes before the scene is built.
+        VykObjStatementReader input(mFile, fileSize);
+        if (!ParseStatements(input))
+            return Fail();
+    }
     if (mDroppedFaces > 0 || mCutFaces > 0) {
         const VykString file = VykPathUtils::GetFileName(mFileName.Buffer());
         Notice("Faces of \"" + std::string(file.Buffer()) + "\" not imported as written: "
@@ -152,6 +162,8 @@ bool VykObjReader::ReadScene()
                + " with a normal index out of range (their groups imported without normals)\n");
     }
     mLibraries.clear();
+    mParameterVertices = {};
+    ArrangeForBuild();
     mBuildStep = mGroups.empty() ? 0.0 : static_cast<double>(fileSize) / static_cast<double>(mGroups.size());
     return BuildScene() || Fail();
 }

@@ -87,6 +87,10 @@ private:
     // Whether the scene holds geometry before the read.
     static bool HoldsGeometry(VykScene& scene);
     VykString UniqueName(const std::string& name);
+    // Puts the faces and corners of each group after those of the group
+    // built before it, with the group's points, so that each group's
+    // records can be freed as soon as its node is built.
+    void ArrangeForBuild();
     bool BuildScene();
     VykMesh* BuildMesh(VykObjGroup& group, VykNode* node);
     VykNurbs* BuildNurbs(const VykObjSurface& surface, VykNode* node);
@@ -114,9 +118,13 @@ private:
     VykObjBlockArray<VykVector2> mTexCoords;
     VykObjBlockArray<VykVector4> mNormals;
     VykObjBlockArray<VykVector4> mParameterVertices;
-    // The faces of every group and their corners, in file order.
+    // The faces of every group and their corners, in file order while the
+    // file is parsed, then in build order; a corner then names a point of
+    // its group.
     VykObjBlockArray<VykObjFace> mFaces;
     VykObjBlockArray<VykObjCorner> mCorners;
+    // The points of every group, in build order (ArrangeForBuild).
+    VykObjBlockArray<VykVector4> mPoints;
 
     // Parse state.
     std::string mGroupName;
@@ -143,9 +151,8 @@ private:
     int64_t mBadTexCoordCorners = 0;
     int64_t mBadNormalCorners = 0;
 
-    // Scratch of the mesh builder: the control point of each vertex, and the
-    // node's material and texture indexes of each slot (INT32_MIN unknown).
-    std::vector<int32_t> mPointOfVertex;
+    // Scratch of the mesh builder: the node's material and texture indexes
+    // of each slot (INT32_MIN unknown).
     std::vector<std::pair<int, int>> mSlotIndexes;
 };
 

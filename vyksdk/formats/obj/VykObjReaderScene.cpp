@@ -52,6 +52,59 @@ VykString VykObjReader::UniqueName(const std::string& name)
     return VykString(record.GetCurrentName());
 }
 
+void VykObjReader::ArrangeForBuild()
+{
+    // Both orders are held at once here, before any object of the scene is
+    // made; each copy is sized once.
+    VykObjBlockArray<VykObjFace> faces;
+    faces.Reserve(mFaces.size());
+    VykObjBlockArray<VykObjCorner> corners;
+    corners.Reserve(mCorners.size());
+    if (mLargeFile)
+        mPoints.StartWithFullBlock();
+    // The point of each vertex in the group being arranged; reset entry by
+    // entry after each group.
+    std::vector<int32_t> pointOfVertex(mVertices.size(), -1);
+    std::vector<int32_t> vertexOfPoint;
+    for (auto& [name, group] : mGroups) {
+        group.firstFace = faces.size();
+        group.firstCorner = corners.size();
+        group.firstPoint = mPoints.size();
+        for (auto& [key, list] : group.lists) {
+            VykObjFaceList::Run run{faces.size(), 0, corners.size()};
+            list.ForEachFace(mFaces, [&](const VykObjFace& face, size_t c) {
+                faces.emplace_back(face);
+                for (int32_t n = 0; n < face.cornerCount; ++n) {
+                    VykObjCorner corner = mCorners[c + static_cast<size_t>(n)];
+                    int32_t& point = pointOfVertex[static_cast<size_t>(corner.v)];
+                    if (point < 0) {
+                        point = static_cast<int32_t>(vertexOfPoint.size());
+                        vertexOfPoint.push_back(corner.v);
+                        mPoints.emplace_back(mVertices[static_cast<size_t>(corner.v)]);
+                    }
+                    corner.v = point;
+                    corners.emplace_back(corner);
+                }
+                ++run.faceCount;
+            });
+            // One run now; a list whose faces were all dropped has none.
+            if (!list.runs.empty()) {
+                list.runs.resize(1);
+                list.runs.front() = run;
+            }
+        }
+        group.pointCount = static_cast<int64_t>(vertexOfPoint.size());
+        for (int32_t v : vertexOfPoint)
+            pointOfVertex[static_cast<size_t>(v)] = -1;
+        vertexOfPoint.clear();
+    }
+    mPoints.ShrinkToFit();
+    mFaces = std::move(faces);
+    mCorners = std::move(corners);
+    // The groups' points hold all the vertices still needed.
+    mVertices = {};
+}
+
 bool VykObjReader::BuildScene()
 {
     VykNode* parent = mScene->GetRootNode();
@@ -63,10 +116,22 @@ bool VykObjReader::BuildScene()
         parent->AddChild(reference);
         parent = reference;
     }
-    // Each group goes once its node is built: its records never pile up
-    // beside the whole scene.
+    // Each group goes once its node is built, with the blocks of faces,
+    // corners and points that only it and the groups before it used: its
+    // records never pile up beside the whole scene.
     for (auto it = mGroups.begin(); it != mGroups.end(); it = mGroups.erase(it)) {
         VykObjGroup& group = it->second;
+        struct Release
+        {
+            VykObjReader& reader;
+            const VykObjGroup& group;
+            ~Release()
+            {
+                reader.mFaces.ReleaseBefore(group.firstFace + static_cast<size_t>(group.faceCount));
+                reader.mCorners.ReleaseBefore(group.firstCorner + static_cast<size_t>(group.cornerCount));
+                reader.mPoints.ReleaseBefore(group.firstPoint + static_cast<size_t>(group.pointCount));
+            }
+        } release{*this, group};
         if (!mProgress.Step(mBuildStep))
             return false;
         VykNode* node = VykNode::Create(mScene, UniqueName(group.name).Buffer());
@@ -86,6 +151,7 @@ bool VykObjReader::BuildScene()
     }
     mFaces = {};
     mCorners = {};
+    mPoints = {};
     // Without layer textures the converter would find nothing to move: the
     // meshes made here already hold their materials as it leaves them.
     if (!mTexturesToMove)
@@ -254,13 +320,8 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
         textureIndices = textureArray->LockForOverwrite(polygons);
     }
 
-    // Control points in order of first use; the scratch table maps a vertex
-    // to its point and is reset entry by entry afterwards. A corner without
-    // its own UV takes the previous corner's.
-    if (mPointOfVertex.size() < mVertices.size())
-        mPointOfVertex.resize(mVertices.size(), -1);
-    std::vector<int32_t> vertexOfPoint;
-    vertexOfPoint.reserve(std::min(mVertices.size(), static_cast<size_t>(corners)));
+    // The corners name the group's points (ArrangeForBuild). A corner
+    // without its own UV takes the previous corner's.
     const size_t texCoordCount = mTexCoords.size();
     VykVector2 previousUV(0.0, 0.0);
     int k = 0;
@@ -279,12 +340,7 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
             }
             for (int32_t n = 0; n < face.cornerCount; ++n, ++c, ++k) {
                 const VykObjCorner& corner = mCorners[c];
-                int32_t& point = mPointOfVertex[static_cast<size_t>(corner.v)];
-                if (point < 0) {
-                    point = static_cast<int32_t>(vertexOfPoint.size());
-                    vertexOfPoint.push_back(corner.v);
-                }
-                cornerPoints[k] = point;
+                cornerPoints[k] = corner.v;
                 if (normals)
                     normals[k] = mNormals[static_cast<size_t>(corner.vn)];
                 if (uvIndices) {
@@ -316,11 +372,9 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
     if (smoothingElement)
         FillArray(smoothingElement->GetDirectArray(), smoothingValues);
 
-    if (VykVector4* points = mesh->InitControlPointsForOverwrite(static_cast<int>(vertexOfPoint.size())))
-        for (size_t i = 0; i < vertexOfPoint.size(); ++i)
-            points[i] = mVertices[static_cast<size_t>(vertexOfPoint[i])];
-    for (int32_t v : vertexOfPoint)
-        mPointOfVertex[static_cast<size_t>(v)] = -1;
+    if (VykVector4* points = mesh->InitControlPointsForOverwrite(static_cast<int>(group.pointCount)))
+        for (size_t i = 0; i < static_cast<size_t>(group.pointCount); ++i)
+            points[i] = mPoints[group.firstPoint + i];
     return mesh;
 }
 

@@ -6,6 +6,7 @@
 
 #include "vyksdk/foundation/platform/VykPlatformMemory.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -52,7 +53,7 @@ public:
     {
         if (mSize == mCapacity)
             Grow();
-        new (mBlocks.back().get() + (mSize & (kBlockSize - 1))) T(std::forward<Args>(args)...);
+        new (mBlocks[mSize >> kBlockShift].get() + (mSize & (kBlockSize - 1))) T(std::forward<Args>(args)...);
         ++mSize;
     }
     // Drops the values from n on; their room stays for the next values.
@@ -65,6 +66,44 @@ public:
     // arrays of a large file, which fill whole blocks anyway. Pages of a
     // block that are never written cost nothing.
     void StartWithFullBlock() { mFullFromStart = true; }
+    // Makes room for exactly count values in an empty array: full blocks,
+    // and a last one of the values that remain.
+    void Reserve(size_t count)
+    {
+        if (!mBlocks.empty())
+            return;
+        for (size_t start = 0; start < count; start += kBlockSize) {
+            const size_t capacity = std::min(count - start, kBlockSize);
+            mBlocks.push_back(NewBlock(capacity));
+            mCapacity += capacity;
+        }
+    }
+    // Frees the blocks past the values and cuts the last block to the
+    // values it holds (moving them once), for an array that is complete.
+    void ShrinkToFit()
+    {
+        const size_t blocks = (mSize + kBlockSize - 1) >> kBlockShift;
+        mBlocks.resize(blocks);
+        mCapacity = std::min(mCapacity, blocks << kBlockShift);
+        if (mSize == mCapacity)
+            return;
+        const size_t lastStart = (blocks - 1) << kBlockShift;
+        Block block = NewBlock(mSize - lastStart);
+        std::memcpy(static_cast<void*>(block.get()), mBlocks.back().get(), sizeof(T) * (mSize - lastStart));
+        mBlocks.back() = std::move(block);
+        mCapacity = mSize;
+    }
+    // Frees the blocks that hold only values below n, for an array read in
+    // order once: the values below n are not read again, and no value is
+    // added afterwards.
+    void ReleaseBefore(size_t n)
+    {
+        for (size_t k = 0; k < mBlocks.size(); ++k) {
+            if (std::min((k + 1) << kBlockShift, mCapacity) > n)
+                break;
+            mBlocks[k].reset();
+        }
+    }
 
 private:
     // Full blocks start on a huge-page boundary, so that they are made of
@@ -94,21 +133,22 @@ private:
 
     void Grow()
     {
-        if (mCapacity < kBlockSize && !(mCapacity == 0 && mFullFromStart)) {
-            // The first block doubles; its values move once per doubling.
-            const size_t capacity = mCapacity == 0 ? kFirstBlockSize : mCapacity * 2;
-            Block block = NewBlock(capacity);
-            if (mSize > 0)
-                std::memcpy(static_cast<void*>(block.get()), mBlocks.front().get(), sizeof(T) * mSize);
-            if (mBlocks.empty())
-                mBlocks.push_back(std::move(block));
-            else
-                mBlocks.front() = std::move(block);
-            mCapacity = capacity;
+        const size_t lastStart = mBlocks.empty() ? 0 : (mBlocks.size() - 1) << kBlockShift;
+        const size_t lastCapacity = mCapacity - lastStart;
+        if (mBlocks.empty() || lastCapacity == kBlockSize) {
+            const size_t capacity =
+                mBlocks.empty() && !mFullFromStart ? std::min(kFirstBlockSize, kBlockSize) : kBlockSize;
+            mBlocks.push_back(NewBlock(capacity));
+            mCapacity += capacity;
             return;
         }
-        mBlocks.push_back(NewBlock(kBlockSize));
-        mCapacity += kBlockSize;
+        // The last block is short: the first block, which doubles, or one
+        // sized to a count given beforehand. Its values move once.
+        const size_t capacity = mBlocks.size() > 1 ? kBlockSize : std::min(lastCapacity * 2, kBlockSize);
+        Block block = NewBlock(capacity);
+        std::memcpy(static_cast<void*>(block.get()), mBlocks.back().get(), sizeof(T) * (mSize - lastStart));
+        mBlocks.back() = std::move(block);
+        mCapacity = lastStart + capacity;
     }
 
     std::vector<Block> mBlocks;
@@ -185,6 +225,13 @@ struct VykObjGroup
     bool anyTextured = false;
     int64_t faceCount = 0;
     int64_t cornerCount = 0;
+    // Once the records are arranged for building: where the group's faces,
+    // corners and points start, and its count of points (the vertices its
+    // corners name, each once, in order of first use).
+    size_t firstFace = 0;
+    size_t firstCorner = 0;
+    size_t firstPoint = 0;
+    int64_t pointCount = 0;
 };
 
 // Case-insensitive order of group names.
