@@ -1,13 +1,16 @@
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/kernel/VykConnectionPoint.h"
+#include "vyksdk/kernel/VykConcurrentReads.h"
 #include "vyksdk/kernel/VykConvertValue.h"
 #include "vyksdk/kernel/VykCriteria.h"
 #include "vyksdk/kernel/VykPropertyInfo.h"
 
 #include "tests/kernel/VykPropertyTestPages.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vyk_property_page_test {
@@ -609,6 +612,38 @@ TEST_F(PropertyPages, AnObjectsOwnIdsFarFromZeroAreFoundThroughEveryChange)
     ASSERT_TRUE(SetInt(later, 99));
     EXPECT_EQ(GetInt(later), 99);
     EXPECT_NE(page->FindLocal(later.GetId()), nullptr);
+}
+
+// While reads run on several threads no page builds its id index on a
+// lookup (each thread would build and free its own); they search the tree.
+TEST_F(PropertyPages, ConcurrentReadersFindEveryEntryOfAPageWithoutAnIndex)
+{
+    const VykPropertyHandle object = NewObject(mClass);
+    VykPropertyPage* page = object.GetPage();
+    std::vector<VykPropertyHandle> own;
+    for (int i = 0; i < 40; ++i) {
+        own.push_back(object.Add(("p" + std::to_string(i)).c_str(), mInt));
+        ASSERT_TRUE(SetInt(own.back(), i));
+    }
+    VykConcurrentReads::Begin();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            for (int round = 0; round < 200; ++round) {
+                for (int i = 0; i < 40; ++i) {
+                    if (!page->FindLocal(own[i].GetId()))
+                        ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& reader : readers)
+        reader.join();
+    VykConcurrentReads::End();
+    EXPECT_EQ(wrong.load(), 0);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(GetInt(own[i]), i);
 }
 
 TEST_F(PropertyPages, AnInstanceThatOverridesAnInheritedEntryTakesASmallBlock)

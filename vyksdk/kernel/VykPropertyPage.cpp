@@ -699,6 +699,10 @@ bool VykPropertyPage::BuildDenseIndex() const
     using namespace vyk_property_page_detail;
     if (mEntryCount < kDenseMinEntries || mDenseRefusedAt == mEntryCount)
         return false;
+    // Readers on several threads make no lookup structure (VykConcurrentReads):
+    // they search the tree.
+    if (VykConcurrentReads::Active())
+        return false;
     // The root's entry is found without the index.
     const VykPageEntryNode* first = FirstNode();
     if (first && first == mRootNode)
