@@ -1,15 +1,9 @@
 // The IO option tree: building a complete tree (standard groups and the groups
-// of the 15 reader and 17 writer entries) against creating the same nodes
-// through the property layer alone; looking up every path of the tree; adding
-// and finding options in one group of 1,000 and of 10,000 options; applying a
-// preset element with 1,000 and 16,000 enumeration items.
-#include "vyksdk/formats/3ds/Vyk3dsFormat.h"
-#include "vyksdk/formats/collada/VykColladaFormat.h"
-#include "vyksdk/formats/dxf/VykDxfFormat.h"
-#include "vyksdk/formats/motion/VykMotionFormat.h"
-#include "vyksdk/formats/obj/VykObjFormat.h"
-#include "vyksdk/formats/vyk/VykNativeFormat.h"
-#include "vyksdk/io/VykFormatRegistry.h"
+// of the built-in formats' reader and writer entries, which a new manager's
+// registry holds) against creating the same nodes through the property layer
+// alone; looking up every path of the tree; adding and finding options in one
+// group of 1,000 and of 10,000 options; applying a preset element with 1,000
+// and 16,000 enumeration items.
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/kernel/VykManager.h"
 
@@ -21,43 +15,6 @@
 #include <vector>
 
 namespace vyk_io_settings_bench {
-
-const char* const kOne[] = {"x", nullptr};
-const char* const kThree[] = {"vyk", "vyk", "vyk", nullptr};
-void* OneFormat(int request, int) { return request <= eDescriptions ? const_cast<char**>(kOne) : nullptr; }
-void* ThreeFormats(int request, int) { return request <= eDescriptions ? const_cast<char**>(kThree) : nullptr; }
-
-// The built-in entries' fillers in registration order (null: none).
-constexpr VykIOSettingsFillFunc kReaderFillers[15] = {
-    VykFillVykImportOptions, VykFillDxfImportOptions, VykFillObjImportOptions, VykFill3dsImportOptions, nullptr,
-    nullptr, VykFillBvhImportOptions, VykFillHtrImportOptions, VykFillTrcImportOptions, VykFillAsfImportOptions,
-    VykFillAmcImportOptions, VykFillMotionBaseImportOptions, VykFillMotionBaseImportOptions,
-    VykFillMotionBaseImportOptions, nullptr,
-};
-constexpr VykIOSettingsFillFunc kWriterFillers[13] = {
-    VykFillVykExportOptions, VykFillVykExportOptions, VykFillDxfExportOptions, VykFillObjExportOptions,
-    VykFillColladaExportOptions, VykFillBvhExportOptions, VykFillHtrExportOptions, VykFillTrcExportOptions,
-    VykFillAsfExportOptions, VykFillAmcExportOptions, VykFillMotionBaseExportOptions,
-    VykFillMotionBaseExportOptions, VykFillMotionBaseExportOptions,
-};
-
-// A manager whose registry holds the 32 built-in entries with their fillers.
-VykManager* MakeManager()
-{
-    VykManager* manager = VykManager::Create();
-    VykFormatRegistry& registry = *manager->GetIOPluginRegistry();
-    int first = 0;
-    int count = 0;
-    // The leading entries the registry holds already (the built-in VYK rows)
-    // stay; the rest are added in table order.
-    for (int i = registry.GetReaderFormatCount(); i < 15; ++i)
-        registry.RegisterReader(nullptr, OneFormat, first, count, kReaderFillers[i]);
-    for (int i = 0, entries = 0; i < 13; entries += i < 2 ? 3 : 1, ++i) {
-        if (entries >= registry.GetWriterFormatCount())
-            registry.RegisterWriter(nullptr, i < 2 ? ThreeFormats : OneFormat, first, count, kWriterFillers[i]);
-    }
-    return manager;
-}
 
 struct NodeRecord
 {
@@ -86,7 +43,7 @@ void CollectPaths(const VykProperty& node, const std::string& path, std::vector<
 
 void BuildFullTree(benchmark::State& state)
 {
-    VykManager* manager = MakeManager();
+    VykManager* manager = VykManager::Create();
     int nodes = 0;
     for (auto _ : state) {
         VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
@@ -102,7 +59,7 @@ BENCHMARK(BuildFullTree)->Unit(benchmark::kMicrosecond);
 // VykProperty::CreateChild on a plain object whose page keeps a name index.
 void PropertyLayerAlone(benchmark::State& state)
 {
-    VykManager* manager = MakeManager();
+    VykManager* manager = VykManager::Create();
     VykIOSettings* model = VykIOSettings::Create(manager, "IOSRoot");
     std::vector<NodeRecord> records;
     Collect(model->GetRootProperty(), -1, records);
@@ -126,7 +83,7 @@ BENCHMARK(PropertyLayerAlone)->Unit(benchmark::kMicrosecond);
 
 void LookUpEveryPath(benchmark::State& state)
 {
-    VykManager* manager = MakeManager();
+    VykManager* manager = VykManager::Create();
     VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
     std::vector<std::string> paths;
     CollectPaths(settings->GetRootProperty(), "", paths);
@@ -157,7 +114,7 @@ void AddOptions(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const std::vector<std::string> names = OptionNames(count);
-    VykManager* manager = MakeManager();
+    VykManager* manager = VykManager::Create();
     const VykDataType& boolean = VykGetStandardDataType(VykStandardDataType::Bool);
     const bool value = true;
     for (auto _ : state) {
@@ -182,7 +139,7 @@ void FindOptions(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     std::vector<std::string> paths = OptionNames(count);
-    VykManager* manager = MakeManager();
+    VykManager* manager = VykManager::Create();
     VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
     const VykProperty group = settings->AddGroup(settings->FindProperty("Import"), "Big",
                                                  VykGetStandardDataType(VykStandardDataType::KString), "Big");
@@ -207,7 +164,7 @@ void PropertyLayerAddFind(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     const bool find = state.range(1) != 0;
     const std::vector<std::string> names = OptionNames(count);
-    VykManager* manager = MakeManager();
+    VykManager* manager = VykManager::Create();
     const VykDataType& boolean = VykGetStandardDataType(VykStandardDataType::Bool);
     for (auto _ : state) {
         state.PauseTiming();
@@ -249,7 +206,7 @@ void ReadPresetItems(benchmark::State& state)
     xml += "/></IncludeGrp>";
     xmlDoc* document = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_HUGE);
     xmlNode* element = xmlDocGetRootElement(document);
-    VykManager* manager = MakeManager();
+    VykManager* manager = VykManager::Create();
     for (auto _ : state) {
         state.PauseTiming();
         VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");

@@ -4,7 +4,6 @@
 #include "vyksdk/kernel/VykManager.h"
 
 #include "tests/io/VykIOSettingsSnapshot.h"
-#include "tests/io/VykTestFormatEntries.h"
 #include "tests/support/VykFileSizeLimit.h"
 #include "tests/support/VykFolderListing.h"
 #include "tests/support/VykTestTempFolder.h"
@@ -37,7 +36,6 @@ protected:
     {
         VykTempFolderTest::SetUp();
         mManager = VykManager::Create();
-        VykRegisterTestFormatEntries(*mManager->GetIOPluginRegistry());
         mSettings = VykIOSettings::Create(mManager, "IOSRoot");
         ASSERT_NE(mSettings, nullptr);
     }

@@ -8,8 +8,6 @@
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/kernel/VykManager.h"
 
-#include "tests/io/VykTestFormatEntries.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -525,6 +523,8 @@ int CountChildrenNamed(const VykProperty& parent, const char* name)
     return count;
 }
 
+// The manager's registry holds every built-in format's entries with its
+// option fillers (the formats' own list), so the tree is the complete one.
 class VykIOSettingsFullTreeTest : public VykIOSettingsTreeTest
 {
 protected:
@@ -532,7 +532,6 @@ protected:
     {
         VykIOSettingsTreeTest::SetUp();
         mSavedMode = VykGetGlobalTimeMode();
-        VykRegisterTestFormatEntries(*mManager->GetIOPluginRegistry());
     }
     void TearDown() override
     {

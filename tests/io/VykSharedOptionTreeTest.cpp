@@ -4,7 +4,6 @@
 #include "vyksdk/kernel/VykPropertyPage.h"
 
 #include "tests/io/VykIOSettingsSnapshot.h"
-#include "tests/io/VykTestFormatEntries.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +22,6 @@ protected:
     void SetUp() override
     {
         mManager = VykManager::Create();
-        VykRegisterTestFormatEntries(*mManager->GetIOPluginRegistry());
     }
     void TearDown() override { mManager->Destroy(); }
 

@@ -13,7 +13,7 @@
 bool VykFailOpenForRead(VykStatus* status, const char* path, int error)
 {
     if (status)
-        VykSetFileError(*status, kVykOpenFailedCode, "File not opened:", path ? path : "", error);
+        VykSetOpenFailure(*status, path, error);
     return false;
 }
 

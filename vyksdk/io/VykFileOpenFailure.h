@@ -2,12 +2,10 @@
 // every format, and a text that names the file and the system's cause.
 #pragma once
 
+#include "vyksdk/iocore/base/VykOpenFailure.h" // kVykOpenFailedCode
+
 class VykManager;
 class VykStatus;
-
-// The status code of a reader or writer that cannot open its file, or that
-// is asked to read, write or close without one.
-constexpr int kVykOpenFailedCode = 1;
 
 // Sets status (when given) to kVykOpenFailedCode and "File not opened:
 // <path>: <the system's text of error>"; false. The importer posts a refused

@@ -2,6 +2,7 @@
 // closing, and the replacement of a file by its temporary twin.
 #include "vyksdk/iocore/field/VykFieldIO.h"
 
+#include "vyksdk/iocore/base/VykOpenFailure.h"
 #include "vyksdk/iocore/field/VykChainedFile.h"
 #include "vyksdk/foundation/VykAlloc.h"
 #include "vyksdk/foundation/VykFile.h"
@@ -53,12 +54,11 @@ void WriteReplaceMessage(char* message, int size, const char* format, const char
 }
 
 // The status of a file that did not open, named with the cause the open left
-// (the readers' one open failure: code 1, "File not opened: <path>: <cause>").
+// (the readers' one open failure).
 void RefuseOpen(VykStatus& status, const VykString& path)
 {
     const int error = VykPlatformLastError();
-    VykSetFileError(status, VykStatus::UnknownError, "File not opened:", path.Buffer(),
-                    error != 0 && !path.IsEmpty() ? error : kVykErrorInvalid);
+    VykSetOpenFailure(status, path.Buffer(), error != 0 && !path.IsEmpty() ? error : kVykErrorInvalid);
 }
 
 } // namespace vyk_field_io_detail
