@@ -133,6 +133,10 @@ public:
     void ReadDocumentPath(VykString& first, VykString& joined, VykString& last);
     void ResolveReferences(ReferenceTable& table, VykDocument* target, VykDocument* other, bool external);
     void ResolveAllReferences(ReferenceTable& table, VykDocument* target, VykDocument* replaced = nullptr);
+    // "References" resolved among the other documents as above, then
+    // "Definitions"; false when either fails (definitions not read then).
+    bool ReadReferencesAndDefinitions(VykDocument* document, VykDocument* replaced, ReferenceTable& references,
+                                      std::vector<VykString>& typeNames);
 
     // The object counts of "Definitions", read at open.
     void ReadStatistics();
