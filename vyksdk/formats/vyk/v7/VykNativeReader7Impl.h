@@ -77,6 +77,7 @@ class VykBindingTableBase;
 class VykContainer;
 class VykFileTexture;
 class VykLayeredTexture;
+class VykMediaClip;
 class VykVideo;
 
 class VykNativeReader7Impl
@@ -339,6 +340,10 @@ public:
     // Extracts the record's "Content" into the media folder; the names
     // become the extracted file's.
     bool ExtractMediaContent(VykString& absolute, VykString& relative, const VykClassId& classId);
+    // The clip takes its file: the stored absolute name kept as the original,
+    // the "Content" extracted, then the names set, and the relative name
+    // beside the file read when the absolute file is missing.
+    void SetMediaClipFile(VykMediaClip* clip, VykString absolute, VykString relative, const VykClassId& classId);
     // A warning in the issue log when the last extraction, of the stored
     // name, was refused for a link where its file would go.
     void ReportRefusedExtraction(const VykString& stored);
