@@ -32,19 +32,29 @@ void VykInFieldBlock(VykFieldIO& io, const char* name, Body body)
     VykLeaveFieldBlock(io);
 }
 
-// Runs body inside the block of each instance of the named field whose
-// block opens.
+// Runs body on each instance of the named field that opens (its values
+// unread, its block not entered).
 template <typename Body>
-void VykForEachFieldBlock(VykFieldIO& io, const char* name, Body body)
+void VykForEachFieldInstance(VykFieldIO& io, const char* name, Body body)
 {
     const int32_t count = io.GetFieldInstanceCount(name);
     for (int32_t i = 0; i < count; ++i) {
         if (!io.BeginReadFieldInstance(name, i))
             continue;
-        if (io.BeginReadBlock()) {
-            body();
-            io.EndReadBlock();
-        }
+        body();
         io.EndReadField();
     }
+}
+
+// Runs body inside the block of each instance of the named field whose
+// block opens.
+template <typename Body>
+void VykForEachFieldBlock(VykFieldIO& io, const char* name, Body body)
+{
+    VykForEachFieldInstance(io, name, [&] {
+        if (!io.BeginReadBlock())
+            return;
+        body();
+        io.EndReadBlock();
+    });
 }

@@ -8,6 +8,18 @@
 #include <type_traits>
 #include <vector>
 
+// The three doubles of the named field into out, the missing ones 0; false
+// without the field.
+inline bool VykReadFieldTriple(VykFieldIO& io, const char* field, double* out)
+{
+    if (!io.BeginReadField(field))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        out[i] = io.GetRemainingValueCount() > 0 ? io.ReadDouble() : 0.0;
+    io.EndReadField();
+    return true;
+}
+
 // The int values left in the current field.
 inline std::vector<int32_t> VykReadIntValues(VykFieldIO& io)
 {

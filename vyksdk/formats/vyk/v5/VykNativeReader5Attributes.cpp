@@ -3,6 +3,7 @@
 // switcher, optical reference) through its attribute reader, the camera and
 // light fields of this layout here.
 #include "vyksdk/formats/vyk/v5/VykNativeReader5.h"
+#include "vyksdk/formats/vyk/v5/VykNative5FieldValues.h"
 
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
@@ -48,16 +49,6 @@ int ApertureIndex(const char* text)
             return i + 1;
     }
     return 0;
-}
-
-bool ReadTriple(VykFieldIO& io, const char* field, VykDouble3& out)
-{
-    if (!io.BeginReadField(field))
-        return false;
-    for (int i = 0; i < 3; ++i)
-        out[i] = io.GetRemainingValueCount() > 0 ? io.ReadDouble() : 0.0;
-    io.EndReadField();
-    return true;
 }
 
 void SetProperty(VykObject* object, const char* name, double value)
@@ -254,11 +245,11 @@ void VykNativeReader5::ReadCamera(VykCamera* camera)
     SetEnum(camera, "SafeAreaDisplayStyle", io.ReadIntField("SafeAreaStyle", 1));
     SetProperty(camera, "DisplaySafeAreaOnRender", io.ReadIntField("DisplaySafeAreaOnRender", 0) != 0);
     VykDouble3 color(0.0, 0.0, 0.0);
-    ReadTriple(io, "BackGroundColor", color);
+    VykReadFieldTriple(io, "BackGroundColor", color.mData);
     SetTriple(camera, "BackgroundColor", color);
     SetProperty(camera, "UseFrameColor", io.ReadIntField("UseFrameColor", 0) != 0);
     color = VykDouble3(0.3, 0.3, 0.3);
-    ReadTriple(io, "FrameColor", color);
+    VykReadFieldTriple(io, "FrameColor", color.mData);
     SetTriple(camera, "FrameColor", color);
     if (io.BeginReadField("CameraAndLens")) {
         if (io.BeginReadBlock()) {
@@ -307,7 +298,7 @@ void VykNativeReader5::ReadLight(VykObject* light)
     VykFieldIO& io = *mFieldIO;
     if (io.ReadIntField("LightTypeVersion", 0) > 201) {
         VykDouble3 color;
-        if (ReadTriple(io, "Color", color))
+        if (VykReadFieldTriple(io, "Color", color.mData))
             SetTriple(light, "Color", color);
         SetProperty(light, "Intensity", io.ReadDoubleField("Intensity", 0.0));
         SetProperty(light, "OuterAngle", io.ReadDoubleField("ConeAngle", 0.0));

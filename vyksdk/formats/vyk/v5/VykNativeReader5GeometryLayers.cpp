@@ -3,6 +3,7 @@
 // records. An element that no layer takes is destroyed.
 #include "vyksdk/formats/vyk/v5/VykNativeReader5.h"
 
+#include "vyksdk/formats/vyk/common/VykLayerEntryWalk.h"
 #include "vyksdk/formats/vyk/v5/VykNative5FieldValues.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/scene/geometry/VykGeometry.h"
@@ -161,48 +162,29 @@ bool VykNativeReader5::ReadLayers(VykGeometry* geometry)
         }
     }
     std::set<VykLayerElementArraysBase*> placed;
-    const int32_t layers = io.GetFieldInstanceCount("Layer");
-    for (int32_t l = 0; l < layers; ++l) {
-        if (!io.BeginReadFieldInstance("Layer", l))
-            continue;
-        const int32_t number = io.GetRemainingValueCount() > 0 ? io.ReadInt() : 0;
-        if (io.BeginReadBlock()) {
-            const int32_t entries = io.GetFieldInstanceCount("LayerElement");
-            for (int32_t e = 0; e < entries; ++e) {
-                if (!io.BeginReadFieldInstance("LayerElement", e))
-                    continue;
-                if (io.BeginReadBlock()) {
-                    if (number >= 0 && !geometry->GetLayer(number))
-                        geometry->CreateLayer();
-                    const VykString type = io.ReadStringField("Type", "");
-                    const int32_t typed = io.ReadIntField("TypedIndex", 0);
-                    VykLayer* layer = number >= 0 ? geometry->GetLayer(number) : nullptr;
-                    int family = -1;
-                    for (int f = 0; f < kFamilyCount; ++f)
-                        family = type == kFields[f] ? f : family;
-                    if (layer && typed >= 0 && family >= 0) {
-                        std::vector<VykLayerElementArraysBase*>& list = lists[family];
-                        if (static_cast<size_t>(typed) < list.size()) {
-                            Place(layer, family, list[static_cast<size_t>(typed)]);
-                            placed.insert(list[static_cast<size_t>(typed)]);
-                        } else if (typed == 0 && (family == kMaterial || family == kTexture)) {
-                            VykLayerElementArraysBase* fresh = CreateElement(family, geometry);
-                            if (fresh) {
-                                fresh->SetMappingMode(eVykAllSame);
-                                fresh->SetReferenceMode(eVykDirect);
-                                Place(layer, family, fresh);
-                                placed.insert(fresh);
-                            }
-                        }
-                    }
-                    io.EndReadBlock();
-                }
-                io.EndReadField();
+    VykForEachLayerEntry(io, [&](int32_t number, const VykString& type, int32_t typed) {
+        if (number >= 0 && !geometry->GetLayer(number))
+            geometry->CreateLayer();
+        VykLayer* layer = number >= 0 ? geometry->GetLayer(number) : nullptr;
+        int family = -1;
+        for (int f = 0; f < kFamilyCount; ++f)
+            family = type == kFields[f] ? f : family;
+        if (!layer || typed < 0 || family < 0)
+            return;
+        std::vector<VykLayerElementArraysBase*>& list = lists[family];
+        if (static_cast<size_t>(typed) < list.size()) {
+            Place(layer, family, list[static_cast<size_t>(typed)]);
+            placed.insert(list[static_cast<size_t>(typed)]);
+        } else if (typed == 0 && (family == kMaterial || family == kTexture)) {
+            VykLayerElementArraysBase* fresh = CreateElement(family, geometry);
+            if (fresh) {
+                fresh->SetMappingMode(eVykAllSame);
+                fresh->SetReferenceMode(eVykDirect);
+                Place(layer, family, fresh);
+                placed.insert(fresh);
             }
-            io.EndReadBlock();
         }
-        io.EndReadField();
-    }
+    });
     // Elements no layer took would belong to nothing: they go.
     for (auto& list : lists) {
         for (VykLayerElementArraysBase* element : list) {

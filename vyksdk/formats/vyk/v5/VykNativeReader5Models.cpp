@@ -2,6 +2,7 @@
 // the attribute, limits and pivots (old layout) or the "Properties" block
 // (new layout), user properties and the static values of the channels.
 #include "vyksdk/formats/vyk/v5/VykNativeReader5.h"
+#include "vyksdk/formats/vyk/v5/VykNative5FieldValues.h"
 #include "vyksdk/formats/vyk/v5/VykNative5PivotFields.h"
 #include "vyksdk/formats/vyk/v5/VykNative5PropertyValues.h"
 
@@ -27,17 +28,6 @@ const char* StripPrefix(const char* name)
 {
     const char* cut = name ? std::strstr(name, "::") : nullptr;
     return cut ? cut + 2 : (name ? name : "");
-}
-
-// The three doubles of a field, the missing ones 0; false without the field.
-bool ReadTriple(VykFieldIO& io, const char* field, double* out)
-{
-    if (!io.BeginReadField(field))
-        return false;
-    for (int i = 0; i < 3; ++i)
-        out[i] = io.GetRemainingValueCount() > 0 ? io.ReadDouble() : 0.0;
-    io.EndReadField();
-    return true;
 }
 
 VykVector4 Vector(const double* v)
@@ -138,10 +128,10 @@ void VykNativeReader5::ReadModel(VykNode* node)
         io.EndReadField();
     }
     double rotation[3] = {0.0, 0.0, 0.0};
-    ReadTriple(io, "PostTargetRotation", rotation);
+    VykReadFieldTriple(io, "PostTargetRotation", rotation);
     node->SetPostTargetRotation(Vector(rotation));
     rotation[0] = rotation[1] = rotation[2] = 0.0;
-    ReadTriple(io, "UpTargetRotation", rotation);
+    VykReadFieldTriple(io, "UpTargetRotation", rotation);
     node->SetTargetUpVectorRotation(Vector(rotation));
     if (io.BeginReadField("UpVectorModel")) {
         if (io.GetRemainingValueCount() > 0)
@@ -255,7 +245,7 @@ void VykNativeReader5::ReadPivots(VykNode* node)
                 for (const VykNative5PivotField& field : kVykNative5PivotFields) {
                     double v[3];
                     if (field.isVector) {
-                        if (ReadTriple(io, field.field, v))
+                        if (VykReadFieldTriple(io, field.field, v))
                             (node->*field.setVector)(set, Vector(v));
                         continue;
                     }

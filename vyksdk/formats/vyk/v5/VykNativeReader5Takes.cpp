@@ -1,6 +1,7 @@
 // The takes of the older layouts as the readers take them: per listed take a
 // stack with a layer "Layer0", its channels from the take file beside the
 // file or from the take's block, its time warps and its import offset.
+#include "vyksdk/formats/vyk/common/VykFieldBlocks.h"
 #include "vyksdk/formats/vyk/common/VykPre7Takes.h"
 #include "vyksdk/formats/vyk/v5/VykNativeReader5.h"
 
@@ -227,24 +228,16 @@ VykAnimStack* StackOf(VykAnimLayer* layer)
 // "LayerNames": the take's layer records and its current layer.
 void ReadLayerNames(VykFieldIO& io, VykTakeInfo& take)
 {
-    if (!io.BeginReadField("LayerNames"))
-        return;
-    if (io.BeginReadBlock()) {
-        const int32_t count = io.GetFieldInstanceCount("LN");
-        for (int32_t i = 0; i < count; ++i) {
-            if (!io.BeginReadFieldInstance("LN", i))
-                continue;
+    VykInFieldBlock(io, "LayerNames", [&] {
+        VykForEachFieldInstance(io, "LN", [&] {
             if (io.GetRemainingValueCount() >= 2) {
                 const int32_t id = io.ReadInt();
                 const VykString name = io.ReadString();
                 take.AddLayer(name.Buffer(), id);
             }
-            io.EndReadField();
-        }
+        });
         take.currentLayer = io.ReadIntField("CurrentLayer", -1);
-        io.EndReadBlock();
-    }
-    io.EndReadField();
+    });
 }
 
 // The stack's layer of each "LN" record takes its name; a record for the

@@ -133,13 +133,9 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         document->SetName(name.Buffer());
     }
     VykNativeReader7Impl::ReferenceTable references;
-    if (ok) {
-        ok = impl.ReadReferences(document, references);
-        impl.ResolveAllReferences(references, document, GetCallerDocument());
-    }
     std::vector<VykString> typeNames;
     if (ok)
-        ok = impl.ReadDefinitions(document, typeNames);
+        ok = impl.ReadReferencesAndDefinitions(document, GetCallerDocument(), references, typeNames);
     if (ok && scene && io->BeginReadField("Switcher")) {
         if (io->BeginReadBlock()) {
             if (VykCameraSwitcher* switcher = scene->GetGlobalCameraSettings().GetCameraSwitcher())

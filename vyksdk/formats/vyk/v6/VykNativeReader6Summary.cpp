@@ -8,20 +8,6 @@
 
 #include <cstring>
 
-namespace vyk_native_reader6_summary_detail {
-
-constexpr const char* kCountNames[6] = {"Model", "Device", "Character", "Actor", "Constraint", "Media"};
-
-VykString CountOption(const char* name)
-{
-    VykString option("Import|AdvOptGrp|FileFormat|Vyk|");
-    option += name;
-    option += "_Count";
-    return option;
-}
-
-} // namespace vyk_native_reader6_summary_detail
-
 bool VykNativeReader6::ReadSummary(int* sectionIndex)
 {
     return mFieldIO && VykReadSummarySection(*mFieldIO, mSettings, *mImpl, mSummarySceneInfo, sectionIndex);
@@ -38,7 +24,6 @@ bool VykNativeReader6::AppendSummary()
 
 void VykNativeReader6::ReadStatisticsPreview()
 {
-    using namespace vyk_native_reader6_summary_detail;
     mImpl->ReadStatistics();
     VykStatistics* statistics = mImpl->statistics;
     if (!statistics || !ReadSummary(nullptr) || !mSettings)
@@ -52,8 +37,8 @@ void VykNativeReader6::ReadStatisticsPreview()
         }
         return false;
     };
-    for (const char* name : kCountNames) {
-        const int32_t count = mSettings->GetInt(CountOption(name).Buffer(), 0);
+    for (const char* name : kVykSummaryCountNames) {
+        const int32_t count = mSettings->GetInt(VykSummaryCountOption(name).Buffer(), 0);
         const bool known = present(name) || (std::strcmp(name, "Media") == 0 && present("Video"));
         if (count > 0 && !known)
             statistics->AddItem(name, count);

@@ -13,19 +13,13 @@
 
 #include <cstring>
 
-namespace vyk_summary_section_detail {
-
-constexpr const char* kCountNames[6] = {"Model", "Device", "Character", "Actor", "Constraint", "Media"};
-
-VykString CountOption(const char* name)
+VykString VykSummaryCountOption(const char* name)
 {
     VykString option("Import|AdvOptGrp|FileFormat|Vyk|");
     option += name;
     option += "_Count";
     return option;
 }
-
-} // namespace vyk_summary_section_detail
 
 bool VykSceneHasTemplateNode(VykScene* scene)
 {
@@ -105,7 +99,6 @@ bool VykWriteSummarySection(VykNativeWriter7Impl& records, VykScene* scene, int3
 bool VykReadSummarySection(VykFieldIO& io, VykIOSettings* settings, VykNativeReader7Impl& impl,
                            VykDocumentInfo*& sceneInfo, int* sectionIndex)
 {
-    using namespace vyk_summary_section_detail;
     for (int section = io.GetExtraSectionCount(); section >= 1; --section) {
         if (!io.OpenSection(section))
             continue;
@@ -122,10 +115,10 @@ bool VykReadSummarySection(VykFieldIO& io, VykIOSettings* settings, VykNativeRea
             }
             if (io.BeginReadField("ContentCount")) {
                 if (io.BeginReadBlock()) {
-                    for (const char* name : kCountNames) {
+                    for (const char* name : kVykSummaryCountNames) {
                         const int32_t count = io.ReadIntField(name, 0);
                         if (settings)
-                            settings->SetInt(CountOption(name).Buffer(), count);
+                            settings->SetInt(VykSummaryCountOption(name).Buffer(), count);
                     }
                     io.EndReadBlock();
                 }

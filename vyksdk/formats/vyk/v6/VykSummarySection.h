@@ -11,6 +11,13 @@ class VykIOSettings;
 class VykNativeReader7Impl;
 class VykNativeWriter7Impl;
 class VykScene;
+class VykString;
+
+// The content kinds the section counts, in their order in "ContentCount".
+inline constexpr const char* kVykSummaryCountNames[6] = {"Model", "Device",     "Character",
+                                                         "Actor", "Constraint", "Media"};
+// The read option that holds the count of the kind named.
+VykString VykSummaryCountOption(const char* name);
 
 // Whether a node's prefixed name ends, after its last ':', in "~vykexport~".
 bool VykSceneHasTemplateNode(VykScene* scene);

@@ -192,13 +192,9 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (ok)
         ok = impl.ReadDocuments(document);
     VykNativeReader7Impl::ReferenceTable references;
-    if (ok) {
-        ok = impl.ReadReferences(document, references);
-        impl.ResolveAllReferences(references, document, GetCallerDocument());
-    }
     std::vector<VykString> typeNames;
     if (ok)
-        ok = impl.ReadDefinitions(document, typeNames);
+        ok = impl.ReadReferencesAndDefinitions(document, GetCallerDocument(), references, typeNames);
     impl.progressSuppressed = false;
     if (ok && scene && io->BeginReadField("Switcher")) {
         if (io->BeginReadBlock()) {

@@ -22,16 +22,7 @@ bool VykNativeReader7Impl::ReadAudio(VykAudio* audio)
         return true;
     }
     ReadObjectProperties(audio);
-    VykString absolute = audio->GetFileName();
-    VykString relative = audio->GetRelativeFileName();
-    audio->SetOriginalFormat(true);
-    audio->SetOriginalFilename(absolute.Buffer());
-    ExtractMediaContent(absolute, relative, VykAudio::ClassId);
-    audio->SetFileName(absolute.Buffer());
-    audio->SetRelativeFileName(relative.Buffer());
-    const VykString repaired = RepairMissingFile(absolute, relative);
-    if (!repaired.IsEmpty())
-        audio->SetFileName(repaired.Buffer());
+    SetMediaClipFile(audio, audio->GetFileName(), audio->GetRelativeFileName(), VykAudio::ClassId);
     return true;
 }
 

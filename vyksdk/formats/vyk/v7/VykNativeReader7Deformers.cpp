@@ -7,6 +7,7 @@
 #include "vyksdk/formats/vyk/v7/VykFieldValueLists.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/scene/geometry/VykBlendShapeChannel.h"
 #include "vyksdk/scene/geometry/VykCluster.h"
 #include "vyksdk/scene/geometry/VykGeometry.h"
@@ -19,22 +20,11 @@
 
 namespace vyk_native_reader7_deformers_detail {
 
-bool SameNoCase(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b) {
-        const char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-        const char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-        if (x != y)
-            return false;
-    }
-    return *a == *b;
-}
-
 int LinkModeOf(const char* text)
 {
-    if (SameNoCase(text, "Additive"))
+    if (VykCompareNoCase(text, "Additive") == 0)
         return 1;
-    if (SameNoCase(text, "Total1"))
+    if (VykCompareNoCase(text, "Total1") == 0)
         return 2;
     return 0;
 }
@@ -79,7 +69,10 @@ bool VykNativeReader7Impl::ReadDeformerSkin(VykSkin* skin, int32_t version)
     int type = 0;
     if (io.GetFieldInstanceCount("SkinningType") > 0) {
         const char* text = io.ReadStringField("SkinningType", "");
-        type = SameNoCase(text, "Linear") ? 1 : SameNoCase(text, "DualQuaternion") ? 2 : SameNoCase(text, "Blend") ? 3 : 0;
+        type = VykCompareNoCase(text, "Linear") == 0           ? 1
+               : VykCompareNoCase(text, "DualQuaternion") == 0 ? 2
+               : VykCompareNoCase(text, "Blend") == 0          ? 3
+                                                                 : 0;
     }
     skin->SetSkinningType(type);
     if (type != 3 || !io.BeginReadFieldInstance("Indexes", 0))

@@ -12,6 +12,7 @@
 #include "vyksdk/formats/vyk/v7/VykStraightArrays.h"
 #include "vyksdk/iocore/field/VykBinaryRecord.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
+#include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
@@ -33,25 +34,14 @@
 
 namespace vyk_native_reader7_geometry_detail {
 
-bool EqualsNoCase(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b) {
-        const char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
-        const char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
-        if (x != y)
-            return false;
-    }
-    return *a == *b;
-}
-
 // The surface form of a text: periodic 0, closed 1, open 2; -1 unknown.
 int SurfaceForm(const char* text, bool closedIsPeriodic)
 {
-    if (EqualsNoCase(text, "Periodic"))
+    if (VykCompareNoCase(text, "Periodic") == 0)
         return eVykNurbsPeriodic;
-    if (EqualsNoCase(text, "Closed"))
+    if (VykCompareNoCase(text, "Closed") == 0)
         return closedIsPeriodic ? eVykNurbsPeriodic : eVykNurbsClosed;
-    if (EqualsNoCase(text, "Open"))
+    if (VykCompareNoCase(text, "Open") == 0)
         return eVykNurbsOpen;
     return -1;
 }
@@ -577,11 +567,11 @@ bool VykNativeReader7Impl::ReadNurbsCurve(VykNurbsCurve* curve)
     int type = -1;
     if (io.BeginReadFieldInstance("Form", 0)) {
         const VykString text = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-        if (EqualsNoCase(text.Buffer(), "Periodic"))
+        if (VykCompareNoCase(text.Buffer(), "Periodic") == 0)
             type = eVykCurvePeriodic;
-        else if (EqualsNoCase(text.Buffer(), "Closed"))
+        else if (VykCompareNoCase(text.Buffer(), "Closed") == 0)
             type = eVykCurveClosed;
-        else if (EqualsNoCase(text.Buffer(), "Open"))
+        else if (VykCompareNoCase(text.Buffer(), "Open") == 0)
             type = eVykCurveOpen;
         else {
             ReportRecord(VykStatus::UnknownError, "[NurbsCurve] Unknown Type");

@@ -77,6 +77,7 @@ class VykBindingTableBase;
 class VykContainer;
 class VykFileTexture;
 class VykLayeredTexture;
+class VykMediaClip;
 class VykVideo;
 
 class VykNativeReader7Impl
@@ -133,6 +134,10 @@ public:
     void ReadDocumentPath(VykString& first, VykString& joined, VykString& last);
     void ResolveReferences(ReferenceTable& table, VykDocument* target, VykDocument* other, bool external);
     void ResolveAllReferences(ReferenceTable& table, VykDocument* target, VykDocument* replaced = nullptr);
+    // "References" resolved among the other documents as above, then
+    // "Definitions"; false when either fails (definitions not read then).
+    bool ReadReferencesAndDefinitions(VykDocument* document, VykDocument* replaced, ReferenceTable& references,
+                                      std::vector<VykString>& typeNames);
 
     // The object counts of "Definitions", read at open.
     void ReadStatistics();
@@ -335,6 +340,10 @@ public:
     // Extracts the record's "Content" into the media folder; the names
     // become the extracted file's.
     bool ExtractMediaContent(VykString& absolute, VykString& relative, const VykClassId& classId);
+    // The clip takes its file: the stored absolute name kept as the original,
+    // the "Content" extracted, then the names set, and the relative name
+    // beside the file read when the absolute file is missing.
+    void SetMediaClipFile(VykMediaClip* clip, VykString absolute, VykString relative, const VykClassId& classId);
     // A warning in the issue log when the last extraction, of the stored
     // name, was refused for a link where its file would go.
     void ReportRefusedExtraction(const VykString& stored);

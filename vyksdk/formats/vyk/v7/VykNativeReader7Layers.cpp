@@ -5,6 +5,7 @@
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 
 #include "vyksdk/conversion/VykSceneValidator.h"
+#include "vyksdk/formats/vyk/common/VykLayerEntryWalk.h"
 #include "vyksdk/formats/vyk/v7/VykFieldValueLists.h"
 #include "vyksdk/formats/vyk/v7/VykStraightArrays.h"
 #include "vyksdk/iocore/field/VykBinaryRecord.h"
@@ -567,35 +568,15 @@ bool VykNativeReader7Impl::ReadLayers(VykLayerContainer* owner)
         ReadLayerElementsOfKind(owner, channel, lists[static_cast<size_t>(channel)]);
     }
 
-    const int32_t layers = io.GetFieldInstanceCount("Layer");
-    for (int32_t l = 0; l < layers; ++l) {
-        if (!io.BeginReadFieldInstance("Layer", l))
-            continue;
-        const int32_t number = io.GetRemainingValueCount() > 0 ? io.ReadInt() : 0;
-        if (io.BeginReadBlock()) {
-            const int32_t entries = io.GetFieldInstanceCount("LayerElement");
-            for (int32_t e = 0; e < entries; ++e) {
-                if (!io.BeginReadFieldInstance("LayerElement", e))
-                    continue;
-                if (io.BeginReadBlock()) {
-                    // Layers are made in order, one per entry, up to the number.
-                    if (number >= 0 && owner->GetLayerCount() <= number &&
-                        owner->GetLayerCount() < VykLayerContainer::kMaxLayerCount)
-                        owner->CreateLayer();
-                    VykLayer* layer = number >= 0 && number < owner->GetLayerCount() ? owner->GetLayer(number)
-                                                                                      : nullptr;
-                    const VykString type = io.ReadStringField("Type", "");
-                    const int32_t typed = io.ReadIntField("TypedIndex", 0);
-                    if (layer && typed >= 0)
-                        SetLayerEntry(owner, layer, type.Buffer(), typed, lists);
-                    io.EndReadBlock();
-                }
-                io.EndReadField();
-            }
-            io.EndReadBlock();
-        }
-        io.EndReadField();
-    }
+    VykForEachLayerEntry(io, [&](int32_t number, const VykString& type, int32_t typed) {
+        // Layers are made in order, one per entry, up to the number.
+        if (number >= 0 && owner->GetLayerCount() <= number &&
+            owner->GetLayerCount() < VykLayerContainer::kMaxLayerCount)
+            owner->CreateLayer();
+        VykLayer* layer = number >= 0 && number < owner->GetLayerCount() ? owner->GetLayer(number) : nullptr;
+        if (layer && typed >= 0)
+            SetLayerEntry(owner, layer, type.Buffer(), typed, lists);
+    });
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/document/VykContainer.h"
+#include "vyksdk/scene/materials/VykMediaClip.h"
 #include "vyksdk/scene/document/VykContainerTemplate.h"
 #include "vyksdk/kernel/VykManager.h"
 
@@ -150,6 +151,19 @@ void ReportUnplaced(VykNativeReader7Impl& impl, const VykString& stored, const V
 void VykNativeReader7Impl::ReportRefusedExtraction(const VykString& stored)
 {
     vyk_native_reader7_media_detail::ReportRefused(*this, stored);
+}
+
+void VykNativeReader7Impl::SetMediaClipFile(VykMediaClip* clip, VykString absolute, VykString relative,
+                                            const VykClassId& classId)
+{
+    clip->SetOriginalFormat(true);
+    clip->SetOriginalFilename(absolute.Buffer());
+    ExtractMediaContent(absolute, relative, classId);
+    clip->SetFileName(absolute.Buffer());
+    clip->SetRelativeFileName(relative.Buffer());
+    const VykString repaired = RepairMissingFile(absolute, relative);
+    if (!repaired.IsEmpty())
+        clip->SetFileName(repaired.Buffer());
 }
 
 bool VykNativeReader7Impl::ExtractMediaContent(VykString& absolute, VykString& relative, const VykClassId& classId)

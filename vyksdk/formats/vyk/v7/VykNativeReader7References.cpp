@@ -157,6 +157,14 @@ void VykNativeReader7Impl::ResolveReferences(ReferenceTable& table, VykDocument*
     }
 }
 
+bool VykNativeReader7Impl::ReadReferencesAndDefinitions(VykDocument* document, VykDocument* replaced,
+                                                        ReferenceTable& references, std::vector<VykString>& typeNames)
+{
+    const bool ok = ReadReferences(document, references);
+    ResolveAllReferences(references, document, replaced);
+    return ok && ReadDefinitions(document, typeNames);
+}
+
 void VykNativeReader7Impl::ResolveAllReferences(ReferenceTable& table, VykDocument* target, VykDocument* replaced)
 {
     if (!manager || !target || table.empty())

@@ -256,16 +256,7 @@ bool VykNativeReader7Impl::ReadVideo(VykVideo* video)
     }
     ReadObjectProperties(video);
     video->SetUseMipMap(io.ReadBoolField("UseMipMap", false));
-    VykString absolute = video->GetFileName();
-    VykString relative = io.ReadStringField("RelativeFilename", "");
-    video->SetOriginalFormat(true);
-    video->SetOriginalFilename(absolute.Buffer());
-    ExtractMediaContent(absolute, relative, VykVideo::ClassId);
-    video->SetFileName(absolute.Buffer());
-    video->SetRelativeFileName(relative.Buffer());
-    const VykString repaired = RepairMissingFile(absolute, relative);
-    if (!repaired.IsEmpty())
-        video->SetFileName(repaired.Buffer());
+    SetMediaClipFile(video, video->GetFileName(), io.ReadStringField("RelativeFilename", ""), VykVideo::ClassId);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // files beside the file, and the takes handed to the scene after a read.
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 
+#include "vyksdk/formats/vyk/common/VykFieldBlocks.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
@@ -115,26 +116,20 @@ void VykNativeReader7Impl::ReadTakeInfos()
 void VykNativeReader7Impl::ApplyTakeInfos(VykDocument* document)
 {
     VykFieldIO& io = *fieldIO;
-    if (!document || !io.BeginReadField("Takes"))
+    if (!document)
         return;
-    if (io.BeginReadBlock()) {
-        const int32_t count = io.GetFieldInstanceCount("Take");
-        for (int32_t i = 0; i < count; ++i) {
-            if (!io.BeginReadFieldInstance("Take", i))
-                continue;
+    VykInFieldBlock(io, "Takes", [&] {
+        VykForEachFieldInstance(io, "Take", [&] {
             const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-            if (!name.IsEmpty()) {
-                for (VykTakeInfo* take : takeInfos) {
-                    if (take->name == name) {
-                        if (take->select)
-                            document->SetTakeInfo(*take);
-                        break;
-                    }
+            if (name.IsEmpty())
+                return;
+            for (VykTakeInfo* take : takeInfos) {
+                if (take->name == name) {
+                    if (take->select)
+                        document->SetTakeInfo(*take);
+                    break;
                 }
             }
-            io.EndReadField();
-        }
-        io.EndReadBlock();
-    }
-    io.EndReadField();
+        });
+    });
 }
