@@ -8,6 +8,7 @@
 #include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/animation/VykAnimSources.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/scene/animation/evaluation/VykAnimEvalStampSpan.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykConcurrentReads.h"
@@ -762,6 +763,12 @@ void VykAnimCurveNode::UpdateEvaluationSlots()
     // does not change, though other managers' changes move the stamp.
     if (mSlotStamp != 0 && mSlotRoot == mChannelRoot.GetHandle() && VykConcurrentReads::Active())
         return;
+    // Evaluators joining or leaving their containers touch neither the
+    // channels nor their curves: slots made before such moves alone hold.
+    if (mSlotRoot == mChannelRoot.GetHandle() && VykAnimEvalStampSpan::Holds(mSlotStamp, stamp)) {
+        mSlotStamp = stamp;
+        return;
+    }
     // Written over the slots held: a stamp moved by changes elsewhere leaves
     // the same channels, and the array keeps its block.
     // A slot written over keeps its hint.

@@ -892,8 +892,8 @@ TEST_F(VykAnimEvalClassicTest, APassAfterAResetFollowsGraphChangesMadeInBetween)
 TEST_F(VykAnimEvalClassicTest, APassOnANewEvaluatorOrAfterAResetFollowsChangesMadeInBetween)
 {
     // A pass keeps what the records it takes over hold (the graph lookups,
-    // the values read from the properties) only while nothing they came
-    // from changed: each change below shows in the next pass, whether it is
+    // the values read from the properties) and what curve nodes hold of
+    // their channels and curves only while nothing they came from changed: each change below shows in the next pass, whether it is
     // made before a Reset, between two evaluators or on a new evaluator
     // before its first pass.
     enum class Pass { AfterReset, NewEvaluator, NewEvaluatorChangedFirst };
@@ -911,6 +911,13 @@ TEST_F(VykAnimEvalClassicTest, APassOnANewEvaluatorOrAfterAResetFollowsChangesMa
         VykAnimLayer* base = Layer(stack, "base");
         VykAnimCurveNode* curveNode = Animate(base, Prop(node, VykNodeProperty::LclTranslation), {1, 2, 3});
         ASSERT_NE(curveNode, nullptr);
+        // A second curve of Y, which drives the channel only once put first;
+        // without curves, Y takes the channel's own value.
+        VykAnimCurve* secondY = curveNode->CreateCurve(curveNode->GetName(), 1);
+        ASSERT_NE(secondY, nullptr);
+        secondY->GetKFCurve()->SetDefaultValue(7.0f);
+        VykAnimCurve* firstY = curveNode->GetCurve(1);
+        curveNode->SetChannelValue(1, 9.0);
         const Mat holderAt = Then(Rot(2, 90), Move(100, 0, 0));
         struct Step {
             const char* what;
@@ -922,6 +929,14 @@ TEST_F(VykAnimEvalClassicTest, APassOnANewEvaluatorOrAfterAResetFollowsChangesMa
             {"as made", [] {}, Then({Scale(2, 2, 2), Move(1, 2, 3), holderAt})},
             {"nothing changed", [] {}, Then({Scale(2, 2, 2), Move(1, 2, 3), holderAt})},
             {"under the root", [&] { mScene->GetRootNode()->AddChild(node); }, Then(Scale(2, 2, 2), Move(1, 2, 3))},
+            {"another curve put first on Y", [&] { curveNode->ConnectCurveToChannel(secondY, 1, true); },
+             Then(Scale(2, 2, 2), Move(1, 7, 3))},
+            {"that curve taken off Y", [&] { curveNode->DisconnectCurveFromChannel(secondY, 1); },
+             Then(Scale(2, 2, 2), Move(1, 2, 3))},
+            {"the last curve taken off Y", [&] { curveNode->DisconnectCurveFromChannel(firstY, 1); },
+             Then(Scale(2, 2, 2), Move(1, 9, 3))},
+            {"the X channel destroyed", [&] { curveNode->GetChannel(0).Destroy(); },
+             Then(Scale(2, 2, 2), Move(9, 3, 0))},
             {"the curve node in no layer", [&] { base->RemoveMember(curveNode); }, Scale(2, 2, 2)},
             {"its translation written", [&] { Prop(node, VykNodeProperty::LclTranslation).Set(VykDouble3(0, 5, 0)); },
              Then(Scale(2, 2, 2), Move(0, 5, 0))},

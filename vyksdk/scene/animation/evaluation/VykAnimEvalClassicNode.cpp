@@ -97,12 +97,9 @@ VykVector4 Rotate(const VykVector4& v, const VykAffineMatrix& m)
 }
 
 // Copies up to three values of a curve node's evaluation into the vector;
-// scratch holds at least the node's channel count.
-void EvaluateInto(VykAnimCurveNode* curveNode, VykVector4& out, double* scratch, const VykTime& time)
+// channels is the node's evaluated channel count, which scratch holds.
+void EvaluateInto(VykAnimCurveNode* curveNode, int channels, VykVector4& out, double* scratch, const VykTime& time)
 {
-    const int channels = curveNode->GetEvaluatedChannelCount();
-    if (channels <= 0)
-        return;
     curveNode->Evaluate(scratch, time);
     for (int i = 0; i < 3 && i < channels; ++i)
         out[i] = scratch[i];
@@ -370,10 +367,11 @@ void VykAnimEvalClassic::EvaluateTRSLayer(VykNodeEvalState& state, VykNode* node
             continue;
         }
         VykAnimCurveNode* curveNode = known ? known[i] : trs[i].GetCurveNodeOfLayer(layer);
-        double* scratch = curveNode ? Scratch(curveNode->GetEvaluatedChannelCount()) : nullptr;
+        const int channels = curveNode ? curveNode->GetEvaluatedChannelCount() : 0;
+        double* scratch = channels > 0 ? Scratch(channels) : nullptr;
         if (!scratch)
             continue;
-        vyk_anim_eval_classic_node_detail::EvaluateInto(curveNode, *vectors[i], scratch, time);
+        vyk_anim_eval_classic_node_detail::EvaluateInto(curveNode, channels, *vectors[i], scratch, time);
     }
 }
 

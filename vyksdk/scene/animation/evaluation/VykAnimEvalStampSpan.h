@@ -1,9 +1,11 @@
 // Graph stamps on the calling thread between which the only moves were
 // evaluators joining or leaving a container. What node records keep of the
-// graph (a node's parent, the curve nodes of its T, R and S) is found
+// graph (a node's parent, the curve nodes of its T, R and S) and what a
+// curve node keeps of its channels (each channel's driving curve) is found
 // without reading any connection of an evaluator, so a lookup made at a
 // stamp in the span still holds at the span's end: a new evaluator finds
-// the lookups of the records it takes over from the one before it.
+// the lookups of the records it takes over from the one before it, and the
+// curve nodes' evaluation slots as the one before it left them.
 #pragma once
 
 #include <cstdint>
