@@ -1,7 +1,8 @@
 // The records the reader keeps between parsing and building: the block array
 // sized ahead, cut to its values and freed from the front, and the points of
 // each mesh in the order its corners first use them, whichever groups share
-// the vertices; and a reader used for a second file reads only that file.
+// the vertices; and a reader used for a second file reads only that file and
+// names its nodes afresh.
 #include "tests/formats/obj/VykObjTestSupport.h"
 
 #include "vyksdk/formats/obj/VykObjReader.h"
@@ -132,6 +133,41 @@ TEST_F(VykObjTest, AReaderUsedForASecondFileReadsOnlyThatFile)
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->GetUVs(), nullptr);
     EXPECT_EQ(layer->GetNormals(), nullptr);
+}
+
+// The names of the nodes below the root, in order, with the names of their children.
+std::string DescribeNames(VykNode* node)
+{
+    std::string text;
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+        VykNode* child = node->GetChild(i);
+        text += (i ? " " : "") + std::string(child->GetName());
+        if (child->GetChildCount() > 0)
+            text += "(" + DescribeNames(child) + ")";
+    }
+    return text;
+}
+
+TEST_F(VykObjTest, AReaderUsedAgainNamesItsNodesAsAFreshOne)
+{
+    // Surfaces named after group a, and faces in groups a and default.
+    const std::string text = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\ncstype rat bspline\ndeg 1 1\n"
+                             "g a\nsurf 0 1 0 1 1 2 4 3\nparm u 0 0 1 1\nparm v 0 0 1 1\nend\n"
+                             "f 1 2 3\ng\nf 2 3 4\n";
+    const std::string path = mFolder.WriteFile("t.obj", text);
+    ASSERT_TRUE(Import(path));
+    const std::string fresh = DescribeNames(mScene->GetRootNode());
+    ASSERT_EQ(fresh, "a t_root(a1 default)");
+    VykStatus status;
+    VykObjReader reader(mManager, 0, &status);
+    reader.SetSettings(mSettings);
+    for (const char* scene : {"first", "second"}) {
+        SCOPED_TRACE(scene);
+        VykScene* again = VykScene::Create(mManager, scene);
+        ASSERT_TRUE(reader.FileOpen(path.c_str()) && reader.Read(again));
+        reader.FileClose();
+        EXPECT_EQ(DescribeNames(again->GetRootNode()), fresh);
+    }
 }
 
 } // namespace vyk_obj_test

@@ -121,6 +121,8 @@ bool VykObjReader::ReadScene()
     mBadTexCoordCorners = 0;
     mBadNormalCorners = 0;
     mTexturesToMove = HoldsGeometry(*mScene);
+    // Node names are unique within a read, whatever this reader read before.
+    mNodeNames.Reset();
 
     // Indexes in a file name its own data only, whatever this reader read before.
     mVertices = {};

@@ -45,10 +45,13 @@ bool VykObjReader::HoldsGeometry(VykScene& scene)
     return false;
 }
 
-VykString VykObjReader::UniqueName(const std::string& name)
+VykString VykObjReader::UniqueName(const std::string& name, bool repeatable)
 {
     VykNameRecord record(name.c_str());
-    mNodeNames.Process(record);
+    if (repeatable)
+        mNodeNames.Process(record);
+    else
+        mNodeNames.ProcessUnrepeated(record);
     return VykString(record.GetCurrentName());
 }
 
@@ -134,7 +137,7 @@ bool VykObjReader::BuildScene()
         } release{*this, group};
         if (!mProgress.Step(mBuildStep))
             return false;
-        VykNode* node = VykNode::Create(mScene, UniqueName(group.name).Buffer());
+        VykNode* node = VykNode::Create(mScene, UniqueName(group.name, false).Buffer());
         if (!node)
             return false;
         VykMesh* mesh = BuildMesh(group, node);
@@ -425,7 +428,7 @@ VykNurbs* VykObjReader::BuildNurbs(const VykObjSurface& surface, VykNode* node)
 
 void VykObjReader::AddSurfaceNode(const VykObjSurface& surface)
 {
-    VykNode* node = VykNode::Create(mScene, UniqueName(mGroupName).Buffer());
+    VykNode* node = VykNode::Create(mScene, UniqueName(mGroupName, true).Buffer());
     if (!node)
         return;
     VykNurbs* nurbs = BuildNurbs(surface, node);
