@@ -62,6 +62,7 @@ private:
     // Parses the file and builds the scene; false when the file is refused.
     bool ReadScene();
     void Notice(const std::string& text);
+    void SetGroupName(std::string_view name);
     bool ParseStatements(VykObjStatementReader& input);
     bool ReadVertexData(const std::string& keyword, std::string_view line);
     void ParseFace(std::string_view line);
@@ -113,7 +114,10 @@ private:
     bool mLargeFile = false;
     VykScene* mScene = nullptr;
 
-    std::map<std::string, VykObjGroup, VykObjNameLess> mGroups;
+    // Keyed by the name in ASCII lower case: names that differ in letter
+    // case only are one group, and the groups come in the case-insensitive
+    // order of their names.
+    std::map<std::string, VykObjGroup> mGroups;
     std::map<std::string, MaterialEntry, VykObjNameLess> mMaterials;
     std::vector<std::unique_ptr<Library>> mLibraries;
 
@@ -131,6 +135,8 @@ private:
 
     // Parse state.
     std::string mGroupName;
+    // The current group's key in mGroups.
+    std::string mGroupKey;
     int32_t mSmoothing = 0;
     VykSurfaceMaterial* mMaterial = nullptr;
     VykFileTexture* mTexture = nullptr;

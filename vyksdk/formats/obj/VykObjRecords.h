@@ -249,7 +249,7 @@ struct VykObjGroup
     int64_t pointCount = 0;
 };
 
-// Case-insensitive order of group names.
+// Case-insensitive order of names (the materials of a file).
 struct VykObjNameLess
 {
     bool operator()(const std::string& a, const std::string& b) const;
