@@ -329,6 +329,28 @@ TEST_F(SceneRenamer, UniqueNamerDoesNotRememberWhatItMakes)
     delete clone;
 }
 
+TEST_F(SceneRenamer, UniqueNamerNumbersUnrepeatedNamesWithoutRememberingThem)
+{
+    struct Step
+    {
+        const char* name;
+        bool unrepeated;
+        const char* expected;
+    };
+    // An unrepeated name is numbered against the names remembered, and a new
+    // one is not remembered: the same name given later is new again.
+    const Step steps[] = {{"a", false, "a"}, {"a", true, "a1"}, {"a", false, "a2"}, {"b", true, "b"},
+                          {"b", false, "b"}, {"b", true, "b1"}, {"c", true, "c"},  {"c", true, "c"}};
+    VykUniqueNamer namer;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << step.name << (step.unrepeated ? " unrepeated" : ""));
+        VykNameRecord record(step.name);
+        const bool changed = step.unrepeated ? namer.ProcessUnrepeated(record) : namer.Process(record);
+        EXPECT_STREQ(record.GetCurrentName(), step.expected);
+        EXPECT_EQ(changed, std::string(step.expected) != step.name);
+    }
+}
+
 TEST_F(SceneRenamer, DeepHierarchiesAreWalkedWithoutRecursion)
 {
     // Built from the bottom up: each new node takes the chain as its child.

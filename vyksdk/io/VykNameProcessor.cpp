@@ -16,6 +16,17 @@ bool VykUniqueNamer::Process(VykNameRecord& record)
         mEntries.Add(record.GetCurrentName());
         return false;
     }
+    return Number(record, entry);
+}
+
+bool VykUniqueNamer::ProcessUnrepeated(VykNameRecord& record)
+{
+    const int entry = mEntries.FindExact(record.GetCurrentName());
+    return entry >= 0 && Number(record, entry);
+}
+
+bool VykUniqueNamer::Number(VykNameRecord& record, int entry)
+{
     const int32_t count = mEntries.IncrementCount(entry);
     record.SetCurrentName(VykString(mEntries.GetName(entry)) + count);
     return true;

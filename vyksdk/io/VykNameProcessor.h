@@ -28,10 +28,18 @@ public:
     // Box2); the generated name is not remembered. A new name is remembered
     // and left as it is (false).
     bool Process(VykNameRecord& record) override;
+    // As Process, for a name that no later name given to this namer repeats
+    // exactly: a new name is left as it is without being remembered, so a
+    // caller naming many distinct things last (after those whose names may
+    // repeat) does not fill the table with them.
+    bool ProcessUnrepeated(VykNameRecord& record);
     // A new, empty namer (the caller deletes it).
     VykNameProcessor* Clone() override;
 
 private:
-    // The remembered names with their counts.
-    VykClashTable mEntries;
+    // Renames the record after the entry's name and its new count; true.
+    bool Number(VykNameRecord& record, int entry);
+
+    // The remembered names with their counts; looked up by the exact text only.
+    VykClashTable mEntries{false};
 };

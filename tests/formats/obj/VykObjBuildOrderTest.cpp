@@ -1,13 +1,15 @@
 // The records the reader keeps between parsing and building: the block array
 // sized ahead, cut to its values and freed from the front, and the points of
 // each mesh in the order its corners first use them, whichever groups share
-// the vertices; and a reader used for a second file reads only that file.
+// the vertices, across the blocks of files of many groups; and a reader used
+// for a second file reads only that file and names its nodes afresh.
 #include "tests/formats/obj/VykObjTestSupport.h"
 
 #include "vyksdk/formats/obj/VykObjReader.h"
 #include "vyksdk/formats/obj/VykObjRecords.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 
 namespace vyk_obj_test {
@@ -24,18 +26,24 @@ struct BlockArrayCase
     size_t reserved; // 0: none
     size_t first;    // values added before the cut
     size_t more;     // values added after it
+    size_t blockBytes = 0; // 0: full blocks of 4 MB
 };
 
 TEST(VykObjBlockArray, KeepsItsValuesWhenSizedAheadCutAndGrownAgain)
 {
     using Array = VykObjBlockArray<BigValue>;
     ASSERT_EQ(Array::kBlockSize, 32u);
-    const BlockArrayCase cases[] = {{0, 0, 5},  {0, 5, 40},  {0, 32, 1}, {0, 33, 64}, {31, 31, 2},
-                                    {32, 32, 1}, {70, 70, 30}, {64, 64, 0}, {70, 0, 0}};
+    // Blocks of 512 KB hold 4 values (300 KB rounds up to them).
+    const BlockArrayCase cases[] = {{0, 0, 5},   {0, 5, 40},   {0, 32, 1},  {0, 33, 64},
+                                    {31, 31, 2}, {32, 32, 1},  {70, 70, 30}, {64, 64, 0},
+                                    {70, 0, 0},  {0, 9, 7, size_t(512) << 10}, {13, 13, 6, size_t(512) << 10},
+                                    {0, 3, 0, size_t(300) << 10}};
     for (const BlockArrayCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << "reserved " << c.reserved << ", first " << c.first << ", more "
-                                          << c.more);
+                                          << c.more << ", block bytes " << c.blockBytes);
         Array array;
+        if (c.blockBytes)
+            array.UseBlockBytes(c.blockBytes);
         array.Reserve(c.reserved);
         auto add = [&array](size_t n) {
             BigValue value;
@@ -132,6 +140,74 @@ TEST_F(VykObjTest, AReaderUsedForASecondFileReadsOnlyThatFile)
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->GetUVs(), nullptr);
     EXPECT_EQ(layer->GetNormals(), nullptr);
+}
+
+// The names of the nodes below the root, in order, with the names of their children.
+std::string DescribeNames(VykNode* node)
+{
+    std::string text;
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+        VykNode* child = node->GetChild(i);
+        text += (i ? " " : "") + std::string(child->GetName());
+        if (child->GetChildCount() > 0)
+            text += "(" + DescribeNames(child) + ")";
+    }
+    return text;
+}
+
+TEST_F(VykObjTest, AReaderUsedAgainNamesItsNodesAsAFreshOne)
+{
+    // Surfaces named after group a, and faces in groups a and default.
+    const std::string text = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\ncstype rat bspline\ndeg 1 1\n"
+                             "g a\nsurf 0 1 0 1 1 2 4 3\nparm u 0 0 1 1\nparm v 0 0 1 1\nend\n"
+                             "f 1 2 3\ng\nf 2 3 4\n";
+    const std::string path = mFolder.WriteFile("t.obj", text);
+    ASSERT_TRUE(Import(path));
+    const std::string fresh = DescribeNames(mScene->GetRootNode());
+    ASSERT_EQ(fresh, "a t_root(a1 default)");
+    VykStatus status;
+    VykObjReader reader(mManager, 0, &status);
+    reader.SetSettings(mSettings);
+    for (const char* scene : {"first", "second"}) {
+        SCOPED_TRACE(scene);
+        VykScene* again = VykScene::Create(mManager, scene);
+        ASSERT_TRUE(reader.FileOpen(path.c_str()) && reader.Read(again));
+        reader.FileClose();
+        EXPECT_EQ(DescribeNames(again->GetRootNode()), fresh);
+    }
+}
+
+TEST_F(VykObjTest, ManyGroupsKeepTheirFacesAndPointsAcrossTheBuildBlocks)
+{
+    // Groups of 1 to 5 triangles of their own vertices, named in file order,
+    // enough for the build-order records to fill several blocks.
+    constexpr int kGroups = 30000;
+    std::string text;
+    int vertex = 0;
+    for (int g = 0; g < kGroups; ++g) {
+        char name[16];
+        std::snprintf(name, sizeof name, "g%05d", g);
+        text += "g " + std::string(name) + "\n";
+        for (int f = 0; f < g % 5 + 1; ++f) {
+            for (int k = 0; k < 3; ++k)
+                text += "v " + std::to_string(++vertex) + " 0 0\n";
+            text += "f -3 -2 -1\n";
+        }
+    }
+    ASSERT_TRUE(ImportText(text)) << mStatus.GetErrorString();
+    VykNode* root = mScene->FindNodeByName("t_root");
+    ASSERT_TRUE(root && root->GetChildCount() == kGroups);
+    int expected = 0;
+    for (int g = 0; g < kGroups; ++g) {
+        VykMesh* mesh = root->GetChild(g)->GetMesh();
+        ASSERT_NE(mesh, nullptr) << "group " << g;
+        ASSERT_EQ(mesh->GetPolygonCount(), g % 5 + 1) << "group " << g;
+        ASSERT_EQ(mesh->GetControlPointsCount(), 3 * (g % 5 + 1)) << "group " << g;
+        for (int p = 0; p < mesh->GetControlPointsCount(); ++p) {
+            ASSERT_EQ(mesh->GetControlPoints()[p][0], ++expected) << "group " << g << ", point " << p;
+            ASSERT_EQ(mesh->GetPolygonVertex(p / 3, p % 3), p) << "group " << g << ", point " << p;
+        }
+    }
 }
 
 } // namespace vyk_obj_test

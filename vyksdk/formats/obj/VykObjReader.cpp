@@ -85,6 +85,17 @@ void VykObjReader::Notice(const std::string& text)
         log->AddDetail(7, VykString(text.c_str()));
 }
 
+void VykObjReader::SetGroupName(std::string_view name)
+{
+    mGroupName.assign(name);
+    mGroupKey.assign(name);
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == ' ')
+            mGroupName[i] = '_';
+        mGroupKey[i] = VykAsciiLower(mGroupName[i]);
+    }
+}
+
 bool VykObjReader::Read(VykDocument* document)
 {
     VykScene* scene = SceneToRead(document);
@@ -104,7 +115,7 @@ bool VykObjReader::ReadScene()
 {
     mReferenceNode = mSettings ? mSettings->GetBool(kVykImportObjReferenceNode, true) : true;
 
-    mGroupName = "default";
+    SetGroupName("default");
     mSmoothing = 0;
     mMaterial = nullptr;
     mTexture = nullptr;
@@ -121,6 +132,8 @@ bool VykObjReader::ReadScene()
     mBadTexCoordCorners = 0;
     mBadNormalCorners = 0;
     mTexturesToMove = HoldsGeometry(*mScene);
+    // Node names are unique within a read, whatever this reader read before.
+    mNodeNames.Reset();
 
     // Indexes in a file name its own data only, whatever this reader read before.
     mVertices = {};
@@ -190,10 +203,7 @@ bool VykObjReader::ParseStatements(VykObjStatementReader& input)
             ParseFace(line);
         } else if (keyword == "g") {
             mCurrentList = nullptr;
-            mGroupName = line.empty() ? std::string("default") : std::string(line);
-            for (char& c : mGroupName)
-                if (c == ' ')
-                    c = '_';
+            SetGroupName(line.empty() ? std::string_view("default") : line);
         } else if (keyword == "s") {
             mCurrentList = nullptr;
             int64_t value = 0;
@@ -444,11 +454,9 @@ void VykObjReader::ParseFace(std::string_view line)
         return;
     // The group and face list of the last face serve until "g" or "s" changes them.
     if (!mCurrentList) {
-        auto found = mGroups.lower_bound(mGroupName);
-        if (found == mGroups.end() || mGroups.key_comp()(mGroupName, found->first)) {
-            found = mGroups.emplace_hint(found, mGroupName, VykObjGroup());
+        const auto [found, added] = mGroups.try_emplace(mGroupKey);
+        if (added)
             found->second.name = mGroupName;
-        }
         mCurrentGroup = &found->second;
         mCurrentList = &mCurrentGroup->lists[static_cast<uint64_t>(static_cast<int64_t>(mSmoothing))];
     }

@@ -62,6 +62,7 @@ private:
     // Parses the file and builds the scene; false when the file is refused.
     bool ReadScene();
     void Notice(const std::string& text);
+    void SetGroupName(std::string_view name);
     bool ParseStatements(VykObjStatementReader& input);
     bool ReadVertexData(const std::string& keyword, std::string_view line);
     void ParseFace(std::string_view line);
@@ -86,7 +87,10 @@ private:
     // Scene building.
     // Whether the scene holds geometry before the read.
     static bool HoldsGeometry(VykScene& scene);
-    VykString UniqueName(const std::string& name);
+    // The node name of a group or surface made unique among the nodes of
+    // this read. A name that no later node of the read can repeat (a group's:
+    // groups are named last, each once) is not remembered.
+    VykString UniqueName(const std::string& name, bool repeatable);
     // Puts the faces and corners of each group after those of the group
     // built before it, with the group's points, so that each group's
     // records can be freed as soon as its node is built.
@@ -110,7 +114,10 @@ private:
     bool mLargeFile = false;
     VykScene* mScene = nullptr;
 
-    std::map<std::string, VykObjGroup, VykObjNameLess> mGroups;
+    // Keyed by the name in ASCII lower case: names that differ in letter
+    // case only are one group, and the groups come in the case-insensitive
+    // order of their names.
+    std::map<std::string, VykObjGroup> mGroups;
     std::map<std::string, MaterialEntry, VykObjNameLess> mMaterials;
     std::vector<std::unique_ptr<Library>> mLibraries;
 
@@ -128,6 +135,8 @@ private:
 
     // Parse state.
     std::string mGroupName;
+    // The current group's key in mGroups.
+    std::string mGroupKey;
     int32_t mSmoothing = 0;
     VykSurfaceMaterial* mMaterial = nullptr;
     VykFileTexture* mTexture = nullptr;

@@ -21,6 +21,9 @@
 
 namespace vyk_obj_scene_detail {
 
+// Blocks of the build-order records of a file of small groups.
+constexpr size_t kSmallBuildBlockBytes = size_t(256) << 10;
+
 // Replaces an element array's values with a copy of the given ones.
 template <typename T>
 void FillArray(VykLayerElementArrayTemplate<T>& array, const std::vector<T>& values)
@@ -45,20 +48,34 @@ bool VykObjReader::HoldsGeometry(VykScene& scene)
     return false;
 }
 
-VykString VykObjReader::UniqueName(const std::string& name)
+VykString VykObjReader::UniqueName(const std::string& name, bool repeatable)
 {
     VykNameRecord record(name.c_str());
-    mNodeNames.Process(record);
+    if (repeatable)
+        mNodeNames.Process(record);
+    else
+        mNodeNames.ProcessUnrepeated(record);
     return VykString(record.GetCurrentName());
 }
 
 void VykObjReader::ArrangeForBuild()
 {
+    using vyk_obj_scene_detail::kSmallBuildBlockBytes;
     // Both orders are held at once here, before any object of the scene is
     // made; each copy is sized once.
     VykObjBlockArray<VykObjFace> faces;
-    faces.Reserve(mFaces.size());
     VykObjBlockArray<VykObjCorner> corners;
+    // Each group's records are freed soon after it is built (BuildScene):
+    // when an average group's corners fill less than a full block, in small
+    // blocks, so that little of them outlives its group. A file of large
+    // groups keeps the full blocks and their huge pages.
+    const size_t groupCorners = mCorners.size() / std::max<size_t>(mGroups.size(), 1);
+    if (groupCorners < VykObjBlockArray<VykObjCorner>::kBlockSize) {
+        faces.UseBlockBytes(kSmallBuildBlockBytes);
+        corners.UseBlockBytes(kSmallBuildBlockBytes);
+        mPoints.UseBlockBytes(kSmallBuildBlockBytes);
+    }
+    faces.Reserve(mFaces.size());
     corners.Reserve(mCorners.size());
     if (mLargeFile)
         mPoints.StartWithFullBlock();
@@ -134,7 +151,7 @@ bool VykObjReader::BuildScene()
         } release{*this, group};
         if (!mProgress.Step(mBuildStep))
             return false;
-        VykNode* node = VykNode::Create(mScene, UniqueName(group.name).Buffer());
+        VykNode* node = VykNode::Create(mScene, UniqueName(group.name, false).Buffer());
         if (!node)
             return false;
         VykMesh* mesh = BuildMesh(group, node);
@@ -425,7 +442,7 @@ VykNurbs* VykObjReader::BuildNurbs(const VykObjSurface& surface, VykNode* node)
 
 void VykObjReader::AddSurfaceNode(const VykObjSurface& surface)
 {
-    VykNode* node = VykNode::Create(mScene, UniqueName(mGroupName).Buffer());
+    VykNode* node = VykNode::Create(mScene, UniqueName(mGroupName, true).Buffer());
     if (!node)
         return;
     VykNurbs* nurbs = BuildNurbs(surface, node);

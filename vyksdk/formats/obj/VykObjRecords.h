@@ -30,30 +30,32 @@ class VykObjBlockArray
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                   "values are moved as bytes and freed without destroying them");
 
-    // Values per full block: a power of two that fills at least 4 MB, the
-    // size from which a block is given huge pages.
-    static constexpr size_t ShiftForBlock()
+    // Values per full block: a power of two that fills at least bytes.
+    static constexpr size_t ShiftForBlock(size_t bytes)
     {
         size_t shift = 0;
-        while ((sizeof(T) << shift) < (size_t(4) << 20))
+        while ((sizeof(T) << shift) < bytes)
             ++shift;
         return shift;
     }
+    // From this size on a full block is given huge pages.
+    static constexpr size_t kLargeBlockBytes = size_t(4) << 20;
 
 public:
-    static constexpr size_t kBlockShift = ShiftForBlock();
+    // The full block unless UseBlockBytes says otherwise.
+    static constexpr size_t kBlockShift = ShiftForBlock(kLargeBlockBytes);
     static constexpr size_t kBlockSize = size_t(1) << kBlockShift;
     static constexpr size_t kFirstBlockSize = 64;
 
     size_t size() const { return mSize; }
     bool empty() const { return mSize == 0; }
-    const T& operator[](size_t i) const { return mBlocks[i >> kBlockShift].get()[i & (kBlockSize - 1)]; }
+    const T& operator[](size_t i) const { return mBlocks[i >> mShift].get()[i & (BlockSize() - 1)]; }
     template <typename... Args>
     void emplace_back(Args&&... args)
     {
         if (mSize == mCapacity)
             Grow();
-        new (mBlocks[mSize >> kBlockShift].get() + (mSize & (kBlockSize - 1))) T(std::forward<Args>(args)...);
+        new (mBlocks[mSize >> mShift].get() + (mSize & (BlockSize() - 1))) T(std::forward<Args>(args)...);
         ++mSize;
     }
     // Drops the values from n on; their room stays for the next values.
@@ -66,14 +68,23 @@ public:
     // arrays of a large file, which fill whole blocks anyway. Pages of a
     // block that are never written cost nothing.
     void StartWithFullBlock() { mFullFromStart = true; }
+    // Makes the full blocks of an empty array fill at least bytes instead of
+    // 4 MB: an array freed from the front in small steps (ReleaseBefore)
+    // then frees its values soon after they are used. Blocks under 4 MB get
+    // no huge pages.
+    void UseBlockBytes(size_t bytes)
+    {
+        if (mBlocks.empty())
+            mShift = ShiftForBlock(bytes);
+    }
     // Makes room for exactly count values in an empty array: full blocks,
     // and a last one of the values that remain.
     void Reserve(size_t count)
     {
         if (!mBlocks.empty())
             return;
-        for (size_t start = 0; start < count; start += kBlockSize) {
-            const size_t capacity = std::min(count - start, kBlockSize);
+        for (size_t start = 0; start < count; start += BlockSize()) {
+            const size_t capacity = std::min(count - start, BlockSize());
             mBlocks.push_back(NewBlock(capacity));
             mCapacity += capacity;
         }
@@ -82,12 +93,12 @@ public:
     // values it holds (moving them once), for an array that is complete.
     void ShrinkToFit()
     {
-        const size_t blocks = (mSize + kBlockSize - 1) >> kBlockShift;
+        const size_t blocks = (mSize + BlockSize() - 1) >> mShift;
         mBlocks.resize(blocks);
-        mCapacity = std::min(mCapacity, blocks << kBlockShift);
+        mCapacity = std::min(mCapacity, blocks << mShift);
         if (mSize == mCapacity)
             return;
-        const size_t lastStart = (blocks - 1) << kBlockShift;
+        const size_t lastStart = (blocks - 1) << mShift;
         Block block = NewBlock(mSize - lastStart);
         std::memcpy(static_cast<void*>(block.get()), mBlocks.back().get(), sizeof(T) * (mSize - lastStart));
         mBlocks.back() = std::move(block);
@@ -98,16 +109,16 @@ public:
     // added afterwards.
     void ReleaseBefore(size_t n)
     {
-        for (size_t k = 0; k < mBlocks.size(); ++k) {
-            if (std::min((k + 1) << kBlockShift, mCapacity) > n)
+        for (; mReleased < mBlocks.size(); ++mReleased) {
+            if (std::min((mReleased + 1) << mShift, mCapacity) > n)
                 break;
-            mBlocks[k].reset();
+            mBlocks[mReleased].reset();
         }
     }
 
 private:
-    // Full blocks start on a huge-page boundary, so that they are made of
-    // whole huge pages.
+    // Full blocks of 4 MB and more start on a huge-page boundary, so that
+    // they are made of whole huge pages.
     static constexpr std::align_val_t kFullBlockAlignment{size_t(2) << 20};
     struct FreeBlock
     {
@@ -121,10 +132,11 @@ private:
         }
     };
     using Block = std::unique_ptr<T, FreeBlock>;
-    static Block NewBlock(size_t count)
+    size_t BlockSize() const { return size_t(1) << mShift; }
+    Block NewBlock(size_t count) const
     {
         const size_t bytes = sizeof(T) * count;
-        if (count < kBlockSize)
+        if (count < BlockSize() || bytes < kLargeBlockBytes)
             return Block(static_cast<T*>(::operator new(bytes)), FreeBlock{false});
         Block block(static_cast<T*>(::operator new(bytes, kFullBlockAlignment)), FreeBlock{true});
         VykPlatformAdviseLargeBlock(block.get(), bytes);
@@ -133,18 +145,18 @@ private:
 
     void Grow()
     {
-        const size_t lastStart = mBlocks.empty() ? 0 : (mBlocks.size() - 1) << kBlockShift;
+        const size_t lastStart = mBlocks.empty() ? 0 : (mBlocks.size() - 1) << mShift;
         const size_t lastCapacity = mCapacity - lastStart;
-        if (mBlocks.empty() || lastCapacity == kBlockSize) {
+        if (mBlocks.empty() || lastCapacity == BlockSize()) {
             const size_t capacity =
-                mBlocks.empty() && !mFullFromStart ? std::min(kFirstBlockSize, kBlockSize) : kBlockSize;
+                mBlocks.empty() && !mFullFromStart ? std::min(kFirstBlockSize, BlockSize()) : BlockSize();
             mBlocks.push_back(NewBlock(capacity));
             mCapacity += capacity;
             return;
         }
         // The last block is short: the first block, which doubles, or one
         // sized to a count given beforehand. Its values move once.
-        const size_t capacity = mBlocks.size() > 1 ? kBlockSize : std::min(lastCapacity * 2, kBlockSize);
+        const size_t capacity = mBlocks.size() > 1 ? BlockSize() : std::min(lastCapacity * 2, BlockSize());
         Block block = NewBlock(capacity);
         std::memcpy(static_cast<void*>(block.get()), mBlocks.back().get(), sizeof(T) * (mSize - lastStart));
         mBlocks.back() = std::move(block);
@@ -154,6 +166,9 @@ private:
     std::vector<Block> mBlocks;
     size_t mSize = 0;
     size_t mCapacity = 0;
+    size_t mShift = kBlockShift;
+    // Blocks below this one were freed by ReleaseBefore.
+    size_t mReleased = 0;
     bool mFullFromStart = false;
 };
 
@@ -234,7 +249,7 @@ struct VykObjGroup
     int64_t pointCount = 0;
 };
 
-// Case-insensitive order of group names.
+// Case-insensitive order of names (the materials of a file).
 struct VykObjNameLess
 {
     bool operator()(const std::string& a, const std::string& b) const;
