@@ -1450,8 +1450,10 @@ TEST_F(ConnectionPointTest, EveryOneOfManyViewsFollowsConnectionsAtBothEnds)
 // block behind.
 TEST_F(ConnectionPointTest, PointsThatHadParentsFiltersOrViewsLeaveNoBlockBehind)
 {
-    // Made before watching: the queries of criteria are shared and kept.
+    // Made before watching: the queries of criteria are shared and kept, and
+    // so is the page the holders stand on.
     const VykCriteria isProperty = VykCriteria::IsProperty();
+    Holder{0};
     const struct
     {
         const char* name;
