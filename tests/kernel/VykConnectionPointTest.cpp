@@ -1,5 +1,6 @@
 #include "vyksdk/kernel/VykConnectionPoint.h"
 
+#include "tests/support/VykBlockWatch.h"
 #include "vyksdk/kernel/VykClassId.h"
 #include "vyksdk/kernel/VykCriteria.h"
 #include "vyksdk/kernel/VykPropertyPage.h"
@@ -1442,6 +1443,63 @@ TEST_F(ConnectionPointTest, EveryOneOfManyViewsFollowsConnectionsAtBothEnds)
     ASSERT_TRUE(peer->DisconnectDst(property.Get()));
     EXPECT_EQ(Sources(*hub.Get()), (Points{property.Get(), others[0].Get(), others[2].Get()}));
     check("disconnected");
+}
+
+// A point's parent, filter and views live in a record made with the first
+// of them: points that had them and lost them, or went with them, leave no
+// block behind.
+TEST_F(ConnectionPointTest, PointsThatHadParentsFiltersOrViewsLeaveNoBlockBehind)
+{
+    // Made before watching: the queries of criteria are shared and kept, and
+    // so is the page the holders stand on.
+    const VykCriteria isProperty = VykCriteria::IsProperty();
+    Holder{0};
+    const struct
+    {
+        const char* name;
+        void (*run)(const VykCriteria& criteria);
+    } kCases[] = {
+        {"a holder's point given a parent, then none",
+         [](const VykCriteria&) {
+             VykConnectionPoint parent;
+             Holder point(1);
+             ASSERT_TRUE(point->SetParent(&parent));
+             ASSERT_TRUE(point->SetParent(nullptr));
+             EXPECT_EQ(point->GetParent(), nullptr);
+         }},
+        {"a holder's point given a filter, then none",
+         [](const VykCriteria& criteria) {
+             Holder point(1);
+             point->SetFilter(criteria, 0);
+             EXPECT_NE(point->GetFilter(), nullptr);
+             point->SetFilter(VykCriteria(), 0);
+             EXPECT_EQ(point->GetFilter(), nullptr);
+         }},
+        {"a holder's point released with its view",
+         [](const VykCriteria& criteria) {
+             Holder source(0), point(1);
+             ASSERT_TRUE(point->ConnectSrc(source.Get(), 6));
+             ASSERT_NE(point->GetSubPoint(criteria), nullptr);
+             EXPECT_EQ(point->GetSubPointCount(), 1);
+         }},
+        {"a view made by hand, destroyed under its parent",
+         [](const VykCriteria&) {
+             VykConnectionPoint parent, source;
+             ASSERT_TRUE(parent.ConnectSrc(&source, 6));
+             VykConnectionPoint* view = new VykConnectionPoint();
+             ASSERT_TRUE(view->SetParent(&parent));
+             view->SetFilter(VykCriteria(), VykConnectionPoint::kSubPoint);
+             EXPECT_EQ(Sources(*view), (Points{&source}));
+             view->Destroy();
+             EXPECT_EQ(parent.GetSubPointCount(), 0);
+         }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        VykBlockWatch watch;
+        c.run(isProperty);
+        EXPECT_EQ(watch.GetLiveCount(), 0u);
+    }
 }
 
 TEST(ConnectionHolder, GivesTheOwnerOfItsPageWhenAndAfterThePageGetsOne)

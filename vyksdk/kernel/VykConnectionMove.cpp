@@ -29,7 +29,7 @@ public:
         VykConnectionPoint* views[kMostViews];
         int at[kMostViews];
         int listing = 0;
-        for (VykConnectionPoint* view : from->mChildren) {
+        for (VykConnectionPoint* view : from->Views()) {
             const VykConnectionEntries& list = view->mConnections.mSources;
             const int end = list.GetCount() < hint + 1 ? list.GetCount() : hint + 1;
             for (int i = 0; i < end; ++i) {
@@ -57,12 +57,12 @@ private:
     static bool Quiet(const VykConnectionPoint* src, const VykConnectionPoint* from, int hint)
     {
         if (!src || !from || src == from || !VykConnectionPoint::EndIsAlone(src, true) || src->IsSubPoint() ||
-            !VykConnectionPoint::QuietEnd(from) || src->mFilter || from->mFilter ||
+            !VykConnectionPoint::QuietEnd(from) || src->Filter() || from->Filter() ||
             !(from->mFlags & VykConnectionPoint::kAcceptsSources) ||
-            !(src->mFlags & VykConnectionPoint::kAcceptsDestinations) || from->mChildren.GetCount() > kMostViews)
+            !(src->mFlags & VykConnectionPoint::kAcceptsDestinations) || from->ViewCount() > kMostViews)
             return false;
-        for (const VykConnectionPoint* view : from->mChildren) {
-            if (view->mChildren.GetCount() > 0)
+        for (const VykConnectionPoint* view : from->Views()) {
+            if (view->ViewCount() > 0)
                 return false;
         }
         const VykConnectionEntries& sources = from->mConnections.mSources;

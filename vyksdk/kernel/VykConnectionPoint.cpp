@@ -660,12 +660,34 @@ VykConnectionPoint::~VykConnectionPoint()
     mFlags |= kDestroying;
     if (!IsSubPoint() && (GetSrcCount() > 0 || GetDstCount() > 0) && !DisconnectGoingQuietly())
         DisconnectEverything();
-    if (mChildren.GetCount() > 0)
+    if (!mTies)
+        return;
+    if (mTies->children.GetCount() > 0)
         DestroyOwnedChildren();
     DetachFromParent();
-    if (mFilter)
-        mFilter->Release();
-    mFilter = nullptr;
+    if (mTies->filter)
+        mTies->filter->Release();
+    delete mTies;
+    mTies = nullptr;
+}
+
+VykConnectionPoint::Ties& VykConnectionPoint::MakeTies()
+{
+    if (!mTies)
+        mTies = new Ties();
+    return *mTies;
+}
+
+void VykConnectionPoint::SetParentLink(VykConnectionPoint* parent)
+{
+    if (parent || mTies)
+        MakeTies().parent = parent;
+}
+
+void VykConnectionPoint::SetFilterLink(VykQuery* filter)
+{
+    if (filter || mTies)
+        MakeTies().filter = filter;
 }
 
 void VykConnectionPoint::Destroy()
@@ -697,9 +719,9 @@ void VykConnectionPoint::WipeConnections()
 
 void VykConnectionPoint::DestroyOwnedChildren()
 {
-    for (int count = mChildren.GetCount(); count > 0; count = mChildren.GetCount()) {
-        VykConnectionPoint* child = mChildren[count - 1];
-        mChildren.RemoveLast();
+    for (int count = ViewCount(); count > 0; count = ViewCount()) {
+        VykConnectionPoint* child = mTies->children[count - 1];
+        mTies->children.RemoveLast();
         DestroyChild(child);
     }
 }
@@ -707,7 +729,7 @@ void VykConnectionPoint::DestroyOwnedChildren()
 void VykConnectionPoint::DestroyChild(VykConnectionPoint* child)
 {
     // The child has already left this point's list of sub-points.
-    child->mParent = nullptr;
+    child->SetParentLink(nullptr);
     if (child->mFlags & kOwnedByParent) {
         child->mFlags |= kDestroying;
         delete child;
@@ -722,9 +744,11 @@ void VykConnectionPoint::DestroyChild(VykConnectionPoint* child)
 
 void VykConnectionPoint::DetachFromParent()
 {
-    if (IsSubPoint() && mParent)
-        mParent->mChildren.RemoveIt(this);
-    mParent = nullptr;
+    if (!mTies)
+        return;
+    if (IsSubPoint() && mTies->parent)
+        mTies->parent->mTies->children.RemoveIt(this);
+    mTies->parent = nullptr;
 }
 
 // Removes every connection without acceptance tests, so that no peer keeps an
@@ -753,8 +777,8 @@ void VykConnectionPoint::DisconnectEverything()
 
 bool VykConnectionPoint::QuietEnd(const VykConnectionPoint* point)
 {
-    return point->mPlain && !point->mParent && !point->IsSubPoint() &&
-           (point->mChildren.GetCount() == 0 || point->ViewsAreQuiet());
+    return point->mPlain && !point->GetParent() && !point->IsSubPoint() &&
+           (point->ViewCount() == 0 || point->ViewsAreQuiet());
 }
 
 bool VykConnectionPoint::DisconnectQuietlyChecked()
@@ -796,7 +820,7 @@ bool VykConnectionPoint::DisconnectQuietlyChecked()
             VykConnectionEntries& list = List(sources);
             for (int i = list.GetCount() - 1; i >= left; --i) {
                 ChosenList views;
-                if (mChildren.GetCount() > 0)
+                if (ViewCount() > 0)
                     CollectRemove(sources, i, views);
                 for (const Chosen& c : views)
                     c.mPoint->List(sources).RemoveAt(c.mIndex);
@@ -811,7 +835,7 @@ bool VykConnectionPoint::DisconnectQuietlyChecked()
     mConnections.mDestinations.Clear();
     // The views list what this point listed: they are emptied too, and
     // their owner destroys them next.
-    for (VykConnectionPoint* child : mChildren) {
+    for (VykConnectionPoint* child : Views()) {
         child->mConnections.mSources.Clear();
         child->mConnections.mDestinations.Clear();
     }
@@ -822,29 +846,31 @@ bool VykConnectionPoint::DisconnectQuietlyChecked()
 
 bool VykConnectionPoint::OnDisconnected(VykConnectionPoint* counterpart, VykConnectionPoint* point)
 {
-    return mParent ? mParent->OnDisconnected(counterpart, point) : false;
+    VykConnectionPoint* parent = GetParent();
+    return parent ? parent->OnDisconnected(counterpart, point) : false;
 }
 
 bool VykConnectionPoint::OnEvent(int32_t code, VykConnectionPoint* point, int index, VykConnectionPoint* counterpart,
                                  int32_t type, VykConnectionPoint* replacement)
 {
-    if (!mParent || (mFlags & kOwnedByParent))
+    VykConnectionPoint* parent = GetParent();
+    if (!parent || (mFlags & kOwnedByParent))
         return true;
-    return mParent->OnEvent(code, point, index, counterpart, type, replacement);
+    return parent->OnEvent(code, point, index, counterpart, type, replacement);
 }
 
 void VykConnectionPoint::OnChanged(VykConnectionPoint* point)
 {
-    if (mParent)
-        mParent->OnChanged(point);
+    if (VykConnectionPoint* parent = GetParent())
+        parent->OnChanged(point);
 }
 
 bool VykConnectionPoint::SetParent(VykConnectionPoint* newParent)
 {
-    if (newParent == mParent)
+    if (newParent == GetParent())
         return false;
     // A parent chain that loops would make every redirect endless.
-    for (const VykConnectionPoint* p = newParent; p; p = p->mParent) {
+    for (const VykConnectionPoint* p = newParent; p; p = p->GetParent()) {
         if (p == this)
             return false;
     }
@@ -852,8 +878,8 @@ bool VykConnectionPoint::SetParent(VykConnectionPoint* newParent)
     if (!newParent)
         return true;
     if (IsSubPoint())
-        newParent->mChildren.Add(this);
-    mParent = newParent;
+        newParent->MakeTies().children.Add(this);
+    SetParentLink(newParent);
     if (IsSubPoint())
         newParent->FillSubPoint(this);
     return true;
@@ -863,7 +889,7 @@ bool VykConnectionPoint::SetParent(VykConnectionPoint* newParent)
 
 VykConnectionFilter* VykConnectionPoint::GetFilter() const
 {
-    return mFilter;
+    return Filter();
 }
 
 VykConnectionPoint* VykConnectionPoint::GetSrc(int index) const
@@ -906,17 +932,17 @@ int VykConnectionPoint::FindDst(const VykConnectionPoint* point) const
 
 bool VykConnectionPoint::AcceptsSource(const VykConnectionPoint* source) const
 {
-    return (mFlags & kAcceptsSources) && (!mFilter || mFilter->Accepts(source));
+    return (mFlags & kAcceptsSources) && (!Filter() || Filter()->Accepts(source));
 }
 
 bool VykConnectionPoint::AcceptsDestination(const VykConnectionPoint* destination) const
 {
-    return (mFlags & kAcceptsDestinations) && (!mFilter || mFilter->Accepts(destination));
+    return (mFlags & kAcceptsDestinations) && (!Filter() || Filter()->Accepts(destination));
 }
 
 bool VykConnectionPoint::FilterAccepts(const VykConnectionPoint* counterpart, int32_t type) const
 {
-    return mFilter->Accepts(counterpart, type);
+    return mTies->filter->Accepts(counterpart, type);
 }
 
 bool VykConnectionPoint::TellOnward(int32_t code, VykConnectionPoint* point, int index,
@@ -929,16 +955,17 @@ bool VykConnectionPoint::TellOnward(int32_t code, VykConnectionPoint* point, int
 VykConnectionPoint* VykConnectionPoint::Top(VykConnectionPoint* point)
 {
     while (point && point->IsSubPoint())
-        point = point->mParent;
+        point = point->GetParent();
     return point;
 }
 
 int VykConnectionPoint::IndexInParent(bool sources, int index) const
 {
     const VykConnectionEntries& mine = List(sources);
-    if (!mParent || index < 0 || index >= mine.GetCount())
+    const VykConnectionPoint* parent = GetParent();
+    if (!parent || index < 0 || index >= mine.GetCount())
         return -1;
-    const VykConnectionEntries& full = mParent->List(sources);
+    const VykConnectionEntries& full = parent->List(sources);
     const int count = full.GetCount();
     VykConnectionEntries::Cursor f(full);
     VykConnectionEntries::Cursor m(mine);
@@ -965,7 +992,7 @@ bool VykConnectionPoint::ConnectCore(VykConnectionPoint* src, VykConnectionPoint
     // redirect to): nothing but the two lists changes, and the views the
     // destination made here with built-in criteria.
     const bool plainSource = src && dst && src != dst && !srcPos && !dstPos && srcIndex < 0 && dstIndex < 0 &&
-                             !(type & kOneSidedType) && src->mChildren.GetCount() == 0 &&
+                             !(type & kOneSidedType) && src->ViewCount() == 0 &&
                              src->AppendsQuietly(kAcceptsDestinations);
     if (plainSource && AppendToLeafViews(src, dst, type, placed))
         return true;
@@ -978,14 +1005,14 @@ bool VykConnectionPoint::AppendToLeafViews(VykConnectionPoint* src, VykConnectio
     // A scene's root keeps a few views for its member queries; a point
     // with more goes the general way.
     constexpr int kMostViews = 8;
-    const int count = dst->mChildren.GetCount();
-    if (count > kMostViews || !dst->mPlain || dst->mParent || dst->mFilter ||
+    const int count = dst->ViewCount();
+    if (count > kMostViews || !dst->mPlain || dst->GetParent() || dst->Filter() ||
         (dst->mFlags & (kAcceptsSources | kOneSided | kSubPoint)) != kAcceptsSources)
         return false;
     for (int i = 0; i < count; ++i) {
-        const VykConnectionPoint* child = dst->mChildren[i];
+        const VykConnectionPoint* child = dst->ViewAt(i);
         if (!child->mPlain || (child->mFlags & (kSubPoint | kOwnedByParent)) != (kSubPoint | kOwnedByParent) ||
-            child->mChildren.GetCount() > 0 || !VykIsBuiltInThroughout(child->mFilter))
+            child->ViewCount() > 0 || !VykIsBuiltInThroughout(child->Filter()))
             return false;
     }
     // The views that take the source, chosen as the general way chooses
@@ -995,8 +1022,8 @@ bool VykConnectionPoint::AppendToLeafViews(VykConnectionPoint* src, VykConnectio
     int taken = 0;
     VykQuerySubject subject(src);
     for (int i = 0; i < count; ++i) {
-        VykConnectionPoint* child = dst->mChildren[i];
-        if ((child->mFlags & kAcceptsSources) && (!child->mFilter || child->mFilter->Passes(subject)))
+        VykConnectionPoint* child = dst->ViewAt(i);
+        if ((child->mFlags & kAcceptsSources) && (!child->Filter() || child->Filter()->Passes(subject)))
             taking[taken++] = child;
     }
     // Room everywhere first, so that the lists change together or not at all.
@@ -1044,12 +1071,12 @@ bool VykConnectionPoint::ConnectTested(VykConnectionPoint* src, VykConnectionPoi
             if (srcUp) {
                 if (!srcPos)
                     srcIndex = src->IndexInParent(false, srcIndex);
-                src = src->mParent;
+                src = src->GetParent();
             }
             if (dstUp) {
                 if (!dstPos)
                     dstIndex = dst->IndexInParent(true, dstIndex);
-                dst = dst->mParent;
+                dst = dst->GetParent();
             }
         }
     }
@@ -1071,11 +1098,11 @@ bool VykConnectionPoint::ConnectTested(VykConnectionPoint* src, VykConnectionPoi
 
     ChosenList dstSubs;
     ChosenList srcSubs;
-    if (dst->mChildren.GetCount() > 0) {
+    if (dst->ViewCount() > 0) {
         VykQuerySubject subject(src);
         dst->CollectInsert(true, b, src, subject, type, dstSubs);
     }
-    if (!oneSided && src->mChildren.GetCount() > 0) {
+    if (!oneSided && src->ViewCount() > 0) {
         VykQuerySubject subject(dst);
         src->CollectInsert(false, a, dst, subject, type, srcSubs);
     }
@@ -1119,9 +1146,9 @@ bool VykConnectionPoint::ConnectTested(VykConnectionPoint* src, VykConnectionPoi
 
 bool VykConnectionPoint::ViewsAreQuiet() const
 {
-    for (const VykConnectionPoint* child : mChildren) {
+    for (const VykConnectionPoint* child : Views()) {
         if (!child->mPlain || (child->mFlags & (kSubPoint | kOwnedByParent)) != (kSubPoint | kOwnedByParent) ||
-            (child->mChildren.GetCount() > 0 && !child->ViewsAreQuiet()))
+            (child->ViewCount() > 0 && !child->ViewsAreQuiet()))
             return false;
     }
     return true;
@@ -1132,12 +1159,12 @@ bool VykConnectionPoint::ViewsAreQuiet() const
 void VykConnectionPoint::CollectInsert(bool sources, int position, VykConnectionPoint* counterpart,
                                        VykQuerySubject& subject, int32_t type, ChosenList& chosen)
 {
-    const int count = mChildren.GetCount();
+    const int count = ViewCount();
     for (int i = 0; i < count; ++i) {
-        VykConnectionPoint* child = mChildren[i];
+        VykConnectionPoint* child = ViewAt(i);
         if (!(child->mFlags & (sources ? kAcceptsSources : kAcceptsDestinations)))
             continue;
-        if (child->mFilter && !child->mFilter->Passes(subject))
+        if (child->Filter() && !child->Filter()->Passes(subject))
             continue;
         if (!child->Tell(sources ? kRequestSource : kRequestDestination, child, -1, counterpart, type, nullptr))
             continue;
@@ -1187,12 +1214,12 @@ void VykConnectionPoint::CollectRemove(bool sources, int position, ChosenList& c
     const VykConnectionEntries& mine = List(sources);
     // A copy: finding the views' entries may close the holes of this list.
     const VykConnectionEntry entry = mine[position];
-    const int count = mChildren.GetCount();
+    const int count = ViewCount();
     // A point listed once here is listed at most once in a view, so its
     // view entry is found by the point alone.
     const int listed = count > 0 ? mine.CountOf(entry.mPoint) : -1;
     for (int i = 0; i < count; ++i) {
-        VykConnectionPoint* child = mChildren[i];
+        VykConnectionPoint* child = ViewAt(i);
         const VykConnectionEntries& view = child->List(sources);
         const int index = listed == 1 ? child->FindIn(sources, entry.mPoint)
                                       : vyk_connection_point_detail::ViewPosition(mine, view, position);
@@ -1226,9 +1253,9 @@ void VykConnectionPoint::RemoveConnection(VykConnectionPoint* src, int srcIndex,
 
     ChosenList dstSubs;
     ChosenList srcSubs;
-    if (atDst && dst->mChildren.GetCount() > 0)
+    if (atDst && dst->ViewCount() > 0)
         dst->CollectRemove(true, dstIndex, dstSubs);
-    if (atSrc && src->mChildren.GetCount() > 0)
+    if (atSrc && src->ViewCount() > 0)
         src->CollectRemove(false, srcIndex, srcSubs);
 
     if (atDst)
@@ -1354,9 +1381,9 @@ void VykConnectionPoint::SendToTree(int32_t code, int index, VykConnectionPoint*
                                     VykConnectionPoint* replacement)
 {
     OnEvent(code, this, index, counterpart, type, replacement);
-    const int count = mChildren.GetCount();
-    for (int i = 0; i < count && i < mChildren.GetCount(); ++i)
-        mChildren[i]->SendToTree(code, -1, counterpart, type, replacement);
+    const int count = ViewCount();
+    for (int i = 0; i < count && i < ViewCount(); ++i)
+        ViewAt(i)->SendToTree(code, -1, counterpart, type, replacement);
 }
 
 // Replaces the connection listed at oldIndex of fixed's destination list
@@ -1373,9 +1400,9 @@ bool VykConnectionPoint::ReplaceCore(VykConnectionPoint* fixed, bool fixedIsSour
     // The old connection's entries at the top level.
     int topIndex = oldIndex;
     VykConnectionPoint* topFixed = fixed;
-    while (topFixed->IsSubPoint() && topFixed->mParent) {
+    while (topFixed->IsSubPoint() && topFixed->GetParent()) {
         topIndex = topFixed->IndexInParent(!fixedIsSource, topIndex);
-        topFixed = topFixed->mParent;
+        topFixed = topFixed->GetParent();
     }
     VykConnectionPoint* topSrc = Top(oldSrc);
     VykConnectionPoint* topDst = Top(oldDst);
@@ -1466,9 +1493,10 @@ bool VykConnectionPoint::MoveSrc(int from, int to)
     if (from < 0 || from >= count || to < 0 || to >= count || from == to)
         return false;
     if (IsSubPoint()) {
-        if (!mParent)
+        VykConnectionPoint* parent = GetParent();
+        if (!parent)
             return false;
-        return mParent->MoveSrc(IndexInParent(true, from), IndexInParent(true, to));
+        return parent->MoveSrc(IndexInParent(true, from), IndexInParent(true, to));
     }
     return MoveSrcAt(from, to > from ? to + 1 : to);
 }
@@ -1484,7 +1512,7 @@ bool VykConnectionPoint::MoveDst(int from, int to)
     const VykConnectionEntry entry = list[from];
     list.RemoveAt(from);
     list.InsertAt(to, entry);
-    for (VykConnectionPoint* child : mChildren)
+    for (VykConnectionPoint* child : Views())
         FillSubPoint(child);
     return true;
 }
@@ -1510,9 +1538,9 @@ void VykConnectionPoint::MoveInChildren(int from, int position)
 {
     const VykConnectionEntries& mine = mConnections.mSources;
     const VykConnectionEntry entry = mine[from];
-    const int count = mChildren.GetCount();
+    const int count = ViewCount();
     for (int i = 0; i < count; ++i) {
-        VykConnectionPoint* child = mChildren[i];
+        VykConnectionPoint* child = ViewAt(i);
         VykConnectionEntries& view = child->mConnections.mSources;
         const int childFrom = vyk_connection_point_detail::ViewPosition(mine, view, from);
         if (childFrom >= view.GetCount() || !(view[childFrom] == entry))
@@ -1555,9 +1583,9 @@ bool VykConnectionPoint::SwapSrc(int a, int b)
 
 VykConnectionPoint* VykConnectionPoint::GetSubPointAt(int index) const
 {
-    if (index < 0 || index >= mChildren.GetCount())
+    if (index < 0 || index >= ViewCount())
         return nullptr;
-    return mChildren[index];
+    return ViewAt(index);
 }
 
 VykConnectionPoint* VykConnectionPoint::FindSubPoint(const VykCriteria& criteria) const
@@ -1565,12 +1593,14 @@ VykConnectionPoint* VykConnectionPoint::FindSubPoint(const VykCriteria& criteria
     VykQuery* query = criteria.GetQuery();
     if (!query)
         return const_cast<VykConnectionPoint*>(this);
-    for (int i = mChildren.GetCount() - 1; i >= 0; --i) {
-        VykConnectionPoint* child = mChildren[i];
+    // Last made first; comparing changes no view.
+    const ViewSpan views = Views();
+    for (VykConnectionPoint* const* at = views.end(); at != views.begin();) {
+        VykConnectionPoint* child = *--at;
         // Criteria built the same way share their query: the same pointer
-        // answers without comparing.
-        if (child->mFilter == query ||
-            (child->mFilter && query->IsEqual(static_cast<const VykConnectionFilter*>(child->mFilter))))
+        // answers without comparing. A view has a parent, so its ties exist.
+        VykQuery* filter = child->mTies->filter;
+        if (filter == query || (filter && query->IsEqual(static_cast<const VykConnectionFilter*>(filter))))
             return child;
     }
     return nullptr;
@@ -1583,13 +1613,13 @@ VykConnectionPoint* VykConnectionPoint::GetSubPoint(const VykCriteria& criteria)
     VykConnectionPoint* child = new VykConnectionPoint(nullptr);
     child->mPlain = true;
     child->SetParent(this);
-    child->mFilter = criteria.GetQuery();
-    child->mFilter->AddRef();
+    child->SetFilterLink(criteria.GetQuery());
+    child->Filter()->AddRef();
     child->mFlags |= kSubPoint;
     try {
-        mChildren.Add(child);
+        MakeTies().children.Add(child);
     } catch (...) {
-        child->mParent = nullptr;
+        child->SetParentLink(nullptr);
         delete child;
         throw;
     }
@@ -1610,12 +1640,12 @@ void VykConnectionPoint::FillSubPoint(VykConnectionPoint* child) const
             continue;
         for (const VykConnectionEntry& entry : List(sources)) {
             VykQuerySubject subject(entry.mPoint);
-            if (!child->mFilter || child->mFilter->Passes(subject))
+            if (!child->Filter() || child->Filter()->Passes(subject))
                 child->List(sources).Add(entry);
         }
     }
     // Views of the child are views of its new lists.
-    for (VykConnectionPoint* grandChild : child->mChildren)
+    for (VykConnectionPoint* grandChild : child->Views())
         child->FillSubPoint(grandChild);
 }
 
@@ -1682,31 +1712,32 @@ VykConnectionPoint* VykConnectionPoint::GetMatching(bool sources, const VykCrite
 
 void VykConnectionPoint::SetFilter(const VykCriteria& criteria, int32_t subPointFlag)
 {
-    VykQuery* old = mFilter;
-    mFilter = criteria.GetQuery();
-    if (mFilter)
-        mFilter->AddRef();
+    VykQuery* old = Filter();
+    SetFilterLink(criteria.GetQuery());
+    if (Filter())
+        Filter()->AddRef();
+    VykConnectionPoint* parent = GetParent();
     const int32_t wanted = subPointFlag & kSubPoint;
     if (wanted != (mFlags & kSubPoint)) {
         if (wanted) {
             // The lists become views of the parent's: real connections go first.
             DisconnectEverything();
             mFlags |= kSubPoint;
-            if (mParent) {
-                mParent->mChildren.Add(this);
-                mParent->FillSubPoint(this);
+            if (parent) {
+                parent->MakeTies().children.Add(this);
+                parent->FillSubPoint(this);
             }
         } else {
             // A plain point again: it leaves the parent's views and drops the view lists.
-            if (mParent)
-                mParent->mChildren.RemoveIt(this);
+            if (parent)
+                parent->mTies->children.RemoveIt(this);
             VykGraphStamp::Advance();
             mConnections.mSources.Clear();
             mConnections.mDestinations.Clear();
             mFlags &= ~(kSubPoint | kOwnedByParent);
         }
-    } else if (IsSubPoint() && mParent && mFilter != old) {
-        mParent->FillSubPoint(this);
+    } else if (IsSubPoint() && parent && Filter() != old) {
+        parent->FillSubPoint(this);
     }
     if (old)
         old->Release();
@@ -1744,8 +1775,7 @@ void VykConnectionHolder::Release(bool fastDestroy)
     if (--mRefCount > 0)
         return;
     VykConnectionPoint& point = mPoint;
-    if (point.GetSrcCount() == 0 && point.GetDstCount() == 0 && !point.mParent && !point.mFilter &&
-        point.mChildren.GetCapacity() == 0) {
+    if (point.GetSrcCount() == 0 && point.GetDstCount() == 0 && !point.mTies) {
         // Nothing to disconnect, tell or destroy: only the list blocks go
         // (the destruction would do no more). This relies on the point and
         // the holder owning nothing else: a member added to either that owns
@@ -1799,6 +1829,6 @@ void VykConnectionPoint::DropSources(bool (*select)(const VykConnectionPoint* so
     if (!dropped)
         return;
     VykGraphStamp::Advance();
-    for (VykConnectionPoint* child : mChildren)
+    for (VykConnectionPoint* child : Views())
         FillSubPoint(child);
 }

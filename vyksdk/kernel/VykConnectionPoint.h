@@ -367,7 +367,7 @@ public:
     void DestroyOwnedChildren();
 
     VykConnectionHolder* GetOwner() const { return mOwner; }
-    VykConnectionPoint* GetParent() const { return mParent; }
+    VykConnectionPoint* GetParent() const { return mTies ? mTies->parent : nullptr; }
     VykConnectionFilter* GetFilter() const;
     int32_t GetFlags() const { return mFlags; }
     void SetFlags(int32_t flags) { mFlags = flags; }
@@ -440,13 +440,13 @@ public:
     bool AcceptsDestination(const VykConnectionPoint* destination) const;
     bool RequestSource(VykConnectionPoint* source, int32_t type = 0)
     {
-        if (!(mFlags & kAcceptsSources) || (mFilter && !FilterAccepts(source, type)))
+        if (!(mFlags & kAcceptsSources) || (Filter() && !FilterAccepts(source, type)))
             return false;
         return Tell(kRequestSource, this, -1, source, type, nullptr);
     }
     bool RequestDestination(VykConnectionPoint* destination, int32_t type = 0)
     {
-        if (!(mFlags & kAcceptsDestinations) || (mFilter && !FilterAccepts(destination, type)))
+        if (!(mFlags & kAcceptsDestinations) || (Filter() && !FilterAccepts(destination, type)))
             return false;
         return Tell(kRequestDestination, this, -1, destination, type, nullptr);
     }
@@ -460,7 +460,7 @@ public:
     // Replaces the filter; subPointFlag (0 or kSubPoint) makes the point a view
     // of its parent or a plain point again.
     void SetFilter(const VykCriteria& criteria, int32_t subPointFlag);
-    int GetSubPointCount() const { return mChildren.GetCount(); }
+    int GetSubPointCount() const { return ViewCount(); }
     VykConnectionPoint* GetSubPointAt(int index) const;
     // Fills child's lists (emptied first) with this point's entries its
     // flags and filter accept, in order.
@@ -482,6 +482,7 @@ public:
 private:
     struct Chosen;
     class ChosenList;
+    struct Ties;
 
     // Lists up to this length answer criteria queries without a view.
     static constexpr int kWalkedListLength = 4;
@@ -500,7 +501,7 @@ private:
     bool Tell(int32_t code, VykConnectionPoint* point, int index, VykConnectionPoint* counterpart, int32_t type,
               VykConnectionPoint* replacement)
     {
-        if (mPlain && (!mParent || (mFlags & kOwnedByParent)))
+        if (mPlain && (!GetParent() || (mFlags & kOwnedByParent)))
             return true;
         return TellOnward(code, point, index, counterpart, type, replacement);
     }
@@ -526,13 +527,35 @@ private:
     // (if any) tell no one either.
     bool AppendsQuietly(int32_t mask, int32_t wanted) const
     {
-        return mPlain && !mParent && !mFilter && (mFlags & (mask | kSubPoint)) == wanted &&
-               (mChildren.GetCount() == 0 || ViewsAreQuiet());
+        return mPlain && (mFlags & (mask | kSubPoint)) == wanted &&
+               (!mTies || (!mTies->parent && !mTies->filter && (mTies->children.GetCount() == 0 || ViewsAreQuiet())));
     }
     // Whether every view below this point is one made here (plain, owned by
     // its parent), whose notices reach no one.
     bool ViewsAreQuiet() const;
     bool AppendsQuietly(int32_t flag) const { return AppendsQuietly(flag, flag); }
+
+    VykQuery* Filter() const { return mTies ? mTies->filter : nullptr; }
+    int ViewCount() const { return mTies ? mTies->children.GetCount() : 0; }
+    // The view at index (below ViewCount).
+    VykConnectionPoint* ViewAt(int index) const { return mTies->children[index]; }
+    // The views as they are now, for a walk that adds or removes none.
+    struct ViewSpan
+    {
+        VykConnectionPoint* const* first;
+        VykConnectionPoint* const* last;
+        VykConnectionPoint* const* begin() const { return first; }
+        VykConnectionPoint* const* end() const { return last; }
+    };
+    ViewSpan Views() const
+    {
+        const int count = ViewCount();
+        VykConnectionPoint* const* first = count > 0 ? mTies->children.GetArray() : nullptr;
+        return {first, first + count};
+    }
+    Ties& MakeTies();
+    void SetParentLink(VykConnectionPoint* parent);
+    void SetFilterLink(VykQuery* filter);
 
     VykConnectionEntries& List(bool sources)
     {
@@ -572,7 +595,7 @@ private:
     // the connection: the entries are all that changes there.
     static bool EndIsAlone(const VykConnectionPoint* point, bool listed)
     {
-        return point->mPlain && !point->mParent && (!listed || point->mChildren.GetCount() == 0);
+        return point->mPlain && !point->GetParent() && (!listed || point->ViewCount() == 0);
     }
     static void RemoveConnection(VykConnectionPoint* src, int srcIndex, VykConnectionPoint* dst, int dstIndex);
     static bool ReplaceCore(VykConnectionPoint* fixed, bool fixedIsSource, int oldIndex,
@@ -600,7 +623,7 @@ private:
     // then, and the rest is left to DisconnectEverything.
     bool DisconnectGoingQuietly()
     {
-        if (mChildren.GetCount() == 0 &&
+        if (ViewCount() == 0 &&
             GetSrcCount() + GetDstCount() < VykConnectionEntries::kIndexedLength)
             return false;
         return DisconnectQuietlyChecked();
@@ -624,9 +647,16 @@ private:
     // Set for a holder's point and for the views made here: they are of
     // this very class, so their notices need no virtual call.
     bool mPlain = false;
-    VykConnectionPoint* mParent = nullptr;
-    VykQuery* mFilter = nullptr;
-    VykArray<VykConnectionPoint*> mChildren;
+    // What few points have: the parent, the filter and the views (a holder's
+    // point usually has none of them); made when one is first set, freed
+    // with the point.
+    struct Ties
+    {
+        VykConnectionPoint* parent = nullptr;
+        VykQuery* filter = nullptr;
+        VykArray<VykConnectionPoint*> children;
+    };
+    Ties* mTies = nullptr;
 };
 
 // The counted record a property page entry holds for a connected property: it

@@ -463,17 +463,17 @@ VykPropertyPage* VykPropertyPage::CreateRoot()
 
 size_t VykPropertyPage::RoomBytes(int nodes)
 {
-    static_assert(sizeof(VykPropertyPage) % alignof(NodeBlock) == 0);
+    static_assert(sizeof(VykPropertyPage) % alignof(VykPageEntryNode) == 0);
     static_assert(kMostRoomNodes <= UINT8_MAX);
     if (nodes <= 0)
         return sizeof(VykPropertyPage);
     return sizeof(VykPropertyPage) +
-           vyk_property_page_detail::NodeBlockBytes(sizeof(NodeBlock), nodes < kMostRoomNodes ? nodes : kMostRoomNodes);
+           vyk_property_page_detail::NodeBlockBytes(0, nodes < kMostRoomNodes ? nodes : kMostRoomNodes);
 }
 
-VykPropertyPage::NodeBlock* VykPropertyPage::RoomBlock()
+VykPageEntryNode* VykPropertyPage::RoomNodes()
 {
-    return reinterpret_cast<NodeBlock*>(reinterpret_cast<char*>(this) + sizeof(VykPropertyPage));
+    return reinterpret_cast<VykPageEntryNode*>(reinterpret_cast<char*>(this) + sizeof(VykPropertyPage));
 }
 
 VykPropertyPage* VykPropertyPage::CreateInstanced(VykPropertyPage* source, void* room, int roomNodes)
@@ -934,18 +934,16 @@ VykPageEntryNode* VykPropertyPage::AllocateNode(int firstBlockNodes)
         mFreeNodes = static_cast<VykPageEntryNode*>(node->parent);
         return new (node) VykPageEntryNode();
     }
-    NodeBlock* block = mBlocks;
-    if (!block && mRoomNodes > 0) {
+    if (mRoomUsed < mRoomNodes) {
         // The first nodes go in the room after the page.
-        block = RoomBlock();
-        block->next = nullptr;
-        block->capacity = mRoomNodes;
-        block->used = 0;
-        mBlocks = block;
-        mPoolNodeCount = mRoomNodes;
-    } else if (!block || block->used == block->capacity) {
+        if (mRoomUsed == 0)
+            mPoolNodeCount += mRoomNodes;
+        return new (RoomNodes() + mRoomUsed++) VykPageEntryNode();
+    }
+    NodeBlock* block = mBlocks;
+    if (!block || block->used == block->capacity) {
         int32_t capacity = firstBlockNodes;
-        if (mBlocks) {
+        if (mPoolNodeCount > 0) {
             capacity = mPoolNodeCount < kFirstBlockNodes ? mPoolNodeCount : mPoolNodeCount / 8;
             // Past a small room block, as past a first local block.
             if (capacity < kFirstLocalBlockNodes)
@@ -966,22 +964,21 @@ VykPageEntryNode* VykPropertyPage::AllocateNode(int firstBlockNodes)
 
 void VykPropertyPage::FreeNodeBlocks()
 {
-    NodeBlock* const room = mRoomNodes > 0 ? RoomBlock() : nullptr;
     while (NodeBlock* block = mBlocks) {
         mBlocks = block->next;
-        if (block == room)
-            continue;
         // The capacity passed the checked size when the block was made.
         VykRecycledBlocks::Give(block, sizeof(NodeBlock) + static_cast<size_t>(block->capacity) *
                                                                sizeof(VykPageEntryNode));
     }
     mFreeNodes = nullptr;
     mPoolNodeCount = 0;
+    mRoomUsed = 0;
 }
 
 int VykPropertyPage::GetPoolBlockCount() const
 {
-    int count = 0;
+    // The room's nodes count as one block once taken.
+    int count = mRoomUsed > 0 ? 1 : 0;
     for (const NodeBlock* block = mBlocks; block; block = block->next)
         ++count;
     return count;

@@ -329,8 +329,8 @@ private:
     VykPageEntry& InsertEntry(int id, int parentId, int firstBlockNodes = kFirstBlockNodes);
     void RemoveNode(VykPageEntryNode* node);
     VykPageEntryNode* AllocateNode(int firstBlockNodes);
-    // The node block in the room after the page (see mRoomNodes).
-    NodeBlock* RoomBlock();
+    // The nodes in the room after the page (see mRoomNodes).
+    VykPageEntryNode* RoomNodes();
     void FreeNodeBlocks();
     // Makes the direct index when the page's ids are dense enough; false when not.
     bool BuildDenseIndex() const;
@@ -448,9 +448,12 @@ private:
     // Placed in room its creator keeps (an object's block): not freed with it.
     bool mInRoom = false;
     bool mCopiesDefinitionsOnWrite = false;
-    // Nodes of the first node block, which sits in the room after the page
-    // (RoomBlock) and is not freed with the page; 0 when the room holds none.
+    // Nodes in the room after the page (RoomNodes), taken before any node
+    // block and not freed with the page; 0 when the room holds none. The
+    // page knows their number, so they need no block header.
     uint8_t mRoomNodes = 0;
+    // Room nodes taken so far (freed ones go to mFreeNodes as others do).
+    uint8_t mRoomUsed = 0;
     VykArray<VykPropertyPage*> mInstancedPages;
     int32_t mNameIndexOpen = 0;
     // Counts the entries added and removed (GetShapeStamp).
