@@ -1,6 +1,8 @@
 #include "vyksdk/io/VykImporter.h"
 
 #include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/formats/vyk/common/VykNativeOptionPaths.h"
+#include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/iocore/base/VykEmbeddedFileCallback.h"
 #include "vyksdk/foundation/VykFile.h"
 #include "vyksdk/scene/document/VykDocumentInfo.h"
@@ -446,6 +448,50 @@ TEST_F(Importer, TheRootNodesValuesReachTheReadAndComeBack)
         }
         EXPECT_EQ(after.GetValueInheritType() == inherited, !c.held && !c.readSets);
         scene->Destroy();
+    }
+}
+
+// A reader's own animation switch, given to its registry entry, leaves the
+// read's animation out as the import's switch does; a native reader that
+// took the VYK row's place keeps the VYK switch, and a switch reaches no
+// other format.
+TEST_F(Importer, AReadersOwnAnimationSwitchLeavesItsAnimationOut)
+{
+    constexpr const char* kTestAnimation = "Import|AdvOptGrp|FileFormat|Test|Animation";
+    const struct {
+        const char* name;
+        const char* file;
+        const char* off; // the switch turned off, or null
+        bool kept;       // the read's animation stack
+    } cases[] = {
+        {"the format's own switch off", "a.tst", kTestAnimation, false},
+        {"every switch on", "a.tst", nullptr, true},
+        {"the VYK switch off, for another format", "a.tst", kVykImportVykAnimation, true},
+        {"the VYK switch off, for the native reader", "a.vyk", kVykImportVykAnimation, false},
+        {"the format's switch off, for the native reader", "a.vyk", kTestAnimation, true},
+    };
+    VykFormatRegistry* registry = mManager->GetIOPluginRegistry();
+    ASSERT_TRUE(registry->SetReaderAnimationOption(mTestReader, kTestAnimation));
+    EXPECT_FALSE(registry->SetReaderAnimationOption(registry->GetReaderFormatCount(), kTestAnimation));
+    mScript.onRead = [](VykDocument* document) { VykAnimStack::Create(document, "Read take"); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VykIOSettings* settings = VykIOSettings::Create(mManager, "settings");
+        const VykProperty fileFormats = settings->FindProperty("Import|AdvOptGrp|FileFormat");
+        const VykProperty group =
+            settings->AddGroup(fileFormats, "Test", VykGetStandardDataType(VykStandardDataType::KString), "Test");
+        const bool on = true;
+        settings->AddOption(group, "Animation", VykGetStandardDataType(VykStandardDataType::Bool), "Animation", &on);
+        if (c.off) {
+            ASSERT_TRUE(settings->SetBool(c.off, false));
+        }
+        VykScene* scene = VykScene::Create(mManager, "importing");
+        ASSERT_TRUE(mImporter->Initialize(c.file, -1, settings));
+        ASSERT_TRUE(mImporter->Import(scene));
+        EXPECT_EQ(scene->HasAnimStackNamed("Read take"), c.kept);
+        scene->Destroy();
+        mImporter->SetSettings(nullptr);
+        settings->Destroy();
     }
 }
 

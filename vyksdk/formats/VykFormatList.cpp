@@ -46,6 +46,8 @@ void RegisterReaders(VykFormatRegistry& registry, const VykFormatPlugins& format
         registry.RegisterReader(reader.create, reader.info, first, count, reader.fill, false);
         if (reader.native && first >= 0)
             registry.SetNativeReaderFormat(first);
+        for (int i = 0; first >= 0 && i < count; ++i)
+            registry.SetReaderAnimationOption(first + i, reader.animationOption);
     }
 }
 
@@ -79,6 +81,8 @@ void VykRegisterBuiltInFormats(VykFormatRegistry& registry)
             RegisterWriters(registry, *row.format);
         if (row.format->nestedDocuments)
             registry.SetNestedDocumentFormat(row.format->nestedDocuments);
+        if (row.format->motionFileOptions)
+            registry.SetMotionFileOptions(row.format->motionFileOptions);
     }
     registry.SetBuiltInFlag(false);
 }

@@ -24,13 +24,15 @@ Plugin* VykCreateFormatPlugin(Manager* manager, Host* host, int id, Extra... ext
 
 // One reader or writer plug-in of a built-in format: its callbacks for one
 // registration call. native marks the plug-in whose first entry becomes the
-// registry's native reader or writer.
+// registry's native reader or writer; a reader's animationOption goes to
+// each of its entries (VykReaderEntry).
 struct VykReaderPlugin
 {
     VykReaderCreateFunc create;
     VykFormatInfoFunc info;
     VykIOSettingsFillFunc fill;
     bool native = false;
+    const char* animationOption = nullptr;
 };
 
 struct VykWriterPlugin
@@ -42,12 +44,14 @@ struct VykWriterPlugin
 };
 
 // A format the SDK carries, as its folder gives it to the built-in format
-// list: its reader and writer plug-ins in registration order and, for the
+// list: its reader and writer plug-ins in registration order; for the
 // format that reads and writes documents nested in an open field file, that
-// format (null for the others).
+// format, and for the one that defines the options of the motion-file
+// records, their paths (null for the others).
 struct VykFormatPlugins
 {
     std::span<const VykReaderPlugin> readers;
     std::span<const VykWriterPlugin> writers;
     const VykNestedDocumentFormat* nestedDocuments = nullptr;
+    const VykMotionFileOptionPaths* motionFileOptions = nullptr;
 };

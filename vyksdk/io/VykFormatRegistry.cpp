@@ -325,6 +325,24 @@ bool VykFormatRegistry::IsBuiltInWriter(int index) const
     return entry && entry->builtIn;
 }
 
+const char* VykFormatRegistry::GetReaderAnimationOption(int index) const
+{
+    const VykReaderEntry* entry = GetReaderEntry(index);
+    if (!entry)
+        return nullptr;
+    return entry->animationOption || !entry->native ? entry->animationOption : mNativeAnimationOption;
+}
+
+bool VykFormatRegistry::SetReaderAnimationOption(int index, const char* path)
+{
+    if (index < 0 || index >= mReaders.GetCount())
+        return false;
+    mReaders[index]->animationOption = path;
+    if (index == mNativeReader)
+        mNativeAnimationOption = path;
+    return true;
+}
+
 void VykFormatRegistry::FillReaderIOSettings(VykIOSettings* settings) const
 {
     for (const VykReaderEntry* entry : mReaders) {

@@ -16,6 +16,7 @@ class VykImporter;
 class VykIOSettings;
 class VykManager;
 class VykNestedDocumentFormat;
+struct VykMotionFileOptionPaths;
 
 // The requests a format's info callback answers.
 enum VykFormatInfoRequest : int {
@@ -45,6 +46,9 @@ struct VykReaderEntry
     int subFormat = 0;    // position within its registration call
     bool native = false;
     bool builtIn = false;
+    // The format's option that, off, leaves a read's animation out as the
+    // import's animation switch does; null when it has none.
+    const char* animationOption = nullptr;
 };
 
 // One writable format; versions is the plug-in's list for this sub-format or null.
@@ -121,6 +125,12 @@ public:
     bool IsNativeWriter(int index) const;
     bool IsBuiltInReader(int index) const;
     bool IsBuiltInWriter(int index) const;
+    // The entry's animation option; a native entry without one of its own
+    // (one that took the place of the native reader, say) takes the last one
+    // given to the native reader's index. Null when there is none.
+    const char* GetReaderAnimationOption(int index) const;
+    // Gives the entry the path (kept, not copied); false for an index out of range.
+    bool SetReaderAnimationOption(int index, const char* path);
     int GetNativeReaderFormat() const { return mNativeReader; }
     int GetNativeWriterFormat() const { return mNativeWriter; }
 
@@ -141,6 +151,10 @@ public:
     // The format of documents nested in an open field file; null until set.
     void SetNestedDocumentFormat(const VykNestedDocumentFormat* format) { mNestedDocuments = format; }
     const VykNestedDocumentFormat* GetNestedDocumentFormat() const { return mNestedDocuments; }
+    // The options the motion-file records of settings objects read and write,
+    // as the format that defines them gives them (kept, not copied); null until set.
+    void SetMotionFileOptions(const VykMotionFileOptionPaths* paths) { mMotionFileOptions = paths; }
+    const VykMotionFileOptionPaths* GetMotionFileOptions() const { return mMotionFileOptions; }
 
 private:
     const VykReaderEntry* GetReaderEntry(int index) const;
@@ -152,6 +166,8 @@ private:
     int mNativeWriter = -1;
     bool mBuiltIn = false;
     const VykNestedDocumentFormat* mNestedDocuments = nullptr;
+    const VykMotionFileOptionPaths* mMotionFileOptions = nullptr;
+    const char* mNativeAnimationOption = nullptr;
     uint64_t mGeneration = 0;
     VykSharedOptionTree mSharedOptionTree;
 };

@@ -187,17 +187,15 @@ private:
 
 } // namespace vyk_import_include_filter_detail
 
-VykImportIncludeFilter::VykImportIncludeFilter(const VykIOSettings* settings, bool nativeFormat,
+VykImportIncludeFilter::VykImportIncludeFilter(const VykIOSettings* settings, const char* formatAnimationOption,
                                                VykDocument* document)
     : mDocument(document)
 {
     if (!settings || !document)
         return;
     mAnimation = settings->GetBool(kVykImportAnimation, true);
-    // The VYK readers' own switch (the native format's option, kept with the
-    // VYK format as kVykImportVykAnimation) leaves the animation out as well.
-    if (nativeFormat)
-        mAnimation = mAnimation && settings->GetBool("Import|AdvOptGrp|FileFormat|Vyk|Animation", true);
+    if (formatAnimationOption)
+        mAnimation = mAnimation && settings->GetBool(formatAnimationOption, true);
     mCameras = settings->GetBool(kVykImportCameras, true);
     mLights = settings->GetBool(kVykImportLights, true);
     mDeformations = settings->GetBool(kVykImportDeformations, true);

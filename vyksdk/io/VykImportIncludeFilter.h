@@ -17,9 +17,9 @@ class VykImportIncludeFilter
 public:
     // Reads the switches. Only when one of them is off are the document's
     // members recorded, to tell the read's objects from those it held
-    // before. nativeFormat lets the VYK readers' own animation switch count
-    // as the include option.
-    VykImportIncludeFilter(const VykIOSettings* settings, bool nativeFormat, VykDocument* document);
+    // before. formatAnimationOption (null for none) is the path of the
+    // reader's own animation switch, which counts as the include option too.
+    VykImportIncludeFilter(const VykIOSettings* settings, const char* formatAnimationOption, VykDocument* document);
 
     // Whether some switch leaves something out.
     bool IsActive() const { return mActive; }

@@ -318,7 +318,9 @@ bool VykImporter::RunCore(VykDocument* document)
     }
     VykDocument* readInto = staged ? staged->GetDocument() : document;
     // What the include options leave out goes before the read is committed.
-    VykImportIncludeFilter include(mSettings, IsNativeFormat(), readInto);
+    const VykFormatRegistry* registry = GetRegistry();
+    VykImportIncludeFilter include(mSettings, registry ? registry->GetReaderAnimationOption(mFormatIndex) : nullptr,
+                                   readInto);
     const bool read = mReader->Read(readInto);
     mReader->SetCallerDocument(nullptr);
     const bool failed = !read || mProgress.IsCancelled();

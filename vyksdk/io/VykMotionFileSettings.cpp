@@ -1,26 +1,29 @@
 #include "vyksdk/io/VykMotionFileSettings.h"
 
 #include "vyksdk/scene/animation/KFCurveSettings.h"
+#include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
+#include "vyksdk/kernel/VykManager.h"
 
 namespace vyk_motion_file_settings_detail {
 
-constexpr const char* kRatePaths[2] = {
-    "Import|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate",
-    "Export|AdvOptGrp|FileFormat|Motion_Base|MotionFrameRate",
-};
-constexpr const char* kOwnedPaths[2] = {
-    "Import|AdvOptGrp|FileFormat|Motion_Base|MotionASFSceneOwned",
-    "Export|AdvOptGrp|FileFormat|Motion_Base|MotionASFSceneOwned",
-};
+// Which of the list's options: the frame rate or the ownership one.
+using Paths = const char* (VykMotionFileOptionPaths::*)[2];
+constexpr Paths kRatePaths = &VykMotionFileOptionPaths::frameRate;
+constexpr Paths kOwnedPaths = &VykMotionFileOptionPaths::sceneOwned;
 
 constexpr int32_t kCustomMode = static_cast<int32_t>(VykTimeMode::Custom);
 
 int Side(int32_t isExport) { return isExport ? 1 : 0; }
 
-VykProperty FindOption(const VykIOSettings* settings, const char* const* paths, int32_t isExport)
+// The side's option of the list in the settings' registry; invalid when a link is missing.
+VykProperty FindOption(const VykIOSettings* settings, Paths paths, int32_t isExport)
 {
-    return settings ? settings->FindProperty(paths[Side(isExport)]) : VykProperty();
+    const VykManager* manager = settings ? settings->GetManager() : nullptr;
+    const VykFormatRegistry* registry = manager ? manager->GetIOPluginRegistry() : nullptr;
+    const VykMotionFileOptionPaths* options = registry ? registry->GetMotionFileOptions() : nullptr;
+    const char* path = options ? (options->*paths)[Side(isExport)] : nullptr;
+    return path ? settings->FindProperty(path) : VykProperty();
 }
 
 } // namespace vyk_motion_file_settings_detail

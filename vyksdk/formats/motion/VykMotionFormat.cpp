@@ -8,6 +8,7 @@
 #include "vyksdk/formats/motion/VykC3dPlugins.h"
 #include "vyksdk/formats/motion/VykHtrReader.h"
 #include "vyksdk/formats/motion/VykHtrWriter.h"
+#include "vyksdk/formats/motion/VykMotionFileOptionPaths.h"
 #include "vyksdk/formats/motion/VykTrcPlugins.h"
 #include "vyksdk/io/VykFormatPlugin.h"
 #include "vyksdk/io/VykIOSettings.h"
@@ -145,6 +146,12 @@ constexpr VykWriterPlugin kWriters[] = {
     {&VykCreateMcdWriter, &VykMcdWriterInfo, &VykFillMotionBaseExportOptions},
 };
 
+// The options of the IO settings' motion-file records.
+constexpr VykMotionFileOptionPaths kRecordOptions{
+    {kVykImportMotionFrameRate, kVykExportMotionFrameRate},
+    {kVykImportMotionAsfSceneOwned, kVykExportMotionAsfSceneOwned},
+};
+
 } // namespace vyk_motion_format_detail
 
 namespace mfd = vyk_motion_format_detail;
@@ -179,4 +186,4 @@ bool VykFillAmcExportOptions(VykIOSettings* settings)
     return mfd::FillMotion(settings, true, mfd::kAmcExportRows, mfd::kAcclaimExportOptions);
 }
 
-constinit const VykFormatPlugins kVykMotionFormat{mfd::kReaders, mfd::kWriters};
+constinit const VykFormatPlugins kVykMotionFormat{mfd::kReaders, mfd::kWriters, nullptr, &mfd::kRecordOptions};

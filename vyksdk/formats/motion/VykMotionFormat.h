@@ -3,7 +3,9 @@
 // order, with their option groups. Each side's "Motion_Base" group below
 // "<side>|AdvOptGrp|FileFormat" is shared: the whole filler of C3D, AOA and
 // MCD and the first step of the others', which then add their own group
-// beside it. The paths of the options are in VykMotionFileOptionPaths.h.
+// beside it. The paths of the options are in VykMotionFileOptionPaths.h; the
+// frame rate and ownership options of each side are the ones the IO
+// settings' motion-file records read and write.
 #pragma once
 
 class VykIOSettings;

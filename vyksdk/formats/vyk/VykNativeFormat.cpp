@@ -142,9 +142,10 @@ VykFileWriter* CreateVykWriter6(VykManager* manager, VykExporter* exporter, int 
 }
 
 // The VYK reader and the VYK 7 writer come first: their first entries are
-// the registry's native reader and writer.
+// the registry's native reader and writer. The reader's own animation switch
+// leaves a read's animation out like the import's.
 constexpr VykReaderPlugin kReaders[] = {
-    {&VykCreateNativeReader, &VykNativeReaderInfo, &VykFillVykImportOptions, true},
+    {&VykCreateNativeReader, &VykNativeReaderInfo, &VykFillVykImportOptions, true, kVykImportVykAnimation},
 };
 constexpr VykWriterPlugin kWriters[] = {
     {&CreateVykWriter7, &VykNativeWriter7Info, &VykFillVykExportOptions, true},
