@@ -94,52 +94,50 @@ public:
     bool TooDeep() const { return tNestingDepth > kMaxNestingDepth; }
 };
 
+// Runs run(exchange, pose scene) with a new importer or exporter of the
+// manager that takes the settings given, the options switched off and the
+// old-layout flag on when asked; run's result. False without a pose scene
+// and past the nesting bound.
+template <typename Exchange, size_t N, typename Run>
+bool ExchangePoseScene(VykManager* manager, VykIOSettings* settings, VykFieldIO& io, VykCharacterPose& pose,
+                       bool setOldLayout, const std::array<const char*, N>& switchedOff, Run run)
+{
+    VykScene* poseScene = pose.GetPoseScene();
+    NestingScope nesting;
+    if (!manager || !poseScene || nesting.TooDeep())
+        return false;
+    Exchange* exchange = Exchange::Create(manager, "");
+    if (!exchange)
+        return false;
+    bool done = false;
+    {
+        if (settings)
+            exchange->SetSettings(settings, false);
+        SwitchedOffOptions options(exchange->GetSettings(), switchedOff);
+        OldLayoutScope layout(io, setOldLayout);
+        done = run(*exchange, poseScene);
+    }
+    exchange->SetSettings(nullptr, false);
+    exchange->Destroy();
+    return done;
+}
+
 } // namespace vyk_character_pose_document_detail
 
 bool VykWriteCharacterPoseDocument(VykManager* manager, VykIOSettings* settings, VykFieldIO& io,
                                    VykCharacterPose& pose, bool setOldLayout)
 {
     using namespace vyk_character_pose_document_detail;
-    VykScene* poseScene = pose.GetPoseScene();
-    NestingScope nesting;
-    if (!manager || !poseScene || nesting.TooDeep())
-        return false;
-    VykExporter* exporter = VykExporter::Create(manager, "");
-    if (!exporter)
-        return false;
-    bool written = false;
-    {
-        if (settings)
-            exporter->SetSettings(settings, false);
-        SwitchedOffOptions options(exporter->GetSettings(), kExportOptions);
-        OldLayoutScope layout(io, setOldLayout);
-        written = exporter->ExportToOpenFile(poseScene, &io);
-    }
-    exporter->SetSettings(nullptr, false);
-    exporter->Destroy();
-    return written;
+    return ExchangePoseScene<VykExporter>(
+        manager, settings, io, pose, setOldLayout, kExportOptions,
+        [&io](VykExporter& exporter, VykScene* poseScene) { return exporter.ExportToOpenFile(poseScene, &io); });
 }
 
 bool VykReadCharacterPoseDocument(VykManager* manager, VykIOSettings* settings, VykFieldIO& io,
                                   VykCharacterPose& pose, bool setOldLayout)
 {
     using namespace vyk_character_pose_document_detail;
-    VykScene* poseScene = pose.GetPoseScene();
-    NestingScope nesting;
-    if (!manager || !poseScene || nesting.TooDeep())
-        return false;
-    VykImporter* importer = VykImporter::Create(manager, "");
-    if (!importer)
-        return false;
-    bool read = false;
-    {
-        if (settings)
-            importer->SetSettings(settings, false);
-        SwitchedOffOptions options(importer->GetSettings(), kImportOptions);
-        OldLayoutScope layout(io, setOldLayout);
-        read = importer->ImportFromOpenFile(poseScene, &io);
-    }
-    importer->SetSettings(nullptr, false);
-    importer->Destroy();
-    return read;
+    return ExchangePoseScene<VykImporter>(
+        manager, settings, io, pose, setOldLayout, kImportOptions,
+        [&io](VykImporter& importer, VykScene* poseScene) { return importer.ImportFromOpenFile(poseScene, &io); });
 }

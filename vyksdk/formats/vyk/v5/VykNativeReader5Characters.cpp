@@ -233,7 +233,7 @@ void VykCharacterReader5::ReadCharacterLink(VykCharacter& character, int32_t id)
     if (io.IsOldLayout())
         link.node = FindModelOf("MODEL");
     VykReadCharacterLinkOffsets(io, link);
-    mImpl.ReadRotationSpace(link);
+    mImpl.characterRecords.ReadRotationSpace(link);
     character.SetCharacterLink(id, link);
 }
 

@@ -48,6 +48,6 @@ bool VykNativeReader5::ReadCluster(VykCluster* cluster)
     ReadProperties(cluster);
     // The fields of a link from "Mode" on: the link node and associate model
     // come through the connections.
-    mImpl->ReadClusterBody(cluster, true);
+    mImpl->deformerRecords.ReadClusterBody(cluster, true);
     return true;
 }

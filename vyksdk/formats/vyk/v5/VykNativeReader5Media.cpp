@@ -71,7 +71,7 @@ VykString VykNativeReader5::ReadClipFileName()
     // extracted file, inside the media folder.
     VykString extracted = fileName;
     VykString extractedRelative = relative;
-    if (mImpl->ExtractMediaContent(extracted, extractedRelative, VykVideo::ClassId))
+    if (mImpl->mediaRecords.ExtractMediaContent(extracted, extractedRelative, VykVideo::ClassId))
         return extracted;
     return ChooseMediaPath(fileName.Buffer(), relative.Buffer());
 }

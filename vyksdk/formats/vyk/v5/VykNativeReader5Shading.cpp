@@ -196,7 +196,7 @@ bool VykNativeReader5::ReadVideo(VykVideo* video)
     // The guarded extraction: names from the file never lead outside the
     // media folder.
     if (extract)
-        mImpl->ExtractMediaContent(fileName, relative, VykVideo::ClassId);
+        mImpl->mediaRecords.ExtractMediaContent(fileName, relative, VykVideo::ClassId);
     if (!fileName.IsEmpty())
         video->SetFileName(fileName.Buffer());
     if (!relative.IsEmpty())

@@ -47,12 +47,13 @@ bool VykNativeReader6::ReadCharacterOrPoseRecord(VykDocument* document, const Vy
             if (target.IsValid())
                 target.Set(value);
         }
+        VykCharacterRecordReader& links = mImpl->characterRecords;
         for (const SingleLinkEntry& single : kSingleLinkEntries)
-            VykInFieldBlock(io, single.field, [&] { mImpl->ReadCharacterLink(character, single.id); });
+            VykInFieldBlock(io, single.field, [&] { links.ReadCharacterLink(character, single.id); });
         for (const GroupEntry& group : kGroupEntries) {
             VykInFieldBlock(io, group.field, [&] {
                 VykReadCharacterGroupLinks(io, group.group, true,
-                                           [&](int32_t id) { mImpl->ReadCharacterLink(character, id); });
+                                           [&](int32_t id) { links.ReadCharacterLink(character, id); });
             });
         }
         Store(fullName, character);

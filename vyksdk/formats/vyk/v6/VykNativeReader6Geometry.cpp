@@ -22,7 +22,7 @@ VykNodeAttribute* VykNativeReader6::ReadInlineGeometry(const VykClassId& classId
     VykObject* object = mImpl->CreateOrCloneObject(classId, name, referenced);
     if (!object)
         return nullptr;
-    if (mImpl->ReadGeometryBody(object) == 0 || !object->IsRuntime(VykNodeAttribute::ClassId)) {
+    if (mImpl->geometryRecords.ReadGeometryBody(object) == 0 || !object->IsRuntime(VykNodeAttribute::ClassId)) {
         object->Destroy();
         return nullptr;
     }

@@ -47,10 +47,10 @@ bool VykNativeReader6::ReadVideo(VykVideo* video)
     // "Filename" repeats the "Path" the property block gave.
     VykString absolute = video->GetFileName();
     VykString relative = io.ReadStringField("RelativeFilename", "");
-    mImpl->ExtractMediaContent(absolute, relative, VykVideo::ClassId);
+    mImpl->mediaRecords.ExtractMediaContent(absolute, relative, VykVideo::ClassId);
     video->SetFileName(absolute.Buffer());
     video->SetRelativeFileName(relative.Buffer());
-    const VykString repaired = mImpl->RepairMissingFile(absolute, relative);
+    const VykString repaired = mImpl->mediaRecords.RepairMissingFile(absolute, relative);
     if (!repaired.IsEmpty()) {
         absolute = repaired;
         video->SetFileName(absolute.Buffer());
@@ -63,7 +63,7 @@ bool VykNativeReader6::ReadBindingTable(VykBindingTable* table)
     VykFieldIO& io = *mFieldIO;
     io.ReadIntField("Version", 100);
     const bool result = ReadProperties(table);
-    mImpl->ReadBindingEntries(table);
+    mImpl->shadingRecords.ReadBindingEntries(table);
     if (!mImpl->GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|ExtractEmbeddedData", true))
         return result;
     VykString absoluteNames;
@@ -77,7 +77,7 @@ bool VykNativeReader6::ReadBindingTable(VykBindingTable* table)
             VykString absolute = io.ReadStringField("Filename", "");
             VykString relative = io.ReadStringField("RelativeFilename", "");
             // A block without "Content" (a file the writer did not find) adds nothing.
-            if (mImpl->ExtractMediaContent(absolute, relative, VykBindingTable::ClassId)) {
+            if (mImpl->mediaRecords.ExtractMediaContent(absolute, relative, VykBindingTable::ClassId)) {
                 if (extracted) {
                     absoluteNames += "|";
                     relativeNames += "|";

@@ -252,7 +252,7 @@ void VykNativeReader6::ReadModel(VykNode* node, const char* subtype)
     }
     // Binary files carry a stereo camera's precomputation file.
     if (attribute->IsRuntime(VykCameraStereo::ClassId) && io.IsBinary())
-        mImpl->ExtractStereoPrecomp(static_cast<VykCameraStereo*>(attribute));
+        mImpl->mediaRecords.ExtractStereoPrecomp(static_cast<VykCameraStereo*>(attribute));
     static const char* const kProducers[] = {"Producer Perspective", "Producer Top",   "Producer Front",
                                              "Producer Back",        "Producer Right", "Producer Left",
                                              "Producer Bottom"};

@@ -2,6 +2,7 @@
 
 #include "vyksdk/iocore/field/VykFieldIO.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace vyk_field_value_lists_detail {
@@ -116,4 +117,17 @@ const float* VykReadFloatList(VykFieldIO& io, int32_t* count)
     thread_local std::vector<float> buffer;
     return vyk_field_value_lists_detail::Gather(io, count, 'f', buffer,
                                                [&io](float* values, int32_t n) { io.ReadFloats(values, n); });
+}
+
+void VykReadDoubleListInto(VykFieldIO& io, int32_t count, double* buffer)
+{
+    if (count <= 0 || !buffer)
+        return;
+    int32_t n = 0;
+    const double* values = VykReadDoubleList(io, &n);
+    if (!values || n < 0)
+        n = 0;
+    const int32_t copied = std::min(n, count);
+    std::copy(values, values + copied, buffer);
+    std::fill(buffer + copied, buffer + count, 0.0);
 }

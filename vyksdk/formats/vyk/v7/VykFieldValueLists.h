@@ -21,3 +21,6 @@ const int32_t* VykReadIntList(VykFieldIO& io, int32_t* count);
 const double* VykReadDoubleList(VykFieldIO& io, int32_t* count);
 const bool* VykReadBoolList(VykFieldIO& io, int32_t* count);
 const float* VykReadFloatList(VykFieldIO& io, int32_t* count);
+// count doubles of the list at the cursor into buffer; those the list does
+// not hold are 0.
+void VykReadDoubleListInto(VykFieldIO& io, int32_t count, double* buffer);

@@ -838,6 +838,17 @@ bool VykNativeReader7Impl::ReadObjectProperties(VykObject* object)
     return true;
 }
 
+void VykNativeReader7Impl::ReportRecord(int code, const char* message)
+{
+    if (status)
+        status->SetCodeMessage(code, "%s", message);
+}
+
+bool VykNativeReader7Impl::ReadEmbedding()
+{
+    return mediaRecords.ReadEmbedding();
+}
+
 bool VykNativeReader7Impl::ReadDocuments(VykDocument* document)
 {
     VykFieldIO& io = *fieldIO;

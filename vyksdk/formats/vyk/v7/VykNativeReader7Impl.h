@@ -1,6 +1,18 @@
-// The state and section readers behind VykNativeReader7.
+// The state and section readers behind VykNativeReader7 (and the VYK 5 and 6
+// readers that share its record readers): the sequencing of the sections, the
+// id map, the property blocks and the state every record kind reads; each
+// record kind is read by a reader of its own, reached from here.
 #pragma once
 #include "vyksdk/formats/vyk/common/VykNativeReadTail.h"
+#include "vyksdk/formats/vyk/v7/VykAnimationRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykCharacterRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykDeformerRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykGeometryRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykLayerRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykMediaRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykSelectionRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykShadingRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykShapeRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReadLayout.h"
 #include "vyksdk/iocore/field/VykHeaderInfo.h"
 #include "vyksdk/foundation/VykArray.h"
@@ -19,66 +31,29 @@
 #include <utility>
 #include <vector>
 
-class VykAffineMatrix;
 class VykAxisSystem;
-class VykSystemUnit;
-class VykBlendShapeChannel;
-class VykBoundary;
-class VykCluster;
-class VykGeometryWeightedMap;
-class VykSkin;
-class VykCache;
 class VykCamera;
-class VykCameraStereo;
-class VykCharacter;
-class VykCharacterPose;
-class VykConstraint;
-class VykPose;
-class VykProperty;
-class VykSelectionNode;
-struct VykCharacterLink;
 class VykCameraSwitcher;
-class VykGeometry;
-class VykGeometryBase;
-class VykShape;
-class VykLayer;
-class VykLayerContainer;
-class VykLayerElement;
-class VykLayerElementArraysBase;
-class VykLine;
-class VykMarker;
-class VykMesh;
-class VykNode;
-class VykNurbs;
-class VykNurbsCurve;
-class VykNurbsSurface;
-class VykPatch;
-class VykTrimNurbsSurface;
 class VykChunkSink;
 class VykDocument;
-class VykLibrary;
 class VykDocumentInfo;
 class VykFieldIO;
-class VykGlobalSettings;
-class VykImporter;
-class VykIOSettings;
-class VykManager;
 class VykFileReader;
+class VykGlobalSettings;
+class VykIOSettings;
+class VykImporter;
+class VykManager;
+class VykMarker;
+class VykNode;
 class VykObject;
 class VykProgressTracker;
+class VykProperty;
 class VykScene;
 class VykStatistics;
 class VykStatus;
+class VykSystemUnit;
 class VykTakeInfo;
 class VykThumbnail;
-// Shading, animation and embedded media.
-class VykAudio;
-class VykBindingTableBase;
-class VykContainer;
-class VykFileTexture;
-class VykLayeredTexture;
-class VykMediaClip;
-class VykVideo;
 
 class VykNativeReader7Impl
 {
@@ -215,9 +190,6 @@ public:
     // The attribute of a "NodeAttribute" record, or null.
     VykObject* ReadNodeAttribute(const char* subtype, const char* shortName, int64_t id, VykObject* referenceSource);
     bool ReadCamera(VykCamera* camera);
-    // The record's "PrecompFileContent" goes to the media folder under the
-    // stereo camera's file names, when extraction is on and both are set.
-    void ExtractStereoPrecomp(VykCameraStereo* stereo);
     bool ReadMarker(VykMarker* marker);
 
     // ---- Passes after the sections over nodes and geometries of a scene:
@@ -235,128 +207,14 @@ public:
     // (legacyModelVersion): the fix-up pass over the hierarchy runs only then.
     bool legacyModelsRead = false;
 
-    // ---- Geometry bodies: false makes the dispatcher destroy the object.
-    // Reads the body of a "Geometry" record whose class has one; -1 when
-    // the class has none (the record is then read as properties only).
-    int ReadGeometryBody(VykObject* geometry);
-    bool ReadMesh(VykMesh* mesh);
-    bool ReadMeshSmoothness(VykMesh* mesh);
-    template <typename Surface>
-    bool ReadSurfaceBody(Surface* surface, int kind);
-    bool ReadNurbs(VykNurbs* nurbs);
-    bool ReadNurbsSurface(VykNurbsSurface* surface);
-    bool ReadPatch(VykPatch* patch);
-    bool ReadNurbsCurve(VykNurbsCurve* curve);
-    bool ReadTrimNurbsSurface(VykTrimNurbsSurface* trimmed);
-    bool ReadBoundary(VykBoundary* boundary);
-    bool ReadLine(VykLine* line);
-    bool ReadCache(VykCache* cache);
-    int ReadPointArray(VykGeometryBase* geometry, const char* field, int components);
-    // Strict reading with a scene: the scene validator's geometry checks.
-    bool ValidateReadGeometry(VykGeometryBase* geometry);
+    // Sets the status to the code and message of a damaged record.
     void ReportRecord(int code, const char* message);
-    // Skin links and shapes of the older layouts kept inside geometry records.
-    void ReadGeometryLinks(VykGeometryBase* geometry);
-    void ReadGeometryShapes(VykGeometryBase* geometry);
-    bool ReadGeometryShape(VykShape* shape, VykGeometryBase* geometry);
 
-    // ---- Shapes
-    bool ReadShape(VykShape* shape);
-    bool ReadShapePoints(VykShape* shape);
-    bool ReadShapeNormalOffsets(VykShape* shape);
-    // After reading: each shape takes every control point of its base, the
-    // stored ones moved (unless shapes are read whole); an old-style weight
-    // property of the base moves onto the channel's "DeformPercent".
-    void FixUpShapes(VykScene* target);
-    void ExpandShapePoints(VykShape* shape, VykGeometry* base);
-    void MoveShapeWeight(VykShape* shape, VykGeometry* base, VykBlendShapeChannel* channel, VykScene* target);
-
-    // ---- Deformers
-    // count doubles of the current field's array into buffer, the missing
-    // ones 0.
-    void ReadDoubles(int32_t count, double* buffer);
-    // 16 doubles of the field (missing ones 0); false without the field.
-    bool ReadMatrixField(const char* field, VykAffineMatrix& matrix);
-    bool ReadDeformerSkin(VykSkin* skin, int32_t version);
-    void ReadClusterBody(VykCluster* cluster, bool plainValues);
-    bool ReadDeformerCluster(VykCluster* cluster);
-    bool ReadBlendShapeChannel(VykBlendShapeChannel* channel);
-    bool ReadGeometryWeightedMap(VykGeometryWeightedMap* map);
-    bool ReadLink(VykCluster* cluster);
-
-    // ---- Layers and layer elements
-    bool ReadLayers(VykLayerContainer* owner);
-    // The count a mapping asks of the owner; -1 for an owner that is no geometry.
-    int ExpectedElementCount(VykLayerContainer* owner, int mapping) const;
-    void ReportLayerCount(const char* word);
-    int ReadIndexArray(const char* field, VykLayerElementArraysBase& element, VykLayerContainer* owner,
-                       const char* countWord, const char* valueWord);
-    bool CheckElementCount(VykLayerElementArraysBase& element, VykLayerContainer* owner, int count, const char* word);
-    int ReadElementHead(VykLayerElement& element, int nameFromVersion, bool keepReference);
-    void ReadVectorElements(VykLayerContainer* owner, int type, std::vector<VykLayerElement*>& list);
-    void ReadLayerElementsOfKind(VykLayerContainer* owner, int type, std::vector<VykLayerElement*>& list);
-    VykLayerElement* ReadUserDataElement(VykLayerContainer* owner, int32_t record);
-    void SetLayerEntry(VykLayerContainer* owner, VykLayer* layer, const char* type, int typed,
-                       const std::vector<std::vector<VykLayerElement*>>& lists);
-
-    // ---- The VYK 6 geometry layout (VykNativeReader7Layout6Geometry.cpp)
-    // The "Shape" sub-records of a geometry: one blend shape whose channels
-    // take their names from the text after the last '.'.
-    bool ReadGeometryShapes6(VykGeometryBase* geometry);
-    // One "Shape" block: the base's points (and normals) moved by the deltas.
-    bool ReadShape6(VykShape* shape, VykGeometryBase* base);
-    // The texture element records of one channel (14..30), appended to list.
-    void ReadLayerTextures6(VykLayerContainer* owner, int channel, std::vector<VykLayerElement*>& list);
-    // Where the texture lists of ReadLayers start: after the UV channels.
-    static constexpr int kTextureListBase6 = 31 - 14;
-
-    // ---- Shading, animation and embedded media
-    // The object of a "Material", "Texture", "Thumbnail", "Video",
-    // "Implementation", "BindingTable", "BindingOperator", "LayeredTexture"
-    // or "ProceduralTexture" record, registered; false for another record.
-    bool ReadShadingRecord(VykDocument* container, const char* recordName, const char* subtype, const char* name,
-                           int64_t id, VykObject* referenceSource);
-    // The material of a record with its class chosen by shading model; null
-    // when the class gives no material.
-    VykObject* ReadMaterial(const char* name, const char* subtype, VykObject* referenceSource);
-    bool ReadTexture(VykFileTexture* texture);
-    bool ReadLayeredTexture(VykLayeredTexture* texture);
-    bool ReadVideo(VykVideo* video);
-    bool ReadThumbnailObject(VykThumbnail* thumbnail);
-    // "Format", "Size", "ImageEncoding" and "ImageData"; true when the
-    // pixels are raw and held.
+    // "Format", "Size", "ImageEncoding" and "ImageData" of the open
+    // thumbnail record; true when the pixels are raw and held.
     bool ReadThumbnailPixels(VykThumbnail* thumbnail);
-    bool ReadBindingEntries(VykBindingTableBase* table);
-    // Two doubles of the field; false (pair untouched) without both.
-    bool ReadDoublePair(const char* field, double* pair);
-    // The relative name beside the file read when the absolute file is
-    // missing and that one exists; empty otherwise.
-    VykString RepairMissingFile(const VykString& absolute, const VykString& relative);
-    // Stacks, layers, curve nodes, curves, audio layers and audio clips;
-    // false for another record.
-    bool ReadAnimationRecord(VykDocument* container, const char* recordName, int64_t id, const char* name,
-                             VykObject* referenceSource);
-    bool ReadAudio(VykAudio* audio);
-    // Extracts the record's "Content" into the media folder; the names
-    // become the extracted file's.
-    bool ExtractMediaContent(VykString& absolute, VykString& relative, const VykClassId& classId);
-    // The clip takes its file: the stored absolute name kept as the original,
-    // the "Content" extracted, then the names set, and the relative name
-    // beside the file read when the absolute file is missing.
-    void SetMediaClipFile(VykMediaClip* clip, VykString absolute, VykString relative, const VykClassId& classId);
-    // A warning in the issue log when the last extraction, of the stored
-    // name, was refused for a link where its file would go.
-    void ReportRefusedExtraction(const VykString& stored);
-    // The "Embedding" section; names leading outside the media folder get
-    // code 1 and are skipped.
+    // The "Embedding" section (see VykMediaRecordReader::ReadEmbedding).
     bool ReadEmbedding();
-    // The "Content" of one "File" into name (which may hold sub-folders) in
-    // the media folder.
-    void ReadEmbeddedFile(const VykString& folder, const VykString& name);
-    void ReadConsumers(const VykString& fileName);
-    bool ReadContainer(VykContainer* container);
-    // The "Content" instance into the folder of the dotted template name.
-    bool ExtractTemplate(const VykString& templateName, int32_t instance, VykString& path);
 
     // The first object registered under an id keeps it.
     void RegisterObjectId(int64_t id, VykObject* object);
@@ -364,17 +222,17 @@ public:
     void RegisterObject(int64_t id, VykObject* object, VykObject* container);
     VykObject* FindObjectById(int64_t id) const;
 
-    // ---- Characters, constraints, poses and selections: bodies read with
-    // the record's block entered. False makes the dispatcher destroy the object.
-    bool ReadConstraint(VykConstraint* constraint);
-    void ReadCharacter(VykCharacter* character);
-    void ReadCharacterGroup(VykCharacter* character, int32_t group);
-    void ReadCharacterLink(VykCharacter* character, int32_t id);
-    void ReadRotationSpace(VykCharacterLink& link);
-    bool ReadPose(VykScene* target, VykPose* pose, bool isBindPose);
-    bool ReadCharacterPose(VykCharacterPose* pose);
-    void ReadPoseNodeProperty(VykProperty& property, int32_t index);
-    bool ReadSelectionNode(VykSelectionNode* node);
+    // ---- Record kinds read by readers of their own.
+    VykCharacterRecordReader characterRecords{*this};
+    VykSelectionRecordReader selectionRecords{*this};
+    VykShapeRecordReader shapeRecords{*this};
+    VykDeformerRecordReader deformerRecords{*this};
+    VykGeometryRecordReader geometryRecords{*this};
+    VykLayerRecordReader layerRecords{*this};
+    VykShadingRecordReader shadingRecords{*this};
+    VykMediaRecordReader mediaRecords{*this};
+    VykAnimationRecordReader animationRecords{*this};
+
     // ---- Passes after the sections over animation, lights, characters,
     // constraints and layered textures of a scene.
     void DetectCurveNodeKinds(VykScene* target);
@@ -427,28 +285,10 @@ public:
     // reader's life (a registered type stays while the manager lives);
     // names of no type are looked up each time.
     std::vector<std::pair<std::string, VykDataType>> propertyDataTypes;
-    // The polygon sizes of the mesh being read, kept between meshes.
-    std::vector<int32_t> polygonSizes;
     bool aborted = false;
     VykArray<VykTakeInfo*> takeInfos;
     VykStatistics* statistics = nullptr;
 };
-
-// Reads each "Link" field of the open geometry record into a new cluster
-// with readLink (the field entered); the clusters join the geometry's first
-// skin, made for the first link when it has none. A cluster no skin takes
-// is destroyed.
-void VykReadGeometryLinkFields(VykFieldIO& io, VykManager* manager, VykGeometry* geometry,
-                               const std::function<void(VykCluster*)>& readLink);
-
-// The mapping and reference modes of their texts (exact comparison; 0 for
-// any other text).
-int VykMappingModeFromText(const char* text);
-int VykReferenceModeFromText(const char* text);
-
-// The blend mode of a texture element's "BlendMode" text (exact; 5 for
-// "Translucent" and any other unknown text).
-int VykBlendModeFromName(const char* name);
 
 // Reads "SceneInfo" from the header extension while the file is opened.
 class VykNativeReader7HeaderInfo : public VykHeaderInfo

@@ -167,7 +167,7 @@ void VykNativeReader7Impl::RunNodeFixups(VykScene* target)
     if (layout.subdivisionsAttached)
         VykAttachSubdivisionMeshes(target);
     if (GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
-        FixUpShapes(target);
+        shapeRecords.FixUpShapes(target);
     if (layout.layerElementsByIndex)
         VykMovePre7LayerTexturesToMaterials(target);
     FixLayeredTextureAlphas(target);

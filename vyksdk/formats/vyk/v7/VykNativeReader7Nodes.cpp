@@ -313,23 +313,6 @@ VykObject* VykNativeReader7Impl::ReadNodeAttribute(const char* subtype, const ch
     }
     ReadObjectProperties(object);
     if (type == "CameraStereo")
-        ExtractStereoPrecomp(static_cast<VykCameraStereo*>(object));
+        mediaRecords.ExtractStereoPrecomp(static_cast<VykCameraStereo*>(object));
     return object;
-}
-
-void VykNativeReader7Impl::ExtractStereoPrecomp(VykCameraStereo* stereo)
-{
-    if (!stereo || !GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|ExtractEmbeddedData", true))
-        return;
-    VykFieldIO& io = *fieldIO;
-    VykString fileName = stereo->PrecompFileName.GetString();
-    VykString relativeName = stereo->RelativePrecompFileName.GetString();
-    if (fileName.IsEmpty() || relativeName.IsEmpty() || !io.BeginReadField("PrecompFileContent"))
-        return;
-    const VykString preferred = GetStringOption("Import|IncludeGrp|EmbedTexture|ExtractFolder", "");
-    const VykString folder = io.GetMediaFolder(true, preferred.IsEmpty() ? nullptr : preferred.Buffer());
-    const VykString stored = fileName;
-    io.ExtractEmbeddedFile(fileName, relativeName, folder.Buffer(), nullptr, VykCameraStereo::ClassId);
-    io.EndReadField();
-    ReportRefusedExtraction(stored);
 }

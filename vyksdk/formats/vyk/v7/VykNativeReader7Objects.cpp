@@ -335,7 +335,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
         VykObject* geometry = CreateOrCloneObject(classId, name, referenceSource);
         if (!geometry)
             return true;
-        const int body = ReadGeometryBody(geometry);
+        const int body = geometryRecords.ReadGeometryBody(geometry);
         if (body == 0) {
             geometry->Destroy();
             return true;
@@ -348,14 +348,14 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
         return true;
     }
     // Shading, animation and embedded media.
-    if (ReadShadingRecord(container, recordName, subtype, name, id, referenceSource))
+    if (shadingRecords.ReadShadingRecord(container, recordName, subtype, name, id, referenceSource))
         return true;
-    if (ReadAnimationRecord(container, recordName, id, name, referenceSource))
+    if (animationRecords.ReadAnimationRecord(container, recordName, id, name, referenceSource))
         return true;
     if (record == "Container" && inScene) {
         VykObject* object = CreateOrCloneObject(VykContainer::ClassId, name, referenceSource);
         if (object && object->GetClassId().Is(VykContainer::ClassId)) {
-            ReadContainer(static_cast<VykContainer*>(object));
+            mediaRecords.ReadContainer(static_cast<VykContainer*>(object));
             RegisterObject(id, object, container);
         } else if (object) {
             object->Destroy();
@@ -369,7 +369,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
             const VykClassId classId = manager ? manager->FindClassByFileType("Pose", "CharacterPose") : VykClassId();
             VykObject* pose = manager ? manager->CreateObject(classId, name, container) : nullptr;
             if (pose && pose->GetClassId().Is(VykCharacterPose::ClassId)) {
-                if (ReadCharacterPose(static_cast<VykCharacterPose*>(pose)))
+                if (characterRecords.ReadCharacterPose(static_cast<VykCharacterPose*>(pose)))
                     RegisterObjectId(id, pose);
                 else
                     pose->Destroy();
@@ -383,7 +383,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
         VykObject* pose = manager ? manager->CreateObject(VykPose::ClassId, name) : nullptr;
         if (pose) {
             static_cast<VykPose*>(pose)->SetIsBindPose(type == "BindPose");
-            if (ReadPose(scene, static_cast<VykPose*>(pose), type == "BindPose"))
+            if (characterRecords.ReadPose(static_cast<VykPose*>(pose), type == "BindPose"))
                 RegisterObject(id, pose, container);
             else
                 pose->Destroy();
@@ -406,9 +406,9 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
             if (!constraint)
                 return true;
             if (type == "Character" && constraint->GetClassId().Is(VykCharacter::ClassId)) {
-                ReadCharacter(static_cast<VykCharacter*>(constraint));
+                characterRecords.ReadCharacter(static_cast<VykCharacter*>(constraint));
                 RegisterObjectId(id, constraint);
-            } else if (ReadConstraint(static_cast<VykConstraint*>(constraint))) {
+            } else if (characterRecords.ReadConstraint(static_cast<VykConstraint*>(constraint))) {
                 RegisterObject(id, constraint, container);
             } else {
                 constraint->Destroy();
@@ -436,7 +436,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
     if (record == "SelectionNode") {
         VykObject* node = CreateOrCloneObject(VykSelectionNode::ClassId, name, referenceSource);
         if (node && node->GetClassId().Is(VykSelectionNode::ClassId)) {
-            ReadSelectionNode(static_cast<VykSelectionNode*>(node));
+            selectionRecords.ReadSelectionNode(static_cast<VykSelectionNode*>(node));
             RegisterObject(id, node, container);
         } else if (node) {
             node->Destroy();
@@ -479,11 +479,11 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
             const int32_t version = io.ReadIntField("Version", 100);
             ReadObjectProperties(deformer);
             if (deformer->GetClassId().Is(VykSkin::ClassId))
-                ReadDeformerSkin(static_cast<VykSkin*>(deformer), version);
+                deformerRecords.ReadDeformerSkin(static_cast<VykSkin*>(deformer), version);
             else if (deformer->GetClassId().Is(VykCluster::ClassId))
-                ReadDeformerCluster(static_cast<VykCluster*>(deformer));
+                deformerRecords.ReadDeformerCluster(static_cast<VykCluster*>(deformer));
             else if (deformer->GetClassId().Is(VykBlendShapeChannel::ClassId))
-                ReadBlendShapeChannel(static_cast<VykBlendShapeChannel*>(deformer));
+                deformerRecords.ReadBlendShapeChannel(static_cast<VykBlendShapeChannel*>(deformer));
             RegisterObject(id, deformer, container);
             return true;
         }
@@ -493,7 +493,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
         if (map) {
             io.ReadIntField("Version", 100);
             ReadObjectProperties(map);
-            ReadGeometryWeightedMap(static_cast<VykGeometryWeightedMap*>(map));
+            deformerRecords.ReadGeometryWeightedMap(static_cast<VykGeometryWeightedMap*>(map));
             RegisterObject(id, map, container);
         }
         return true;
@@ -504,7 +504,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
         const VykClassId classId = VykFindOrRegisterClass(recordName, subtype, manager, VykCache::ClassId);
         VykObject* cache = CreateOrCloneObject(classId, name, referenceSource);
         if (cache && cache->GetClassId().Is(VykCache::ClassId)) {
-            ReadCache(static_cast<VykCache*>(cache));
+            geometryRecords.ReadCache(static_cast<VykCache*>(cache));
             RegisterObject(id, cache, container);
         } else if (cache) {
             ReadPlainObject(container, classId, name, id, nullptr, true);

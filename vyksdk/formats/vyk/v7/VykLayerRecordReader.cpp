@@ -1,7 +1,10 @@
-// The reader's layer-element records and "Layer" records: every element
+// The layer-element records and "Layer" records of a VYK read: every element
 // record of a kind becomes an element of the owner, numbered in file order;
 // "Layer" entries set them into layers. Strict reading clears an element
-// whose counts or indices do not fit its owner.
+// whose counts or indices do not fit its owner. The VYK 6 layout keeps its
+// texture elements in records of their own per channel.
+#include "vyksdk/formats/vyk/v7/VykLayerRecordReader.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 
 #include "vyksdk/conversion/VykSceneValidator.h"
@@ -107,6 +110,21 @@ const int32_t* ReadIndexStraight(VykFieldIO& io, VykLayerElementArrayTemplate<in
 
 } // namespace vyk_native_reader7_layers_detail
 
+int VykBlendModeFromName(const char* name)
+{
+    static const char* const kNames[] = {
+        nullptr,       "Add",        "Modulate",     "Modulate2",  "Over",       "Normal",      "Dissolve",
+        "Darken",      "Colorburn",  "Linearburn",   "Darkercolor", "Lighten",   "Screen\t",    "Colordodge",
+        "Lineardodge", "Lightercolor", "Softlight",  "Hardlight\t", "Vividlight", "Linearlight", "Pinlight",
+        "Hardmix",     "Difference", "Exclusion",    "Subtract",   "Divide",     "Hue",         "Saturation",
+        "Color",       "Luminosity", "Overlay",      "MaxBlend"};
+    for (int mode = 1; name && mode < static_cast<int>(sizeof kNames / sizeof kNames[0]); ++mode) {
+        if (std::strcmp(name, kNames[mode]) == 0)
+            return mode;
+    }
+    return 5;
+}
+
 int VykMappingModeFromText(const char* text)
 {
     if (!text)
@@ -133,7 +151,7 @@ int VykReferenceModeFromText(const char* text)
     return eVykDirect;
 }
 
-int VykNativeReader7Impl::ExpectedElementCount(VykLayerContainer* owner, int mapping) const
+int VykLayerRecordReader::ExpectedElementCount(VykLayerContainer* owner, int mapping) const
 {
     // Shapes hold their elements sparse until the fix-up expands them
     // against their base (with its own bounds checks): no count applies.
@@ -142,18 +160,21 @@ int VykNativeReader7Impl::ExpectedElementCount(VykLayerContainer* owner, int map
     return VykSceneValidator::GetExpectedElementCount(static_cast<VykGeometryBase*>(owner), mapping);
 }
 
-void VykNativeReader7Impl::ReportLayerCount(const char* word)
+void VykLayerRecordReader::ReportLayerCount(const char* word)
 {
+    VykStatus* const status = mRecords.status;
     if (status)
         status->SetCodeMessage(VykStatus::InvalidParameter,
                                "[LayerElement] Bad number of elements in array (%s)", word);
 }
 
-int VykNativeReader7Impl::ReadIndexArray(const char* field, VykLayerElementArraysBase& element,
+int VykLayerRecordReader::ReadIndexArray(const char* field, VykLayerElementArraysBase& element,
                                          VykLayerContainer* owner, const char* countWord, const char* valueWord)
 {
+    VykStatus* const status = mRecords.status;
+    const bool strictCheck = mRecords.strictCheck;
     using namespace vyk_native_reader7_layers_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!io.BeginReadField(field))
         return 0;
     int32_t count = 0;
@@ -193,9 +214,10 @@ int VykNativeReader7Impl::ReadIndexArray(const char* field, VykLayerElementArray
     return count;
 }
 
-bool VykNativeReader7Impl::CheckElementCount(VykLayerElementArraysBase& element, VykLayerContainer* owner,
+bool VykLayerRecordReader::CheckElementCount(VykLayerElementArraysBase& element, VykLayerContainer* owner,
                                              int count, const char* word)
 {
+    const bool strictCheck = mRecords.strictCheck;
     if (!strictCheck)
         return true;
     int expected = ExpectedElementCount(owner, element.GetMappingMode());
@@ -209,10 +231,10 @@ bool VykNativeReader7Impl::CheckElementCount(VykLayerElementArraysBase& element,
 }
 
 // The common head of an element record: version, name, modes.
-int VykNativeReader7Impl::ReadElementHead(VykLayerElement& element, int nameFromVersion, bool keepReference)
+int VykLayerRecordReader::ReadElementHead(VykLayerElement& element, int nameFromVersion, bool keepReference)
 {
     using namespace vyk_native_reader7_layers_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     const int32_t version = io.ReadIntField("Version", 0);
     if (version >= nameFromVersion)
         element.SetName(StripNamePrefix(io.ReadStringField("Name", "")));
@@ -223,8 +245,9 @@ int VykNativeReader7Impl::ReadElementHead(VykLayerElement& element, int nameFrom
     return version;
 }
 
-void VykNativeReader7Impl::ReadVectorElements(VykLayerContainer* owner, int type, std::vector<VykLayerElement*>& list)
+void VykLayerRecordReader::ReadVectorElements(VykLayerContainer* owner, int type, std::vector<VykLayerElement*>& list)
 {
+    VykStatus* const status = mRecords.status;
     using namespace vyk_native_reader7_layers_detail;
     struct Names
     {
@@ -240,7 +263,7 @@ void VykNativeReader7Impl::ReadVectorElements(VykLayerContainer* owner, int type
         {"LayerElementTangent", "Tangents", "TangentsW", "TangentsIndex", "Tangents"},
     };
     const Names& names = kNames[type - eVykLayerElementNormal];
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     const int32_t records = io.GetFieldInstanceCount(names.field);
     for (int32_t r = 0; r < records; ++r) {
         VykLayerElementTemplate<VykVector4>* element = nullptr;
@@ -302,11 +325,13 @@ void VykNativeReader7Impl::ReadVectorElements(VykLayerContainer* owner, int type
     }
 }
 
-void VykNativeReader7Impl::ReadLayerElementsOfKind(VykLayerContainer* owner, int type,
+void VykLayerRecordReader::ReadLayerElementsOfKind(VykLayerContainer* owner, int type,
                                                    std::vector<VykLayerElement*>& list)
 {
+    VykStatus* const status = mRecords.status;
+    const bool strictCheck = mRecords.strictCheck;
     using namespace vyk_native_reader7_layers_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (type >= eVykLayerElementNormal && type <= eVykLayerElementTangent) {
         ReadVectorElements(owner, type, list);
         return;
@@ -442,11 +467,12 @@ void VykNativeReader7Impl::ReadLayerElementsOfKind(VykLayerContainer* owner, int
     }
 }
 
-VykLayerElement* VykNativeReader7Impl::ReadUserDataElement(VykLayerContainer* owner, int32_t record)
+VykLayerElement* VykLayerRecordReader::ReadUserDataElement(VykLayerContainer* owner, int32_t record)
 {
+    const bool strictCheck = mRecords.strictCheck;
     using namespace vyk_native_reader7_layers_detail;
-    VykFieldIO& io = *fieldIO;
-    if (!manager || !io.BeginReadFieldInstance("LayerElementUserData", record))
+    VykFieldIO& io = *mRecords.fieldIO;
+    if (!mRecords.manager || !io.BeginReadFieldInstance("LayerElementUserData", record))
         return nullptr;
     if (!io.BeginReadBlock()) {
         io.EndReadField();
@@ -462,7 +488,7 @@ VykLayerElement* VykNativeReader7Impl::ReadUserDataElement(VykLayerContainer* ow
         VykDataType type;
         if (io.BeginReadFieldInstance("UserDataArray", j)) {
             if (io.BeginReadBlock()) {
-                type = manager->FindDataTypeByName(io.ReadStringField("UserDataType", ""));
+                type = mRecords.manager->FindDataTypeByName(io.ReadStringField("UserDataType", ""));
                 name = io.ReadStringField("UserDataName", "");
                 io.EndReadBlock();
             }
@@ -548,9 +574,9 @@ VykLayerElement* VykNativeReader7Impl::ReadUserDataElement(VykLayerContainer* ow
     return element;
 }
 
-bool VykNativeReader7Impl::ReadLayers(VykLayerContainer* owner)
+bool VykLayerRecordReader::ReadLayers(VykLayerContainer* owner)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!owner)
         return true;
     static const int kOrder[] = {eVykLayerElementMaterial,   eVykLayerElementNormal,      eVykLayerElementBinormal,
@@ -563,7 +589,7 @@ bool VykNativeReader7Impl::ReadLayers(VykLayerContainer* owner)
     for (int type : kOrder)
         ReadLayerElementsOfKind(owner, type, lists[static_cast<size_t>(type)]);
     for (int channel = kVykTextureChannelFirst; channel < kVykTextureChannelFirst + kVykTextureChannelCount; ++channel) {
-        if (layout.textureElementRecords)
+        if (mRecords.layout.textureElementRecords)
             ReadLayerTextures6(owner, channel, lists[static_cast<size_t>(kTextureListBase6 + channel)]);
         ReadLayerElementsOfKind(owner, channel, lists[static_cast<size_t>(channel)]);
     }
@@ -580,7 +606,7 @@ bool VykNativeReader7Impl::ReadLayers(VykLayerContainer* owner)
     return true;
 }
 
-void VykNativeReader7Impl::SetLayerEntry(VykLayerContainer* owner, VykLayer* layer, const char* type, int typed,
+void VykLayerRecordReader::SetLayerEntry(VykLayerContainer* owner, VykLayer* layer, const char* type, int typed,
                                          const std::vector<std::vector<VykLayerElement*>>& lists)
 {
     const auto listed = [&](int kind) -> VykLayerElement* {
@@ -621,5 +647,66 @@ void VykNativeReader7Impl::SetLayerEntry(VykLayerContainer* owner, VykLayer* lay
                 layer->SetUVs(static_cast<VykLayerElementUV*>(element), channel);
             return;
         }
+    }
+}
+
+void VykLayerRecordReader::ReadLayerTextures6(VykLayerContainer* owner, int channel,
+                                              std::vector<VykLayerElement*>& list)
+{
+    const bool strictCheck = mRecords.strictCheck;
+    VykFieldIO& io = *mRecords.fieldIO;
+    const char* field = VykLayerElementTextureName(channel);
+    const int32_t records = field ? io.GetFieldInstanceCount(field) : 0;
+    for (int32_t r = 0; r < records; ++r) {
+        if (!io.BeginReadFieldInstance(field, r))
+            continue;
+        VykLayerElementTexture* element = VykLayerElementTexture::Create(owner, "");
+        bool kept = false;
+        if (element && io.BeginReadBlock()) {
+            ReadElementHead(*element, 101, false);
+            element->SetBlendMode(VykBlendModeFromName(io.ReadStringField("BlendMode", "")));
+            element->SetAlpha(std::clamp(io.ReadDoubleField("TextureAlpha", 0.0), 0.0, 1.0));
+            if (element->IsIndexed() && io.BeginReadField("TextureId")) {
+                int32_t count = 0;
+                const int32_t* values = VykReadIntList(io, &count);
+                if (!values || count < 0)
+                    count = 0;
+                VykLayerElementArrayTemplate<int>& indices = element->GetIndexArray();
+                indices.Resize(count);
+                for (int32_t i = 0; i < count; ++i)
+                    indices.SetAt(i, values[i]);
+                io.EndReadField();
+                kept = count > 0;
+                const int mapping = element->GetMappingMode();
+                const int expected = ExpectedElementCount(owner, mapping);
+                if (kept && strictCheck && expected >= 0) {
+                    bool bad = count != expected;
+                    if (bad)
+                        ReportLayerCount("Texture");
+                    const int low =
+                        mapping == eVykByPolygonVertex || mapping == eVykByPolygon || mapping == eVykByEdge ? -2 : -1;
+                    // Ids name the node's textures, which come with the
+                    // connections: they have no upper bound here, and an id
+                    // past the node's textures reads as -1 when resolved.
+                    for (int32_t i = 0; i < count; ++i) {
+                        if (values[i] <= low) {
+                            mRecords.ReportRecord(VykStatus::IndexOutOfRange,
+                                                  "[LayerElement] Bad value in array (Texture) would cause an out "
+                                                  "of bounds access");
+                            bad = true;
+                            break;
+                        }
+                    }
+                    if (bad)
+                        element->Clear();
+                }
+            }
+            io.EndReadBlock();
+        }
+        io.EndReadField();
+        if (kept)
+            list.push_back(element);
+        else if (element)
+            element->Destroy();
     }
 }

@@ -1,8 +1,10 @@
-// The reader's geometry bodies: mesh, the two NURBS surface kinds, patch,
-// NURBS curve, trimmed surface, boundary, line and the "Cache" record. A
-// reader that returns false has its object destroyed by the dispatcher.
-// Counts and dimensions are checked against the values the file holds before
-// anything is sized from them.
+// The geometry bodies of a VYK read: mesh, the two NURBS surface kinds,
+// patch, NURBS curve, trimmed surface, boundary, line and the "Cache"
+// record. A reader that returns false has its object destroyed by the
+// dispatcher. Counts and dimensions are checked against the values the file
+// holds before anything is sized from them.
+#include "vyksdk/formats/vyk/v7/VykGeometryRecordReader.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 #include "vyksdk/formats/vyk/common/VykSurfaceFields.h"
 
@@ -156,23 +158,17 @@ CornerRead ReadCornerList(VykFieldIO& io, VykMesh* mesh, int32_t pointLimit, boo
 
 } // namespace vyk_native_reader7_geometry_detail
 
-void VykNativeReader7Impl::ReportRecord(int code, const char* message)
+bool VykGeometryRecordReader::ValidateReadGeometry(VykGeometryBase* geometry)
 {
-    if (status)
-        status->SetCodeMessage(code, "%s", message);
-}
-
-bool VykNativeReader7Impl::ValidateReadGeometry(VykGeometryBase* geometry)
-{
-    if (!strictCheck || !scene)
+    if (!mRecords.strictCheck || !mRecords.scene)
         return true;
-    VykSceneValidator validator(scene, status, nullptr);
+    VykSceneValidator validator(mRecords.scene, mRecords.status, nullptr);
     return validator.ValidateGeometry(geometry, 0xF0000u);
 }
 
-bool VykNativeReader7Impl::ReadMeshSmoothness(VykMesh* mesh)
+bool VykGeometryRecordReader::ReadMeshSmoothness(VykMesh* mesh)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (io.GetFieldInstanceCount("Smoothness") == 0)
         return true;
     mesh->SetSmoothness(io.ReadIntField("Smoothness", mesh->GetSmoothness()));
@@ -188,9 +184,9 @@ bool VykNativeReader7Impl::ReadMeshSmoothness(VykMesh* mesh)
 
 // Resizes the geometry's control points to the file's points of components
 // values each and copies x, y, z (and w); the count read.
-int VykNativeReader7Impl::ReadPointArray(VykGeometryBase* geometry, const char* field, int components)
+int VykGeometryRecordReader::ReadPointArray(VykGeometryBase* geometry, const char* field, int components)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!io.BeginReadFieldInstance(field, 0))
         return -1;
     // A geometry without points takes a binary array straight into its
@@ -237,13 +233,13 @@ int VykNativeReader7Impl::ReadPointArray(VykGeometryBase* geometry, const char* 
     return count;
 }
 
-bool VykNativeReader7Impl::ReadMesh(VykMesh* mesh)
+bool VykGeometryRecordReader::ReadMesh(VykMesh* mesh)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.ReadIntField("GeometryVersion", 0);
     // A VYK 6 mesh body leaves its property block to the record around it.
-    if (layout.geometryBodyProperties)
-        ReadObjectProperties(mesh);
+    if (mRecords.layout.geometryBodyProperties)
+        mRecords.ReadObjectProperties(mesh);
     ReadMeshSmoothness(mesh);
     ReadPointArray(mesh, "Vertices", 3);
     const int points = mesh->GetControlPointsCount();
@@ -256,26 +252,27 @@ bool VykNativeReader7Impl::ReadMesh(VykMesh* mesh)
         const bool indexed = first && (first->GetMaterials() || first->GetTextures(eVykTextureDiffuse));
         // A binary array goes straight into the mesh's corners (an empty mesh
         // cleared first, as for a list); any other, from a list.
-        const int32_t pointLimit = strictCheck ? points : -1;
+        const int32_t pointLimit = mRecords.strictCheck ? points : -1;
         CornerRead read = CornerRead::kNotTaken;
         const int32_t count = indexed ? -1 : io.GetArrayCountAhead(VykValueCode::kInt32Array);
         if (count > 0) {
             if (mesh->GetPolygonCount() == 0 && mesh->GetPolygonVertexCount() == 0)
                 mesh->ClearPolygons();
-            read = ReadCornersStraight(io, mesh, count, pointLimit, polygonSizes);
+            read = ReadCornersStraight(io, mesh, count, pointLimit, mPolygonSizes);
             if (read == CornerRead::kRead && !first)
                 mesh->CreateLayer();
         }
         if (read == CornerRead::kNotTaken)
-            read = ReadCornerList(io, mesh, pointLimit, indexed, polygonSizes);
+            read = ReadCornerList(io, mesh, pointLimit, indexed, mPolygonSizes);
         io.EndReadField();
         if (read == CornerRead::kOutOfRange) {
-            ReportRecord(VykStatus::IndexOutOfRange,
-                         "[Mesh] Bad value in array (PolygonVertexIndex) would cause an out of bounds access");
+            mRecords.ReportRecord(VykStatus::IndexOutOfRange,
+                                  "[Mesh] Bad value in array (PolygonVertexIndex) would cause an out of bounds access");
             return false;
         }
         if (read == CornerRead::kNoRoom) {
-            ReportRecord(VykStatus::InsufficientMemory, "[Mesh] No room for the polygons (PolygonVertexIndex)");
+            mRecords.ReportRecord(VykStatus::InsufficientMemory,
+                                  "[Mesh] No room for the polygons (PolygonVertexIndex)");
             return false;
         }
     }
@@ -296,31 +293,31 @@ bool VykNativeReader7Impl::ReadMesh(VykMesh* mesh)
         }
         io.EndReadField();
         if (bad)
-            ReportRecord(VykStatus::IndexOutOfRange,
-                         "[Mesh] Bad value in array (Edges) would cause an out of bounds access");
+            mRecords.ReportRecord(VykStatus::IndexOutOfRange,
+                                  "[Mesh] Bad value in array (Edges) would cause an out of bounds access");
     }
-    ReadLayers(mesh);
-    ReadGeometryLinks(mesh);
-    ReadGeometryShapes(mesh);
+    mRecords.layerRecords.ReadLayers(mesh);
+    mRecords.deformerRecords.ReadGeometryLinks(mesh);
+    mRecords.shapeRecords.ReadGeometryShapes(mesh);
     return true;
 }
 
 // The shared body of both NURBS surface kinds. kind: 0 "Nurb", 1 "NurbsSurface".
 template <typename Surface>
-bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
+bool VykGeometryRecordReader::ReadSurfaceBody(Surface* surface, int kind)
 {
     using namespace vyk_native_reader7_geometry_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     const bool old = kind == 0;
     const char* tag = old ? "[Nurbs] " : "[NurbsSurface] ";
     const int32_t version = io.ReadIntField(old ? "NurbVersion" : "NurbsSurfaceVersion", 0);
-    if (!old || layout.geometryBodyProperties)
-        ReadObjectProperties(surface);
+    if (!old || mRecords.layout.geometryBodyProperties)
+        mRecords.ReadObjectProperties(surface);
     bool failed = false;
     const auto fail = [&](const char* what) {
         VykString message(tag);
         message += what;
-        ReportRecord(VykStatus::UnknownError, message.Buffer());
+        mRecords.ReportRecord(VykStatus::UnknownError, message.Buffer());
         failed = true;
     };
     int32_t uOrder = surface->GetUOrder();
@@ -329,29 +326,31 @@ bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
         surface->SetOrder(uOrder, vOrder);
     // The VYK 6 layout: both kinds periodic without "Form", an unknown name
     // periodic too, and its own messages.
-    int uType = old || layout.olderNurbsForms ? eVykNurbsPeriodic : 0xFF00;
+    int uType = old || mRecords.layout.olderNurbsForms ? eVykNurbsPeriodic : 0xFF00;
     int vType = uType;
     if (io.BeginReadFieldInstance("Form", 0)) {
-        const bool closedIsPeriodic = old && version <= 100 && !layout.olderNurbsForms;
+        const bool closedIsPeriodic = old && version <= 100 && !mRecords.layout.olderNurbsForms;
         const VykString uText = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
         const VykString vText = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
         const int u = SurfaceForm(uText.Buffer(), closedIsPeriodic);
         const int v = SurfaceForm(vText.Buffer(), closedIsPeriodic);
         if (u < 0) {
             // The older kind's messages name their class twice over.
-            ReportRecord(VykStatus::UnknownError, old ? "[Nurbs] Unknown U Type" : "[NurbsSurface] Unknown U Type");
+            mRecords.ReportRecord(VykStatus::UnknownError,
+                                  old ? "[Nurbs] Unknown U Type" : "[NurbsSurface] Unknown U Type");
             failed = true;
-            if (old || layout.olderNurbsForms)
+            if (old || mRecords.layout.olderNurbsForms)
                 uType = 0;
         } else {
             uType = u;
         }
         if (v < 0) {
-            ReportRecord(VykStatus::UnknownError, !old ? "[NurbsSurface] Unknown V Type"
-                                                  : layout.olderNurbsForms ? "[Nurbs] Unknown V Type"
-                                                            : "[Nurb] Unknown V Type");
+            const char* unknownV = !old                              ? "[NurbsSurface] Unknown V Type"
+                                   : mRecords.layout.olderNurbsForms ? "[Nurbs] Unknown V Type"
+                                                                     : "[Nurb] Unknown V Type";
+            mRecords.ReportRecord(VykStatus::UnknownError, unknownV);
             failed = true;
-            if (old || layout.olderNurbsForms)
+            if (old || mRecords.layout.olderNurbsForms)
                 vType = 0;
         } else {
             vType = v;
@@ -385,12 +384,12 @@ bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
         return count;
     };
     const int64_t expectedValues = static_cast<int64_t>(uCount) * vCount * 4;
-    const char* pointsWhat = layout.olderNurbsForms && old ? "Unknown ControlPoints Type"
+    const char* pointsWhat = mRecords.layout.olderNurbsForms && old ? "Unknown ControlPoints Type"
                                                            : "Bad number of elements in array (ControlPoints)";
-    const char* vKnotsWhat = old && !layout.olderNurbsForms ? "Bad number of elements in array (V Knots)"
+    const char* vKnotsWhat = old && !mRecords.layout.olderNurbsForms ? "Bad number of elements in array (V Knots)"
                                                             : "Bad number of elements in array (V Knot)";
     // "Nurb" records of the VYK 6 layout may hold more knots than needed.
-    const bool knotsAtLeast = layout.olderNurbsForms && old;
+    const bool knotsAtLeast = mRecords.layout.olderNurbsForms && old;
     bool initialised = false;
     if (dimensions) {
         // A grid empty in one direction holds no point to bound the other
@@ -473,32 +472,32 @@ bool VykNativeReader7Impl::ReadSurfaceBody(Surface* surface, int kind)
     return !failed;
 }
 
-bool VykNativeReader7Impl::ReadNurbs(VykNurbs* nurbs)
+bool VykGeometryRecordReader::ReadNurbs(VykNurbs* nurbs)
 {
     const bool ok = ReadSurfaceBody(nurbs, 0);
-    ReadLayers(nurbs);
-    ReadGeometryLinks(nurbs);
-    ReadGeometryShapes(nurbs);
+    mRecords.layerRecords.ReadLayers(nurbs);
+    mRecords.deformerRecords.ReadGeometryLinks(nurbs);
+    mRecords.shapeRecords.ReadGeometryShapes(nurbs);
     return ok && ValidateReadGeometry(nurbs);
 }
 
-bool VykNativeReader7Impl::ReadNurbsSurface(VykNurbsSurface* surface)
+bool VykGeometryRecordReader::ReadNurbsSurface(VykNurbsSurface* surface)
 {
     const bool ok = ReadSurfaceBody(surface, 1);
-    surface->SetFlipNormals(fieldIO->ReadIntField("FlipNormals", 0) != 0);
-    ReadLayers(surface);
-    ReadGeometryLinks(surface);
-    ReadGeometryShapes(surface);
+    surface->SetFlipNormals(mRecords.fieldIO->ReadIntField("FlipNormals", 0) != 0);
+    mRecords.layerRecords.ReadLayers(surface);
+    mRecords.deformerRecords.ReadGeometryLinks(surface);
+    mRecords.shapeRecords.ReadGeometryShapes(surface);
     return ok && ValidateReadGeometry(surface);
 }
 
-bool VykNativeReader7Impl::ReadPatch(VykPatch* patch)
+bool VykGeometryRecordReader::ReadPatch(VykPatch* patch)
 {
     using namespace vyk_native_reader7_geometry_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.ReadIntField("PatchVersion", 100);
-    if (layout.geometryBodyProperties)
-        ReadObjectProperties(patch);
+    if (mRecords.layout.geometryBodyProperties)
+        mRecords.ReadObjectProperties(patch);
     int uType = eVykPatchLinear;
     int vType = eVykPatchLinear;
     VykReadPatchTypes(io, uType, vType);
@@ -517,7 +516,8 @@ bool VykNativeReader7Impl::ReadPatch(VykPatch* patch)
         // origin), but never a grid far past what the file holds.
         const int64_t grid = static_cast<int64_t>(uCount) * vCount;
         if (uCount < 0 || vCount < 0 || grid > std::max<int64_t>(pointValues / 3, 65536)) {
-            ReportRecord(VykStatus::UnknownError, "[Patch] Bad number of elements in array (ControlPoints)");
+            mRecords.ReportRecord(VykStatus::UnknownError,
+                                  "[Patch] Bad number of elements in array (ControlPoints)");
             ok = false;
         } else {
             patch->InitControlPoints(uCount, static_cast<VykPatchType>(uType), vCount, static_cast<VykPatchType>(vType));
@@ -548,18 +548,18 @@ bool VykNativeReader7Impl::ReadPatch(VykPatch* patch)
         }
         io.EndReadField();
     }
-    ReadLayers(patch);
-    ReadGeometryLinks(patch);
-    ReadGeometryShapes(patch);
+    mRecords.layerRecords.ReadLayers(patch);
+    mRecords.deformerRecords.ReadGeometryLinks(patch);
+    mRecords.shapeRecords.ReadGeometryShapes(patch);
     return ok && ValidateReadGeometry(patch);
 }
 
-bool VykNativeReader7Impl::ReadNurbsCurve(VykNurbsCurve* curve)
+bool VykGeometryRecordReader::ReadNurbsCurve(VykNurbsCurve* curve)
 {
     using namespace vyk_native_reader7_geometry_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.ReadIntField("NurbsCurveVersion", 0);
-    ReadObjectProperties(curve);
+    mRecords.ReadObjectProperties(curve);
     bool failed = false;
     curve->SetOrder(io.ReadIntField("Order", curve->GetOrder()));
     curve->SetDimension(io.ReadIntField("Dimension", curve->GetDimension()));
@@ -574,7 +574,7 @@ bool VykNativeReader7Impl::ReadNurbsCurve(VykNurbsCurve* curve)
         else if (VykCompareNoCase(text.Buffer(), "Open") == 0)
             type = eVykCurveOpen;
         else {
-            ReportRecord(VykStatus::UnknownError, "[NurbsCurve] Unknown Type");
+            mRecords.ReportRecord(VykStatus::UnknownError, "[NurbsCurve] Unknown Type");
             failed = true;
         }
         io.EndReadField();
@@ -588,7 +588,8 @@ bool VykNativeReader7Impl::ReadNurbsCurve(VykNurbsCurve* curve)
         // points and knots the file holds is refused before it is made.
         const int64_t order = curve->GetOrder();
         if (n % 4 != 0 || order < 0 || order > n / 4 + 64) {
-            ReportRecord(VykStatus::UnknownError, "[NurbsCurve] Bad number of elements in array (ControlPoints)");
+            mRecords.ReportRecord(VykStatus::UnknownError,
+                                  "[NurbsCurve] Bad number of elements in array (ControlPoints)");
             failed = true;
         } else {
             curve->InitControlPoints(n / 4, static_cast<VykNurbsCurveType>(type));
@@ -600,7 +601,8 @@ bool VykNativeReader7Impl::ReadNurbsCurve(VykNurbsCurve* curve)
                     weightBad = true;
             }
             if (weightBad) {
-                ReportRecord(VykStatus::UnknownError, "[NurbsCurve] Invalid ControlPoint Weight component value");
+                mRecords.ReportRecord(VykStatus::UnknownError,
+                                      "[NurbsCurve] Invalid ControlPoint Weight component value");
                 failed = true;
             }
         }
@@ -610,7 +612,7 @@ bool VykNativeReader7Impl::ReadNurbsCurve(VykNurbsCurve* curve)
         int32_t n = 0;
         const double* values = VykReadDoubleList(io, &n);
         if (!values || n != curve->GetKnotCount() || n > curve->GetAllocatedKnotCount() || !curve->GetKnotVector()) {
-            ReportRecord(VykStatus::UnknownError, "[NurbsCurve] Bad number of elements in array (KnotVector)");
+            mRecords.ReportRecord(VykStatus::UnknownError, "[NurbsCurve] Bad number of elements in array (KnotVector)");
             failed = true;
         } else {
             std::copy(values, values + n, curve->GetKnotVector());
@@ -620,29 +622,29 @@ bool VykNativeReader7Impl::ReadNurbsCurve(VykNurbsCurve* curve)
     return !failed && ValidateReadGeometry(curve);
 }
 
-bool VykNativeReader7Impl::ReadTrimNurbsSurface(VykTrimNurbsSurface* trimmed)
+bool VykGeometryRecordReader::ReadTrimNurbsSurface(VykTrimNurbsSurface* trimmed)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.ReadIntField("TrimmedNurbVersion", 0);
-    if (layout.geometryBodyProperties)
-        ReadObjectProperties(trimmed);
+    if (mRecords.layout.geometryBodyProperties)
+        mRecords.ReadObjectProperties(trimmed);
     const bool flip = io.GetFieldInstanceCount("FlipNormals") > 0;
     if (flip)
         trimmed->SetFlipNormals(io.ReadIntField("FlipNormals", 0) != 0);
-    ReadLayers(trimmed);
+    mRecords.layerRecords.ReadLayers(trimmed);
     return flip;
 }
 
-bool VykNativeReader7Impl::ReadBoundary(VykBoundary* boundary)
+bool VykGeometryRecordReader::ReadBoundary(VykBoundary* boundary)
 {
-    fieldIO->ReadIntField("BoundaryVersion", 0);
-    ReadObjectProperties(boundary);
+    mRecords.fieldIO->ReadIntField("BoundaryVersion", 0);
+    mRecords.ReadObjectProperties(boundary);
     return true;
 }
 
-bool VykNativeReader7Impl::ReadLine(VykLine* line)
+bool VykGeometryRecordReader::ReadLine(VykLine* line)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.ReadIntField("LineVersion", 0);
     bool ok = true;
     if (io.BeginReadFieldInstance("Points", 0)) {
@@ -651,9 +653,9 @@ bool VykNativeReader7Impl::ReadLine(VykLine* line)
         if (!values || n < 0)
             n = 0;
         if (n % 3 != 0) {
-            ReportRecord(VykStatus::UnknownError, "[Line] Bad number of elements in array (ControlPoints)");
+            mRecords.ReportRecord(VykStatus::UnknownError, "[Line] Bad number of elements in array (ControlPoints)");
             io.EndReadField();
-            ReadObjectProperties(line);
+            mRecords.ReadObjectProperties(line);
             return false;
         }
         line->SetControlPointCount(n / 3);
@@ -677,9 +679,9 @@ bool VykNativeReader7Impl::ReadLine(VykLine* line)
             for (int32_t p = 0; p < n; ++p) {
                 const int32_t v = values[p];
                 const int32_t index = v >= 0 ? v : (v == INT32_MIN ? 2147483646 : -(v + 1));
-                if (strictCheck && (index < 0 || index >= points)) {
-                    ReportRecord(VykStatus::IndexOutOfRange,
-                                 "[Line] Bad value in array (IndexArray) would cause an out of bounds access");
+                if (mRecords.strictCheck && (index < 0 || index >= points)) {
+                    mRecords.ReportRecord(VykStatus::IndexOutOfRange,
+                                          "[Line] Bad value in array (IndexArray) would cause an out of bounds access");
                     continue;
                 }
                 if (v < 0)
@@ -689,15 +691,15 @@ bool VykNativeReader7Impl::ReadLine(VykLine* line)
         }
         io.EndReadField();
     }
-    ReadObjectProperties(line);
+    mRecords.ReadObjectProperties(line);
     return ok;
 }
 
-bool VykNativeReader7Impl::ReadCache(VykCache* cache)
+bool VykGeometryRecordReader::ReadCache(VykCache* cache)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.ReadIntField("Version", 100);
-    ReadObjectProperties(cache);
+    mRecords.ReadObjectProperties(cache);
     // A cache file missing under its absolute name is looked for beside the
     // file being read.
     VykString relativeName;
@@ -714,7 +716,7 @@ bool VykNativeReader7Impl::ReadCache(VykCache* cache)
     return true;
 }
 
-int VykNativeReader7Impl::ReadGeometryBody(VykObject* geometry)
+int VykGeometryRecordReader::ReadGeometryBody(VykObject* geometry)
 {
     const VykClassId classId = geometry->GetClassId();
     if (classId.Is(VykMesh::ClassId))
@@ -734,6 +736,6 @@ int VykNativeReader7Impl::ReadGeometryBody(VykObject* geometry)
     if (classId.Is(VykLine::ClassId))
         return ReadLine(static_cast<VykLine*>(geometry)) ? 1 : 0;
     if (classId.Is(VykShape::ClassId))
-        return ReadShape(static_cast<VykShape*>(geometry)) ? 1 : 0;
+        return mRecords.shapeRecords.ReadShape(static_cast<VykShape*>(geometry)) ? 1 : 0;
     return -1;
 }

@@ -1,13 +1,14 @@
-// The reader's shading records: materials (class by shading model, older
-// property names converted), file textures with the missing-file repair,
-// layered and procedural textures, videos, thumbnails, implementations,
-// binding tables and binding operators.
+// The shading records of a VYK read: materials (class by shading model,
+// older property names converted), file textures with the missing-file
+// repair, layered and procedural textures, videos, thumbnails,
+// implementations, binding tables and binding operators.
+#include "vyksdk/formats/vyk/v7/VykShadingRecordReader.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
+#include "vyksdk/formats/vyk/v7/VykRecordClasses.h"
 
 #include "vyksdk/formats/vyk/common/VykClassLookup.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
-#include "vyksdk/foundation/VykFileUtils.h"
-#include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/materials/VykBindingOperator.h"
 #include "vyksdk/scene/materials/VykBindingTable.h"
@@ -100,35 +101,23 @@ int AlphaSourceOf(const char* text)
 
 } // namespace vyk_native_reader7_shading_detail
 
-VykString VykNativeReader7Impl::RepairMissingFile(const VykString& absolute, const VykString& relative)
-{
-    VykFieldIO& io = *fieldIO;
-    if (!GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|ExtractEmbeddedData", true) || io.HasEmbeddedFileCallback() ||
-        (!absolute.IsEmpty() && VykFileUtils::Exist(absolute.Buffer())) || relative.IsEmpty())
-        return VykString();
-    const VykString beside = VykPathUtils::Clean(io.GetFullFilePath(relative.Buffer()));
-    if (beside.IsEmpty() || !VykFileUtils::Exist(beside.Buffer()) || VykPathUtils::FolderExists(beside.Buffer()))
-        return VykString();
-    return beside;
-}
-
-VykObject* VykNativeReader7Impl::ReadMaterial(const char* name, const char* subtype, VykObject* referenceSource)
+VykObject* VykShadingRecordReader::ReadMaterial(const char* name, const char* subtype, VykObject* referenceSource)
 {
     using namespace vyk_native_reader7_shading_detail;
-    VykFieldIO& io = *fieldIO;
-    if (!manager)
+    VykFieldIO& io = *mRecords.fieldIO;
+    if (!mRecords.manager)
         return nullptr;
     const int32_t version = io.ReadIntField("Version", 100);
     const VykString model = (subtype && *subtype) ? VykString(subtype) : VykString(io.ReadStringField("ShadingModel", "Phong"));
     VykObject* object = nullptr;
     if (referenceSource) {
-        object = CreateOrCloneObject(referenceSource->GetRuntimeClassId(), name, referenceSource);
+        object = mRecords.CreateOrCloneObject(referenceSource->GetRuntimeClassId(), name, referenceSource);
         if (object) {
             object->SetInitialName(name);
             object->SetName(name);
         }
     } else {
-        const VykClassId definition = manager->FindClass("QRVNSurfaceMaterialDefinition");
+        const VykClassId definition = mRecords.manager->FindClass("QRVNSurfaceMaterialDefinition");
         VykClassId classId;
         bool plain = false;
         if (definition.IsValid())
@@ -138,12 +127,12 @@ VykObject* VykNativeReader7Impl::ReadMaterial(const char* name, const char* subt
         else if (strcasecmp(model.Buffer(), "Lambert") == 0)
             classId = VykSurfaceLambert::ClassId;
         else {
-            classId = manager->FindClass(model.Buffer());
+            classId = mRecords.manager->FindClass(model.Buffer());
             plain = !classId.IsValid();
             if (plain)
                 classId = VykSurfaceMaterial::ClassId;
         }
-        object = CreateOrCloneObject(classId, name, nullptr);
+        object = mRecords.CreateOrCloneObject(classId, name, nullptr);
         if (object && plain && subtype && *subtype)
             static_cast<VykSurfaceMaterial*>(object)->ShadingModel.Set(subtype);
     }
@@ -155,16 +144,16 @@ VykObject* VykNativeReader7Impl::ReadMaterial(const char* name, const char* subt
         return nullptr;
     VykSurfaceMaterial* material = static_cast<VykSurfaceMaterial*>(object);
     material->MultiLayer.Set(io.ReadIntField("MultiLayer", 0) != 0);
-    ReadObjectProperties(material);
+    mRecords.ReadObjectProperties(material);
     if (version < 102)
         ConvertOlderMaterial(material);
     return material;
 }
 
-bool VykNativeReader7Impl::ReadTexture(VykFileTexture* texture)
+bool VykShadingRecordReader::ReadTexture(VykFileTexture* texture)
 {
     using namespace vyk_native_reader7_shading_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (io.GetFieldInstanceCount("TextureName") > 0) {
         const VykString name = AfterPrefix(io.ReadStringField("TextureName", ""));
         texture->SetName(name.Buffer());
@@ -173,12 +162,12 @@ bool VykNativeReader7Impl::ReadTexture(VykFileTexture* texture)
     const VykString relative = io.ReadStringField("RelativeFilename", "");
     texture->SetFileName(absolute.Buffer());
     texture->SetRelativeFileName(relative.Buffer());
-    const VykString repaired = RepairMissingFile(absolute, relative);
+    const VykString repaired = mRecords.mediaRecords.RepairMissingFile(absolute, relative);
     if (!repaired.IsEmpty())
         texture->SetFileName(repaired.Buffer());
     if (io.GetFieldInstanceCount("Media") > 0)
         texture->SetMediaName(AfterPrefix(io.ReadStringField("Media", "")));
-    ReadObjectProperties(texture);
+    mRecords.ReadObjectProperties(texture);
     double pair[2];
     if (ReadDoublePair("ModelUVTranslation", pair))
         texture->SetUVTranslation(VykVector2(pair[0], pair[1]));
@@ -200,9 +189,9 @@ bool VykNativeReader7Impl::ReadTexture(VykFileTexture* texture)
     return true;
 }
 
-bool VykNativeReader7Impl::ReadDoublePair(const char* field, double* pair)
+bool VykShadingRecordReader::ReadDoublePair(const char* field, double* pair)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!io.BeginReadField(field))
         return false;
     const bool whole = io.GetRemainingValueCount() >= 2;
@@ -214,9 +203,9 @@ bool VykNativeReader7Impl::ReadDoublePair(const char* field, double* pair)
     return whole;
 }
 
-bool VykNativeReader7Impl::ReadLayeredTexture(VykLayeredTexture* texture)
+bool VykShadingRecordReader::ReadLayeredTexture(VykLayeredTexture* texture)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.ReadIntField("Version", 100);
     if (io.BeginReadField("BlendModes")) {
         const int32_t count = std::max<int32_t>(0, io.GetRemainingValueCount());
@@ -231,8 +220,8 @@ bool VykNativeReader7Impl::ReadLayeredTexture(VykLayeredTexture* texture)
         const int32_t inputs = texture->GetInputCount();
         int32_t count = io.GetRemainingValueCount();
         if (count > inputs) {
-            if (status)
-                status->SetCodeMessage(2, "Invalid parameter while reading layered texture Alphas");
+            if (mRecords.status)
+                mRecords.status->SetCodeMessage(2, "Invalid parameter while reading layered texture Alphas");
             count = inputs;
         }
         for (int32_t i = 0; i < count; ++i) {
@@ -242,36 +231,22 @@ bool VykNativeReader7Impl::ReadLayeredTexture(VykLayeredTexture* texture)
         }
         io.EndReadField();
     }
-    ReadObjectProperties(texture);
+    mRecords.ReadObjectProperties(texture);
     return true;
 }
 
-bool VykNativeReader7Impl::ReadVideo(VykVideo* video)
+bool VykShadingRecordReader::ReadThumbnailObject(VykThumbnail* thumbnail)
 {
-    VykFieldIO& io = *fieldIO;
-    const VykObject* source = video->GetReferenceSource();
-    if (source && source->GetClassId().Is(VykVideo::ClassId)) {
-        ReadObjectProperties(video);
-        return true;
-    }
-    ReadObjectProperties(video);
-    video->SetUseMipMap(io.ReadBoolField("UseMipMap", false));
-    SetMediaClipFile(video, video->GetFileName(), io.ReadStringField("RelativeFilename", ""), VykVideo::ClassId);
-    return true;
-}
-
-bool VykNativeReader7Impl::ReadThumbnailObject(VykThumbnail* thumbnail)
-{
-    fieldIO->ReadIntField("Version", 100);
+    mRecords.fieldIO->ReadIntField("Version", 100);
     // The properties first: a custom size is known before the pixels are sized.
-    ReadObjectProperties(thumbnail);
-    ReadThumbnailPixels(thumbnail);
+    mRecords.ReadObjectProperties(thumbnail);
+    mRecords.ReadThumbnailPixels(thumbnail);
     return true;
 }
 
-bool VykNativeReader7Impl::ReadBindingEntries(VykBindingTableBase* table)
+bool VykShadingRecordReader::ReadBindingEntries(VykBindingTableBase* table)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     const int32_t entries = io.GetFieldInstanceCount("Entry");
     for (int32_t i = 0; i < entries; ++i) {
         if (!io.BeginReadFieldInstance("Entry", i))
@@ -291,22 +266,24 @@ bool VykNativeReader7Impl::ReadBindingEntries(VykBindingTableBase* table)
     return true;
 }
 
-bool VykNativeReader7Impl::ReadShadingRecord(VykDocument* container, const char* recordName, const char* subtype,
-                                             const char* name, int64_t id, VykObject* referenceSource)
+bool VykShadingRecordReader::ReadShadingRecord(VykDocument* container, const char* recordName, const char* subtype,
+                                               const char* name, int64_t id, VykObject* referenceSource)
 {
     using namespace vyk_native_reader7_shading_detail;
-    VykFieldIO& io = *fieldIO;
-    const auto create = [&](const VykClassId& classId) { return CreateOrCloneObject(classId, name, referenceSource); };
+    VykFieldIO& io = *mRecords.fieldIO;
+    const auto create = [&](const VykClassId& classId) {
+        return mRecords.CreateOrCloneObject(classId, name, referenceSource);
+    };
     if (std::strcmp(recordName, "Material") == 0) {
-        if (objectsById.count(id) != 0)
+        if (mRecords.objectsById.count(id) != 0)
             return true;
         VykObject* source = IsA(referenceSource, VykSurfaceMaterial::ClassId) ? referenceSource : nullptr;
         if (VykObject* material = ReadMaterial(name, subtype, source))
-            RegisterObject(id, material, container);
+            mRecords.RegisterObject(id, material, container);
         return true;
     }
     if (std::strcmp(recordName, "Texture") == 0) {
-        VykClassId classId = manager ? manager->FindClass("QRVNTextureDefinition") : VykClassId();
+        VykClassId classId = mRecords.manager ? mRecords.manager->FindClass("QRVNTextureDefinition") : VykClassId();
         if (!classId.IsValid())
             classId = VykFileTexture::ClassId;
         VykObject* texture = create(classId);
@@ -316,45 +293,36 @@ bool VykNativeReader7Impl::ReadShadingRecord(VykDocument* container, const char*
         }
         if (texture) {
             ReadTexture(static_cast<VykFileTexture*>(texture));
-            RegisterObject(id, texture, container);
+            mRecords.RegisterObject(id, texture, container);
         }
         return true;
     }
-    struct Row
-    {
-        const char* record;
-        const VykClassId* classId;
-    };
-    const Row rows[] = {
+    const VykRecordClass rows[] = {
         {"Thumbnail", &VykThumbnail::ClassId},         {"Video", &VykVideo::ClassId},
         {"Implementation", &VykImplementation::ClassId}, {"BindingTable", &VykBindingTable::ClassId},
         {"BindingOperator", &VykBindingOperator::ClassId}, {"LayeredTexture", &VykLayeredTexture::ClassId},
         {"ProceduralTexture", &VykProceduralTexture::ClassId},
     };
-    const Row* row = nullptr;
-    for (const Row& candidate : rows) {
-        if (std::strcmp(candidate.record, recordName) == 0)
-            row = &candidate;
-    }
-    if (!row)
+    const VykClassId* classId = VykFindRecordClass(rows, recordName);
+    if (!classId)
         return false;
-    VykObject* object = create(*row->classId);
+    VykObject* object = create(*classId);
     if (!object)
         return true;
     if (IsA(object, VykThumbnail::ClassId)) {
         ReadThumbnailObject(static_cast<VykThumbnail*>(object));
     } else if (IsA(object, VykVideo::ClassId)) {
-        ReadVideo(static_cast<VykVideo*>(object));
+        mRecords.mediaRecords.ReadVideo(static_cast<VykVideo*>(object));
     } else if (IsA(object, VykLayeredTexture::ClassId)) {
         ReadLayeredTexture(static_cast<VykLayeredTexture*>(object));
     } else if (IsA(object, VykProceduralTexture::ClassId)) {
-        ReadObjectProperties(object);
+        mRecords.ReadObjectProperties(object);
     } else {
         io.ReadIntField("Version", 100);
-        ReadObjectProperties(object);
+        mRecords.ReadObjectProperties(object);
         if (IsA(object, VykBindingTableBase::ClassId))
             ReadBindingEntries(static_cast<VykBindingTableBase*>(object));
     }
-    RegisterObject(id, object, container);
+    mRecords.RegisterObject(id, object, container);
     return true;
 }

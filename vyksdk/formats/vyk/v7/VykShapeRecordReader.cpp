@@ -1,6 +1,9 @@
-// The reader's shapes: top-level shape records, the sparse shapes kept
-// inside geometry records, and the fix-up after reading that expands every
-// shape to its base and moves an old-style weight onto its channel.
+// The shapes of a VYK read: top-level shape records, the shapes kept inside
+// geometry records in either layout, and the fix-up after reading that
+// expands every sparse shape to its base and moves an old-style weight onto
+// its channel.
+#include "vyksdk/formats/vyk/v7/VykShapeRecordReader.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
@@ -40,31 +43,59 @@ const char* StripShapePrefix(const char* name)
     return cut ? cut + 2 : (name ? name : "");
 }
 
+// A number list as read, or none (count 0) for a missing list or a
+// negative count.
+template <typename T>
+const T* ListOrNone(const T* values, int32_t& count)
+{
+    if (!values || count < 0)
+        count = 0;
+    return values;
+}
+
 } // namespace vyk_native_reader7_shapes_detail
 
-bool VykNativeReader7Impl::ReadShapePoints(VykShape* shape)
+int32_t VykShapeRecordReader::CheckedIndex(int32_t index, int points)
+{
+    if (index >= 0 && index < points)
+        return index;
+    mRecords.ReportRecord(VykStatus::IndexOutOfRange, "Bad value in array (Shape) would cause an out of bounds access");
+    return 0;
+}
+
+void VykShapeRecordReader::ReportBadPointCount()
+{
+    mRecords.ReportRecord(VykStatus::InvalidParameter, "[Shape] Bad number of elements in array (Control Points)");
+}
+
+int32_t VykShapeRecordReader::ReadShapeIndexes(VykShape* shape, int points)
 {
     using namespace vyk_native_reader7_shapes_detail;
-    VykFieldIO& io = *fieldIO;
-    if (io.BeginReadFieldInstance("Indexes", 0)) {
-        int32_t count = 0;
-        const int32_t* values = VykReadIntList(io, &count);
-        if (!values || count < 0)
-            count = 0;
-        shape->SetControlPointIndicesCount(count);
-        if (count > 0 && shape->GetControlPointIndices())
-            std::memcpy(shape->GetControlPointIndices(), values, sizeof(int32_t) * static_cast<size_t>(count));
-        shape->InitControlPoints(count);
-        io.EndReadField();
-    }
+    VykFieldIO& io = *mRecords.fieldIO;
+    if (!io.BeginReadFieldInstance("Indexes", 0))
+        return -1;
+    int32_t count = 0;
+    const int32_t* values = ListOrNone(VykReadIntList(io, &count), count);
+    shape->SetControlPointIndicesCount(count);
+    int* indices = shape->GetControlPointIndices();
+    for (int32_t i = 0; i < count && indices; ++i)
+        indices[i] = points < 0 ? values[i] : CheckedIndex(values[i], points);
+    shape->InitControlPoints(count);
+    io.EndReadField();
+    return count;
+}
+
+bool VykShapeRecordReader::ReadShapePoints(VykShape* shape)
+{
+    using namespace vyk_native_reader7_shapes_detail;
+    VykFieldIO& io = *mRecords.fieldIO;
+    ReadShapeIndexes(shape, -1);
     if (io.BeginReadFieldInstance("Vertices", 0)) {
         int32_t count = 0;
-        const double* values = VykReadDoubleList(io, &count);
-        if (!values || count < 0)
-            count = 0;
+        const double* values = ListOrNone(VykReadDoubleList(io, &count), count);
         io.EndReadField();
         if (shape->GetControlPointsCount() < count / 3) {
-            ReportRecord(VykStatus::InvalidParameter, "Invalid parameter while reading shape vertices");
+            mRecords.ReportRecord(VykStatus::InvalidParameter, "Invalid parameter while reading shape vertices");
             return false;
         }
         VykVector4* points = shape->GetControlPoints();
@@ -74,16 +105,14 @@ bool VykNativeReader7Impl::ReadShapePoints(VykShape* shape)
     return true;
 }
 
-bool VykNativeReader7Impl::ReadShapeNormalOffsets(VykShape* shape)
+bool VykShapeRecordReader::ReadShapeNormalOffsets(VykShape* shape)
 {
     using namespace vyk_native_reader7_shapes_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!io.BeginReadFieldInstance("Normals", 0))
         return false;
     int32_t count = 0;
-    const double* values = VykReadDoubleList(io, &count);
-    if (!values || count < 0)
-        count = 0;
+    const double* values = ListOrNone(VykReadDoubleList(io, &count), count);
     if (VykLayerElementNormal* normals = VykShapeNormalsByControlPoint(shape)) {
         for (int i = 0; i < count / 3; ++i)
             normals->GetDirectArray().Add(
@@ -93,51 +122,30 @@ bool VykNativeReader7Impl::ReadShapeNormalOffsets(VykShape* shape)
     return true;
 }
 
-bool VykNativeReader7Impl::ReadShape(VykShape* shape)
+bool VykShapeRecordReader::ReadShape(VykShape* shape)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     const int32_t version = io.ReadIntField("Version", 100);
-    ReadObjectProperties(shape);
+    mRecords.ReadObjectProperties(shape);
     const bool points = ReadShapePoints(shape);
-    const bool rest = version > 100 ? ReadLayers(shape) : ReadShapeNormalOffsets(shape);
+    const bool rest = version > 100 ? mRecords.layerRecords.ReadLayers(shape) : ReadShapeNormalOffsets(shape);
     return points || rest;
 }
 
-bool VykNativeReader7Impl::ReadGeometryShape(VykShape* shape, VykGeometryBase* geometry)
+void VykShapeRecordReader::ReadGeometryShape(VykShape* shape, VykGeometryBase* geometry)
 {
-    VykFieldIO& io = *fieldIO;
-    if (!io.BeginReadBlock())
-        return true;
-    if (io.BeginReadFieldInstance("Indexes", 0)) {
-        int32_t count = 0;
-        const int32_t* values = VykReadIntList(io, &count);
-        if (!values || count < 0)
-            count = 0;
-        shape->SetControlPointIndicesCount(count);
-        int* indices = shape->GetControlPointIndices();
-        const int points = geometry->GetControlPointsCount();
-        for (int32_t i = 0; i < count && indices; ++i) {
-            if (values[i] < 0 || values[i] >= points) {
-                ReportRecord(VykStatus::IndexOutOfRange,
-                             "Bad value in array (Shape) would cause an out of bounds access");
-                indices[i] = 0;
-            } else {
-                indices[i] = values[i];
-            }
-        }
-        shape->InitControlPoints(count);
-        // One normal offset per stored point, filled by "Normals".
-        shape->InitNormals(count);
-        io.EndReadField();
-    }
+    using namespace vyk_native_reader7_shapes_detail;
+    VykFieldIO& io = *mRecords.fieldIO;
+    // One normal offset per stored point, filled by "Normals".
+    const int32_t stored = ReadShapeIndexes(shape, geometry->GetControlPointsCount());
+    if (stored >= 0)
+        shape->InitNormals(stored);
+    int32_t count = 0;
     if (io.BeginReadFieldInstance("Vertices", 0)) {
-        int32_t count = 0;
-        const double* values = VykReadDoubleList(io, &count);
-        if (!values || count < 0)
-            count = 0;
+        const double* values = ListOrNone(VykReadDoubleList(io, &count), count);
         int n = count / 3;
         if (n > shape->GetControlPointsCount()) {
-            ReportRecord(VykStatus::InvalidParameter, "[Shape] Bad number of elements in array (Control Points)");
+            ReportBadPointCount();
             n = shape->GetControlPointsCount();
         }
         VykVector4* points = shape->GetControlPoints();
@@ -149,10 +157,7 @@ bool VykNativeReader7Impl::ReadGeometryShape(VykShape* shape, VykGeometryBase* g
         io.EndReadField();
     }
     if (io.BeginReadFieldInstance("Normals", 0)) {
-        int32_t count = 0;
-        const double* values = VykReadDoubleList(io, &count);
-        if (!values || count < 0)
-            count = 0;
+        const double* values = ListOrNone(VykReadDoubleList(io, &count), count);
         if (VykLayerElementNormal* normals = VykShapeNormalsByControlPoint(shape)) {
             VykLayerElementArrayTemplate<VykVector4>& array = normals->GetDirectArray();
             const int n = std::min(count / 3, array.GetCount());
@@ -166,28 +171,91 @@ bool VykNativeReader7Impl::ReadGeometryShape(VykShape* shape, VykGeometryBase* g
         }
         io.EndReadField();
     }
-    io.EndReadBlock();
-    return true;
 }
 
-void VykNativeReader7Impl::ReadGeometryShapes(VykGeometryBase* base)
+void VykShapeRecordReader::ReadGeometryShape6(VykShape* shape, VykGeometryBase* base)
 {
     using namespace vyk_native_reader7_shapes_detail;
-    if (layout.shapesInGeometry) {
-        ReadGeometryShapes6(base);
-        return;
+    VykFieldIO& io = *mRecords.fieldIO;
+    const int points = base->GetControlPointsCount();
+    int32_t count = 0;
+    if (io.BeginReadFieldInstance("Indexes", 0)) {
+        const int32_t* values = ListOrNone(VykReadIntList(io, &count), count);
+        for (int32_t i = 0; i < count; ++i)
+            shape->AddControlPointIndex(CheckedIndex(values[i], points));
+        io.EndReadField();
     }
-    VykFieldIO& io = *fieldIO;
+    const int listed = shape->GetControlPointIndicesCount();
+    const int* indices = shape->GetControlPointIndices();
+    // The shape starts as a copy of its base.
+    shape->InitControlPoints(points);
+    VykVector4* out = shape->GetControlPoints();
+    const VykVector4* in = base->GetControlPoints();
+    for (int i = 0; i < points && out && in; ++i)
+        out[i] = in[i];
+    if (io.BeginReadFieldInstance("Vertices", 0)) {
+        const double* values = ListOrNone(VykReadDoubleList(io, &count), count);
+        int n = count / 3;
+        if (shape->GetControlPointsCount() < n) {
+            ReportBadPointCount();
+            n = shape->GetControlPointsCount();
+        }
+        if (listed < n) {
+            ReportBadPointCount();
+            n = listed;
+        }
+        // Indices were brought inside the base above (bad ones became 0).
+        for (int i = 0; i < n && out && indices; ++i) {
+            VykVector4& p = out[indices[i]];
+            for (int c = 0; c < 3; ++c)
+                p[c] += values[i * 3 + c];
+        }
+        io.EndReadField();
+    }
+    if (base->GetAttributeType() != 4)
+        return;
+    VykLayerElementNormal* normals = VykShapeNormalsByControlPoint(shape);
+    if (!normals)
+        return;
+    VykLayerElementArrayTemplate<VykVector4>& array = normals->GetDirectArray();
+    const VykLayer* baseLayer = base->GetLayer(0);
+    if (const VykLayerElementNormal* from = baseLayer ? baseLayer->GetNormals() : nullptr) {
+        auto& source = const_cast<VykLayerElementNormal*>(from)->GetDirectArray();
+        array.Resize(source.GetCount());
+        for (int i = 0; i < source.GetCount(); ++i)
+            array.SetAt(i, source.GetAt(i));
+    }
+    if (array.GetCount() > 0 && io.BeginReadFieldInstance("Normals", 0)) {
+        const double* values = ListOrNone(VykReadDoubleList(io, &count), count);
+        const int n = std::min(count / 3, listed);
+        for (int i = 0; i < n && indices; ++i) {
+            // Only normals inside the array take a delta.
+            if (indices[i] >= array.GetCount())
+                continue;
+            VykVector4 normal = array.GetAt(indices[i]);
+            for (int c = 0; c < 3; ++c)
+                normal[c] += values[i * 3 + c];
+            array.SetAt(indices[i], normal);
+        }
+        io.EndReadField();
+    }
+}
+
+void VykShapeRecordReader::ReadGeometryShapes(VykGeometryBase* base)
+{
+    using namespace vyk_native_reader7_shapes_detail;
+    VykFieldIO& io = *mRecords.fieldIO;
+    VykScene* scene = mRecords.scene;
     const int32_t fields = io.GetFieldInstanceCount("Shape");
-    if (fields <= 0 || !manager || !scene || !base->GetClassId().Is(VykGeometry::ClassId) ||
-        !GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
+    if (fields <= 0 || !mRecords.manager || !scene || !base->GetClassId().Is(VykGeometry::ClassId) ||
+        !mRecords.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Shape", true))
         return;
     auto* geometry = static_cast<VykGeometry*>(base);
     VykBlendShape* blendShape = VykBlendShape::Create(scene, "");
     if (!blendShape)
         return;
     geometry->AddDeformer(blendShape);
-    VykString blendShapeName;
+    std::string blendShapeName;
     for (int32_t f = 0; f < fields; ++f) {
         if (!io.BeginReadFieldInstance("Shape", f))
             continue;
@@ -196,27 +264,36 @@ void VykNativeReader7Impl::ReadGeometryShapes(VykGeometryBase* base)
         const size_t dot = name.rfind('.');
         const std::string channelName = dot == std::string::npos ? name : name.substr(dot + 1);
         if (f == 0 && dot != std::string::npos)
-            blendShapeName = name.substr(0, dot).c_str();
+            blendShapeName = name.substr(0, dot);
         VykShape* shape = VykShape::Create(scene, name.c_str());
         if (!shape) {
             io.EndReadField();
             break;
         }
-        ReadGeometryShape(shape, geometry);
+        if (io.BeginReadBlock()) {
+            // The older layout stores deltas applied here, the newer one
+            // sparse points that the fix-up expands.
+            if (mRecords.layout.shapesInGeometry)
+                ReadGeometryShape6(shape, geometry);
+            else
+                ReadGeometryShape(shape, geometry);
+            io.EndReadBlock();
+        }
         io.EndReadField();
         VykBlendShapeChannel* channel = VykBlendShapeChannel::Create(scene, channelName.c_str());
         if (channel && blendShape->AddBlendShapeChannel(channel) && channel->AddTargetShape(shape, 100.0))
             continue;
         shape->Destroy();
-        if (channel)
-            channel->Destroy();
+        if (!channel)
+            break;
+        channel->Destroy();
     }
-    blendShape->SetName(blendShapeName.Buffer());
+    blendShape->SetName(blendShapeName.c_str());
     if (blendShape->GetBlendShapeChannelCount() == 0)
         blendShape->Destroy();
 }
 
-void VykNativeReader7Impl::ExpandShapePoints(VykShape* shape, VykGeometry* base)
+void VykShapeRecordReader::ExpandShapePoints(VykShape* shape, VykGeometry* base)
 {
     const int stored = shape->GetControlPointIndicesCount();
     std::vector<VykVector4> points(static_cast<size_t>(stored));
@@ -241,7 +318,7 @@ void VykNativeReader7Impl::ExpandShapePoints(VykShape* shape, VykGeometry* base)
         // Indices outside the base are skipped: the file may hold anything.
         if (index < 0 || index >= count) {
             if (!reported)
-                ReportRecord(VykStatus::IndexOutOfRange,
+                mRecords.ReportRecord(VykStatus::IndexOutOfRange,
                              "Bad value in array (Shape) would cause an out of bounds access");
             reported = true;
             continue;
@@ -252,7 +329,7 @@ void VykNativeReader7Impl::ExpandShapePoints(VykShape* shape, VykGeometry* base)
     }
 }
 
-void VykNativeReader7Impl::MoveShapeWeight(VykShape* shape, VykGeometry* base, VykBlendShapeChannel* channel,
+void VykShapeRecordReader::MoveShapeWeight(VykShape* shape, VykGeometry* base, VykBlendShapeChannel* channel,
                                            VykScene* target)
 {
     VykProperty weight = base->FindProperty(shape->GetName());
@@ -260,7 +337,7 @@ void VykNativeReader7Impl::MoveShapeWeight(VykShape* shape, VykGeometry* base, V
         weight = base->GetNode(0)->FindProperty(shape->GetName());
     // Older VYK 6 files name the weight after the target, their record after
     // the blend shape and channel.
-    if (!weight.IsValid() && layout.shapeWeightByChannel && channel->GetName()[0])
+    if (!weight.IsValid() && mRecords.layout.shapeWeightByChannel && channel->GetName()[0])
         weight = base->FindProperty(channel->GetName());
     VykProperty percent = channel->FindProperty("DeformPercent");
     if (!weight.IsValid() || !percent.IsValid())
@@ -294,7 +371,7 @@ void VykNativeReader7Impl::MoveShapeWeight(VykShape* shape, VykGeometry* base, V
     weight.Destroy();
 }
 
-void VykNativeReader7Impl::FixUpShapes(VykScene* target)
+void VykShapeRecordReader::FixUpShapes(VykScene* target)
 {
     const VykCriteria ofShapes = VykCriteria::ObjectType(VykShape::ClassId);
     const VykProperty root = target->GetRootProperty();
@@ -313,14 +390,14 @@ void VykNativeReader7Impl::FixUpShapes(VykScene* target)
         if (!base)
             continue;
         // Shapes read whole hold every point and element already.
-        if (layout.shapesReadWhole) {
+        if (mRecords.layout.shapesReadWhole) {
             MoveShapeWeight(shape, base, channel, target);
             continue;
         }
         ExpandShapePoints(shape, base);
         if (base->GetAttributeType() == 4 && shape->GetLegacyStyle() && base->GetClassId().Is(VykMesh::ClassId)) {
             if (!normalOffsets.Rebuild(shape, static_cast<VykMesh*>(base)))
-                ReportRecord(VykStatus::IndexOutOfRange,
+                mRecords.ReportRecord(VykStatus::IndexOutOfRange,
                              "Bad value in array (EdgeVertices) would cause an out of bounds access");
         } else if (base->GetAttributeType() == 4 && !shape->GetLegacyStyle()) {
             const bool absolute = shape->GetAbsoluteMode();

@@ -1,6 +1,8 @@
-// The reader's deformer records: skins, clusters, blend-shape channels, the
-// relation table of geometry weighted maps, and clusters kept as "Link"
+// The deformer records of a VYK read: skins, clusters, blend-shape channels,
+// the relation table of geometry weighted maps, and clusters kept as "Link"
 // fields inside older geometry records.
+#include "vyksdk/formats/vyk/v7/VykDeformerRecordReader.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 
 #include "vyksdk/scene/geometry/VykWeightedMapping.h"
@@ -31,26 +33,13 @@ int LinkModeOf(const char* text)
 
 } // namespace vyk_native_reader7_deformers_detail
 
-void VykNativeReader7Impl::ReadDoubles(int32_t count, double* buffer)
+bool VykDeformerRecordReader::ReadMatrixField(const char* field, VykAffineMatrix& matrix)
 {
-    if (count <= 0 || !buffer)
-        return;
-    int32_t n = 0;
-    const double* values = VykReadDoubleList(*fieldIO, &n);
-    if (!values || n < 0)
-        n = 0;
-    const int32_t copied = std::min(n, count);
-    std::copy(values, values + copied, buffer);
-    std::fill(buffer + copied, buffer + count, 0.0);
-}
-
-bool VykNativeReader7Impl::ReadMatrixField(const char* field, VykAffineMatrix& matrix)
-{
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!io.BeginReadFieldInstance(field, 0))
         return false;
     double values[16];
-    ReadDoubles(16, values);
+    VykReadDoubleListInto(io, 16, values);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             matrix[r][c] = values[r * 4 + c];
@@ -58,10 +47,10 @@ bool VykNativeReader7Impl::ReadMatrixField(const char* field, VykAffineMatrix& m
     return true;
 }
 
-bool VykNativeReader7Impl::ReadDeformerSkin(VykSkin* skin, int32_t version)
+bool VykDeformerRecordReader::ReadDeformerSkin(VykSkin* skin, int32_t version)
 {
     using namespace vyk_native_reader7_deformers_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (io.GetFieldInstanceCount("Link_DeformAcuracy") > 0)
         skin->SetDeformAccuracy(io.ReadDoubleField("Link_DeformAcuracy", skin->GetDeformAccuracy()));
     if (version < 101)
@@ -85,18 +74,16 @@ bool VykNativeReader7Impl::ReadDeformerSkin(VykSkin* skin, int32_t version)
         std::copy(indices, indices + count, skin->GetControlPointIndices());
     io.EndReadField();
     if (count > 0 && io.BeginReadFieldInstance("BlendWeights", 0)) {
-        ReadDoubles(count, skin->GetControlPointBlendWeights());
+        VykReadDoubleListInto(io, count, skin->GetControlPointBlendWeights());
         io.EndReadField();
     }
     return true;
 }
 
-// The cluster fields both forms share; the record form multiplies the
-// transforms by the link transform.
-void VykNativeReader7Impl::ReadClusterBody(VykCluster* cluster, bool plainValues)
+void VykDeformerRecordReader::ReadClusterBody(VykCluster* cluster, bool plainValues)
 {
     using namespace vyk_native_reader7_deformers_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     cluster->SetLinkMode(0);
     if (io.GetFieldInstanceCount("Mode") > 0)
         cluster->SetLinkMode(LinkModeOf(io.ReadStringField("Mode", "")));
@@ -132,7 +119,7 @@ void VykNativeReader7Impl::ReadClusterBody(VykCluster* cluster, bool plainValues
             for (int32_t i = 0; i < count && weights; ++i)
                 weights[i] = i < present ? io.ReadDouble() : 0.0;
         } else {
-            ReadDoubles(count, weights);
+            VykReadDoubleListInto(io, count, weights);
         }
         io.EndReadField();
     }
@@ -158,15 +145,15 @@ void VykNativeReader7Impl::ReadClusterBody(VykCluster* cluster, bool plainValues
         cluster->SetTransformParentMatrix(parent);
 }
 
-bool VykNativeReader7Impl::ReadDeformerCluster(VykCluster* cluster)
+bool VykDeformerRecordReader::ReadDeformerCluster(VykCluster* cluster)
 {
     ReadClusterBody(cluster, false);
     return true;
 }
 
-bool VykNativeReader7Impl::ReadBlendShapeChannel(VykBlendShapeChannel* channel)
+bool VykDeformerRecordReader::ReadBlendShapeChannel(VykBlendShapeChannel* channel)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!io.BeginReadFieldInstance("FullWeights", 0))
         return true;
     int32_t count = 0;
@@ -179,9 +166,9 @@ bool VykNativeReader7Impl::ReadBlendShapeChannel(VykBlendShapeChannel* channel)
     return true;
 }
 
-bool VykNativeReader7Impl::ReadGeometryWeightedMap(VykGeometryWeightedMap* map)
+bool VykDeformerRecordReader::ReadGeometryWeightedMap(VykGeometryWeightedMap* map)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     const int32_t sources = io.ReadIntField("SourceCount", 0);
     const int32_t destinations = io.ReadIntField("DestinationCount", 0);
     const int32_t rows = io.GetFieldInstanceCount("IndexMapping");
@@ -207,13 +194,13 @@ bool VykNativeReader7Impl::ReadGeometryWeightedMap(VykGeometryWeightedMap* map)
     return true;
 }
 
-void VykNativeReader7Impl::ReadGeometryLinks(VykGeometryBase* base)
+void VykDeformerRecordReader::ReadGeometryLinks(VykGeometryBase* base)
 {
-    VykFieldIO& io = *fieldIO;
-    if (!manager || !base->GetClassId().Is(VykGeometry::ClassId) ||
-        !GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Link", true))
+    VykFieldIO& io = *mRecords.fieldIO;
+    if (!mRecords.manager || !base->GetClassId().Is(VykGeometry::ClassId) ||
+        !mRecords.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Link", true))
         return;
-    VykReadGeometryLinkFields(io, manager, static_cast<VykGeometry*>(base),
+    VykReadGeometryLinkFields(io, mRecords.manager, static_cast<VykGeometry*>(base),
                               [this](VykCluster* cluster) { ReadLink(cluster); });
 }
 
@@ -245,9 +232,9 @@ void VykReadGeometryLinkFields(VykFieldIO& io, VykManager* manager, VykGeometry*
     }
 }
 
-bool VykNativeReader7Impl::ReadLink(VykCluster* cluster)
+bool VykDeformerRecordReader::ReadLink(VykCluster* cluster)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     cluster->SetLinkName(io.GetRemainingValueCount() > 0 ? io.ReadString() : "");
     if (io.BeginReadBlock()) {
         ReadClusterBody(cluster, true);

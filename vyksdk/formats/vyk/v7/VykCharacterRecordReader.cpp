@@ -1,11 +1,14 @@
-// The reader's bodies of constraints and characters ("Constraint"), bind and
-// rest poses and character poses ("Pose"). Counts from the file are bounded
+// The bodies of constraints and characters ("Constraint"), bind and rest
+// poses and character poses ("Pose"). Counts from the file are bounded
 // by the fields present; values are read only where the file has them.
+#include "vyksdk/formats/vyk/v7/VykCharacterRecordReader.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 #include "vyksdk/formats/vyk/common/VykCharacterRecords5.h"
 #include "vyksdk/formats/vyk/common/VykPoseNodeEntries.h"
 
 #include "vyksdk/formats/vyk/v7/VykCharacterFieldTables.h"
+#include "vyksdk/formats/vyk/v7/VykFieldValueLists.h"
 #include "vyksdk/formats/vyk/common/VykCharacterPoseDocument.h"
 
 #include "vyksdk/iocore/field/VykFieldIO.h"
@@ -50,13 +53,13 @@ void ReadDoublesOfField(VykFieldIO& io, const char* field, double* values, int32
 
 } // namespace vyk_native_reader7_characters_detail
 
-bool VykNativeReader7Impl::ReadConstraint(VykConstraint* constraint)
+bool VykCharacterRecordReader::ReadConstraint(VykConstraint* constraint)
 {
     using namespace vyk_native_reader7_characters_detail;
-    if (!GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Constraint", true))
+    if (!mRecords.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Constraint", true))
         return false;
-    VykFieldIO& io = *fieldIO;
-    ReadObjectProperties(constraint);
+    VykFieldIO& io = *mRecords.fieldIO;
+    mRecords.ReadObjectProperties(constraint);
     if (constraint->GetConstraintType() != static_cast<int32_t>(VykConstraintType::Parent) ||
         io.ReadIntField("Version", 0) != 101)
         return true;
@@ -87,14 +90,14 @@ bool VykNativeReader7Impl::ReadConstraint(VykConstraint* constraint)
     return true;
 }
 
-void VykNativeReader7Impl::ReadCharacter(VykCharacter* character)
+void VykCharacterRecordReader::ReadCharacter(VykCharacter* character)
 {
     using namespace vyk_native_reader7_characters_detail;
     if (!character)
         return;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     character->SetVersion(io.ReadIntField("Version", 0));
-    ReadObjectProperties(character);
+    mRecords.ReadObjectProperties(character);
     // After the property block: a file of this writer reads both as false.
     const bool lockTransform = io.ReadBoolField("LOCK_XFORM", false);
     const bool lockPick = io.ReadBoolField("LOCK_PICK", false);
@@ -124,18 +127,18 @@ void VykNativeReader7Impl::ReadCharacter(VykCharacter* character)
     }
 }
 
-void VykNativeReader7Impl::ReadCharacterGroup(VykCharacter* character, int32_t group)
+void VykCharacterRecordReader::ReadCharacterGroup(VykCharacter* character, int32_t group)
 {
-    VykReadCharacterGroupLinks(*fieldIO, group, false, [&](int32_t id) { ReadCharacterLink(character, id); });
+    VykReadCharacterGroupLinks(*mRecords.fieldIO, group, false, [&](int32_t id) { ReadCharacterLink(character, id); });
 }
 
-void VykNativeReader7Impl::ReadCharacterLink(VykCharacter* character, int32_t id)
+void VykCharacterRecordReader::ReadCharacterLink(VykCharacter* character, int32_t id)
 {
     using namespace vyk_native_reader7_characters_detail;
     VykCharacterLink* link = character ? character->GetCharacterLinkRecord(id) : nullptr;
     if (!link)
         return;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     VykReadCharacterLinkOffsets(io, *link);
     // A character pose's link names its node among the pose scene's nodes.
     const VykString model(io.ReadStringField("MODEL", ""));
@@ -149,10 +152,10 @@ void VykNativeReader7Impl::ReadCharacterLink(VykCharacter* character, int32_t id
     }
 }
 
-void VykNativeReader7Impl::ReadRotationSpace(VykCharacterLink& link)
+void VykCharacterRecordReader::ReadRotationSpace(VykCharacterLink& link)
 {
     using namespace vyk_native_reader7_characters_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!io.BeginReadField("ROTATIONSPACE")) {
         link.hasRotationSpace = false;
         return;
@@ -183,24 +186,24 @@ void VykNativeReader7Impl::ReadRotationSpace(VykCharacterLink& link)
     io.EndReadField();
 }
 
-bool VykNativeReader7Impl::ReadPose(VykScene*, VykPose* pose, bool isBindPose)
+bool VykCharacterRecordReader::ReadPose(VykPose* pose, bool isBindPose)
 {
     using namespace vyk_native_reader7_characters_detail;
-    VykFieldIO& io = *fieldIO;
-    ReadObjectProperties(pose);
+    VykFieldIO& io = *mRecords.fieldIO;
+    mRecords.ReadObjectProperties(pose);
     VykForEachPoseNode(io, [&] {
         const int64_t id = io.ReadInt64Field("Node", 0);
         VykMatrix matrix;
         if (io.BeginReadField("Matrix")) {
             double values[16];
-            ReadDoubles(16, values);
+            VykReadDoubleListInto(io, 16, values);
             for (int r = 0; r < 4; ++r)
                 for (int c = 0; c < 4; ++c)
                     matrix.Set(r, c, values[r * 4 + c]);
             io.EndReadField();
         }
         const bool local = !isBindPose && io.ReadIntField("Local", 0) != 0;
-        VykObject* object = id != -1 ? FindObjectById(id) : nullptr;
+        VykObject* object = id != -1 ? mRecords.FindObjectById(id) : nullptr;
         if (object) {
             VykNode* node = object->GetClassId().Is(VykNode::ClassId) ? static_cast<VykNode*>(object) : nullptr;
             pose->Add(node, matrix, local, true);
@@ -209,10 +212,10 @@ bool VykNativeReader7Impl::ReadPose(VykScene*, VykPose* pose, bool isBindPose)
     return true;
 }
 
-bool VykNativeReader7Impl::ReadCharacterPose(VykCharacterPose* pose)
+bool VykCharacterRecordReader::ReadCharacterPose(VykCharacterPose* pose)
 {
-    VykFieldIO& io = *fieldIO;
-    ReadObjectProperties(pose);
+    VykFieldIO& io = *mRecords.fieldIO;
+    mRecords.ReadObjectProperties(pose);
     if (!io.BeginReadField("PoseScene"))
         return false;
     if (!io.BeginReadBlock()) {
@@ -223,9 +226,9 @@ bool VykNativeReader7Impl::ReadCharacterPose(VykCharacterPose* pose)
     bool ok = poseScene != nullptr;
     // The VYK 6 layout and files before 7300 hold a nested version-5
     // document.
-    const bool nested = layout.nestedCharacterPoses || io.GetFileVersion() < 7300;
+    const bool nested = mRecords.layout.nestedCharacterPoses || io.GetFileVersion() < 7300;
     if (ok && nested)
-        ok = VykReadCharacterPoseDocument(manager, settings, io, *pose, true);
+        ok = VykReadCharacterPoseDocument(mRecords.manager, mRecords.settings, io, *pose, true);
     if (ok && !nested) {
         const int32_t stored = io.ReadIntField("NbPoseNodes", 0);
         const int32_t count = std::min(std::max(stored, 0), io.GetFieldInstanceCount("PoseNode"));
@@ -267,10 +270,10 @@ bool VykNativeReader7Impl::ReadCharacterPose(VykCharacterPose* pose)
     return ok;
 }
 
-void VykNativeReader7Impl::ReadPoseNodeProperty(VykProperty& property, int32_t index)
+void VykCharacterRecordReader::ReadPoseNodeProperty(VykProperty& property, int32_t index)
 {
     using namespace vyk_native_reader7_characters_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!io.BeginReadFieldInstance("P", index))
         return;
     if (io.GetRemainingValueCount() >= 4 && property.IsValid()) {

@@ -1,7 +1,9 @@
-// The reader's embedded media: "Content" of videos and audio clips extracted
-// into the media folder, the "Embedding" section with its consumers, and
-// container records with their template files. Names from the file never
-// lead outside the media folder.
+// The media of a VYK read: video and audio clips with their "Content"
+// extracted into the media folder, a stereo camera's precomp file, the
+// "Embedding" section with its consumers, and container records with their
+// template files. Names from the file never lead outside the media folder.
+#include "vyksdk/formats/vyk/v7/VykMediaRecordReader.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 
 #include "vyksdk/iocore/base/VykIssueLog.h"
@@ -9,10 +11,14 @@
 #include "vyksdk/formats/vyk/v7/VykChunkSink.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/platform/VykPlatformError.h"
+#include "vyksdk/foundation/VykFileUtils.h"
 #include "vyksdk/foundation/VykPathUtils.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/document/VykContainer.h"
+#include "vyksdk/scene/materials/VykAudio.h"
 #include "vyksdk/scene/materials/VykMediaClip.h"
+#include "vyksdk/scene/materials/VykVideo.h"
+#include "vyksdk/scene/nodes/VykCameraStereo.h"
 #include "vyksdk/scene/document/VykContainerTemplate.h"
 #include "vyksdk/kernel/VykManager.h"
 
@@ -148,12 +154,61 @@ void ReportUnplaced(VykNativeReader7Impl& impl, const VykString& stored, const V
 
 } // namespace vyk_native_reader7_media_detail
 
-void VykNativeReader7Impl::ReportRefusedExtraction(const VykString& stored)
+bool VykMediaRecordReader::ReadClipProperties(VykMediaClip* clip, const VykClassId& classId)
 {
-    vyk_native_reader7_media_detail::ReportRefused(*this, stored);
+    const VykObject* source = clip->GetReferenceSource();
+    mRecords.ReadObjectProperties(clip);
+    return !source || !source->GetClassId().Is(classId);
 }
 
-void VykNativeReader7Impl::SetMediaClipFile(VykMediaClip* clip, VykString absolute, VykString relative,
+bool VykMediaRecordReader::ReadVideo(VykVideo* video)
+{
+    VykFieldIO& io = *mRecords.fieldIO;
+    if (!ReadClipProperties(video, VykVideo::ClassId))
+        return true;
+    video->SetUseMipMap(io.ReadBoolField("UseMipMap", false));
+    SetMediaClipFile(video, video->GetFileName(), io.ReadStringField("RelativeFilename", ""), VykVideo::ClassId);
+    return true;
+}
+
+bool VykMediaRecordReader::ReadAudio(VykAudio* audio)
+{
+    if (ReadClipProperties(audio, VykAudio::ClassId))
+        SetMediaClipFile(audio, audio->GetFileName(), audio->GetRelativeFileName(), VykAudio::ClassId);
+    return true;
+}
+
+VykString VykMediaRecordReader::RepairMissingFile(const VykString& absolute, const VykString& relative)
+{
+    VykFieldIO& io = *mRecords.fieldIO;
+    if (!mRecords.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|ExtractEmbeddedData", true) ||
+        io.HasEmbeddedFileCallback() || (!absolute.IsEmpty() && VykFileUtils::Exist(absolute.Buffer())) ||
+        relative.IsEmpty())
+        return VykString();
+    const VykString beside = VykPathUtils::Clean(io.GetFullFilePath(relative.Buffer()));
+    if (beside.IsEmpty() || !VykFileUtils::Exist(beside.Buffer()) || VykPathUtils::FolderExists(beside.Buffer()))
+        return VykString();
+    return beside;
+}
+
+void VykMediaRecordReader::ExtractStereoPrecomp(VykCameraStereo* stereo)
+{
+    using namespace vyk_native_reader7_media_detail;
+    if (!stereo || !mRecords.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|ExtractEmbeddedData", true))
+        return;
+    VykFieldIO& io = *mRecords.fieldIO;
+    VykString fileName = stereo->PrecompFileName.GetString();
+    VykString relativeName = stereo->RelativePrecompFileName.GetString();
+    if (fileName.IsEmpty() || relativeName.IsEmpty() || !io.BeginReadField("PrecompFileContent"))
+        return;
+    const VykString folder = MediaFolder(mRecords, true);
+    const VykString stored = fileName;
+    io.ExtractEmbeddedFile(fileName, relativeName, folder.Buffer(), nullptr, VykCameraStereo::ClassId);
+    io.EndReadField();
+    ReportRefused(mRecords, stored);
+}
+
+void VykMediaRecordReader::SetMediaClipFile(VykMediaClip* clip, VykString absolute, VykString relative,
                                             const VykClassId& classId)
 {
     clip->SetOriginalFormat(true);
@@ -166,29 +221,30 @@ void VykNativeReader7Impl::SetMediaClipFile(VykMediaClip* clip, VykString absolu
         clip->SetFileName(repaired.Buffer());
 }
 
-bool VykNativeReader7Impl::ExtractMediaContent(VykString& absolute, VykString& relative, const VykClassId& classId)
+bool VykMediaRecordReader::ExtractMediaContent(VykString& absolute, VykString& relative, const VykClassId& classId)
 {
     using namespace vyk_native_reader7_media_detail;
-    VykFieldIO& io = *fieldIO;
-    if (!GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|ExtractEmbeddedData", true) ||
+    VykFieldIO& io = *mRecords.fieldIO;
+    if (!mRecords.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|ExtractEmbeddedData", true) ||
         io.GetFieldInstanceCount("Content") == 0)
         return false;
-    const VykString folder = MediaFolder(*this, !io.HasEmbeddedFileCallback());
+    const VykString folder = MediaFolder(mRecords, !io.HasEmbeddedFileCallback());
     if (!io.BeginReadFieldInstance("Content", 0))
         return false;
     const VykString stored = absolute;
     bool extracted = false;
     const bool result = io.ExtractEmbeddedFile(absolute, relative, folder.Buffer(), &extracted, classId);
     io.EndReadField();
-    ReportUnplaced(*this, stored, absolute, result);
+    ReportUnplaced(mRecords, stored, absolute, result);
     return result;
 }
 
-bool VykNativeReader7Impl::ReadEmbedding()
+bool VykMediaRecordReader::ReadEmbedding()
 {
+    VykStatus* const status = mRecords.status;
     using namespace vyk_native_reader7_media_detail;
-    VykFieldIO& io = *fieldIO;
-    if (!GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|ExtractEmbeddedData", true) ||
+    VykFieldIO& io = *mRecords.fieldIO;
+    if (!mRecords.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|ExtractEmbeddedData", true) ||
         !io.BeginReadField("Embedding"))
         return true;
     if (!io.BeginReadBlock()) {
@@ -198,7 +254,7 @@ bool VykNativeReader7Impl::ReadEmbedding()
     const int32_t files = io.GetFieldInstanceCount("File");
     VykString folder;
     if (files > 0) {
-        folder = MediaFolder(*this, true);
+        folder = MediaFolder(mRecords, true);
         if (folder.IsEmpty() && status)
             status->SetCodeMessage(VykStatus::UnknownError, "Unable to create .vym folder to extract embedded files");
     }
@@ -224,10 +280,11 @@ bool VykNativeReader7Impl::ReadEmbedding()
     return true;
 }
 
-void VykNativeReader7Impl::ReadEmbeddedFile(const VykString& folder, const VykString& name)
+void VykMediaRecordReader::ReadEmbeddedFile(const VykString& folder, const VykString& name)
 {
+    VykStatus* const status = mRecords.status;
     using namespace vyk_native_reader7_media_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!io.BeginReadField("Content"))
         return;
     const int32_t size = io.GetRemainingValueCount() > 0 ? io.ReadInt() : -1;
@@ -240,7 +297,7 @@ void VykNativeReader7Impl::ReadEmbeddedFile(const VykString& folder, const VykSt
     if (size < 0) {
         sink.ReportDamaged();
     } else {
-        const bool read = ReadBinaryData(sink, size);
+        const bool read = mRecords.ReadBinaryData(sink, size);
         const bool complete = read && sink.GetWritten() == size;
         // Content cut short, or a block that is missing; a file not complete
         // never takes its name.
@@ -253,14 +310,14 @@ void VykNativeReader7Impl::ReadEmbeddedFile(const VykString& folder, const VykSt
         VykString detail = "Embedded file ";
         detail += VykPathUtils::Bind(folder.Buffer(), name.Buffer());
         detail += " not extracted: a symbolic link stands in the way";
-        Warn(*this, detail);
+        Warn(mRecords, detail);
     }
     io.EndReadField();
 }
 
-void VykNativeReader7Impl::ReadConsumers(const VykString& fileName)
+void VykMediaRecordReader::ReadConsumers(const VykString& fileName)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!io.BeginReadField("Consumers"))
         return;
     if (!io.BeginReadBlock()) {
@@ -275,7 +332,7 @@ void VykNativeReader7Impl::ReadConsumers(const VykString& fileName)
             const int64_t id = io.ReadInt64();
             const VykString path = io.ReadString();
             const int32_t index = io.ReadInt();
-            VykObject* object = FindObjectById(id);
+            VykObject* object = mRecords.FindObjectById(id);
             VykProperty property = object ? object->GetRootProperty().FindHierarchical(path.Buffer(), "|") : VykProperty();
             const int32_t urls = property.IsValid() ? VykXRefResolver::GetUrlCount(property) : 0;
             if (index >= 0 && index < urls && VykXRefResolver::GetUrl(property, index) != fileName) {
@@ -294,17 +351,18 @@ void VykNativeReader7Impl::ReadConsumers(const VykString& fileName)
     io.EndReadField();
 }
 
-bool VykNativeReader7Impl::ExtractTemplate(const VykString& templateName, int32_t instance, VykString& path)
+bool VykMediaRecordReader::ExtractTemplate(const VykString& templateName, int32_t instance, VykString& path)
 {
+    VykStatus* const status = mRecords.status;
     using namespace vyk_native_reader7_media_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!IsInsideName(templateName.Buffer(), '.')) {
         if (status)
             status->SetCodeMessage(VykStatus::UnknownError, "Invalid template name %s", templateName.Buffer());
         return false;
     }
     // The media folder first, so that the requested folder counts for templates too.
-    MediaFolder(*this, true);
+    MediaFolder(mRecords, true);
     const VykString folder = io.GetTemplatesFolder(templateName.Buffer(), true);
     if (folder.IsEmpty())
         return false;
@@ -319,19 +377,19 @@ bool VykNativeReader7Impl::ExtractTemplate(const VykString& templateName, int32_
     const VykString stored = name;
     const bool result = io.ExtractEmbeddedFile(name, relative, folder.Buffer(), &extracted, VykContainer::ClassId);
     io.EndReadField();
-    ReportUnplaced(*this, stored, name, result);
+    ReportUnplaced(mRecords, stored, name, result);
     if (result)
         path = name;
     return result;
 }
 
-bool VykNativeReader7Impl::ReadContainer(VykContainer* container)
+bool VykMediaRecordReader::ReadContainer(VykContainer* container)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.ReadIntField("Version", 100);
-    ReadObjectProperties(container);
+    mRecords.ReadObjectProperties(container);
     const int32_t contents = io.GetFieldInstanceCount("Content");
-    if (!GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|ExtractEmbeddedData", true) || contents == 0)
+    if (!mRecords.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|ExtractEmbeddedData", true) || contents == 0)
         return true;
     VykString path;
     bool result = ExtractTemplate(container->TemplateName.GetString(), 0, path);

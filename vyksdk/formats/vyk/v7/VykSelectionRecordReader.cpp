@@ -1,15 +1,16 @@
-// The reader's "SelectionNode" body: the in-set flag and the index arrays
-// (the selected object itself comes from the connections).
+// The "SelectionNode" body: the in-set flag and the index arrays.
+#include "vyksdk/formats/vyk/v7/VykSelectionRecordReader.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/scene/document/VykSelectionNode.h"
 
-bool VykNativeReader7Impl::ReadSelectionNode(VykSelectionNode* node)
+bool VykSelectionRecordReader::ReadSelectionNode(VykSelectionNode* node)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.ReadIntField("SelectionNode", 100);
-    ReadObjectProperties(node);
+    mRecords.ReadObjectProperties(node);
     io.ReadStringField("Node", "");
     node->SetIsTheNodeInSet(io.ReadBoolField("IsTheNodeInSet", false));
     const std::pair<const char*, VykSelectionNode::IndexArrayKind> arrays[] = {
