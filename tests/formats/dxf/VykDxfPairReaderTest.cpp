@@ -1,9 +1,15 @@
 // Finding a pair (0, word) by searching the text, without reading the pairs
 // before it: the lines must read as that pair does when the pairs are read.
+// Numbers of values: read as the C library reads the value's text.
 #include "vyksdk/formats/dxf/VykDxfPairReader.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace vyk_dxf_pair_reader_test {
@@ -62,6 +68,46 @@ TEST(VykDxfPairReaderTest, TheSearchStopsAtItsEndAndOutsideTheData)
     EXPECT_EQ(pairs.FindCodeZeroPair("INSERT", -5, size), 9);
     EXPECT_EQ(pairs.FindCodeZeroPair("INSERT", size + 3, size), -1);
     EXPECT_EQ(pairs.FindCodeZeroPair("", 0, size), -1);
+}
+
+TEST(VykDxfPairReaderTest, ReadsNumbersAsTheCLibraryReadsTheValue)
+{
+    ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+    // The value is the longest line's worth of digits when a line runs on.
+    const std::string longLine(VykDxfPairReader::kMaxLine + 10, '7');
+    const std::string values[] = {
+        "12.375", "-0", "-0.0", "0.1", "+3.", ".5", "007.250", "-2.5E-2", "1e22", "0x1p3", "inf", "-nan",
+        "9007199254740992", "9007199254740993", "12345678901234567890", "0.30000000000000004441",
+        "123456.789012345678", "0.0000000000000000000001", "0.00000000000000000000001", "4.35", "1.5abc",
+        "1.2.3", "-", ".", "abc", "2147483648", "-2147483649", longLine,
+    };
+    // Each value alone on its line, ending the data, and followed by a blank
+    // and another word.
+    for (const std::string& value : values) {
+        for (const std::string& text : {"10\n" + value + "\n 20\n1\n", "10\n" + value, "10\n" + value + " 9\n"}) {
+            SCOPED_TRACE(text.substr(0, 40));
+            VykDxfPairReader pairs(text);
+            pairs.Next();
+            const std::string read(pairs.Value());
+            ASSERT_EQ(read, value.substr(0, VykDxfPairReader::kMaxLine));
+
+            double real = -1.0;
+            char* end = nullptr;
+            const double expected = std::strtod(read.c_str(), &end);
+            EXPECT_EQ(pairs.ScanDouble(real), end != read.c_str());
+            if (end == read.c_str())
+                EXPECT_EQ(real, -1.0);
+            else if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(real));
+            else
+                EXPECT_EQ(std::memcmp(&real, &expected, sizeof real), 0) << real << " " << expected;
+
+            int32_t integer = -1;
+            const long whole = std::strtol(read.c_str(), &end, 10);
+            EXPECT_EQ(pairs.ScanInt(integer), end != read.c_str());
+            EXPECT_EQ(integer, end == read.c_str() ? -1 : static_cast<int32_t>(std::clamp<long>(whole, INT32_MIN, INT32_MAX)));
+        }
+    }
 }
 
 } // namespace vyk_dxf_pair_reader_test

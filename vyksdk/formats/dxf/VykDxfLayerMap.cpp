@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace vyk_dxf_layer_map_detail {
 
@@ -27,9 +28,28 @@ bool VykDxfLayerNameEqual::operator()(const std::string& a, const std::string& b
            && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Folded(x) == Folded(y); });
 }
 
-bool VykDxfLayerNameLess(const std::string& a, const std::string& b)
+std::vector<size_t> VykDxfLayerNameOrder(const std::vector<std::string_view>& names)
 {
     using namespace vyk_dxf_layer_map_detail;
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return Folded(x) < Folded(y); });
+    // Each name is folded once into one block and the folded names are
+    // sorted as plain bytes: a comparison that folded every character it
+    // met cost more than the rest of a by-layer read of many layers.
+    size_t total = 0;
+    for (const std::string_view name : names)
+        total += name.size();
+    std::string folded;
+    folded.reserve(total);
+    for (const std::string_view name : names)
+        for (const char c : name)
+            folded.push_back(static_cast<char>(Folded(c)));
+    std::vector<std::pair<std::string_view, size_t>> keys;
+    keys.reserve(names.size());
+    for (size_t i = 0, at = 0; i < names.size(); at += names[i].size(), ++i)
+        keys.emplace_back(std::string_view(folded).substr(at, names[i].size()), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<size_t> order;
+    order.reserve(keys.size());
+    for (const auto& key : keys)
+        order.push_back(key.second);
+    return order;
 }

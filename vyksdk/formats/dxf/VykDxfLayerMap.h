@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct VykDxfLayerNameHash
 {
@@ -17,8 +19,10 @@ struct VykDxfLayerNameEqual
     bool operator()(const std::string& a, const std::string& b) const;
 };
 
-// True when a sorts before b with the case of ASCII letters ignored.
-bool VykDxfLayerNameLess(const std::string& a, const std::string& b);
+// The positions of the names in their order with the case of ASCII letters
+// ignored (bytes compared as unsigned, a prefix first). Names equal but for
+// case keep their order.
+std::vector<size_t> VykDxfLayerNameOrder(const std::vector<std::string_view>& names);
 
 template <typename Value>
 using VykDxfLayerMap = std::unordered_map<std::string, Value, VykDxfLayerNameHash, VykDxfLayerNameEqual>;

@@ -148,10 +148,11 @@ int32_t VykDxfMeshLists::FindOrAdd(const VykVector4& p, bool weld)
     return static_cast<int32_t>(points.size() - 1);
 }
 
-void VykDxfMeshLists::ReserveFace()
+VykDxfMeshLists::VykDxfMeshLists()
 {
-    points.reserve(points.size() + 4);
-    faces.reserve(faces.size() + 6);
+    points.reserve(4);
+    faces.reserve(2 + 6);
+    faces.assign({0, 0});
 }
 
 void VykDxfMeshLists::Release()

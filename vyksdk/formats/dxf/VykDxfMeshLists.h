@@ -14,15 +14,17 @@ struct VykDxfMeshLists
     // Points in stored axes; faces as words: the has-colours flag, 0, then per
     // face {count, colour number, the point indexes}.
     std::vector<VykVector4> points;
-    std::vector<int32_t> faces{0, 0};
+    std::vector<int32_t> faces;
+
+    // Lists of no points and no faces (the two leading words), with room for
+    // one face of up to four corners, as a drawing of many layers holds on each.
+    VykDxfMeshLists();
 
     // The index of the first point equal to p (VykVector4::operator==: each
     // of x, y, z within 1e-6) when weld is set and there is one; otherwise p
     // is appended and its new index returned. Points appended to the list
     // directly take part in later look-ups too.
     int32_t FindOrAdd(const VykVector4& p, bool weld);
-    // Room for one face of up to four corners, without growing.
-    void ReserveFace();
     // Hands the memory back once a mesh holds the lists, with no allocation
     // of its own: the lists are left empty, without their two leading words.
     void Release();

@@ -46,6 +46,8 @@ public:
     bool ScanDouble(double& out) const;
 
 private:
+    // The value as NUL-ended text for a scan: in place, or in copy.
+    const char* ScanText(char (&copy)[kMaxLine + 1]) const;
     // The physical line at the read offset: its first character and where it
     // ends at the latest; false (setting the end-of-file flag) at the end of
     // the data.

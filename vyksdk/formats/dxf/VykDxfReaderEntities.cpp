@@ -378,9 +378,9 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
             color = VykDxfAbsColor(record.color);
         if (record.lists < 0) {
             record.lists = static_cast<int32_t>(entries.size());
-            entries.push_back({layer, {}, record.color});
-            // A layer of one face, as drawings of many layers hold, never grows its lists.
-            entries.back().lists.ReserveFace();
+            LayerEntry& entry = entries.emplace_back();
+            entry.name = layer;
+            entry.tableColor = record.color;
         }
         return entries[static_cast<size_t>(record.lists)].lists;
     };
@@ -416,15 +416,12 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
         if (value == "ENDSEC" || value == "ENDBLK")
             break;
     }
-    // One node per layer, in the layers' order by name, case ignored (the
-    // names sorted beside their indexes, where the comparisons find them).
-    std::vector<std::pair<std::string, size_t>> sorted;
-    sorted.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        sorted.emplace_back(entries[i].name, i);
-    std::sort(sorted.begin(), sorted.end(),
-              [](const auto& a, const auto& b) { return VykDxfLayerNameLess(a.first, b.first); });
-    for (const auto& [name, at] : sorted) {
+    // One node per layer, in the layers' order by name, case ignored.
+    std::vector<std::string_view> names;
+    names.reserve(entries.size());
+    for (const LayerEntry& entry : entries)
+        names.emplace_back(entry.name);
+    for (const size_t at : VykDxfLayerNameOrder(names)) {
         if (mProgress.IsCancelled())
             return false;
         LayerEntry& entry = entries[at];
