@@ -2,7 +2,7 @@
 // ends, says whether it wrote, and leaves the scene as it was.
 // The scene dump brings the layer classes the writer scene builds with.
 #include "tests/support/VykSceneDump.h"
-#include "tests/io/VykWriterScene.h"
+#include "tests/support/VykWriterScene.h"
 #include "tests/support/VykSmallStack.h"
 #include "tests/support/VykUnitQuad.h"
 #include "tests/support/VykNamedFailure.h"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tests/support/VykTestTempFolder.h"
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/formats/3ds/Vyk3dsFormat.h"
 #include "vyksdk/formats/collada/VykColladaFormat.h"
@@ -27,7 +28,7 @@ protected:
     void SetUp() override
     {
         VykTempFolderTest::SetUp();
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         VykIssueLog::Create(mManager, VykString(), VykString());
         mSettings = VykIOSettings::Create(mManager, "IOSRoot");
         for (auto fill : {VykFillVykExportOptions, VykFillObjExportOptions, VykFillDxfExportOptions,

@@ -1,5 +1,6 @@
 #include "vyksdk/io/VykCurveFilterSettings.h"
 
+#include "vyksdk/io/VykIOStartup.h"
 #include "vyksdk/scene/animation/filters/VykAnimCurveFilterConstantKeyReducer.h"
 #include "vyksdk/scene/animation/filters/VykAnimCurveFilterScaleCompensate.h"
 #include "vyksdk/io/VykIOSettings.h"
@@ -14,7 +15,7 @@ namespace vyk_curve_filter_settings_test {
 class VykCurveFilterSettingsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykIOKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
 
     VykManager* mManager = nullptr;

@@ -2,6 +2,7 @@
 // own, the scene's mesh stays as it was (its corners and its materials,
 // direct ones included), and the same request gives the same mesh.
 #include "vyksdk/io/VykExportGeometry.h"
+#include "vyksdk/io/VykIOStartup.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/scene/geometry/VykLayer.h"
@@ -18,7 +19,7 @@ TEST(VykExportGeometryTest, CutsAQuadIntoAMeshOfItsOwnAndLeavesTheSceneMesh)
 {
     for (VykReferenceMode mode : {eVykIndexToDirect, eVykDirect}) {
         SCOPED_TRACE(mode == eVykDirect ? "direct materials" : "indexed materials");
-        VykManager* manager = VykManager::Create();
+        VykManager* manager = VykManager::Create(VykIOKernelRoles());
         VykScene* scene = VykScene::Create(manager, "scene");
         VykNode* node = VykNode::Create(scene, "Quad");
         scene->GetRootNode()->AddChild(node);

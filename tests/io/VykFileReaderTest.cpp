@@ -2,6 +2,7 @@
 
 #include "vyksdk/io/VykFileWriter.h"
 #include "vyksdk/io/VykFormatRegistry.h"
+#include "vyksdk/io/VykIOStartup.h"
 #include "vyksdk/io/VykPluginModule.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
@@ -165,7 +166,7 @@ TEST(FileWriterDefaults, KeepTheExportVersionAndOptionsAndRefuseStreams)
 
 TEST(FileReaderBuiltIn, FollowsTheRegistryEntryOfTheReaderId)
 {
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykIOKernelRoles());
     VykFormatRegistry* registry = manager->GetIOPluginRegistry();
     ASSERT_NE(registry, nullptr);
     int first = 0;
@@ -242,7 +243,7 @@ class WriterScene : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykIOKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
     }
     void TearDown() override { mManager->Destroy(); }
@@ -329,7 +330,7 @@ TEST_F(WriterScene, FindsTheFirstSelectedNodeOnTheChainOfOnlyChildren)
 
 TEST(FileReaderPlugins, AMissingPluginIsANoticeOnEntrySeven)
 {
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykIOKernelRoles());
     frt2::PlainReader reader(manager, 0, nullptr);
     // Without an issue log nothing is posted and reading goes on.
     reader.PluginsReadParameters("Ghost", "1.2");
@@ -374,7 +375,7 @@ public:
 
 TEST_F(FileReaderBase, EveryLoadedPluginHearsOfTheSceneAndKeepsItsParametersInAField)
 {
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykIOKernelRoles());
     ASSERT_TRUE(manager->LoadPlugin(VYK_TEST_FORMAT_PLUGIN));
     VykArray<VykPluginModule*> plugins;
     manager->GetPlugins(plugins);

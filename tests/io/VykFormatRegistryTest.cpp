@@ -132,7 +132,7 @@ protected:
         gReaderCalls.clear();
         gWriterCalls.clear();
         gFillOrder.clear();
-        mRegistry = new VykFormatRegistry();
+        mRegistry = new VykFormatRegistry(nullptr);
         mReadersBefore = mRegistry->GetReaderFormatCount();
         mWritersBefore = mRegistry->GetWriterFormatCount();
     }
@@ -384,24 +384,4 @@ TEST_F(FormatRegistry, RegistersNothingFromALibraryThatDoesNotLoadOrLacksAnEntry
     }
     EXPECT_EQ(mRegistry->GetReaderFormatCount(), mReadersBefore);
     EXPECT_EQ(mRegistry->GetWriterFormatCount(), mWritersBefore);
-}
-
-TEST(FormatRegistryBuiltIns, ANewRegistryHoldsOnlyBuiltInEntriesWithValidNativeIndexes)
-{
-    VykFormatRegistry registry;
-    for (int i = 0; i < registry.GetReaderFormatCount(); ++i)
-        EXPECT_TRUE(registry.IsBuiltInReader(i)) << i;
-    for (int i = 0; i < registry.GetWriterFormatCount(); ++i)
-        EXPECT_TRUE(registry.IsBuiltInWriter(i)) << i;
-    // A native index is -1 or names a native built-in entry.
-    const int nativeReader = registry.GetNativeReaderFormat();
-    EXPECT_TRUE(nativeReader == -1 || registry.IsNativeReader(nativeReader));
-    const int nativeWriter = registry.GetNativeWriterFormat();
-    EXPECT_TRUE(nativeWriter == -1 || registry.IsNativeWriter(nativeWriter));
-
-    // Entries registered after construction are never built-in.
-    int first = 0;
-    int count = 0;
-    registry.RegisterReader(frt::RecordReader, frt::DaeInfo, first, count);
-    EXPECT_FALSE(registry.IsBuiltInReader(first));
 }

@@ -1,5 +1,6 @@
 #include "vyksdk/io/VykIOSettings.h"
 
+#include "vyksdk/io/VykIOStartup.h"
 #include "vyksdk/kernel/VykManager.h"
 
 #include "tests/support/VykBlockWatch.h"
@@ -13,7 +14,7 @@ class VykIOSettingsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykIOKernelRoles());
         mSettings = VykIOSettings::Create(mManager, "IOSRoot");
         ASSERT_NE(mSettings, nullptr);
     }

@@ -1,3 +1,4 @@
+#include "vyksdk/io/VykIOStartup.h"
 #include "vyksdk/io/VykNameCollector.h"
 #include "vyksdk/scene/geometry/VykLayer.h"
 #include "vyksdk/scene/geometry/VykLayerElementArray.h"
@@ -28,7 +29,7 @@ class NameCollector : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykIOKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
     }
     void TearDown() override { mManager->Destroy(); }

@@ -1,5 +1,6 @@
 #include "vyksdk/io/VykPluginLibrarySet.h"
 
+#include "vyksdk/io/VykIOStartup.h"
 #include "vyksdk/io/VykPluginModule.h"
 #include "vyksdk/iocore/base/VykPluginMap.h"
 #include "vyksdk/foundation/VykDynamicLibrary.h"
@@ -171,7 +172,7 @@ TEST(PluginLibrarySet, RegisterAndUnregisterKeepTheListConsistent)
 class PluginModuleInManager : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykIOKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
     VykManager* mManager = nullptr;
 };
@@ -377,10 +378,10 @@ TEST(PluginMap, LivesFromTheFirstManagerToTheLast)
 {
     ASSERT_EQ(VykManager::GetManagerCount(), 0);
     EXPECT_EQ(VykGetPluginMap(), nullptr);
-    VykManager* first = VykManager::Create();
+    VykManager* first = VykManager::Create(VykIOKernelRoles());
     VykPluginNameMap* map = VykGetPluginMap();
     ASSERT_NE(map, nullptr);
-    VykManager* second = VykManager::Create();
+    VykManager* second = VykManager::Create(VykIOKernelRoles());
     EXPECT_EQ(VykGetPluginMap(), map);
     // Creating it again while it exists changes nothing; releasing twice is harmless.
     VykCreatePluginMap();

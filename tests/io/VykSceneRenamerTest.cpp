@@ -1,5 +1,6 @@
 #include "vyksdk/io/VykClashTable.h"
 #include "vyksdk/io/VykConversionRenamer.h"
+#include "vyksdk/io/VykIOStartup.h"
 #include "vyksdk/io/VykNameProcessor.h"
 #include "vyksdk/io/VykRenamingStrategy.h"
 #include "vyksdk/scene/geometry/VykMesh.h"
@@ -26,7 +27,7 @@ class SceneRenamer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykIOKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
     }
     void TearDown() override { mManager->Destroy(); }

@@ -4,6 +4,7 @@
 #include "vyksdk/iocore/base/VykXRefResolver.h"
 
 #include "vyksdk/foundation/VykString.h"
+#include "vyksdk/io/VykIOStartup.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/scene/document/VykDocument.h"
 #include "vyksdk/scene/document/VykDocumentInfo.h"
@@ -38,7 +39,7 @@ using vyk_xref_document_folders_test::XRefResolver;
 TEST_F(XRefResolver, ADocumentsInformationGivesTheFoldersToSearch)
 {
     const std::string texture = Touch("doc/scene.vym/wood.png");
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykIOKernelRoles());
     VykDocument* document = VykDocument::Create(manager, "doc");
     ASSERT_NE(document->GetDocumentInfo(), nullptr);
     VykString out;

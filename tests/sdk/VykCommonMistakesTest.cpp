@@ -8,7 +8,7 @@
 #include "vyksdk/scene/geometry/VykLayer.h"
 #include "vyksdk/scene/geometry/VykLayerElementMaterial.h"
 
-#include "tests/io/VykWriterScene.h"
+#include "tests/support/VykWriterScene.h"
 #include "tests/support/VykChildProcess.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 

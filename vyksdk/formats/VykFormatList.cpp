@@ -64,7 +64,7 @@ void RegisterWriters(VykFormatRegistry& registry, const VykFormatPlugins& format
 
 } // namespace vyk_format_list_detail
 
-VykFormatRegistry::VykFormatRegistry() { VykRegisterBuiltInFormats(*this); }
+VykFormatRegistry::VykFormatRegistry() : VykFormatRegistry(VykRegisterBuiltInFormats) {}
 
 void VykRegisterBuiltInFormats(VykFormatRegistry& registry)
 {

@@ -151,6 +151,12 @@ bool LoadFormatLibrary(const char* path, const char* createName, const char* inf
 
 } // namespace vyk_format_registry_detail
 
+VykFormatRegistry::VykFormatRegistry(FormatList formats)
+{
+    if (formats)
+        formats(*this);
+}
+
 VykFormatRegistry::~VykFormatRegistry()
 {
     vyk_format_registry_detail::FreeEntries(mReaders);

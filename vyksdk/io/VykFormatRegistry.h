@@ -71,9 +71,14 @@ public:
     static void* operator new(size_t size) { return VykMalloc(size); }
     static void operator delete(void* block) { VykFree(block); }
 
+    // Registers a library's formats into a new registry.
+    using FormatList = void (*)(VykFormatRegistry& registry);
+
     // Registers the SDK's own formats (defined with their list, in
     // vyksdk/formats/VykFormatList.cpp).
     VykFormatRegistry();
+    // Registers what formats registers; nothing when it is null.
+    explicit VykFormatRegistry(FormatList formats);
     virtual ~VykFormatRegistry();
     VykFormatRegistry(const VykFormatRegistry&) = delete;
     VykFormatRegistry& operator=(const VykFormatRegistry&) = delete;

@@ -1,8 +1,8 @@
 // The process-wide class registry (class records by name, in byte order); the
 // manager's lookups by name go through it. The libraries above keep the tables
-// of their classes; the composition root composes the built-in ones
-// (vyksdk/sdk/VykBuiltInClasses.h) and defines GetBuiltInCount and
-// GetBuiltInName.
+// of their classes; the IO library composes the built-in ones
+// (vyksdk/io/VykIOStartup.h) and the composition root defines
+// GetBuiltInCount and GetBuiltInName.
 #pragma once
 
 #include "vyksdk/kernel/VykClassId.h"

@@ -54,7 +54,7 @@ class VykPluginModule;
 class VykXRefResolver;
 struct VykManagerRecord;
 struct VykManagerServices;
-class VykSdkServices;
+class VykIOServices;
 
 class VykScene;
 class VykTemporaryFolders;
@@ -325,6 +325,6 @@ private:
     VykManagerServices* mServices = nullptr;
 
     // The service providers that make and release the services.
-    friend class VykSdkServices;
+    friend class VykIOServices;
     friend class VykSceneServices;
 };

@@ -2,6 +2,7 @@
 // precision, between the keys as much as at them.
 #include "vyksdk/formats/3ds/Vyk3dsKeyReducer.h"
 
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/scene/animation/KFCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
@@ -27,7 +28,7 @@ class Vyk3dsKeyReducerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
     }
     void TearDown() override { mManager->Destroy(); }

@@ -2,6 +2,7 @@
 // options set per test, and the figures the import tests compare.
 #pragma once
 
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/formats/3ds/Vyk3dsFormat.h"
@@ -94,7 +95,7 @@ class Vyk3dsImportTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         mSettings = VykIOSettings::Create(mManager, "IOSRoot");
         VykFill3dsImportOptions(mSettings);

@@ -3,6 +3,7 @@
 #include "vyksdk/formats/3ds/Vyk3dsWriterMaterial.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterMesh.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterTextureFiles.h"
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/kernel/VykManager.h"
 
@@ -79,7 +80,7 @@ class Vyk3dsTextureFiles : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         mLog = VykIssueLog::Create(mManager, "", "");
         mContext.manager = mManager;
         mContext.folder = mOut.Path().c_str();

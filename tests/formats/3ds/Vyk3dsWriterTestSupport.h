@@ -7,6 +7,7 @@
 #include "tests/formats/3ds/toolkit/Tk3dsPeerReader.h"
 #include "tests/support/VykOracle.h"
 #include "tests/support/VykTestTempFolder.h"
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/scene/animation/VykAnimLayer.h"
@@ -153,7 +154,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(mFolder.IsValid());
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         mIssueLog = VykIssueLog::Create(mManager, "", "");
         mScene = VykScene::Create(mManager, "scene");
         mSettings = VykIOSettings::Create(mManager, "IOSRoot");

@@ -1,4 +1,5 @@
 // Tree lookups, names and parameter scopes shared by the COLLADA reader and writer.
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/formats/collada/VykColladaDom.h"
 #include "vyksdk/formats/collada/VykColladaNodeChild.h"
 #include "vyksdk/formats/collada/VykColladaParamScope.h"
@@ -141,7 +142,7 @@ TEST(ColladaDom, ReadsUnitsAndNamesObjects)
     EXPECT_DOUBLE_EQ(VykColladaDom::ReadUnit(tree.Child(1)).GetScaleFactor(), 100.0);
     EXPECT_DOUBLE_EQ(VykColladaDom::ReadUnit(tree.Child(2)).GetScaleFactor(), 0.0);
 
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykFormatsKernelRoles());
     VykNode* node = VykNode::Create(manager, "");
     VykColladaDom::SetObjectNameAndId(node, "", "Box-id");
     EXPECT_STREQ(node->GetName(), "Box-id");
@@ -253,7 +254,7 @@ TEST(ColladaRenamer, LegalizesAndRestoresNames)
 
 TEST(ColladaRenamer, RenamesTheObjectsOfAScene)
 {
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykFormatsKernelRoles());
     VykScene* scene = VykScene::Create(manager, "scene");
     VykNode* first = VykNode::Create(static_cast<VykObject*>(scene), "my node");
     VykNode* second = VykNode::Create(static_cast<VykObject*>(scene), "my node");
@@ -287,7 +288,7 @@ TEST(ColladaRenamer, DecodesTheNamesOfASceneThatHoldWhatDecodingUndoes)
         {"plain", "ns", "plain"},
         {"VYKlike", "", "VYKlike"},
     };
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykFormatsKernelRoles());
     VykScene* scene = VykScene::Create(manager, "scene");
     std::vector<VykNode*> nodes;
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 // Samplers: read from an animation element, applied to curves and to a
 // node's transform curves, and written back from a curve.
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
@@ -52,7 +53,7 @@ class ColladaSampler : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         mCurve = VykAnimCurve::Create(static_cast<VykObject*>(mScene), "curve");
     }

@@ -2,6 +2,7 @@
 // file or on document text written to a temporary file.
 #pragma once
 
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/formats/collada/VykColladaReader.h"
 #include "vyksdk/scene/nodes/VykNode.h"
@@ -45,7 +46,7 @@ class ColladaTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         mLog = VykIssueLog::Create(mManager, "", "");
     }

@@ -1,6 +1,7 @@
 // The sample times of a baked matrix: the key times of the curves, frames
 // only inside spans that leave a straight line, holding frames at both ends
 // of a step, and the bound on the frames with the sparser step it leaves.
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykDefaultKeyImplementation.h"
 #include "vyksdk/formats/collada/VykColladaWriterMatrixTimes.h"
@@ -34,7 +35,7 @@ struct Case
 class ColladaMatrixTimes : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykFormatsKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
     VykAnimCurve* Curve(const std::vector<Key>& keys)
     {

@@ -4,6 +4,7 @@
 
 #include "tests/support/VykOracle.h"
 #include "tests/support/VykTestTempFolder.h"
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/formats/3ds/Vyk3dsFormat.h"
 #include "vyksdk/formats/dxf/VykDxfFormat.h"
@@ -91,7 +92,7 @@ class VykDxfTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         VykIssueLog::Create(mManager, VykString(), VykString());
         mScene = VykScene::Create(mManager, "scene");
         mSettings = VykIOSettings::Create(mManager, "IOSRoot");

@@ -1,5 +1,6 @@
 // AMC motion files over an ASF skeleton: the header scan, frames against the
 // test's own kinematics, damaged input and the header written.
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/formats/motion/VykAmcFile.h"
@@ -54,7 +55,7 @@ protected:
     void SetUp() override
     {
         gMessages.clear();
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         mSettings = VykIOSettings::Create(mManager, "IOSRoot");
         mSettings->GetImportMotionSettings().Init(0);

@@ -2,6 +2,7 @@
 // written, round trips, the DOF rotation orders and the nodes a skeleton makes.
 #include "VykAcclaimTestData.h"
 
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/formats/motion/VykAsfFile.h"
 #include "vyksdk/formats/motion/VykAsfSkeleton.h"
 #include "vyksdk/scene/nodes/VykNode.h"
@@ -324,7 +325,7 @@ TEST_F(AsfFile, DofRotationOrders)
 
 TEST_F(AsfFile, NodesWithAndWithoutDummiesAndBaseFlags)
 {
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykFormatsKernelRoles());
     VykScene* scene = VykScene::Create(manager, "scene");
     struct Case
     {

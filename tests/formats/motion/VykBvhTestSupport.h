@@ -3,6 +3,7 @@
 // BVH text with forward kinematics to check the imported curves against.
 #pragma once
 
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"
@@ -213,7 +214,7 @@ class BvhSceneTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         mSettings = VykIOSettings::Create(mManager, "IOSRoot");
     }

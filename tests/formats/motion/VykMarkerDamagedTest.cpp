@@ -1,6 +1,8 @@
 #include "tests/formats/motion/VykC3dDamagedCases.h"
 #include "tests/formats/motion/VykMarkerTestSupport.h"
 
+#include "vyksdk/formats/VykFormatsStartup.h"
+
 namespace vyk_marker_damaged_test {
 
 using namespace vyk_marker_test;
@@ -79,7 +81,7 @@ TEST(VykMarkerDamagedInput, FailsCleanlyOnEveryDamagedFile)
         {"MCD empty", "a.mcd", ""},
     };
     VykTestTempFolder folder("vyk-marker");
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykFormatsKernelRoles());
     VykIOSettings* settings = VykIOSettings::Create(manager, "IOSRoot");
     for (const DamagedCase& c : cases) {
         SCOPED_TRACE(c.behaviour);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/support/VykTestTempFolder.h"
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/formats/obj/VykObjFormat.h"
 #include "vyksdk/io/VykIOSettings.h"
@@ -53,7 +54,7 @@ class VykObjTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         VykIssueLog::Create(mManager, VykString(), VykString());
         mScene = VykScene::Create(mManager, "scene");
         mSettings = VykIOSettings::Create(mManager, "IOSRoot");

@@ -1,3 +1,4 @@
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/formats/vyk/VykNativeFormat.h"
 #include "vyksdk/formats/vyk/VykNativeReaderPicker.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReader7.h"
@@ -8,7 +9,7 @@
 #include "vyksdk/io/VykNativeVersions.h"
 #include "vyksdk/foundation/VykFile.h"
 
-#include "tests/io/VykFakeFormats.h"
+#include "tests/support/VykFakeFormats.h"
 #include "tests/support/VykTestTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ protected:
     void SetUp() override
     {
         gProbes = &mLog;
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         mImporter = VykImporter::Create(mManager, "importer");
         int first = -1;
         int count = 0;
@@ -184,7 +185,7 @@ TEST(BuiltInFormats, TheWriterInfoAnswersVersionRequestsForThreeSubFormatsOnly)
 
 TEST(BuiltInFormats, SubFormatsMapToFileTypes)
 {
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykFormatsKernelRoles());
     vyk_fake_formats::Script script;
     vyk_fake_formats::gScript = &script;
     // Registry entries 0 to 5 are sub-formats 0, 1, 2 of the VYK 7 and of the VYK 6 writer.

@@ -1,6 +1,7 @@
 // The VYK reader entry on real files: the 5.x, 6.x and 7.x readers probe a
 // file by its version, and the readers of the older layouts open, tell the
 // version and close, but do not read yet.
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"
 #include "vyksdk/formats/vyk/VykNativeReaderPicker.h"
@@ -46,7 +47,7 @@ class NativeReaderProbe : public VykTempFolderTest
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         mSettings = VykIOSettings::Create(mManager, "IOSRoot");
         mImporter = VykImporter::Create(mManager, "");
     }

@@ -2,6 +2,7 @@
 // planted links and bombs, and a real archive against unzip.
 #include "tests/support/VykProgressRecorder.h"
 #include "tests/support/VykTestTempFolder.h"
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/formats/obj/VykObjFormat.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
@@ -111,7 +112,7 @@ class VykZipTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         VykIssueLog::Create(mManager, VykString(), VykString());
         mScene = VykScene::Create(mManager, "scene");
         mSettings = VykIOSettings::Create(mManager, "IOSRoot");
@@ -432,7 +433,7 @@ TEST_F(VykZipTest, ExtractionFoldersGoWithTheManagerOrAtOnceWhenTheImportFails)
     EXPECT_EQ(kept[0].rfind("vykzip-", 0), 0u) << kept[0];
     VykIssueLog::Destroy(mManager);
     mManager->Destroy();
-    mManager = VykManager::Create();
+    mManager = VykManager::Create(VykFormatsKernelRoles());
     EXPECT_TRUE(Names(temporary).empty());
 }
 

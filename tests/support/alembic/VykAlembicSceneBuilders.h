@@ -5,6 +5,7 @@
 #include "tests/support/alembic/VykAlembicSchemaBuilders.h"
 
 #include "components/alembic/archive/VykAlembicArchive.h"
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/foundation/VykVector4.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykCriteria.h"
@@ -34,7 +35,7 @@ class SceneTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
     }
     void TearDown() override { mManager->Destroy(); }

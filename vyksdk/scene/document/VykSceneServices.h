@@ -2,8 +2,8 @@
 // reference resolver, the three root libraries, the default evaluator, bind
 // poses and the issue log's sinks. What needs the IO library (the IO
 // settings' groups, the format registry, plug-ins) answers as a bare manager
-// does. The composition root's services build on these, adding the IO
-// library's, the formats' and the plug-ins'.
+// does. The IO library's services (VykIOServices.h) build on these, adding
+// the IO settings' groups, the format registry and the plug-ins.
 #pragma once
 
 #include "vyksdk/foundation/VykAlloc.h"

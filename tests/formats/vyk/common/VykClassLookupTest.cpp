@@ -2,6 +2,7 @@
 // type names and the runtime classes registered for unknown pairs.
 #include "vyksdk/formats/vyk/common/VykClassLookup.h"
 
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/scene/geometry/VykDeformer.h"
 #include "vyksdk/scene/geometry/VykGeometry.h"
 #include "vyksdk/scene/geometry/VykMesh.h"
@@ -22,7 +23,7 @@ using Lookup = VykClassId (*)(const char*, const char*, VykManager*);
 class ClassLookup : public ::testing::Test
 {
 protected:
-    void SetUp() override { mManager = VykManager::Create(); }
+    void SetUp() override { mManager = VykManager::Create(VykFormatsKernelRoles()); }
     void TearDown() override { mManager->Destroy(); }
     VykManager* mManager = nullptr;
 };
@@ -97,7 +98,7 @@ TEST_F(ClassLookup, RuntimeClassMakesObjectsOfItsBase)
 TEST_F(ClassLookup, ASecondManagerReusesTheRuntimeClassOfTheFirst)
 {
     const VykClassId made = VykFindOrRegisterObjectClass("Shared", "Pair", mManager);
-    VykManager* second = VykManager::Create();
+    VykManager* second = VykManager::Create(VykFormatsKernelRoles());
     EXPECT_EQ(VykFindOrRegisterObjectClass("Shared", "Pair", second), made);
     EXPECT_EQ(second->FindClassByFileType("Shared", "Pair"), made);
     second->Destroy();

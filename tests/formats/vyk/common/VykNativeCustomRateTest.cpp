@@ -2,6 +2,7 @@
 // reading a file never changes the process's frame-rate table, so neither the
 // file read before nor a read on another thread decides the rate that a
 // later write stores or a later read gives.
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/formats/vyk/v5/VykNativeWriter5.h"
 #include "vyksdk/foundation/VykTime.h"
 #include "vyksdk/scene/document/VykGlobalSettings.h"
@@ -105,7 +106,7 @@ TEST_F(NativeCustomRate, ThreadsOfTheirOwnManagersEachReadTheirOwnRate)
     // The managers come and go on this thread; each thread works with its own.
     std::vector<VykManager*> managers;
     for (int t = 0; t < kThreads; ++t) {
-        VykManager* manager = VykManager::Create();
+        VykManager* manager = VykManager::Create(VykFormatsKernelRoles());
         manager->SetIOSettings(VykIOSettings::Create(manager, "IOSRoot"));
         managers.push_back(manager);
     }

@@ -1,3 +1,4 @@
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/formats/vyk/common/VykNativeRenamer6.h"
 #include "vyksdk/scene/geometry/VykShape.h"
 #include "vyksdk/scene/nodes/VykNode.h"
@@ -18,7 +19,7 @@ class NativeRenamer6 : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         mScene = VykScene::Create(mManager, "");
     }
     void TearDown() override { mManager->Destroy(); }

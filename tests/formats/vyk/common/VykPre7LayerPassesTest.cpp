@@ -1,5 +1,6 @@
 #include "vyksdk/formats/vyk/common/VykPre7LayerPasses.h"
 
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/scene/geometry/VykLayer.h"
 #include "vyksdk/scene/geometry/VykLayerElementMaterial.h"
 #include "vyksdk/scene/geometry/VykMesh.h"
@@ -29,7 +30,7 @@ class VykPre7LayerPassesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         mScene = VykScene::Create(mManager, "scene");
         mMesh = VykMesh::Create(mScene, "mesh");
         mMesh->InitControlPoints(3);

@@ -3,6 +3,7 @@
 #pragma once
 #include "tests/formats/vyk/v6/VykNativeReader6CraftedFile.h"
 
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykScene.h"
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         VykTempFolderTest::SetUp();
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         mSettings = VykIOSettings::Create(mManager, "IOSRoot");
         mManager->SetIOSettings(mSettings);
         mScene = VykScene::Create(mManager, "scene");

@@ -1,5 +1,6 @@
 #include "tests/formats/vyk/v6/VykNativeReader6CraftedFile.h"
 
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"
 #include "vyksdk/formats/vyk/v6/VykNativeReader6.h"
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         VykTempFolderTest::SetUp();
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         mSettings = VykIOSettings::Create(mManager, "IOSRoot");
         mImporter = VykImporter::Create(mManager, "");
         mImporter->SetSettings(mSettings, false);

@@ -1,6 +1,7 @@
 // The file of one export-import timing iteration (an empty scene written by
 // the default writer of a fresh option tree), checked byte by byte with the
 // tests' own binary decoder instead of the reader.
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/foundation/VykOldFileTicks.h"
@@ -81,7 +82,7 @@ protected:
     // Writes the empty scene as the timing iteration does and returns the bytes.
     Bytes WriteIteration()
     {
-        VykManager* manager = VykManager::Create();
+        VykManager* manager = VykManager::Create(VykFormatsKernelRoles());
         manager->SetIOSettings(VykIOSettings::Create(manager, "IOSRoot"));
         const std::string path = PathOf("test.vyk");
         VykExporter* exporter = VykExporter::Create(manager, "");

@@ -3,6 +3,7 @@
 // writer's compression takes it while its mesh is entered, and what is not
 // made ahead (points moved by a pivot, other objects) is left to the writer.
 #include "tests/support/VykVectorCompressionSink.h"
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordCoding.h"
 #include "vyksdk/formats/vyk/v7/VykMeshArraysAhead.h"
 #include "vyksdk/iocore/field/VykCompression.h"
@@ -70,7 +71,7 @@ Bytes Found(VykMeshArraysAhead& ahead, const VykArrayStreamKey& key)
 
 TEST(VykMeshArraysAheadThreads, StreamsMadeAheadAreTheWritersOwnAndTakenOnlyForTheEnteredMesh)
 {
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykFormatsKernelRoles());
     VykScene* scene = VykScene::Create(manager, "scene");
     std::vector<VykObject*> objects;
     std::vector<VykMesh*> meshes;
@@ -141,7 +142,7 @@ TEST(VykMeshArraysAheadThreads, StreamsMadeAheadAreTheWritersOwnAndTakenOnlyForT
 
 TEST(VykMeshArraysAheadThreads, TheLayerArraysOfASingleMeshAreMadeAheadAsTheWriterMakesThem)
 {
-    VykManager* manager = VykManager::Create();
+    VykManager* manager = VykManager::Create(VykFormatsKernelRoles());
     VykScene* scene = VykScene::Create(manager, "scene");
     VykMesh* mesh = GridMesh(scene, 60, 50, 0.5);
     const int points = mesh->GetControlPointsCount();

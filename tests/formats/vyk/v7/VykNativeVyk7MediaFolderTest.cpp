@@ -3,6 +3,7 @@
 // resolver, beside the document, else a private folder of the manager;
 // media that cannot be placed in the media folder, and media refused for a
 // link planted where they would go, are reported.
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/iocore/base/VykXRefResolver.h"
 #include "vyksdk/foundation/VykPathUtils.h"
@@ -148,7 +149,7 @@ TEST_F(NativeVyk7MediaFolder, WithoutTheFolderBesideTheDocumentTheMediaGoToAPriv
     // The media outlive the import and go with the manager.
     EXPECT_TRUE(fs::exists(fileName));
     mManager->Destroy();
-    mManager = VykManager::Create();
+    mManager = VykManager::Create(VykFormatsKernelRoles());
     EXPECT_FALSE(fs::exists(folder));
 }
 

@@ -2,6 +2,7 @@
 // registry's VYK entries, user properties of every base type, and property
 // comparison.
 #pragma once
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykImporter.h"
@@ -26,7 +27,7 @@ class NativeVyk7 : public VykTempFolderTest
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         mSettings = VykIOSettings::Create(mManager, "IOSRoot");
         mManager->SetIOSettings(mSettings);
         // An encrypted file is written only with a password, which reading

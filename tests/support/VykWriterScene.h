@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tests/support/VykTestTempFolder.h"
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/scene/animation/VykAnimLayer.h"
@@ -60,7 +61,7 @@ class VykWriterSceneTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         VykIssueLog::Create(mManager, VykString(), VykString());
         mScene = VykScene::Create(mManager, "scene");
         mSettings = VykIOSettings::Create(mManager, "IOSRoot");

@@ -3,7 +3,7 @@
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykPropertyPage.h"
 
-#include "tests/io/VykIOSettingsSnapshot.h"
+#include "tests/sdk/VykIOSettingsSnapshot.h"
 
 #include <gtest/gtest.h>
 

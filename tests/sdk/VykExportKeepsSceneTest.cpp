@@ -4,7 +4,7 @@
 // a skeleton built in code and an animated skeleton read from a motion file
 // dump the same before and after each export, whatever the writer and whether
 // it succeeds.
-#include "tests/io/VykWriterScene.h"
+#include "tests/support/VykWriterScene.h"
 #include "tests/support/VykSceneDump.h"
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/io/VykFormatRegistry.h"

@@ -9,7 +9,7 @@
 #include "vyksdk/scene/document/VykDocumentInfo.h"
 #include "vyksdk/scene/document/VykScene.h"
 
-#include "tests/io/VykFakeFormats.h"
+#include "tests/support/VykFakeFormats.h"
 #include "tests/support/VykTestTempFolder.h"
 
 #include <gtest/gtest.h>

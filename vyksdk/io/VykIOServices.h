@@ -1,18 +1,20 @@
-// The services the SDK adds to every manager: the scene library's (the root
-// libraries, the external-reference resolver, the default evaluator), the
-// loaded plug-in libraries and the format registry with the built-in
-// formats. VykSdkServices makes and releases them as the kernel's service
-// provider; the manager's members that use them call them as its service set.
+// The services a manager of the IO library has: the scene library's (the
+// root libraries, the external-reference resolver, the default evaluator),
+// the IO settings' groups, the loaded plug-in libraries and the format
+// registry, which the formats' list the provider is made with fills.
+// VykIOServices makes and releases them as the kernel's service provider; the
+// manager's members that use them call them as its service set.
 #pragma once
 
 #include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/scene/document/VykSceneServices.h"
 
 class VykManager;
 class VykPluginLibrarySet;
 // The scene library's services, with the IO settings' groups, the formats'
 // options and the plug-ins.
-class VykSdkManagerServices final : public VykSceneManagerServices
+class VykIOManagerServices final : public VykSceneManagerServices
 {
 public:
     void FillIOSettings(VykManager& manager, VykIOSettings* settings, bool import) override;
@@ -28,15 +30,21 @@ public:
     VykArray<VykPluginLibrarySet*> pluginSets;
 };
 
-// The scene library's provider, making the SDK's service set and the format
-// registry, and unloading the plug-ins.
-class VykSdkServices final : public VykSceneServices
+// The scene library's provider, making the IO library's service set and the
+// format registry, and unloading the plug-ins.
+class VykIOServices final : public VykSceneServices
 {
 public:
+    // Each manager's registry gets the formats registers (none when null).
+    constexpr explicit VykIOServices(VykFormatRegistry::FormatList formats) : mFormats(formats) {}
+
     // Makes the services and the format registry (before the classes exist).
     void Start(VykManager& manager) const override;
     // Unloads the plug-ins.
     void Stop(VykManager& manager) const override;
     // Releases the issue log, the format registry and the services.
     void End(VykManager& manager) const override;
+
+private:
+    VykFormatRegistry::FormatList mFormats;
 };

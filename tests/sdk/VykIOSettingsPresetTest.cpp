@@ -3,7 +3,7 @@
 #include "vyksdk/foundation/VykXml.h"
 #include "vyksdk/kernel/VykManager.h"
 
-#include "tests/io/VykIOSettingsSnapshot.h"
+#include "tests/sdk/VykIOSettingsSnapshot.h"
 #include "tests/support/VykFileSizeLimit.h"
 #include "tests/support/VykFolderListing.h"
 #include "tests/support/VykTestTempFolder.h"

@@ -5,6 +5,7 @@
 #include "vyksdk/io/VykExporter.h"
 #include "vyksdk/io/VykFileReader.h"
 #include "vyksdk/io/VykFileWriter.h"
+#include "vyksdk/formats/VykFormatsStartup.h"
 #include "vyksdk/formats/vyk/VykNativeFormat.h"
 #include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykImporter.h"
@@ -293,7 +294,7 @@ protected:
     void SetUp() override
     {
         gScript = &mScript;
-        mManager = VykManager::Create();
+        mManager = VykManager::Create(VykFormatsKernelRoles());
         VykFormatRegistry* registry = mManager->GetIOPluginRegistry();
         int count = 0;
         registry->RegisterReader(&CreateFakeReader, &TestInfo, mTestReader, count);

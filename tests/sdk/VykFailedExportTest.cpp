@@ -5,7 +5,7 @@
 // with a code and a message that names the cause, printing nothing on
 // standard error; the file it was to replace keeps its bytes, no temporary
 // file is left, the link and the device survive and the scene is unchanged.
-#include "tests/io/VykWriterScene.h"
+#include "tests/support/VykWriterScene.h"
 #include "tests/support/VykChildProcess.h"
 #include "tests/support/VykFileSizeLimit.h"
 #include "tests/support/VykFolderListing.h"

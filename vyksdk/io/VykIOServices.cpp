@@ -1,13 +1,12 @@
-#include "vyksdk/sdk/VykManagerServices.h"
+#include "vyksdk/io/VykIOServices.h"
 
-#include "vyksdk/io/VykFormatRegistry.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/io/VykPluginLibrarySet.h"
 #include "vyksdk/kernel/VykManager.h"
 
 #include <cstring>
 
-namespace vyk_manager_services_detail {
+namespace vyk_io_services_detail {
 
 // Initialises a new set with the manager; false only when every plug-in failed.
 bool StartPluginSet(VykManager* manager, VykPluginLibrarySet* set, VykArray<VykPluginLibrarySet*>& sets)
@@ -22,20 +21,20 @@ bool StartPluginSet(VykManager* manager, VykPluginLibrarySet* set, VykArray<VykP
     return status != eVykPluginsAllFailed;
 }
 
-} // namespace vyk_manager_services_detail
+} // namespace vyk_io_services_detail
 
-void VykSdkServices::Start(VykManager& manager) const
+void VykIOServices::Start(VykManager& manager) const
 {
-    manager.mServices = new VykSdkManagerServices();
-    manager.mFormatRegistry = new VykFormatRegistry();
+    manager.mServices = new VykIOManagerServices();
+    manager.mFormatRegistry = new VykFormatRegistry(mFormats);
 }
 
-void VykSdkServices::Stop(VykManager& manager) const
+void VykIOServices::Stop(VykManager& manager) const
 {
     manager.UnloadPlugins();
 }
 
-void VykSdkServices::End(VykManager& manager) const
+void VykIOServices::End(VykManager& manager) const
 {
     // The issue log goes before the registry it may name formats of.
     manager.ReleaseUserNotification();
@@ -46,7 +45,7 @@ void VykSdkServices::End(VykManager& manager) const
 
 // ---- The manager's service set
 
-void VykSdkManagerServices::FillIOSettings(VykManager& manager, VykIOSettings* settings, bool import)
+void VykIOManagerServices::FillIOSettings(VykManager& manager, VykIOSettings* settings, bool import)
 {
     if (import) {
         VykIOSettings::AddImportGroups(&manager, settings);
@@ -59,7 +58,7 @@ void VykSdkManagerServices::FillIOSettings(VykManager& manager, VykIOSettings* s
     }
 }
 
-void VykSdkManagerServices::FillFormatIOSettings(VykManager& manager, VykIOSettings* settings, bool readers)
+void VykIOManagerServices::FillFormatIOSettings(VykManager& manager, VykIOSettings* settings, bool readers)
 {
     VykFormatRegistry* registry = manager.GetIOPluginRegistry();
     if (!registry)
@@ -72,19 +71,19 @@ void VykSdkManagerServices::FillFormatIOSettings(VykManager& manager, VykIOSetti
 
 // ---- Plug-ins
 
-bool VykSdkManagerServices::LoadPluginsDirectory(VykManager& manager, const char* folder, const char* extension)
+bool VykIOManagerServices::LoadPluginsDirectory(VykManager& manager, const char* folder, const char* extension)
 {
-    return vyk_manager_services_detail::StartPluginSet(&manager, VykPluginLibrarySet::CreateFolderSet(folder, extension),
-                                                       pluginSets);
+    return vyk_io_services_detail::StartPluginSet(&manager, VykPluginLibrarySet::CreateFolderSet(folder, extension),
+                                                  pluginSets);
 }
 
-bool VykSdkManagerServices::LoadPlugin(VykManager& manager, const char* filePath)
+bool VykIOManagerServices::LoadPlugin(VykManager& manager, const char* filePath)
 {
-    return vyk_manager_services_detail::StartPluginSet(&manager, VykPluginLibrarySet::CreateLibrarySet(filePath),
-                                                       pluginSets);
+    return vyk_io_services_detail::StartPluginSet(&manager, VykPluginLibrarySet::CreateLibrarySet(filePath),
+                                                  pluginSets);
 }
 
-bool VykSdkManagerServices::UnloadPlugins()
+bool VykIOManagerServices::UnloadPlugins()
 {
     for (VykPluginLibrarySet* set : pluginSets)
         set->Terminate();
@@ -94,7 +93,7 @@ bool VykSdkManagerServices::UnloadPlugins()
     return true;
 }
 
-void VykSdkManagerServices::GetPlugins(VykArray<VykPluginModule*>& plugins) const
+void VykIOManagerServices::GetPlugins(VykArray<VykPluginModule*>& plugins) const
 {
     for (VykPluginLibrarySet* set : pluginSets) {
         for (int i = 0; i < set->GetPluginCount(); ++i)
@@ -102,7 +101,7 @@ void VykSdkManagerServices::GetPlugins(VykArray<VykPluginModule*>& plugins) cons
     }
 }
 
-int VykSdkManagerServices::GetPluginCount() const
+int VykIOManagerServices::GetPluginCount() const
 {
     int count = 0;
     for (VykPluginLibrarySet* set : pluginSets)
@@ -110,7 +109,7 @@ int VykSdkManagerServices::GetPluginCount() const
     return count;
 }
 
-VykPluginModule* VykSdkManagerServices::FindPlugin(const char* name, const char* version) const
+VykPluginModule* VykIOManagerServices::FindPlugin(const char* name, const char* version) const
 {
     const char* wantedName = name ? name : "";
     const char* wantedVersion = version ? version : "";
@@ -126,7 +125,7 @@ VykPluginModule* VykSdkManagerServices::FindPlugin(const char* name, const char*
     return nullptr;
 }
 
-bool VykSdkManagerServices::EmitPluginsEvent(const VykEvent& event)
+bool VykIOManagerServices::EmitPluginsEvent(const VykEvent& event)
 {
     for (VykPluginLibrarySet* set : pluginSets)
         set->GetListeners().Emit(event);

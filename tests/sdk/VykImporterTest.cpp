@@ -13,7 +13,7 @@
 #include "vyksdk/scene/nodes/VykNodeProperties.h"
 #include "vyksdk/kernel/VykPropertyPage.h"
 
-#include "tests/io/VykFakeFormats.h"
+#include "tests/support/VykFakeFormats.h"
 #include "tests/support/VykTestTempFolder.h"
 
 #include <gtest/gtest.h>
