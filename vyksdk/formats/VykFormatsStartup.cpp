@@ -6,15 +6,13 @@
 #include "vyksdk/scene/document/VykSceneClassRoles.h"
 #include "vyksdk/scene/document/VykSceneOwnership.h"
 #include "vyksdk/scene/document/VykSceneProcessSetup.h"
+#include "vyksdk/scene/document/VykSceneStartup.h"
 
 namespace vyk_formats_startup_detail {
 
-// No state and trivially destructible: nothing to construct or destroy.
-constinit const VykSceneClassRoles kClasses;
-constinit const VykSceneOwnership kOwnership;
-constinit const VykSceneProcessSetup kProcess;
 constinit const VykIOServices kServices{VykRegisterBuiltInFormats};
-constinit const VykKernelRoles kRoles{&kClasses, &kOwnership, &kProcess, &kVykBuiltInClasses, &kServices};
+constinit const VykKernelRoles kRoles{&kVykSceneClassRoles, &kVykSceneOwnership, &kVykSceneProcessSetup,
+                                      &kVykBuiltInClasses, &kServices};
 
 } // namespace vyk_formats_startup_detail
 

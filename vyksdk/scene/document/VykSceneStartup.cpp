@@ -6,14 +6,16 @@
 #include "vyksdk/scene/document/VykSceneProcessSetup.h"
 #include "vyksdk/scene/document/VykSceneServices.h"
 
+// No state and trivially destructible: nothing to construct or destroy.
+constinit const VykSceneClassRoles kVykSceneClassRoles;
+constinit const VykSceneOwnership kVykSceneOwnership;
+constinit const VykSceneProcessSetup kVykSceneProcessSetup;
+
 namespace vyk_scene_startup_detail {
 
-// No state and trivially destructible: nothing to construct or destroy.
-constinit const VykSceneClassRoles kClasses;
-constinit const VykSceneOwnership kOwnership;
-constinit const VykSceneProcessSetup kProcess;
 constinit const VykSceneServices kServices;
-constinit const VykKernelRoles kRoles{&kClasses, &kOwnership, &kProcess, &kVykSceneCatalogue, &kServices};
+constinit const VykKernelRoles kRoles{&kVykSceneClassRoles, &kVykSceneOwnership, &kVykSceneProcessSetup,
+                                      &kVykSceneCatalogue, &kServices};
 
 } // namespace vyk_scene_startup_detail
 

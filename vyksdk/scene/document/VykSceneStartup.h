@@ -9,5 +9,15 @@
 
 #include "vyksdk/kernel/VykKernelRoles.h"
 
+class VykSceneClassRoles;
+class VykSceneOwnership;
+class VykSceneProcessSetup;
+
+// The scene's stateless roles, which the libraries above compose into their
+// own managers' roles with their services and class lists.
+extern constinit const VykSceneClassRoles kVykSceneClassRoles;
+extern constinit const VykSceneOwnership kVykSceneOwnership;
+extern constinit const VykSceneProcessSetup kVykSceneProcessSetup;
+
 // Constant-initialised: valid before main and after every static destructor.
 const VykKernelRoles& VykSceneKernelRoles();
