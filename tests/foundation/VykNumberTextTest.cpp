@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -109,6 +112,78 @@ TEST(NumberText, ScansDoublesAsStrtodDoes)
     double nan = 0.0;
     EXPECT_NE(VykScanDouble("nan(abc)x", nan), nullptr);
     EXPECT_TRUE(std::isnan(nan));
+}
+
+struct PlainCase {
+    const char* text;
+    bool read;
+    int limit = -1; // the scan's bound within text; -1: all of it
+};
+
+TEST(NumberText, ScansPlainDecimalsToStrtodsBitsOrDeclines)
+{
+    const PlainCase cases[] = {
+        {"1.5", true},
+        {"-12.375", true},
+        {"+7.25", true},
+        {"-0", true},
+        {"-0.000", true},
+        {"0.1", true},
+        {"0.3", true},
+        {".5", true},
+        {"-.5", true},
+        {"5.", true},
+        {"123456789012345", true},
+        {"1234567890.12345", true},
+        {"1234567890123456", true},
+        {"0.1234567890123456", true},
+        {"0.0000000000000000001", true},
+        {"1000000000000000000", false},
+        {"1234567890.123456789", false},
+        {"00000000000000000000000012.5", true},
+        {"9007199254740992", true},
+        {"-9007199254740992", true},
+        {"900719925474099.2", true},
+        {"9007199254740993", false},
+        {"90071992547409.93", false},
+        {"0.0000000000000000000001", true},
+        {"0.00000000000000000000001", false},
+        {"3.25 4", true},
+        {"1.5.2", true},
+        {"7,5", true},
+        {"1.5e3", true, 3},
+        {"12345", true, 3},
+        {"1e5", false},
+        {"1.5E-3", false},
+        {"2e", false},
+        {"0x1A", false},
+        {"0X1", false},
+        {"inf", false},
+        {"-inf", false},
+        {"nan", false},
+        {"", false},
+        {"-", false},
+        {".", false},
+        {"+.", false},
+        {"+-1", false},
+        {" 1", false},
+        {"12", false, 0},
+    };
+    for (const PlainCase& c : cases) {
+        const std::string text = c.limit < 0 ? std::string(c.text) : std::string(c.text, size_t(c.limit));
+        const char* const first = c.text;
+        double value = 7.0;
+        const char* end = VykScanPlainDecimal(first, first + text.size(), value);
+        EXPECT_EQ(end != nullptr, c.read) << c.text;
+        if (!end) {
+            EXPECT_EQ(value, 7.0) << c.text;
+            continue;
+        }
+        char* expectedEnd = nullptr;
+        const double expected = std::strtod(text.c_str(), &expectedEnd);
+        EXPECT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected)) << c.text;
+        EXPECT_EQ(end - first, expectedEnd - text.c_str()) << c.text;
+    }
 }
 
 TEST(NumberText, AtoiAndAtofGiveZeroWithoutANumber)

@@ -144,6 +144,44 @@ const char* VykScanInt64(const char* text, int64_t& out)
     return end;
 }
 
+const char* VykScanPlainDecimal(const char* first, const char* last, double& out)
+{
+    constexpr uint64_t kExact = uint64_t(1) << 53;
+    constexpr int kMaxFraction = 22;
+    static constexpr double kPowersOfTen[kMaxFraction + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = first;
+    const bool negative = p < last && *p == '-';
+    if (p < last && (*p == '+' || *p == '-'))
+        ++p;
+    uint64_t mantissa = 0;
+    int fraction = 0;
+    bool digits = false;
+    bool point = false;
+    for (; p < last; ++p) {
+        const unsigned digit = static_cast<unsigned>(*p - '0');
+        if (digit < 10u) {
+            if (mantissa > (kExact - digit) / 10 || (point && fraction == kMaxFraction))
+                return nullptr;
+            mantissa = mantissa * 10 + digit;
+            fraction += point ? 1 : 0;
+            digits = true;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return nullptr;
+    if (p < last && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X'))
+        return nullptr;
+    const double value = static_cast<double>(mantissa) / kPowersOfTen[fraction];
+    out = negative ? -value : value;
+    return p;
+}
+
 const char* VykScanDouble(const char* text, double& out, bool* outOfRange)
 {
     namespace d = vyk_number_text_detail;

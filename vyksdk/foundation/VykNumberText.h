@@ -21,6 +21,16 @@ const char* VykScanInt64(const char* text, int64_t& out);
 // sign; outOfRange (when given) tells which.
 const char* VykScanDouble(const char* text, double& out, bool* outOfRange = nullptr);
 
+// The common plain decimal ("-12.375": an optional sign, digits with at most
+// one point, no exponent) in [first, last), with no white space skipped: its
+// digits make an integer of at most 2^53 and at most 22 of them follow the
+// point, so that integer divided by an exact power of ten rounds once and
+// gives strtod's bits. Returns the end of what it read, or null (out
+// untouched) for any other text: no digits, a larger integer, more fraction
+// digits, or an exponent or hexadecimal mark (e, E, x, X) right after. The
+// caller decides what may follow the number.
+const char* VykScanPlainDecimal(const char* first, const char* last, double& out);
+
 // atoi and atof: 0 when no number starts the text (or the text is null).
 int VykTextToIntC(const char* text);
 double VykTextToDoubleC(const char* text);

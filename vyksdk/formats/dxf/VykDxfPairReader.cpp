@@ -39,58 +39,6 @@ inline bool IsLineEnd(char c)
     return kClasses.of[static_cast<unsigned char>(c)] & 2;
 }
 
-// The powers of ten from 10^0 that a double holds exactly.
-struct ExactPowersOfTen
-{
-    static constexpr int kCount = 23;
-    double of[kCount] = {};
-    constexpr ExactPowersOfTen()
-    {
-        double power = 1.0;
-        for (double& p : of) {
-            p = power;
-            power *= 10.0;
-        }
-    }
-};
-
-inline constexpr ExactPowersOfTen kPowersOfTen;
-
-// A value that is a plain decimal in full ("-12.375": a sign, digits and one
-// point, at most 19 digits that make an integer up to 2^53, fewer than 23 of
-// them after the point) as the nearest double: that integer divided by an
-// exact power of ten rounds once, which gives the bits of the full scan.
-// False, out untouched, for any other value.
-bool ScanPlainDecimal(std::string_view text, double& out)
-{
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-'))
-        negative = *p++ == '-';
-    uint64_t mantissa = 0;
-    int digits = 0;
-    int fraction = 0;
-    bool point = false;
-    for (; p < end; ++p) {
-        if (*p >= '0' && *p <= '9') {
-            if (++digits > 19)
-                return false;
-            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
-            fraction += point ? 1 : 0;
-        } else if (*p == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0 || mantissa > (uint64_t(1) << 53) || fraction >= ExactPowersOfTen::kCount)
-        return false;
-    const double value = static_cast<double>(mantissa) / kPowersOfTen.of[fraction];
-    out = negative ? -value : value;
-    return true;
-}
-
 } // namespace vyk_dxf_pair_reader_detail
 
 void VykDxfPairReader::Reset(std::string bytes)
@@ -248,8 +196,13 @@ bool VykDxfPairReader::ScanInt(int32_t& out) const
 
 bool VykDxfPairReader::ScanDouble(double& out) const
 {
-    if (vyk_dxf_pair_reader_detail::ScanPlainDecimal(mValue, out))
+    // The common plain decimal, when it is the whole value, without the copy.
+    const char* const last = mValue.data() + mValue.size();
+    double plain = 0.0;
+    if (!mValue.empty() && VykScanPlainDecimal(mValue.data(), last, plain) == last) {
+        out = plain;
         return true;
+    }
     char copy[kMaxLine + 1];
     double value = 0.0;
     if (!VykScanDouble(ScanText(copy), value))

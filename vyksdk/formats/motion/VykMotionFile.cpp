@@ -13,79 +13,6 @@
 
 namespace vyk_motion_file_detail {
 
-// A plain decimal number ([+-]digits[.digits]) as the C library reads it: the
-// end of the number, or null for any other text, which the full scanner
-// reads. A mantissa of at most 2^53 divided by a power of ten of at most
-// 10^22 is one correctly rounded division, so the value is the scanner's.
-const char* ScanPlainDecimalChecked(const char* text, double& out);
-
-// The common short form first: with at most 15 digits the mantissa needs no
-// check per digit; longer ones take the checked scan.
-inline __attribute__((always_inline)) const char* ScanPlainDecimal(const char* text, double& out)
-{
-    const char* q = text;
-    const bool negative = *q == '-';
-    if (*q == '+' || *q == '-')
-        ++q;
-    const char* start = q;
-    uint64_t mantissa = 0;
-    // Longer digit runs may wrap the mantissa: they take the checked scan.
-    for (; static_cast<unsigned>(*q - '0') < 10u; ++q)
-        mantissa = mantissa * 10 + uint64_t(*q - '0');
-    const char* dot = nullptr;
-    if (*q == '.') {
-        dot = q++;
-        for (; static_cast<unsigned>(*q - '0') < 10u; ++q)
-            mantissa = mantissa * 10 + uint64_t(*q - '0');
-    }
-    const int fraction = dot ? static_cast<int>(q - dot - 1) : 0;
-    const int digits = static_cast<int>(q - start) - (dot ? 1 : 0);
-    if (digits > 15)
-        return ScanPlainDecimalChecked(text, out);
-    if (digits == 0 || *q == 'e' || *q == 'E' || *q == 'x' || *q == 'X')
-        return nullptr;
-    static constexpr double kPowers[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double value = double(mantissa) / kPowers[fraction];
-    out = (negative ? -1.0 : 1.0) * value;
-    return q;
-}
-
-const char* ScanPlainDecimalChecked(const char* text, double& out)
-{
-    constexpr uint64_t kExact = uint64_t(1) << 53;
-    const char* q = text;
-    const bool negative = *q == '-';
-    if (*q == '+' || *q == '-')
-        ++q;
-    uint64_t mantissa = 0;
-    int fraction = 0;
-    bool digits = false;
-    for (; *q >= '0' && *q <= '9'; ++q) {
-        if (mantissa > (kExact - 9) / 10)
-            return nullptr;
-        mantissa = mantissa * 10 + uint64_t(*q - '0');
-        digits = true;
-    }
-    if (*q == '.') {
-        for (++q; *q >= '0' && *q <= '9'; ++q) {
-            if (mantissa > (kExact - 9) / 10 || fraction == 22)
-                return nullptr;
-            mantissa = mantissa * 10 + uint64_t(*q - '0');
-            ++fraction;
-            digits = true;
-        }
-    }
-    // Exponents and hexadecimal forms go to the full scanner.
-    if (!digits || *q == 'e' || *q == 'E' || *q == 'x' || *q == 'X')
-        return nullptr;
-    static constexpr double kPowers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const double value = double(mantissa) / kPowers[fraction];
-    out = (negative ? -1.0 : 1.0) * value;
-    return q;
-}
-
 // Whether a file opened in mode can be read to its end: a read of an
 // existing file needs a regular file (a device, a pipe or a folder would give
 // endless or blocking reads).
@@ -480,7 +407,7 @@ bool VykMotionFile::ReadDouble(double& value, double scale)
     if (AtLineEnd())
         return false;
     double plain = 0.0;
-    if (const char* end = vyk_motion_file_detail::ScanPlainDecimal(mCursor, plain)) {
+    if (const char* end = VykScanPlainDecimal(mCursor, LineBufferEnd(), plain)) {
         value = plain * scale;
         SetCursor(SkipSeparators(end));
         return true;
@@ -510,7 +437,7 @@ bool VykMotionFile::ReadDoubles(double* values, int32_t count, double scale)
             return false;
         // The plain decimals of a frame line without a call each.
         double plain = 0.0;
-        if (const char* end = vyk_motion_file_detail::ScanPlainDecimal(mCursor, plain)) {
+        if (const char* end = VykScanPlainDecimal(mCursor, LineBufferEnd(), plain)) {
             values[i] = plain * scale;
             while (mSkipTable[static_cast<unsigned char>(*end)])
                 ++end;

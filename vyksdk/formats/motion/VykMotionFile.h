@@ -151,6 +151,9 @@ private:
     void Report(VykMotionReportCallback callback, const char* head, const char* format, va_list args)
         __attribute__((format(printf, 4, 0)));
     bool AtLineEnd() const { return !mCursor || *mCursor == '\0'; }
+    // The end of the line's buffer: a scan bounded by it stops at the line's
+    // NUL well before.
+    const char* LineBufferEnd() const { return mLine + mBufferSize; }
 
     VykFile mFile;
     VykString mFileName;

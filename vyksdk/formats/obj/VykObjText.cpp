@@ -1,6 +1,7 @@
 #include "vyksdk/formats/obj/VykObjText.h"
 
 #include "vyksdk/foundation/VykFile.h"
+#include "vyksdk/foundation/VykNumberText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,43 +13,6 @@ namespace vyk_obj_text_detail {
 constexpr size_t kBlockSize = size_t(1) << 20;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A plain decimal without exponent ("-12.375", "3", "0.5") of at most 15
-// digits, read exactly as the general conversion reads it: the digits make
-// an integer below 2^53 and the power of ten is exact, so one correctly
-// rounded division gives the correctly rounded value. False (p unmoved) for
-// anything else, which the general conversion then reads.
-bool ScanPlainDecimal(const char*& p, const char* end, double& value)
-{
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    constexpr ptrdiff_t kMaxDigits = 15;
-    const char* q = p;
-    const bool negative = q < end && *q == '-';
-    if (negative)
-        ++q;
-    // The digits are counted once their run ends: a longer run wraps the
-    // unsigned sum harmlessly and is refused below.
-    uint64_t digits = 0;
-    const char* const whole = q;
-    while (q < end && IsDigit(*q))
-        digits = digits * 10 + static_cast<uint64_t>(*q++ - '0');
-    ptrdiff_t count = q - whole;
-    ptrdiff_t fraction = 0;
-    if (q < end && *q == '.') {
-        const char* const part = ++q;
-        while (q < end && IsDigit(*q))
-            digits = digits * 10 + static_cast<uint64_t>(*q++ - '0');
-        fraction = q - part;
-        count += fraction;
-    }
-    if (count == 0 || count > kMaxDigits || (q < end && (*q == 'e' || *q == 'E')))
-        return false;
-    const double magnitude = static_cast<double>(digits) / kPowersOfTen[fraction];
-    value = negative ? -magnitude : magnitude;
-    p = q;
-    return true;
-}
 
 } // namespace vyk_obj_text_detail
 
@@ -227,9 +191,9 @@ int VykObjScanDoubles(std::string_view text, double* values, int count, std::str
         if (start < end && *start == '+' && start + 1 < end && *(start + 1) != '-' && *(start + 1) != '+')
             ++start;
         double value = 0.0;
-        if (ScanPlainDecimal(start, end, value)) {
+        if (const char* plainEnd = VykScanPlainDecimal(start, end, value)) {
             values[converted++] = value;
-            p = start;
+            p = plainEnd;
             continue;
         }
         const auto result = std::from_chars(start, end, value, std::chars_format::general);
