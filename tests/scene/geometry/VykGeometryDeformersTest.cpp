@@ -218,6 +218,20 @@ TEST_F(GeometryDeformers, WeightedMapGivenItsOwnValuesKeepsThem)
     EXPECT_EQ(held->GetRelation(0, 1, 0).weight, 0.5);
 }
 
+TEST_F(GeometryDeformers, WeightedMapHoldsHugeCountsWithFewRelations)
+{
+    VykGeometryWeightedMap* map = VykGeometryWeightedMap::Create(mManager, "map");
+    VykWeightedMapping mapping(1 << 26, 1 << 26);
+    mapping.Add((1 << 26) - 1, 3, 0.5);
+    map->SetValues(&mapping);
+    const VykWeightedMapping* held = map->GetValues();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->GetElementCount(0), 1 << 26);
+    EXPECT_EQ(held->GetElementCount(1), 1 << 26);
+    ASSERT_EQ(held->GetRelationCount(1, 3), 1);
+    EXPECT_EQ(held->GetRelation(1, 3, 0).index, (1 << 26) - 1);
+}
+
 TEST_F(GeometryDeformers, ShapeShortcutsAddressBlendShapesPastOtherDeformers)
 {
     mMesh->AddDeformer(VykSkin::Create(mManager, "skin"));

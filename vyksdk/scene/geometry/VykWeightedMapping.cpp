@@ -37,9 +37,9 @@ void VykWeightedMapping::ClearSide(int32_t side)
 {
     if (side != 0 && side != 1)
         return;
-    for (List* list : mSides[side])
-        DeleteList(list);
-    mSides[side].Clear();
+    mLists[side].ForEach([](int32_t, List* list) { DeleteList(list); });
+    mLists[side].Clear();
+    mCounts[side] = 0;
 }
 
 void VykWeightedMapping::Clear()
@@ -48,25 +48,11 @@ void VykWeightedMapping::Clear()
     ClearSide(1);
 }
 
-// Grows or shrinks one side to count lists, keeping the lists that stay.
-void VykWeightedMapping::Resize(int32_t side, int32_t count)
-{
-    if (count < 0)
-        count = 0;
-    VykArray<List*>& lists = mSides[side];
-    for (int32_t e = count; e < lists.GetCount(); ++e)
-        DeleteList(lists[e]);
-    const int32_t old = lists.GetCount() < count ? lists.GetCount() : count;
-    lists.Resize(count);
-    for (int32_t e = old; e < count; ++e)
-        lists[e] = NewList();
-}
-
 void VykWeightedMapping::Reset(int32_t sourceCount, int32_t destinationCount)
 {
     Clear();
-    Resize(0, sourceCount);
-    Resize(1, destinationCount);
+    mCounts[0] = sourceCount > 0 ? sourceCount : 0;
+    mCounts[1] = destinationCount > 0 ? destinationCount : 0;
 }
 
 VykWeightedMapping& VykWeightedMapping::operator=(const VykWeightedMapping& other)
@@ -74,11 +60,13 @@ VykWeightedMapping& VykWeightedMapping::operator=(const VykWeightedMapping& othe
     if (this == &other)
         return *this;
     for (int32_t side = 0; side < 2; ++side) {
-        const int32_t count = other.GetElementCount(side);
-        if (GetElementCount(side) < count)
-            Resize(side, count);
-        for (int32_t e = 0; e < GetElementCount(side); ++e)
-            *mSides[side][e] = e < count ? *other.mSides[side][e] : List();
+        // Every list of this side ends up as other's list of the element, an
+        // empty one (not held) where other has none or ends sooner.
+        const int32_t count = mCounts[side] > other.mCounts[side] ? mCounts[side] : other.mCounts[side];
+        mLists[side].ForEach([](int32_t, List* list) { DeleteList(list); });
+        mLists[side].Clear();
+        mCounts[side] = count;
+        other.mLists[side].ForEach([&](int32_t element, const List* list) { MakeList(side, element) = *list; });
     }
     return *this;
 }
@@ -87,9 +75,10 @@ const VykWeightedMapping::List* VykWeightedMapping::ListOf(int32_t side, int32_t
 {
     if (side != 0 && side != 1)
         return nullptr;
-    if (element < 0 || element >= mSides[side].GetCount())
+    if (element < 0 || element >= mCounts[side])
         return nullptr;
-    return mSides[side][element];
+    List* const* list = mLists[side].Find(element);
+    return list ? *list : nullptr;
 }
 
 VykWeightedMapping::List* VykWeightedMapping::ListOf(int32_t side, int32_t element)
@@ -97,19 +86,27 @@ VykWeightedMapping::List* VykWeightedMapping::ListOf(int32_t side, int32_t eleme
     return const_cast<List*>(static_cast<const VykWeightedMapping*>(this)->ListOf(side, element));
 }
 
+VykWeightedMapping::List& VykWeightedMapping::MakeList(int32_t side, int32_t element)
+{
+    List** held = mLists[side].Find(element);
+    if (held)
+        return **held;
+    List* list = NewList();
+    mLists[side].Insert(element, list);
+    return *list;
+}
+
 int32_t VykWeightedMapping::Add(int32_t source, int32_t destination, double weight)
 {
-    List* from = ListOf(0, source);
-    List* to = ListOf(1, destination);
-    if (!from || !to)
+    if (source < 0 || source >= mCounts[0] || destination < 0 || destination >= mCounts[1])
         return -1;
-    from->Add({destination, weight});
-    return to->Add({source, weight});
+    MakeList(0, source).Add({destination, weight});
+    return MakeList(1, destination).Add({source, weight});
 }
 
 int32_t VykWeightedMapping::GetElementCount(int32_t side) const
 {
-    return side == 0 || side == 1 ? mSides[side].GetCount() : 0;
+    return side == 0 || side == 1 ? mCounts[side] : 0;
 }
 
 int32_t VykWeightedMapping::GetRelationCount(int32_t side, int32_t element) const
@@ -120,12 +117,21 @@ int32_t VykWeightedMapping::GetRelationCount(int32_t side, int32_t element) cons
 
 VykWeightedMapping::Relation& VykWeightedMapping::GetRelation(int32_t side, int32_t element, int32_t i)
 {
-    return (*mSides[side == 0 ? 0 : 1][element])[i];
+    return const_cast<Relation&>(static_cast<const VykWeightedMapping*>(this)->GetRelation(side, element, i));
 }
 
 const VykWeightedMapping::Relation& VykWeightedMapping::GetRelation(int32_t side, int32_t element, int32_t i) const
 {
-    return (*mSides[side == 0 ? 0 : 1][element])[i];
+    // Any side other than 0 reads side 1; an element outside its side, or a
+    // position beyond its list (an element without relations has none),
+    // stops the program.
+    side = side == 0 ? 0 : 1;
+    if (element < 0 || element >= mCounts[side])
+        VykArrayCore::IndexFault(element, mCounts[side]);
+    const List* list = ListOf(side, element);
+    if (!list)
+        VykArrayCore::IndexFault(i, 0);
+    return (*list)[i];
 }
 
 int32_t VykWeightedMapping::FindRelation(int32_t side, int32_t element, int32_t index) const
@@ -155,18 +161,19 @@ void VykWeightedMapping::Normalize(int32_t side, bool absolute)
 {
     if (side != 0 && side != 1)
         return;
+    // Each list of side is rewritten once, with its own sum and the mirror
+    // copies of its relations, so the order of the lists does not matter.
     const int32_t other = 1 - side;
-    for (int32_t e = 0; e < mSides[side].GetCount(); ++e) {
+    mLists[side].ForEach([&](int32_t e, List* list) {
         const double sum = GetWeightSum(side, e, absolute);
-        List& list = *mSides[side][e];
-        for (Relation& r : list) {
+        for (Relation& r : *list) {
             double weight = sum != 0.0 ? r.weight / sum : 0.0; // a NaN sum counts as not 0
             if (absolute)
                 weight = std::fabs(weight);
             r.weight = weight;
             const int32_t mirror = FindRelation(other, r.index, e);
             if (mirror >= 0)
-                (*mSides[other][r.index])[mirror].weight = weight;
+                (*ListOf(other, r.index))[mirror].weight = weight;
         }
-    }
+    });
 }

@@ -1,10 +1,13 @@
 // Weighted relations between the elements of a source array (side 0) and those
 // of a destination array (side 1), for instance surface control points and the
 // mesh points tessellated from them. Every relation is held twice, once in the
-// list of each of its two elements, with the same weight.
+// list of each of its two elements, with the same weight. Each side keeps its
+// element count as a number and a list only for the elements that have
+// relations, so a mapping costs what its relations use, whatever its counts.
 #pragma once
 
 #include "vyksdk/foundation/VykArray.h"
+#include "vyksdk/foundation/VykHashTable.h"
 
 #include <cstdint>
 
@@ -53,10 +56,16 @@ public:
 
 private:
     using List = VykArray<Relation>;
+    // The lists of one side's elements that have relations, by element.
+    using Lists = VykHashTable<int32_t, List*>;
 
+    // The element's list; null for a side or element out of range, or an
+    // element without relations.
     const List* ListOf(int32_t side, int32_t element) const;
     List* ListOf(int32_t side, int32_t element);
-    void Resize(int32_t side, int32_t count);
+    // The element's list, made empty when it has none (element in range).
+    List& MakeList(int32_t side, int32_t element);
 
-    VykArray<List*> mSides[2];
+    int32_t mCounts[2] = {0, 0};
+    Lists mLists[2];
 };

@@ -172,8 +172,8 @@ bool VykDeformerRecordReader::ReadGeometryWeightedMap(VykGeometryWeightedMap* ma
     const int32_t sources = io.ReadIntField("SourceCount", 0);
     const int32_t destinations = io.ReadIntField("DestinationCount", 0);
     const int32_t rows = io.GetFieldInstanceCount("IndexMapping");
-    // The sides are sized from the counts only as far as the relations the
-    // file holds can use them.
+    // The mapping keeps the counts as numbers and lists only for the elements
+    // the file relates, so large counts over few relations cost little.
     if (sources <= 0 || destinations <= 0 || sources > (1 << 26) || destinations > (1 << 26))
         return true;
     VykWeightedMapping mapping(sources, destinations);
