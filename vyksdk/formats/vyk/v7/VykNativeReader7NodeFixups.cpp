@@ -100,15 +100,15 @@ void VykNativeReader7Impl::FixProducerCamerasAndSwitcher(VykScene* target)
     VykGlobalCameraSettings& cameras = target->GetGlobalCameraSettings();
     const bool keepSources = GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|KeepProducerCamSrcObj", false);
     std::vector<VykNode*> marked;
-    // Only nodes of a camera or a switcher, outside the hierarchy (VYK 6
-    // files connect these nodes to the scene too), are taken over. A copy:
+    // Only nodes of a camera or a switcher are taken over. A copy:
     // switchers taken over destroy nodes of the set.
     const std::vector<VykNode*> nodes = NodesByName([this](VykNode* node) {
-        return !forgottenNodes.count(node) && (layout.producerNodesInScene || !node->GetParent()) &&
-               (node->GetCamera() || node->GetCameraSwitcher());
+        return !forgottenNodes.count(node) && (node->GetCamera() || node->GetCameraSwitcher());
     });
     for (VykNode* node : nodes) {
-        if (forgottenNodes.count(node))
+        // VYK 6 files connect these nodes to the scene too; elsewhere only
+        // nodes outside the hierarchy (as they stand now) are taken over.
+        if (forgottenNodes.count(node) || (!layout.producerNodesInScene && node->GetParent()))
             continue;
         if (VykCamera* camera = node->GetCamera()) {
             if (cameras.CopyProducerCamera(node->GetName(), camera, keepSources))
