@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -194,6 +195,61 @@ TEST(VykFieldList, GroupsNamesWithoutRegardToCaseAndKeepsInstancesInFileOrder)
     EXPECT_EQ(level.list->GetGroupAt(0)->GetInstanceCount(), 1);
     EXPECT_EQ(level.list->GetFieldName(2), nullptr);
     EXPECT_EQ(level.list->FindGroup("COUNT"), level.list->GetGroupAt(0));
+}
+
+// A name looked up in any case finds its group, and the group's index where
+// the fields stand sorted by name, alike in a level of a few short names, in
+// one that also holds a name too long to be kept with them, and in one of
+// many names; whether or not the fields were first asked for by index.
+TEST(VykFieldList, FindsGroupsByNameAlikeInLevelsOfEveryShape)
+{
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back("Field" + std::to_string(39 - i));
+    const struct {
+        const char* what;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"few", {"Version", "Shading", "Culling", "PostTargetRotation", "PreRotation"}},
+        {"long name", {"Version", std::string(120, 'L'), "Culling"}},
+        {"many", many},
+    };
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](char c) { return char(std::tolower(c)); });
+        return text;
+    };
+    for (const auto& c : cases) {
+        for (const bool byIndexFirst : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (byIndexFirst ? ", by index first" : ""));
+            std::vector<Rec> records;
+            for (size_t i = 0; i < c.names.size(); ++i)
+                records.push_back({c.names[i], Int32(static_cast<int32_t>(i)), 1});
+            Level level(Image(records));
+            ASSERT_TRUE(level.parsed);
+            ASSERT_EQ(level.list->GetFieldCount(), static_cast<int32_t>(c.names.size()));
+            if (byIndexFirst)
+                EXPECT_NE(level.list->GetFieldName(0), nullptr);
+            // Asked for last first, in other cases than stored.
+            for (size_t n = c.names.size(); n-- > 0;) {
+                const std::string& name = c.names[n];
+                VykFieldGroup* group = level.list->FindGroup(lower(name).c_str());
+                ASSERT_NE(group, nullptr) << name;
+                EXPECT_EQ(group->GetReadInstance()->GetInt(0, false), n);
+                int32_t index = -1;
+                EXPECT_EQ(level.list->FindGroup(name.c_str(), &index), group);
+                EXPECT_EQ(level.list->GetGroupAt(index), group);
+                EXPECT_EQ(level.list->GetFieldName(index), name);
+            }
+            for (int32_t i = 1; i < level.list->GetFieldCount(); ++i)
+                EXPECT_LT(lower(level.list->GetFieldName(i - 1)), lower(level.list->GetFieldName(i)));
+            for (const char* absent : {"Versio", "Versions", "", "Absent"}) {
+                int32_t index = 0;
+                EXPECT_EQ(level.list->FindGroup(absent), nullptr) << absent;
+                EXPECT_EQ(level.list->FindGroup(absent, &index), nullptr) << absent;
+                EXPECT_EQ(index, -1);
+            }
+        }
+    }
 }
 
 TEST(VykFieldList, ReadsValuesByPositionWithConversions)

@@ -1163,7 +1163,13 @@ bool VykFieldList::ParseBinaryLevel()
 
     // The records are read from the file's bytes in place, from one copy of
     // a small level's bytes, or else through the file.
-    const uint8_t* fileBytes = vyk_binary_record_detail::BytesInPlace(mFile, size);
+    // A nested level reads its parent's file, whose bytes the parent found
+    // in place or not.
+    const uint8_t* fileBytes = mParent && mParent->mFileBytesKnown && mParent->mFileSize == size
+                                   ? mParent->mFileBytes
+                                   : vyk_binary_record_detail::BytesInPlace(mFile, size);
+    mFileBytes = fileBytes;
+    mFileBytesKnown = true;
     vyk_binary_record_detail::LevelRecordSource file(mFile);
     VykFree(mCopy);
     mCopy = nullptr;

@@ -62,10 +62,10 @@ int32_t VykFieldIO::FindFieldIndex(const char* name)
 bool VykFieldIO::BeginReadField(const char* name)
 {
     VykFieldList* list = mCore->currentFields;
-    int32_t index = -1;
-    if (!list || !list->FindGroup(name, &index))
+    VykFieldGroup* group = list ? list->FindGroup(name) : nullptr;
+    if (!group)
         return false;
-    list->SetCurrentGroup(index);
+    list->SetCurrentGroup(group);
     VykFieldInstance* instance = CurrentReadInstance();
     if (!instance)
         return false;

@@ -5,12 +5,14 @@
 #include "vyksdk/iocore/field/VykFieldIOCore.h"
 #include "vyksdk/iocore/field/VykFieldScratchBlocks.h"
 #include "vyksdk/foundation/VykAlloc.h"
+#include "vyksdk/foundation/VykAscii.h"
 #include "vyksdk/foundation/VykBase64.h"
 #include "vyksdk/foundation/VykNumberText.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -795,6 +797,17 @@ void VykFieldGroup::ResetIndices()
     mReadIndex = 0;
 }
 
+bool VykFieldGroup::HoldName(const char* name)
+{
+    const size_t length = std::strlen(name);
+    mNameHeld = length < sizeof(mName);
+    if (mNameHeld) {
+        std::memcpy(mName, name, length + 1);
+        mFirstLower = VykAsciiLower(name[0]);
+    }
+    return mNameHeld;
+}
+
 void VykFieldGroup::Clear()
 {
     if (mFirst)
@@ -860,13 +873,24 @@ bool VykFieldList::ParseBlock()
 void VykFieldList::DestroyGroups()
 {
     // The groups live in the list's storage, freed below.
-    for (int32_t i = 0; i < mGroups.GetCount(); ++i)
-        reinterpret_cast<VykFieldGroup*>(mGroups.GetAt(i))->~VykFieldGroup();
+    for (VykFieldGroup* group = mFirstMade; group;) {
+        VykFieldGroup* next = group->GetNextMade();
+        group->~VykFieldGroup();
+        group = next;
+    }
+    mFirstMade = mLastMade = mScanFrom = nullptr;
+    mMadeCount = 0;
+    mNamesHeld = true;
+    mSorted = false;
+    mCurrent = nullptr;
     mGroups.Clear();
     mRecent = RecentGroup();
-    for (void* block : mInstanceBlocks)
-        VykFree(block);
-    mInstanceBlocks.Clear();
+    while (mLastInstanceBlock) {
+        void* previous = *static_cast<void**>(mLastInstanceBlock);
+        VykFree(mLastInstanceBlock);
+        mLastInstanceBlock = previous;
+    }
+    mInstanceBlockCount = 0;
     mInstanceSlotsLeft = 0;
     mNextInstanceSlot = nullptr;
 }
@@ -874,14 +898,19 @@ void VykFieldList::DestroyGroups()
 void* VykFieldList::TakeSlot()
 {
     // Blocks grow with the level, from 16 slots to 1,024.
+    // The slots follow the block's lead address, aligned for any object.
+    constexpr size_t kLead = alignof(std::max_align_t);
+    static_assert(alignof(VykFieldInstance) <= kLead && sizeof(void*) <= kLead);
     if (mInstanceSlotsLeft == 0) {
-        const int32_t blocks = mInstanceBlocks.GetCount();
+        const int32_t blocks = mInstanceBlockCount;
         const int32_t slots = blocks < 6 ? 16 << blocks : 1024;
-        void* block = VykMalloc(sizeof(VykFieldInstance) * static_cast<size_t>(slots));
+        void* block = VykMalloc(kLead + sizeof(VykFieldInstance) * static_cast<size_t>(slots));
         if (!block)
             return nullptr;
-        mInstanceBlocks.Add(block);
-        mNextInstanceSlot = block;
+        *static_cast<void**>(block) = mLastInstanceBlock;
+        mLastInstanceBlock = block;
+        ++mInstanceBlockCount;
+        mNextInstanceSlot = static_cast<char*>(block) + kLead;
         mInstanceSlotsLeft = slots;
     }
     void* slot = mNextInstanceSlot;
@@ -904,19 +933,52 @@ VykFieldGroup* VykFieldList::NewGroup()
     return slot ? ::new (slot) VykFieldGroup() : nullptr;
 }
 
+void VykFieldList::SortGroups()
+{
+    if (mSorted)
+        return;
+    for (VykFieldGroup* group = mFirstMade; group; group = group->GetNextMade())
+        mGroups.Add(group->GetName(), reinterpret_cast<intptr_t>(group));
+    mSorted = true;
+}
+
+bool VykFieldList::FindMadeGroup(const char* name, VykFieldGroup** found)
+{
+    // Beyond a few groups, the binary search of the sorted set is quicker.
+    constexpr int32_t kFewGroups = 16;
+    if (!mNamesHeld || mMadeCount > kFewGroups)
+        return false;
+    const char first = VykAsciiLower(name[0]);
+    *found = nullptr;
+    // Every group once, from mScanFrom to the last and on from the first.
+    VykFieldGroup* start = mScanFrom ? mScanFrom : mFirstMade;
+    VykFieldGroup* group = start;
+    for (int32_t i = 0; i < mMadeCount; ++i) {
+        if (group->GetFirstLower() == first && VykCompareNoCase(group->GetName(), name) == 0) {
+            *found = group;
+            mScanFrom = group->GetNextMade();
+            break;
+        }
+        group = group->GetNextMade() ? group->GetNextMade() : mFirstMade;
+    }
+    return true;
+}
+
 const char* VykFieldList::GetFieldName(int32_t index)
 {
     char* key = nullptr;
-    if (index < 0 || index >= mGroups.GetCount())
+    if (index < 0 || index >= mMadeCount)
         return nullptr;
+    SortGroups();
     mGroups.GetAt(index, &key);
     return key;
 }
 
 VykFieldGroup* VykFieldList::GetGroupAt(int32_t index)
 {
-    if (index < 0 || index >= mGroups.GetCount())
+    if (index < 0 || index >= mMadeCount)
         return nullptr;
+    SortGroups();
     return reinterpret_cast<VykFieldGroup*>(mGroups.GetAt(index));
 }
 
@@ -929,6 +991,12 @@ VykFieldGroup* VykFieldList::FindGroup(const char* name, int32_t* index)
             *index = mRecent.index;
         return mRecent.group;
     }
+    // A caller that needs no index gets the group without the sorted set
+    // where a few held names answer.
+    VykFieldGroup* made = nullptr;
+    if (!index && name && FindMadeGroup(name, &made))
+        return made;
+    SortGroups();
     int found = -1;
     VykFieldGroup* group = name ? reinterpret_cast<VykFieldGroup*>(mGroups.Find(name, &found)) : nullptr;
     if (group) {
@@ -952,8 +1020,21 @@ VykFieldGroup* VykFieldList::AddFieldInstance(const char* name)
         group = NewGroup();
         if (!group)
             return nullptr;
-        mGroups.Add(name, reinterpret_cast<intptr_t>(group));
-        mRecent = RecentGroup();
+        // A name the group cannot hold is found through the sorted set.
+        if (!group->HoldName(name)) {
+            SortGroups();
+            mNamesHeld = false;
+        }
+        if (mLastMade)
+            mLastMade->SetNextMade(group);
+        else
+            mFirstMade = group;
+        mLastMade = group;
+        ++mMadeCount;
+        if (mSorted) {
+            mGroups.Add(name, reinterpret_cast<intptr_t>(group));
+            mRecent = RecentGroup();
+        }
     }
     group->AddInstance(NewInstance());
     return group;
@@ -962,9 +1043,9 @@ VykFieldGroup* VykFieldList::AddFieldInstance(const char* name)
 void VykFieldList::Rewind()
 {
     CloseChildList();
-    mCurrentGroup = 0;
-    for (int32_t i = 0; i < mGroups.GetCount(); ++i)
-        GetGroupAt(i)->ResetIndices();
+    SetCurrentGroup(0);
+    for (VykFieldGroup* group = mFirstMade; group; group = group->GetNextMade())
+        group->ResetIndices();
 }
 
 VykFieldList* VykFieldList::OpenChildList(int64_t blockOffset, int64_t limit)

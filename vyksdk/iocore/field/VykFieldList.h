@@ -277,6 +277,17 @@ public:
     // Destroys every instance (their storage stays with the list).
     void Clear();
 
+    // Keeps a copy of the name the group is made for, when it is short
+    // enough to be held here; false (and no name) otherwise.
+    bool HoldName(const char* name);
+    // The held name; null when none is held.
+    const char* GetName() const { return mNameHeld ? mName : nullptr; }
+    // The held name's first character in lower case.
+    char GetFirstLower() const { return mFirstLower; }
+    // The group made after this one in its list; null for the last.
+    VykFieldGroup* GetNextMade() const { return mNextMade; }
+    void SetNextMade(VykFieldGroup* next) { mNextMade = next; }
+
 private:
     // Most names occur once in a level: the first instance is held here,
     // the others in the array, which then allocates only for repeated names.
@@ -285,6 +296,13 @@ private:
     int32_t mCount = 0;
     int32_t mAppendIndex = -1;
     int32_t mReadIndex = 0;
+    VykFieldGroup* mNextMade = nullptr;
+    // The group takes an instance's slot of its list: the rest of the slot
+    // holds most field names, so a reader's look-up of a name in a small
+    // level compares a few held names instead of searching a sorted set.
+    bool mNameHeld = false;
+    char mFirstLower = 0;
+    char mName[85];
 };
 
 // The parsed fields of one level of a section, made when the section is opened
@@ -344,19 +362,31 @@ public:
     // that ends it).
     bool FindLeadingBlock(const char* name, int64_t* next);
 
-    int32_t GetFieldCount() const { return mGroups.GetCount(); }
-    // Null out of range.
+    int32_t GetFieldCount() const { return mMadeCount; }
+    // Fields by index are in the order of their names, compared without
+    // regard to case. Null out of range.
     const char* GetFieldName(int32_t index);
     VykFieldGroup* GetGroupAt(int32_t index);
     // Names compare without regard to case; null and index -1 when absent.
     VykFieldGroup* FindGroup(const char* name, int32_t* index = nullptr);
-    void SetCurrentGroup(int32_t index) { mCurrentGroup = index; }
+    // The current group, by index or as found (null: none).
+    void SetCurrentGroup(int32_t index)
+    {
+        mCurrentGroup = index;
+        mCurrent = nullptr;
+    }
+    void SetCurrentGroup(VykFieldGroup* group)
+    {
+        mCurrentGroup = -1;
+        mCurrent = group;
+    }
     // Null when the current index is out of range.
     VykFieldGroup* GetCurrentGroup()
     {
+        if (mCurrent)
+            return mCurrent;
         return mRecent.group && mRecent.index == mCurrentGroup ? mRecent.group : GetGroupAt(mCurrentGroup);
     }
-    int32_t GetCurrentGroupIndex() const { return mCurrentGroup; }
     // Finds or creates the group of name and adds a new instance to it.
     VykFieldGroup* AddFieldInstance(const char* name);
     // Destroys the child list; the first group current, every group's indices 0.
@@ -409,7 +439,29 @@ private:
     // The next free slot of the list's storage; null when none can be had.
     void* TakeSlot();
 
+    // Looks name up among the held names of a few groups, without regard to
+    // case. True when that answers (found set to the group or null), false
+    // when the sorted set must be asked.
+    bool FindMadeGroup(const char* name, VykFieldGroup** found);
+    // Makes the sorted set of the names of every group made so far.
+    void SortGroups();
+
     int32_t mCurrentGroup = 0;
+    // The current group as found by name; null when it goes by index.
+    VykFieldGroup* mCurrent = nullptr;
+    // The groups in the order they were made (linked through the groups).
+    VykFieldGroup* mFirstMade = nullptr;
+    VykFieldGroup* mLastMade = nullptr;
+    int32_t mMadeCount = 0;
+    // Where the next look-up among the held names starts: after the group
+    // found last, as readers mostly ask for fields in the order they stand.
+    VykFieldGroup* mScanFrom = nullptr;
+    // Whether every group holds its name.
+    bool mNamesHeld = true;
+    // The groups by name, made when first asked for by index (or when a
+    // name is too long to be held): most levels are only read by name.
+    // Once made, it holds every group.
+    bool mSorted = false;
     VykCharPtrSet mGroups{20};
     // The group last found or added, its key (owned by mGroups) and index:
     // parsers and readers ask for one name many times in a row. Cleared when
@@ -441,8 +493,11 @@ private:
     VykArray<int64_t> mMarks;
     int64_t mLevelLimit = 0;
     // The file's size when the level was parsed (0: unknown), which the
-    // levels nested in it take over.
+    // levels nested in it take over, and the file's bytes when they are in
+    // memory in place (known once the level was parsed).
     int64_t mFileSize = 0;
+    const uint8_t* mFileBytes = nullptr;
+    bool mFileBytesKnown = false;
     // A small binary level's bytes from mCopyBase on, read in one piece
     // when it was parsed; the levels nested in it are parsed from them.
     uint8_t* mCopy = nullptr;
@@ -457,9 +512,11 @@ private:
     int32_t mDepth = 0;
     VykFieldList* mChild = nullptr;
     VykFieldList* mParent = nullptr;
-    // Blocks of instance storage; the next free slot of the last one and
-    // how many are left there.
-    VykArray<void*> mInstanceBlocks;
+    // Blocks of instance storage, each led by the address of the one made
+    // before it (the last one made here); how many there are, the next free
+    // slot of the last one and how many are left there.
+    void* mLastInstanceBlock = nullptr;
+    int32_t mInstanceBlockCount = 0;
     void* mNextInstanceSlot = nullptr;
     int32_t mInstanceSlotsLeft = 0;
 };

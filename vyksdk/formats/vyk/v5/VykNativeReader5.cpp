@@ -219,7 +219,7 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
             // Producer cameras and the switcher stored as nodes go to the
             // global camera settings.
             for (const auto& [name, node] : mModels)
-                impl.nodesByName.emplace(name, node);
+                impl.nodesByName.emplace_back(name, node);
             impl.FixProducerCamerasAndSwitcher(scene);
             for (VykNode* gone : impl.forgottenNodes) {
                 for (auto it = mModels.begin(); it != mModels.end();) {

@@ -150,7 +150,7 @@ void VykNativeReader6::ReadObjectRecord(VykDocument* document, const char* recor
         VykObject* node = impl.CreateOrCloneObject(VykNode::ClassId, name, referenced);
         if (!node)
             return;
-        impl.nodesByName.emplace(node->GetName(), static_cast<VykNode*>(node));
+        impl.nodesByName.emplace_back(node->GetName(), static_cast<VykNode*>(node));
         ReadModel(static_cast<VykNode*>(node), type.Buffer());
         Store(fullName, node);
         document->GetRootProperty().ConnectSrcObject(node);

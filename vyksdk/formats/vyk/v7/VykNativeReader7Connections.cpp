@@ -62,8 +62,8 @@ bool VykNativeReader7Impl::ReadConnections(VykDocument* document)
         owner = FindObjectById(id);
         if (!owner)
             return;
-        const VykString name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-        property = owner->GetRootProperty().FindHierarchical(name.Buffer(), "|", true);
+        const char* name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+        property = owner->GetRootProperty().FindHierarchical(name, "|", true);
         if (!property.IsValid())
             owner = nullptr;
     };
@@ -74,8 +74,7 @@ bool VykNativeReader7Impl::ReadConnections(VykDocument* document)
     for (int32_t i = 0; i < count; ++i) {
         if (!io.BeginReadFieldInstance("C", i))
             continue;
-        const VykString kindText = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-        const Kind kind = KindOf(kindText.Buffer());
+        const Kind kind = KindOf(io.GetRemainingValueCount() > 0 ? io.ReadString() : "");
         VykObject* source = nullptr;
         VykObject* destination = nullptr;
         VykProperty sourceProperty;

@@ -200,8 +200,13 @@ public:
     void FixProducerCameraPositions(VykScene* target);
     // Takes the node out of the nodes-by-name set and the id map.
     void ForgetNode(VykNode* node);
-    // Every node read from "Objects", by name; nodes taken out since.
-    std::multimap<std::string, VykNode*> nodesByName;
+    // Every node read from "Objects" with its name then, in read order;
+    // nodes taken out since are gone. The passes that want them by name
+    // sort the few they look at (NodesByName).
+    std::vector<std::pair<std::string, VykNode*>> nodesByName;
+    // The nodes of nodesByName that keep picks, ordered by name as read
+    // (nodes of one name in read order).
+    std::vector<VykNode*> NodesByName(const std::function<bool(VykNode*)>& keep) const;
     std::set<VykNode*> forgottenNodes;
     // A model of this read carries the skeleton fix of old files
     // (legacyModelVersion): the fix-up pass over the hierarchy runs only then.

@@ -18,6 +18,7 @@
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykCriteria.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -66,15 +67,25 @@ void FixVertexCacheChannelTypes(VykScene* target)
 
 } // namespace vyk_native_reader7_node_fixups_detail
 
+std::vector<VykNode*> VykNativeReader7Impl::NodesByName(const std::function<bool(VykNode*)>& keep) const
+{
+    std::vector<const std::pair<std::string, VykNode*>*> kept;
+    for (const auto& entry : nodesByName) {
+        if (keep(entry.second))
+            kept.push_back(&entry);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::vector<VykNode*> nodes;
+    nodes.reserve(kept.size());
+    for (const auto* entry : kept)
+        nodes.push_back(entry->second);
+    return nodes;
+}
+
 void VykNativeReader7Impl::ForgetNode(VykNode* node)
 {
     forgottenNodes.insert(node);
-    for (auto it = nodesByName.begin(); it != nodesByName.end();) {
-        if (it->second == node)
-            it = nodesByName.erase(it);
-        else
-            ++it;
-    }
+    std::erase_if(nodesByName, [node](const auto& entry) { return entry.second == node; });
     // A node is made by its own record alone: one id at most gives it.
     for (auto it = objectsById.begin(); it != objectsById.end(); ++it) {
         if (it->second == node) {
@@ -89,12 +100,14 @@ void VykNativeReader7Impl::FixProducerCamerasAndSwitcher(VykScene* target)
     VykGlobalCameraSettings& cameras = target->GetGlobalCameraSettings();
     const bool keepSources = GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|KeepProducerCamSrcObj", false);
     std::vector<VykNode*> marked;
-    // A copy: switchers taken over destroy nodes of the set.
-    std::vector<VykNode*> nodes;
-    for (const auto& entry : nodesByName)
-        nodes.push_back(entry.second);
+    // Only nodes of a camera or a switcher are taken over. A copy:
+    // switchers taken over destroy nodes of the set.
+    const std::vector<VykNode*> nodes = NodesByName([this](VykNode* node) {
+        return !forgottenNodes.count(node) && (node->GetCamera() || node->GetCameraSwitcher());
+    });
     for (VykNode* node : nodes) {
-        // VYK 6 files connect these nodes to the scene too.
+        // VYK 6 files connect these nodes to the scene too; elsewhere only
+        // nodes outside the hierarchy (as they stand now) are taken over.
         if (forgottenNodes.count(node) || (!layout.producerNodesInScene && node->GetParent()))
             continue;
         if (VykCamera* camera = node->GetCamera()) {

@@ -20,6 +20,7 @@
 #include "vyksdk/kernel/VykPropertyPage.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace vyk_native_reader7_nodes_detail {
 
@@ -88,7 +89,7 @@ bool VykNativeReader7Impl::ReadModel(VykNode* node, bool asMade)
         io.EndReadField();
     }
     node->SetShadingMode(ReadShadingField(io));
-    const VykString culling = io.ReadStringField("Culling", "");
+    const std::string_view culling = io.ReadStringField("Culling", "");
     node->cullingMode = culling == "CullingOnCCW" ? 1 : culling == "CullingOnCW" ? 2 : 0;
     VykDouble3 rotation(0.0, 0.0, 0.0);
     ReadDouble3(io, "PostTargetRotation", rotation);

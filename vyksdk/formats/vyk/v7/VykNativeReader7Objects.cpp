@@ -37,6 +37,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace vyk_native_reader7_objects_detail {
 
@@ -304,8 +306,9 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
     using namespace vyk_native_reader7_objects_detail;
     VykFieldIO& io = *fieldIO;
     const bool inScene = container && container->GetClassId().Is(VykScene::ClassId);
-    const VykString record(recordName);
-    const VykString type(subtype);
+    // The record's name and subtype are only compared: views, not copies.
+    const std::string_view record(recordName ? recordName : "");
+    const std::string_view type(subtype ? subtype : "");
 
     if (record == "PluginParameters" && reader)
         reader->PluginsReadParameters(name, subtype);
@@ -316,7 +319,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
         if (node) {
             ReadModel(static_cast<VykNode*>(node), referenceSource == nullptr);
             RegisterObject(id, node, container);
-            nodesByName.emplace(node->GetName(), static_cast<VykNode*>(node));
+            nodesByName.emplace_back(node->GetName(), static_cast<VykNode*>(node));
         }
         return true;
     }
@@ -549,11 +552,13 @@ bool VykNativeReader7Impl::ReadObjects(VykDocument* document, std::vector<VykStr
             if (!io.BeginReadFieldInstance(recordName.Buffer(), r))
                 continue;
             const int32_t codeBefore = status ? status->GetCode() : 0;
-            const VykString messageBefore = status ? VykString(status->GetErrorString()) : VykString();
+            const VykString messageBefore = codeBefore != 0 ? VykString(status->GetErrorString()) : VykString();
             const int64_t id = io.GetRemainingValueCount() > 0 ? io.ReadInt64() : 0;
-            const VykString fullName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-            const VykString subtype = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-            VykString extra = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+            // Each read of a text replaces the one before: the texts are
+            // copied, most of them short enough to need no block of their own.
+            const std::string fullName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+            const std::string subtype = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
+            std::string extra = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
             VykObject* referenceSource = nullptr;
             if (extra == "ReferenceTo") {
                 const VykString referenceName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
@@ -573,7 +578,7 @@ bool VykNativeReader7Impl::ReadObjects(VykDocument* document, std::vector<VykStr
                     container = static_cast<VykDocument*>(owner);
             }
             if (io.BeginReadBlock()) {
-                ReadObject(container, recordName.Buffer(), subtype.Buffer(), ShortName(fullName.Buffer()), id,
+                ReadObject(container, recordName.Buffer(), subtype.c_str(), ShortName(fullName.c_str()), id,
                            referenceSource);
                 if (progress && progress->IsCancelled())
                     aborted = true;

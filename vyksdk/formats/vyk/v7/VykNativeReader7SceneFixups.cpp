@@ -51,11 +51,13 @@ void VykNativeReader7Impl::RemapSwitcherCameraIndices(VykScene* target)
     // The writer finds a scene's switcher where its node hangs, under the
     // root node: such a node gives the scene its switcher back when no
     // parentless one did.
-    for (auto it = nodesByName.begin(); it != nodesByName.end() && !settings.GetCameraSwitcher(); ++it) {
-        VykNode* node = it->second;
-        VykCameraSwitcher* candidate = node && !forgottenNodes.count(node) ? node->GetCameraSwitcher() : nullptr;
-        if (candidate && node->GetParent() == target->GetRootNode())
-            settings.SetCameraSwitcher(candidate);
+    if (!settings.GetCameraSwitcher()) {
+        const std::vector<VykNode*> holders = NodesByName(
+            [this](VykNode* node) { return node && !forgottenNodes.count(node) && node->GetCameraSwitcher(); });
+        for (auto it = holders.begin(); it != holders.end() && !settings.GetCameraSwitcher(); ++it) {
+            if ((*it)->GetParent() == target->GetRootNode())
+                settings.SetCameraSwitcher((*it)->GetCameraSwitcher());
+        }
     }
     VykSwitcherCameraIndices().Convert(*target, true);
 }
