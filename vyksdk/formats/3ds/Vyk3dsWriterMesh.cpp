@@ -526,8 +526,8 @@ std::vector<std::string> Vyk3dsWriteMeshObjects(Vyk3dsExportContext& context, Vy
     // One 3DS material per combination used, in (material, first, second) order.
     std::vector<std::pair<Combination, std::string>> groups;
     if (useMaterials) {
-        std::vector<Combination> keys;
-        keys.reserve(geometry.faces.size());
+        std::vector<Combination>& keys = geometry.combinations;
+        keys.clear();
         for (const Face& face : geometry.faces)
             keys.push_back(KeyOf(face, table));
         std::sort(keys.begin(), keys.end());

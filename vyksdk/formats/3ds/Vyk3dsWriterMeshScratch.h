@@ -7,6 +7,7 @@
 #include "vyksdk/foundation/VykVector4.h"
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
 // One triangle of a mesh: its vertices, smoothing group, material number and
@@ -34,4 +35,7 @@ struct Vyk3dsMeshScratch
     std::vector<uint32_t> stamp;
     std::vector<int32_t> local;
     std::vector<uint32_t> used;
+    // The (material, first texture, second texture) numbers of the faces,
+    // sorted and made unique: the mesh's material groups.
+    std::vector<std::tuple<int32_t, int32_t, int32_t>> combinations;
 };
