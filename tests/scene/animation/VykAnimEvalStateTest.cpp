@@ -218,6 +218,49 @@ TEST_F(VykAnimEvalStateTest, RecordsTakenAgainStartFresh)
     EXPECT_EQ(150, second.GetNodeStateCount());
 }
 
+// After a reset, nodes asked for in the order that made their records get
+// their own records back: what those keep of the graph and of the node's
+// properties stays (it holds for its stamps), every result and flag starts
+// fresh, and the parent's record is looked up again.
+TEST_F(VykAnimEvalStateTest, RecordsTakenBackInOrderKeepOnlyTheirLookups)
+{
+    VykAnimEvalState state;
+    std::vector<VykNode*> nodes;
+    for (int i = 0; i < 70; ++i)
+        nodes.push_back(VykNode::Create(mManager, "node"));
+    std::vector<VykNodeEvalState*> made;
+    for (VykNode* node : nodes) {
+        VykNodeEvalState* record = state.GetNodeState(node);
+        made.push_back(record);
+        record->valid = record->localValid = true;
+        record->localRotation = VykVector4(1.0, 2.0, 3.0, 0.0);
+        record->localTransform[3][1] = 4.0;
+        record->globalTransform[3][0] = 5.0;
+        record->evaluating = 1;
+        record->parentState = record;
+        record->graphStamp = 9;
+        record->readPageStamp = 11;
+        record->readMask = 5;
+        record->readVectors[2] = VykDouble3(6.0, 7.0, 8.0);
+    }
+    state.Reset();
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        const VykNodeEvalState* record = state.GetNodeState(nodes[k]);
+        EXPECT_EQ(made[k], record) << k;
+        EXPECT_FALSE(record->valid || record->localValid) << k;
+        EXPECT_TRUE(vyk_anim_eval_state_test::Near0(record->localRotation)) << k;
+        EXPECT_TRUE(record->localTransform.IsIdentity(0.0)) << k;
+        EXPECT_TRUE(record->globalTransform.IsIdentity(0.0)) << k;
+        EXPECT_EQ(0, record->evaluating) << k;
+        EXPECT_EQ(nullptr, record->parentState) << k;
+        EXPECT_EQ(&nodes[k]->GetTransform(), record->transform) << k;
+        EXPECT_EQ(9u, record->graphStamp) << k;
+        EXPECT_EQ(11u, record->readPageStamp) << k;
+        EXPECT_EQ(5u, record->readMask) << k;
+        EXPECT_EQ(7.0, record->readVectors[2][1]) << k;
+    }
+}
+
 TEST_F(VykAnimEvalStateTest, CurveNodesAreCachedOnlyWhenFound)
 {
     VykAnimEvalState state;

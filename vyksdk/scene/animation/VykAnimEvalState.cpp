@@ -58,6 +58,22 @@ struct SpareStore {
 
 } // namespace vyk_anim_eval_state_detail
 
+// ---- VykNodeEvalState
+
+void VykNodeEvalState::ClearResults()
+{
+    valid = false;
+    localValid = false;
+    localTranslation = VykVector4();
+    localRotation = VykVector4();
+    localScaling = VykVector4();
+    localTransform.SetIdentity();
+    globalTransform.SetIdentity();
+    transform = nullptr;
+    evaluating = 0;
+    parentState = nullptr;
+}
+
 // ---- VykPropertyEvalState
 
 uint64_t VykPropertyEvalState::OwnerIdOf(const VykProperty& property)
@@ -135,22 +151,11 @@ VykNodeEvalState* VykAnimEvalState::NewNodeRecord(uint64_t id)
         // record it had: the graph lookups and property reads it holds stay,
         // since they hold for their stamps (a unique id never passes to
         // another node). The parent's record is looked up again: it may not
-        // be made yet.
-        VykNodeEvalState fresh;
-        if (id != 0 && record->nodeId == id) {
-            fresh.graphStamp = record->graphStamp;
-            fresh.parent = record->parent;
-            fresh.curveNodeLayer = record->curveNodeLayer;
-            for (int v = 0; v < 3; ++v) {
-                fresh.curveNodes[v] = record->curveNodes[v];
-                fresh.readVectors[v] = record->readVectors[v];
-            }
-            fresh.readPageStamp = record->readPageStamp;
-            fresh.readClassStamp = record->readClassStamp;
-            fresh.readMask = record->readMask;
-            fresh.readInheritType = record->readInheritType;
-        }
-        *record = fresh;
+        // be made yet. The record is reset where it lies.
+        if (id != 0 && record->nodeId == id)
+            record->ClearResults();
+        else
+            *record = VykNodeEvalState();
     }
     record->order = static_cast<uint32_t>(mNodeRecordsUsed++);
     return record;

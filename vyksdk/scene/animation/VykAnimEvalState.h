@@ -28,6 +28,10 @@ class VykTransform;
 // A node's evaluated transform for the state's time.
 struct VykNodeEvalState
 {
+    // Back to a fresh record's results, flags and parent record, keeping
+    // the node, its graph lookups and its property reads.
+    void ClearResults();
+
     bool valid = false;
     // The local matrix is made on first request after an evaluation
     // (VykAnimEvaluator::GetNodeLocalTransform): false until then.

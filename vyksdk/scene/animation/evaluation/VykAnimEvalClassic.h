@@ -77,8 +77,8 @@ private:
     // object graph changed; count receives their number.
     const LayerSlot* UseStackLayers(VykAnimStack* stack, int& count);
     // GetCurrentStack, with the evaluator's scene looked up again only after
-    // the object graph changed.
-    VykAnimStack* UseCurrentStack();
+    // the object graph changed; cache is the calling thread's (null: none).
+    VykAnimStack* UseCurrentStack(VykAnimEvalState* cache);
     // The node's parent, through the state's graph lookups.
     static VykNode* ParentOf(VykNodeEvalState& state, VykNode* node);
     // A record to evaluate and its node.
@@ -87,13 +87,19 @@ private:
         VykNodeEvalState* state;
         VykNode* node;
     };
-    // The parent's record in the cache at the time (made when missing, not
-    // evaluated), reached through the state once it was looked up.
-    VykNodeEvalState* ParentRecordOf(VykNodeEvalState& state, VykNode* parent, const VykTime& time);
-    // GetNodeState of the node's parent (null without one): the parent and
-    // the ancestors it waits for are evaluated without recursion.
-    const VykNodeEvalState* ParentStateOf(VykNodeEvalState& state, VykNode* node, const VykTime& time, int pivotSet,
-                                          bool applyTarget);
+    // The parent's record in the calling thread's cache, moved to the time
+    // (made when missing, not evaluated), reached through the state once it
+    // was looked up. Null without a cache.
+    VykNodeEvalState* ParentRecordOf(VykAnimEvalState* cache, VykNodeEvalState& state, VykNode* parent,
+                                     const VykTime& time);
+    // GetNodeState of the node's parent (null without one) in the calling
+    // thread's cache: the parent and the ancestors it waits for are
+    // evaluated without recursion.
+    const VykNodeEvalState* ParentStateOf(VykAnimEvalState* cache, VykNodeEvalState& state, VykNode* node,
+                                          const VykTime& time, int pivotSet, bool applyTarget);
+    // ComputeGlobalTransform with the calling thread's cache found already.
+    void ComposeGlobalTransform(VykAnimEvalState* cache, VykNodeEvalState& state, VykNode* node, const VykTime& time,
+                                int pivotSet, bool applyTarget);
     // The calling thread's working buffer of at least count doubles; null
     // for a negative count.
     double* Scratch(int count);

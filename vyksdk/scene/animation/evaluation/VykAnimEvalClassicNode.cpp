@@ -226,7 +226,9 @@ void VykAnimEvalClassic::EvaluateNodeState(VykNodeEvalState& state, VykNode* nod
     state.transform = &node->GetTransform();
     if (pivotSet == 1)
         node->LoadPivotSet(1);
-    VykAnimStack* stack = UseCurrentStack();
+    // The calling thread's cache, found once for the whole evaluation.
+    VykAnimEvalState* cache = GetEvalState();
+    VykAnimStack* stack = UseCurrentStack(cache);
     ComputeLocalTRS(state, node, time, stack);
     const VykProperty& inheritType = node->GetNodeProperties()[VykNodeProperty::InheritType];
     if (inheritType.IsValid()) {
@@ -239,7 +241,7 @@ void VykAnimEvalClassic::EvaluateNodeState(VykNodeEvalState& state, VykNode* nod
         if (node->GetTransform().GetInheritType() != type)
             node->GetTransform().SetInheritType(type);
     }
-    ComputeGlobalTransform(state, node, time, stack, pivotSet, applyTarget);
+    ComposeGlobalTransform(cache, state, node, time, pivotSet, applyTarget);
     if (pivotSet == 1)
         node->LoadPivotSet(0);
     // The local matrix waits until it is asked for.
@@ -254,9 +256,8 @@ void VykAnimEvalClassic::EvaluateNodeLocalTransform(VykNodeEvalState& state, Vyk
     state.localValid = true;
 }
 
-VykAnimStack* VykAnimEvalClassic::UseCurrentStack()
+VykAnimStack* VykAnimEvalClassic::UseCurrentStack(VykAnimEvalState* cache)
 {
-    VykAnimEvalState* cache = GetEvalState();
     if (!cache)
         return GetCurrentStack();
     VykAnimEvalGraphLookups& lookups = cache->GetGraphLookups();
@@ -274,26 +275,33 @@ VykNode* VykAnimEvalClassic::ParentOf(VykNodeEvalState& state, VykNode* node)
     return state.parent;
 }
 
-VykNodeEvalState* VykAnimEvalClassic::ParentRecordOf(VykNodeEvalState& state, VykNode* parent, const VykTime& time)
+VykNodeEvalState* VykAnimEvalClassic::ParentRecordOf(VykAnimEvalState* cache, VykNodeEvalState& state,
+                                                     VykNode* parent, const VykTime& time)
 {
+    if (!cache) {
+        state.parentState = nullptr;
+        return nullptr;
+    }
     // The record stays the parent's while the cache keeps it and the time holds.
     VykNodeEvalState* known = state.parentState;
-    const VykAnimEvalState* cache = GetEvalState();
-    if (known && cache && cache->GetTime().Get() == time.Get() && known->nodeId == parent->GetUniqueID())
+    const bool atTime = cache->GetTime().Get() == time.Get();
+    if (known && atTime && known->nodeId == parent->GetUniqueID())
         return known;
-    VykAnimEvalState* current = GetEvalState(time);
-    known = current ? current->GetNodeState(parent) : nullptr;
+    if (!atTime)
+        cache->SetTime(time);
+    known = cache->GetNodeState(parent);
     state.parentState = known;
     return known;
 }
 
-const VykNodeEvalState* VykAnimEvalClassic::ParentStateOf(VykNodeEvalState& state, VykNode* node,
-                                                          const VykTime& time, int pivotSet, bool applyTarget)
+const VykNodeEvalState* VykAnimEvalClassic::ParentStateOf(VykAnimEvalState* cache, VykNodeEvalState& state,
+                                                          VykNode* node, const VykTime& time, int pivotSet,
+                                                          bool applyTarget)
 {
     VykNode* parent = ParentOf(state, node);
     if (!parent)
         return nullptr;
-    VykNodeEvalState* parentState = ParentRecordOf(state, parent, time);
+    VykNodeEvalState* parentState = ParentRecordOf(cache, state, parent, time);
     if (!parentState || parentState->valid)
         return parentState;
     // The ancestors above the parent that wait for evaluation are evaluated
@@ -305,7 +313,7 @@ const VykNodeEvalState* VykAnimEvalClassic::ParentStateOf(VykNodeEvalState& stat
     VykNode* upper = parent;
     for (;;) {
         VykNode* above = ParentOf(*upperState, upper);
-        VykNodeEvalState* aboveState = above ? ParentRecordOf(*upperState, above, time) : nullptr;
+        VykNodeEvalState* aboveState = above ? ParentRecordOf(cache, *upperState, above, time) : nullptr;
         if (!aboveState || aboveState->valid || aboveState->evaluating != 0)
             break;
         pending.Add(ChainLink{aboveState, above});
@@ -447,6 +455,12 @@ void VykAnimEvalClassic::ComputeLocalTRS(VykNodeEvalState& state, VykNode* node,
 void VykAnimEvalClassic::ComputeGlobalTransform(VykNodeEvalState& state, VykNode* node, const VykTime& time,
                                                 VykAnimStack*, int pivotSet, bool applyTarget)
 {
+    ComposeGlobalTransform(GetEvalState(), state, node, time, pivotSet, applyTarget);
+}
+
+void VykAnimEvalClassic::ComposeGlobalTransform(VykAnimEvalState* cache, VykNodeEvalState& state, VykNode* node,
+                                                const VykTime& time, int pivotSet, bool applyTarget)
+{
     using namespace vyk_anim_eval_classic_node_detail;
     const VykTransform& transform = node->GetTransform();
     const VykVector4& r = state.localRotation;
@@ -459,7 +473,7 @@ void VykAnimEvalClassic::ComputeGlobalTransform(VykNodeEvalState& state, VykNode
     VykAffineMatrix rg;
     VykAffineMatrix sg;
     VykVector4 tg;
-    const VykNodeEvalState* parentState = ParentStateOf(state, node, time, pivotSet, applyTarget);
+    const VykNodeEvalState* parentState = ParentStateOf(cache, state, node, time, pivotSet, applyTarget);
     // Below a parent placed exactly at the identity (the scene's root) the
     // parent's terms change nothing: they are skipped, giving the same bits.
     if (parentState && parentState->globalTransform.IsIdentity(0.0)) {
@@ -505,7 +519,7 @@ void VykAnimEvalClassic::ComputeGlobalTransform(VykNodeEvalState& state, VykNode
 void VykAnimEvalClassic::ComputeLocalTransform(VykNodeEvalState& state, VykNode* node, const VykTime& time,
                                                int pivotSet, bool applyTarget)
 {
-    const VykNodeEvalState* parentState = ParentStateOf(state, node, time, pivotSet, applyTarget);
+    const VykNodeEvalState* parentState = ParentStateOf(GetEvalState(), state, node, time, pivotSet, applyTarget);
     if (!parentState) {
         state.localTransform = state.globalTransform;
         return;
