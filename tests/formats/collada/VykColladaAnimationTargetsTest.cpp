@@ -84,4 +84,20 @@ TEST_F(ColladaTest, AnimatesTheElementATargetSelects)
     }
 }
 
+TEST_F(ColladaTest, AMatrixElementKeyedAtOtherTimesIsLeftOutAndNamed)
+{
+    // The element (1)(3) is keyed at 0 and 2 seconds, the element (0)(3) at
+    // 0 and 1: the first element read is applied, the other named and left out.
+    std::string late = Animation("b", "n/xf(1)(3)", "0 8");
+    late.replace(late.find(">0 1<"), 5, ">0 2<");
+    NewLog();
+    ASSERT_TRUE(ImportText(Document("<library_animations>" + Animation("a", "n/xf(0)(3)", "0 7") + late +
+                                        "</library_animations>",
+                                    "<node id='n'><matrix sid='xf'>1 0 0 0 0 1 0 2 0 0 1 0 0 0 0 1</matrix></node>")))
+        << mStatus.GetErrorString();
+    EXPECT_TRUE(HasDetail("The channel n/xf(1)(3) has other key times than the other elements of its matrix; it is "
+                          "not applied."));
+    ExpectNear(Place(Node("n"), 1.0, VykVector4(1, 0, 0, 1)), {8, 2, 0, 1}, "element (1)(3) left out");
+}
+
 } // namespace vyk_collada_animation_targets_test

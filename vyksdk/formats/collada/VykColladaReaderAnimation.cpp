@@ -113,10 +113,18 @@ bool VykColladaReader::ImportMatrixAnimations(VykNode* node, const VykString& id
         const VykString path = id + "/" + name;
         ok = ImportMatrixAnimation(node, path) && ok;
         std::unique_ptr<VykColladaSampler> combined;
+        // The channel of each element, "path(row)(column)", looked up in one
+        // buffer: most nodes have none.
+        std::string element = path.Buffer();
+        const size_t stem = element.size();
         for (int k = 0; k < 16; ++k) {
-            const VykString element = path + "(" + VykString(std::to_string(k / 4).c_str()) + ")(" +
-                                      VykString(std::to_string(k % 4).c_str()) + ")";
-            const auto found = mChannelIndex.find(element.Buffer());
+            element.resize(stem);
+            element += '(';
+            element += static_cast<char>('0' + k / 4);
+            element += ")(";
+            element += static_cast<char>('0' + k % 4);
+            element += ')';
+            const auto found = mChannelIndex.find(element);
             if (found == mChannelIndex.end())
                 continue;
             for (xmlNodePtr animation : found->second) {
@@ -129,7 +137,7 @@ bool VykColladaReader::ImportMatrixAnimations(VykNode* node, const VykString& id
                     combined = std::move(sampler);
                     combined->ExpandToMatrix(base, k);
                 } else if (!combined->MergeMatrixElement(*sampler, k)) {
-                    ReportWarning(VykString("The channel ") + element +
+                    ReportWarning(VykString("The channel ") + element.c_str() +
                                   " has other key times than the other elements of its matrix; it is not applied.");
                 }
             }

@@ -837,8 +837,8 @@ bool VykColladaReader::PlaceKeyedShearedNode(const ShearedNode& sheared)
         return false;
     // The rotation and scaling curves of each kept layer, holding one key per kept matrix.
     std::vector<std::array<VykAnimCurve*, 6>> curves;
-    const VykProperty rotationProperty = node->FindProperty("Lcl Rotation");
-    const VykProperty scalingProperty = node->FindProperty("Lcl Scaling");
+    const VykProperty rotationProperty = node->GetNodeProperties()[VykNodeProperty::LclRotation];
+    const VykProperty scalingProperty = node->GetNodeProperties()[VykNodeProperty::LclScaling];
     for (size_t l = 0; l < sheared.keyed.size(); ++l) {
         const KeyedMatrices& kept = sheared.keyed[l];
         for (size_t other = 0; other < l; ++other) {
