@@ -1,6 +1,7 @@
 // Steps of the tests that read back a file they wrote through the field IO:
 // opening its main section and entering and leaving a field's block.
 #pragma once
+#include "vyksdk/formats/vyk/common/VykFieldBlocks.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 
 #include <string>
@@ -27,8 +28,7 @@ inline bool Enter(VykFieldIO& io, const char* name, int instance = 0)
 
 inline void Leave(VykFieldIO& io)
 {
-    io.EndReadBlock();
-    io.EndReadField();
+    VykLeaveFieldBlock(io);
 }
 
 } // namespace vyk_field_read
