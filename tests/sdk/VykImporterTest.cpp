@@ -496,9 +496,8 @@ TEST_F(Importer, AReadersOwnAnimationSwitchLeavesItsAnimationOut)
 }
 
 // The importer's current take name comes from the option that the registry
-// entry of the reader in use names: a format without one gives none, even
-// when the VYK option holds a name; a native reader that took the VYK row's
-// place keeps the VYK option.
+// entry of the reader in use names; a format without one, like a native
+// reader that took the VYK row's place, reads the VYK option.
 TEST_F(Importer, TheCurrentTakeComesFromTheOptionOfTheReaderInUse)
 {
     constexpr const char* kTestTake = "Import|AdvOptGrp|FileFormat|Test|Current_Take_Name";
@@ -508,7 +507,7 @@ TEST_F(Importer, TheCurrentTakeComesFromTheOptionOfTheReaderInUse)
         bool ownOption; // the foreign reader's entry names kTestTake
         const char* expected;
     } cases[] = {
-        {"a format without the option", "a.tst", false, ""},
+        {"a format without the option", "a.tst", false, "VYK take"},
         {"a format naming its own", "a.tst", true, "own take"},
         {"the native reader", "a.vyk", true, "VYK take"},
     };

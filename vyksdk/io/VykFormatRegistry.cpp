@@ -364,7 +364,12 @@ bool VykFormatRegistry::SetReaderAnimationOption(int index, const char* path)
 
 const char* VykFormatRegistry::GetReaderCurrentTakeOption(int index) const
 {
-    return GetReaderOption(index, &VykReaderEntry::currentTakeOption, mNativeCurrentTakeOption);
+    // Every reader without an option of its own names the native reader's,
+    // which the importer has always read the current take from.
+    const VykReaderEntry* entry = GetReaderEntry(index);
+    if (!entry)
+        return nullptr;
+    return entry->currentTakeOption ? entry->currentTakeOption : mNativeCurrentTakeOption;
 }
 
 bool VykFormatRegistry::SetReaderCurrentTakeOption(int index, const char* path)

@@ -139,7 +139,8 @@ public:
     const char* GetReaderAnimationOption(int index) const;
     // Gives the entry the path (kept, not copied); false for an index out of range.
     bool SetReaderAnimationOption(int index, const char* path);
-    // The entry's current-take option, found as its animation option is.
+    // The entry's current-take option; for an entry without one, the native
+    // reader's (null when that has none either).
     const char* GetReaderCurrentTakeOption(int index) const;
     bool SetReaderCurrentTakeOption(int index, const char* path);
     int GetNativeReaderFormat() const { return mNativeReader; }
