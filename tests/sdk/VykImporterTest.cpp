@@ -495,6 +495,43 @@ TEST_F(Importer, AReadersOwnAnimationSwitchLeavesItsAnimationOut)
     }
 }
 
+// The importer's current take name comes from the option that the registry
+// entry of the reader in use names; a format without one, like a native
+// reader that took the VYK row's place, reads the VYK option.
+TEST_F(Importer, TheCurrentTakeComesFromTheOptionOfTheReaderInUse)
+{
+    constexpr const char* kTestTake = "Import|AdvOptGrp|FileFormat|Test|Current_Take_Name";
+    const struct {
+        const char* name;
+        const char* file;
+        bool ownOption; // the foreign reader's entry names kTestTake
+        const char* expected;
+    } cases[] = {
+        {"a format without the option", "a.tst", false, "VYK take"},
+        {"a format naming its own", "a.tst", true, "own take"},
+        {"the native reader", "a.vyk", true, "VYK take"},
+    };
+    VykFormatRegistry* registry = mManager->GetIOPluginRegistry();
+    EXPECT_FALSE(registry->SetReaderCurrentTakeOption(registry->GetReaderFormatCount(), kTestTake));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(registry->SetReaderCurrentTakeOption(mTestReader, c.ownOption ? kTestTake : nullptr));
+        VykIOSettings* settings = VykIOSettings::Create(mManager, "settings");
+        const VykProperty fileFormats = settings->FindProperty("Import|AdvOptGrp|FileFormat");
+        const VykProperty group =
+            settings->AddGroup(fileFormats, "Test", VykGetStandardDataType(VykStandardDataType::KString), "Test");
+        settings->AddOption(group, "Current_Take_Name", VykGetStandardDataType(VykStandardDataType::KString),
+                            "Current Take Name");
+        settings->SetString(kTestTake, "own take");
+        settings->SetString(kVykImportVykCurrentTakeName, "VYK take");
+        ASSERT_STREQ(settings->GetString(kTestTake, ""), "own take");
+        ASSERT_TRUE(mImporter->Initialize(c.file, -1, settings));
+        EXPECT_STREQ(mImporter->GetActiveAnimStackName(), c.expected);
+        mImporter->SetSettings(nullptr);
+        settings->Destroy();
+    }
+}
+
 // Non-blocking imports; run under ThreadSanitizer.
 using ImporterThread = Importer;
 

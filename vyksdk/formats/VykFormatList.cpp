@@ -46,8 +46,10 @@ void RegisterReaders(VykFormatRegistry& registry, const VykFormatPlugins& format
         registry.RegisterReader(reader.create, reader.info, first, count, reader.fill, false);
         if (reader.native && first >= 0)
             registry.SetNativeReaderFormat(first);
-        for (int i = 0; first >= 0 && i < count; ++i)
+        for (int i = 0; first >= 0 && i < count; ++i) {
             registry.SetReaderAnimationOption(first + i, reader.animationOption);
+            registry.SetReaderCurrentTakeOption(first + i, reader.currentTakeOption);
+        }
     }
 }
 

@@ -24,8 +24,8 @@ Plugin* VykCreateFormatPlugin(Manager* manager, Host* host, int id, Extra... ext
 
 // One reader or writer plug-in of a built-in format: its callbacks for one
 // registration call. native marks the plug-in whose first entry becomes the
-// registry's native reader or writer; a reader's animationOption goes to
-// each of its entries (VykReaderEntry).
+// registry's native reader or writer; a reader's animationOption and
+// currentTakeOption go to each of its entries (VykReaderEntry).
 struct VykReaderPlugin
 {
     VykReaderCreateFunc create;
@@ -33,6 +33,7 @@ struct VykReaderPlugin
     VykIOSettingsFillFunc fill;
     bool native = false;
     const char* animationOption = nullptr;
+    const char* currentTakeOption = nullptr;
 };
 
 struct VykWriterPlugin

@@ -331,22 +331,50 @@ bool VykFormatRegistry::IsBuiltInWriter(int index) const
     return entry && entry->builtIn;
 }
 
-const char* VykFormatRegistry::GetReaderAnimationOption(int index) const
+const char* VykFormatRegistry::GetReaderOption(int index, const char* VykReaderEntry::*field,
+                                               const char* native) const
 {
     const VykReaderEntry* entry = GetReaderEntry(index);
     if (!entry)
         return nullptr;
-    return entry->animationOption || !entry->native ? entry->animationOption : mNativeAnimationOption;
+    const char* own = entry->*field;
+    return own || !entry->native ? own : native;
+}
+
+bool VykFormatRegistry::SetReaderOption(int index, const char* VykReaderEntry::*field, const char*& native,
+                                        const char* path)
+{
+    if (index < 0 || index >= mReaders.GetCount())
+        return false;
+    mReaders[index]->*field = path;
+    if (index == mNativeReader)
+        native = path;
+    return true;
+}
+
+const char* VykFormatRegistry::GetReaderAnimationOption(int index) const
+{
+    return GetReaderOption(index, &VykReaderEntry::animationOption, mNativeAnimationOption);
 }
 
 bool VykFormatRegistry::SetReaderAnimationOption(int index, const char* path)
 {
-    if (index < 0 || index >= mReaders.GetCount())
-        return false;
-    mReaders[index]->animationOption = path;
-    if (index == mNativeReader)
-        mNativeAnimationOption = path;
-    return true;
+    return SetReaderOption(index, &VykReaderEntry::animationOption, mNativeAnimationOption, path);
+}
+
+const char* VykFormatRegistry::GetReaderCurrentTakeOption(int index) const
+{
+    // Every reader without an option of its own names the native reader's,
+    // which the importer has always read the current take from.
+    const VykReaderEntry* entry = GetReaderEntry(index);
+    if (!entry)
+        return nullptr;
+    return entry->currentTakeOption ? entry->currentTakeOption : mNativeCurrentTakeOption;
+}
+
+bool VykFormatRegistry::SetReaderCurrentTakeOption(int index, const char* path)
+{
+    return SetReaderOption(index, &VykReaderEntry::currentTakeOption, mNativeCurrentTakeOption, path);
 }
 
 void VykFormatRegistry::FillReaderIOSettings(VykIOSettings* settings) const

@@ -49,6 +49,9 @@ struct VykReaderEntry
     // The format's option that, off, leaves a read's animation out as the
     // import's animation switch does; null when it has none.
     const char* animationOption = nullptr;
+    // The format's option that names the file's current take once the read
+    // options are gathered; null when it has none.
+    const char* currentTakeOption = nullptr;
 };
 
 // One writable format; versions is the plug-in's list for this sub-format or null.
@@ -136,6 +139,10 @@ public:
     const char* GetReaderAnimationOption(int index) const;
     // Gives the entry the path (kept, not copied); false for an index out of range.
     bool SetReaderAnimationOption(int index, const char* path);
+    // The entry's current-take option; for an entry without one, the native
+    // reader's (null when that has none either).
+    const char* GetReaderCurrentTakeOption(int index) const;
+    bool SetReaderCurrentTakeOption(int index, const char* path);
     int GetNativeReaderFormat() const { return mNativeReader; }
     int GetNativeWriterFormat() const { return mNativeWriter; }
 
@@ -164,6 +171,10 @@ public:
 private:
     const VykReaderEntry* GetReaderEntry(int index) const;
     const VykWriterEntry* GetWriterEntry(int index) const;
+    // An entry's option path (field), or the native reader's (native) for a
+    // native entry without one of its own.
+    const char* GetReaderOption(int index, const char* VykReaderEntry::*field, const char* native) const;
+    bool SetReaderOption(int index, const char* VykReaderEntry::*field, const char*& native, const char* path);
 
     VykArray<VykReaderEntry*> mReaders;
     VykArray<VykWriterEntry*> mWriters;
@@ -173,6 +184,7 @@ private:
     const VykNestedDocumentFormat* mNestedDocuments = nullptr;
     const VykMotionFileOptionPaths* mMotionFileOptions = nullptr;
     const char* mNativeAnimationOption = nullptr;
+    const char* mNativeCurrentTakeOption = nullptr;
     uint64_t mGeneration = 0;
     VykSharedOptionTree mSharedOptionTree;
 };

@@ -28,7 +28,6 @@ VYK_OBJECT_IMPLEMENT(VykImporter)
 
 namespace vyk_importer_detail {
 
-constexpr const char* kCurrentTakeOption = "Import|AdvOptGrp|FileFormat|Vyk|Current_Take_Name";
 constexpr int kNewestReadableMajor = 7;
 
 } // namespace vyk_importer_detail
@@ -415,7 +414,10 @@ bool VykImporter::ReadTakeList()
             mSceneInfo->SetSceneThumbnail(sceneInfo->GetSceneThumbnail());
         }
     }
-    mCurrentTakeName = mSettings ? mSettings->GetString(vyk_importer_detail::kCurrentTakeOption, "") : VykString();
+    // The reader in use names the option that holds the file's current take.
+    const VykFormatRegistry* registry = GetRegistry();
+    const char* currentTake = registry ? registry->GetReaderCurrentTakeOption(mFormatIndex) : nullptr;
+    mCurrentTakeName = mSettings && currentTake ? mSettings->GetString(currentTake, "") : VykString();
     mTakesRead = true;
     return true;
 }

@@ -143,9 +143,11 @@ VykFileWriter* CreateVykWriter6(VykManager* manager, VykExporter* exporter, int 
 
 // The VYK reader and the VYK 7 writer come first: their first entries are
 // the registry's native reader and writer. The reader's own animation switch
-// leaves a read's animation out like the import's.
+// leaves a read's animation out like the import's; its current-take option
+// gives the importer the file's current take.
 constexpr VykReaderPlugin kReaders[] = {
-    {&VykCreateNativeReader, &VykNativeReaderInfo, &VykFillVykImportOptions, true, kVykImportVykAnimation},
+    {&VykCreateNativeReader, &VykNativeReaderInfo, &VykFillVykImportOptions, true, kVykImportVykAnimation,
+     kVykImportVykCurrentTakeName},
 };
 constexpr VykWriterPlugin kWriters[] = {
     {&CreateVykWriter7, &VykNativeWriter7Info, &VykFillVykExportOptions, true},

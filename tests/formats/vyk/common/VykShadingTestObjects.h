@@ -87,4 +87,20 @@ inline void ExpectSameEntries(const VykBindingTableBase* expected, const VykBind
     }
 }
 
+// Expects the layered texture's first inputs to hold the blend modes and
+// alphas, in order.
+inline void ExpectBlendModesAndAlphas(const VykLayeredTexture* layered, const int (&modes)[3],
+                                      const double (&alphas)[3])
+{
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        int mode = -1;
+        double alpha = -1.0;
+        EXPECT_TRUE(layered->GetTextureBlendMode(i, mode));
+        EXPECT_TRUE(layered->GetTextureAlpha(i, alpha));
+        EXPECT_EQ(mode, modes[i]);
+        EXPECT_DOUBLE_EQ(alpha, alphas[i]);
+    }
+}
+
 } // namespace vyk_shading_test

@@ -97,20 +97,13 @@ TEST_F(Native5CorePasses, DuplicateTexturesAndMaterialsCollapseIntoTheFirst)
                 io.EndWriteBlockAndField();
             }
             io.EndWriteBlockAndField();
-            io.BeginWriteField("Connections");
-            io.BeginWriteBlock();
-            const std::vector<std::pair<const char*, const char*>> connections = {
-                {"Model::A", "Model::Scene"},         {"Model::B", "Model::Scene"},
-                {"Material::Red", "Model::A"},        {"Material::Red copy", "Model::B"},
-                {"Material::Blue", "Model::B"},       {"Texture::Wood", "Model::A"},
-                {secondWood, "Model::B"}};
-            for (const auto& [source, destination] : connections) {
-                io.BeginWriteField("Connect");
-                for (const char* value : {"OO", source, destination})
-                    io.WriteString(value);
-                io.EndWriteField();
-            }
-            io.EndWriteBlockAndField();
+            vyk_crafted_fields::ObjectConnections(io, {{"Model::A", "Model::Scene"},
+                                                       {"Model::B", "Model::Scene"},
+                                                       {"Material::Red", "Model::A"},
+                                                       {"Material::Red copy", "Model::B"},
+                                                       {"Material::Blue", "Model::B"},
+                                                       {"Texture::Wood", "Model::A"},
+                                                       {secondWood, "Model::B"}});
         });
         VykScene* scene = VykScene::Create(mManager, "read");
         ASSERT_EQ(Import(scene, path), 0);

@@ -6,6 +6,7 @@
 #include "vyksdk/io/VykImporter.h"
 #include "vyksdk/kernel/VykCriteria.h"
 
+#include "tests/formats/vyk/common/VykCraftedFields.h"
 #include "tests/formats/vyk/v5/VykNative5GeometryTestSupport.h"
 
 #include <climits>
@@ -19,6 +20,9 @@ using namespace vyk5_geometry_test;
 using vyk5_test::Model;
 using vyk5_test::Native5;
 using vyk5_test::WriteCrafted;
+using vyk_crafted_fields::BareDefinitions;
+using vyk_crafted_fields::LayerEntry;
+using vyk_crafted_fields::ObjectConnections;
 
 void Ints(VykFieldIO& io, const char* field, std::initializer_list<int32_t> values)
 {
@@ -58,6 +62,16 @@ void Textures(VykFieldIO& io, int n)
     }
 }
 
+// Opens the new layout's mesh record "Model::G"; the caller closes its block.
+void BeginNewLayoutMesh(VykFieldIO& io)
+{
+    io.BeginWriteField("Model");
+    io.WriteString("Model::G");
+    io.WriteString("Mesh");
+    io.BeginWriteBlock();
+    io.WriteIntField("Version", 232);
+}
+
 class Native5GeometryReader : public Native5
 {
 protected:
@@ -80,16 +94,25 @@ protected:
         return scene;
     }
 
-    // The geometry of the node named "G" of a one-model file.
-    VykGeometry* ReadOne(const std::function<void(VykFieldIO&)>& body, int& code, std::string& message)
+    // The geometry of the node named "G" of a one-model file (null when it
+    // has none), with the read's status code and message.
+    struct OneGeometry
+    {
+        VykGeometry* geometry = nullptr;
+        int code = 0;
+        std::string message;
+    };
+    OneGeometry ReadOne(const std::function<void(VykFieldIO&)>& body)
     {
         const std::string path = PathOf("one" + std::to_string(mFileNumber++) + ".vyk");
         WriteCrafted(path, 5800, [&](VykFieldIO& io) { Model(io, "Model::G", body); });
-        VykScene* scene = Read(path, code, message);
+        OneGeometry read;
+        VykScene* scene = Read(path, read.code, read.message);
         VykNode* node = scene->FindNodeByName("G");
         VykNodeAttribute* attribute = node ? node->GetNodeAttribute() : nullptr;
-        return attribute && attribute->GetClassId().Is(VykGeometry::ClassId) ? static_cast<VykGeometry*>(attribute)
-                                                                             : nullptr;
+        if (attribute && attribute->GetClassId().Is(VykGeometry::ClassId))
+            read.geometry = static_cast<VykGeometry*>(attribute);
+        return read;
     }
 
     int mFileNumber = 0;
@@ -111,17 +134,14 @@ TEST_F(Native5GeometryReader, PolygonVertexIndexDecodesComplementsAndRefusesIndi
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.values.back());
-        int code = 0;
-        std::string message;
-        VykGeometry* geometry = ReadOne(
+        const auto [geometry, code, message] = ReadOne(
             [&](VykFieldIO& io) {
                 Vertices(io, 4);
                 io.BeginWriteField("PolygonVertexIndex");
                 for (int32_t v : c.values)
                     io.WriteInt(v);
                 io.EndWriteField();
-            },
-            code, message);
+            });
         ASSERT_EQ(geometry != nullptr, c.attached);
         if (!c.attached) {
             EXPECT_EQ(code, VykStatus::IndexOutOfRange);
@@ -156,9 +176,7 @@ TEST_F(Native5GeometryReader, GroupsAndColoursMustMatchTheirCounts)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int code = 0;
-        std::string message;
-        VykGeometry* geometry = ReadOne(
+        const auto [geometry, code, message] = ReadOne(
             [&](VykFieldIO& io) {
                 Vertices(io, 6);
                 if (c.corners == 8)
@@ -178,8 +196,7 @@ TEST_F(Native5GeometryReader, GroupsAndColoursMustMatchTheirCounts)
                     colours.insert(colours.end(), {0.1 * i, 0.2, 0.3, 1.0});
                 Doubles(io, "Colors", colours);
                 io.EndWriteBlockAndField();
-            },
-            code, message);
+            });
         ASSERT_NE(geometry, nullptr);
         auto* mesh = static_cast<VykMesh*>(geometry);
         VykLayer* layer = mesh->GetLayer(0);
@@ -217,9 +234,7 @@ TEST_F(Native5GeometryReader, NurbsFormsWeightsAndPointCountsFollowTheVersion)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int code = 0;
-        std::string message;
-        VykGeometry* geometry = ReadOne(
+        const auto [geometry, code, message] = ReadOne(
             [&](VykFieldIO& io) {
                 io.WriteStringField("Type", "Nurb");
                 io.WriteIntField("NurbVersion", c.version);
@@ -233,8 +248,7 @@ TEST_F(Native5GeometryReader, NurbsFormsWeightsAndPointCountsFollowTheVersion)
                 for (int i = 0; i < c.pointValues; ++i)
                     points.push_back(i % 4 == 3 ? (i == 3 ? c.weight : 1.0) : i);
                 Doubles(io, "Points", points);
-            },
-            code, message);
+            });
         ASSERT_NE(geometry, nullptr);
         ASSERT_TRUE(geometry->GetClassId().Is(VykNurbs::ClassId));
         auto* nurbs = static_cast<VykNurbs*>(geometry);
@@ -272,9 +286,7 @@ TEST_F(Native5GeometryReader, LayerTextureInfoTakesIdsAndUVIdsWithinTheirLists)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int code = 0;
-        std::string message;
-        VykGeometry* geometry = ReadOne(
+        const auto [geometry, code, message] = ReadOne(
             [&](VykFieldIO& io) {
                 Textures(io, 3);
                 Vertices(io, 3);
@@ -295,8 +307,7 @@ TEST_F(Native5GeometryReader, LayerTextureInfoTakesIdsAndUVIdsWithinTheirLists)
                 Ints(io, "UVId", {0, 5, 1});
                 io.EndWriteBlockAndField();
                 io.EndWriteBlockAndField();
-            },
-            code, message);
+            });
         ASSERT_NE(geometry, nullptr);
         auto* mesh = static_cast<VykMesh*>(geometry);
         for (int p = 0; p < 3; ++p)
@@ -317,9 +328,7 @@ TEST_F(Native5GeometryReader, LayerTextureInfoTakesIdsAndUVIdsWithinTheirLists)
 
 TEST_F(Native5GeometryReader, ShapeIndicesOutsideTheBaseBecomeZero)
 {
-    int code = 0;
-    std::string message;
-    VykGeometry* geometry = ReadOne(
+    const auto [geometry, code, message] = ReadOne(
         [&](VykFieldIO& io) {
             Vertices(io, 5);
             Ints(io, "PolygonVertexIndex", {0, 1, 2, 3, -5});
@@ -329,8 +338,7 @@ TEST_F(Native5GeometryReader, ShapeIndicesOutsideTheBaseBecomeZero)
             Ints(io, "Indexes", {0, 7});
             Doubles(io, "Vertices", {1, 0, 0, 0, 1, 0});
             io.EndWriteBlockAndField();
-        },
-        code, message);
+        });
     ASSERT_NE(geometry, nullptr);
     EXPECT_EQ(code, VykStatus::InvalidParameter);
     EXPECT_EQ(message, "Invalid parameter while reading shape indices");
@@ -350,18 +358,10 @@ TEST_F(Native5GeometryReader, NewLayoutElementsArePlacedByLayerAndTheRestDestroy
     const std::string path = PathOf("layers.vyk");
     // 5.8 with "Definitions": the new layout.
     WriteCrafted(path, 5800, [&](VykFieldIO& io) {
-        io.BeginWriteField("Definitions");
-        io.BeginWriteBlock();
-        io.WriteIntField("Version", 100);
-        io.WriteStringField("ObjectType", "Model");
-        io.EndWriteBlockAndField();
+        BareDefinitions(io, {"Model"}, 100);
         io.BeginWriteField("Objects");
         io.BeginWriteBlock();
-        io.BeginWriteField("Model");
-        io.WriteString("Model::G");
-        io.WriteString("Mesh");
-        io.BeginWriteBlock();
-        io.WriteIntField("Version", 232);
+        BeginNewLayoutMesh(io);
         Vertices(io, 3);
         Ints(io, "PolygonVertexIndex", {0, 1, -3});
         const auto uvElement = [&](int index, const char* reference) {
@@ -388,24 +388,14 @@ TEST_F(Native5GeometryReader, NewLayoutElementsArePlacedByLayerAndTheRestDestroy
         io.BeginWriteField("Layer");
         io.WriteInt(0);
         io.BeginWriteBlock();
-        for (const auto& [type, typed] : std::vector<std::pair<const char*, int>>{{"LayerElementUV", 1},
-                                                                                   {"LayerElementTexture", 0}}) {
-            io.BeginWriteField("LayerElement");
-            io.BeginWriteBlock();
-            io.WriteStringField("Type", type);
-            io.WriteIntField("TypedIndex", typed);
-            io.EndWriteBlockAndField();
-        }
+        LayerEntry(io, "LayerElementUV", 1);
+        LayerEntry(io, "LayerElementTexture", 0);
         io.EndWriteBlockAndField();
         // Layer 2 on a geometry of one layer: one layer more, nothing placed.
         io.BeginWriteField("Layer");
         io.WriteInt(2);
         io.BeginWriteBlock();
-        io.BeginWriteField("LayerElement");
-        io.BeginWriteBlock();
-        io.WriteStringField("Type", "LayerElementUV");
-        io.WriteIntField("TypedIndex", 0);
-        io.EndWriteBlockAndField();
+        LayerEntry(io, "LayerElementUV", 0);
         io.EndWriteBlockAndField();
         io.EndWriteBlockAndField();
         io.EndWriteBlockAndField();
@@ -522,9 +512,7 @@ TEST_F(Native5GeometryReader, DamagedGeometryGivesItsCodeAndSizesNothingFromClai
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        int code = -1;
-        std::string message;
-        VykGeometry* geometry = ReadOne(c.body, code, message);
+        const auto [geometry, code, message] = ReadOne(c.body);
         EXPECT_EQ(code, c.code) << message;
         ASSERT_NE(geometry, nullptr);
         c.check(geometry);
@@ -564,19 +552,10 @@ TEST_F(Native5GeometryReader, NewLayoutSkinsAndClustersAreObjectsJoinedByConnect
 {
     const std::string path = PathOf("deformers.vyk");
     WriteCrafted(path, 5800, [&](VykFieldIO& io) {
-        io.BeginWriteField("Definitions");
-        io.BeginWriteBlock();
-        io.WriteIntField("Version", 100);
-        for (const char* type : {"Model", "Deformer"})
-            io.WriteStringField("ObjectType", type);
-        io.EndWriteBlockAndField();
+        BareDefinitions(io, {"Model", "Deformer"}, 100);
         io.BeginWriteField("Objects");
         io.BeginWriteBlock();
-        io.BeginWriteField("Model");
-        io.WriteString("Model::G");
-        io.WriteString("Mesh");
-        io.BeginWriteBlock();
-        io.WriteIntField("Version", 232);
+        BeginNewLayoutMesh(io);
         Vertices(io, 4);
         Ints(io, "PolygonVertexIndex", {0, 1, 2, -4});
         io.EndWriteBlockAndField();
@@ -609,21 +588,11 @@ TEST_F(Native5GeometryReader, NewLayoutSkinsAndClustersAreObjectsJoinedByConnect
         Doubles(io, "TransformLink", link);
         io.EndWriteBlockAndField();
         io.EndWriteBlockAndField();
-        io.BeginWriteField("Connections");
-        io.BeginWriteBlock();
-        const std::vector<std::pair<const char*, const char*>> connections = {
-            {"Model::G", "Model::Scene"},
-            {"Model::Bone", "Model::Scene"},
-            {"Deformer::Skin G", "Model::G"},
-            {"SubDeformer::Cluster Bone", "Deformer::Skin G"},
-            {"Model::Bone", "SubDeformer::Cluster Bone"}};
-        for (const auto& [source, destination] : connections) {
-            io.BeginWriteField("Connect");
-            for (const char* value : {"OO", source, destination})
-                io.WriteString(value);
-            io.EndWriteField();
-        }
-        io.EndWriteBlockAndField();
+        ObjectConnections(io, {{"Model::G", "Model::Scene"},
+                               {"Model::Bone", "Model::Scene"},
+                               {"Deformer::Skin G", "Model::G"},
+                               {"SubDeformer::Cluster Bone", "Deformer::Skin G"},
+                               {"Model::Bone", "SubDeformer::Cluster Bone"}});
     });
     int code = 0;
     std::string message;
@@ -637,12 +606,8 @@ TEST_F(Native5GeometryReader, NewLayoutSkinsAndClustersAreObjectsJoinedByConnect
     auto* skin = static_cast<VykSkin*>(mesh->GetDeformer(0, 1));
     EXPECT_EQ(skin->GetDeformAccuracy(), 25.0);
     EXPECT_TRUE(skin->GetMultiLayer());
-    ASSERT_EQ(skin->GetClusterCount(), 1);
+    ASSERT_TRUE(HoldsOneBoneCluster(skin));
     VykCluster* cluster = skin->GetCluster(0);
-    ASSERT_NE(cluster->GetLink(), nullptr);
-    EXPECT_STREQ(cluster->GetLink()->GetName(), "Bone");
-    EXPECT_EQ(cluster->GetLinkMode(), 2);
-    ASSERT_EQ(cluster->GetControlPointIndicesCount(), 2);
     EXPECT_EQ(cluster->GetControlPointIndices()[1], 3);
     EXPECT_EQ(cluster->GetControlPointWeights()[1], 0.75);
     EXPECT_EQ(cluster->GetTransformLinkMatrix()[3][0], 5.0);

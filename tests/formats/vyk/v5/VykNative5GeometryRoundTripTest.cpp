@@ -170,12 +170,8 @@ TEST_F(Native5GeometryRoundTrip, GeometryAndDeformersComeBackInBothFileTypes)
         // The skin's link by name, its matrices and weights.
         ASSERT_EQ(other->GetDeformerCount(1), 1);
         auto* skin = static_cast<VykSkin*>(other->GetDeformer(0, 1));
-        ASSERT_EQ(skin->GetClusterCount(), 1);
+        ASSERT_TRUE(HoldsOneBoneCluster(skin));
         VykCluster* cluster = skin->GetCluster(0);
-        ASSERT_NE(cluster->GetLink(), nullptr);
-        EXPECT_STREQ(cluster->GetLink()->GetName(), "Bone");
-        EXPECT_EQ(cluster->GetLinkMode(), 2);
-        ASSERT_EQ(cluster->GetControlPointIndicesCount(), 2);
         EXPECT_EQ(cluster->GetControlPointIndices()[1], 4);
         EXPECT_EQ(cluster->GetControlPointWeights()[0], 0.75);
         const VykAffineMatrix transform = cluster->GetTransformMatrix();

@@ -16,8 +16,10 @@
 #include "vyksdk/scene/materials/VykLayeredTexture.h"
 #include "vyksdk/scene/materials/VykSurfaceMaterial.h"
 
+#include "tests/formats/vyk/common/VykFieldReadSteps.h"
 #include "tests/formats/vyk/v5/VykNative5TestSupport.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -110,6 +112,22 @@ inline VykNurbs* MakeNurbs(VykScene* scene, int uCount = 4, int vCount = 4)
     return nurbs;
 }
 
+// Whether the skin holds one cluster, linked to the node "Bone" in mode 2
+// over two control points.
+inline ::testing::AssertionResult HoldsOneBoneCluster(VykSkin* skin)
+{
+    if (skin->GetClusterCount() != 1)
+        return ::testing::AssertionFailure() << skin->GetClusterCount() << " clusters";
+    VykCluster* cluster = skin->GetCluster(0);
+    if (!cluster->GetLink() || std::strcmp(cluster->GetLink()->GetName(), "Bone") != 0)
+        return ::testing::AssertionFailure() << "the cluster's link is not \"Bone\"";
+    if (cluster->GetLinkMode() != 2)
+        return ::testing::AssertionFailure() << "link mode " << cluster->GetLinkMode();
+    if (cluster->GetControlPointIndicesCount() != 2)
+        return ::testing::AssertionFailure() << cluster->GetControlPointIndicesCount() << " control points";
+    return ::testing::AssertionSuccess();
+}
+
 // After reading, textures sit on the materials of the polygons: the names of
 // the textures on the "DiffuseColor" of polygon p's material, those of a
 // layered texture in its order, joined by "+".
@@ -141,7 +159,7 @@ class ModelFields
 public:
     ModelFields(const std::string& path, const char* model) : mIo(false, &mStatus)
     {
-        mOpen = mIo.OpenFile(path.c_str()) && (mIo.GetSectionIndex() >= 0 || mIo.OpenMainSection());
+        mOpen = vyk_field_read::OpenMain(mIo, path);
         for (int32_t i = 0; mOpen && i < mIo.GetFieldInstanceCount("Model"); ++i) {
             if (!mIo.BeginReadFieldInstance("Model", i))
                 break;
@@ -186,20 +204,8 @@ public:
         return values;
     }
     // Enters the block of the field's instance; Leave goes back out.
-    bool Enter(const char* field, int instance = 0)
-    {
-        if (!mIo.BeginReadFieldInstance(field, instance))
-            return false;
-        if (mIo.BeginReadBlock())
-            return true;
-        mIo.EndReadField();
-        return false;
-    }
-    void Leave()
-    {
-        mIo.EndReadBlock();
-        mIo.EndReadField();
-    }
+    bool Enter(const char* field, int instance = 0) { return vyk_field_read::Enter(mIo, field, instance); }
+    void Leave() { vyk_field_read::Leave(mIo); }
 
 private:
     VykStatus mStatus;

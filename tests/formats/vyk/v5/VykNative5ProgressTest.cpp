@@ -87,11 +87,7 @@ TEST_F(Native5Progress, EveryObjectOfANewLayoutFileIsAStepOfTheTotal)
 {
     const std::string path = PathOf("objects.vyk");
     WriteCrafted(path, 5800, [](VykFieldIO& io) {
-        io.BeginWriteField("Definitions");
-        io.BeginWriteBlock();
-        io.WriteIntField("Version", 100);
-        io.WriteStringField("ObjectType", "Model");
-        io.EndWriteBlockAndField();
+        vyk_crafted_fields::BareDefinitions(io, {"Model"}, 100);
         io.BeginWriteField("Objects");
         io.BeginWriteBlock();
         for (const char* name : {"Model::A", "Model::B", "Model::C"}) {

@@ -227,14 +227,7 @@ TEST_F(Native5Records, NewLayoutPropertiesConstraintsAndConnections)
 {
     const auto body = [](int propertiesVersion, int constraintVersion) {
         return [=](VykFieldIO& io) {
-            io.BeginWriteField("Definitions");
-            io.BeginWriteBlock();
-            for (const char* type : {"Model", "Constraint"}) {
-                io.BeginWriteField("ObjectType");
-                io.WriteString(type);
-                io.EndWriteField();
-            }
-            io.EndWriteBlockAndField();
+            vyk_crafted_fields::BareDefinitions(io, {"Model", "Constraint"});
             io.BeginWriteField("Objects");
             io.BeginWriteBlock();
             for (const char* name : {"Model::Parent", "Model::Child"}) {

@@ -13,6 +13,7 @@
 #include "vyksdk/scene/document/VykGlobalSettings.h"
 #include "vyksdk/kernel/VykCriteria.h"
 
+#include "tests/formats/vyk/common/VykFieldReadSteps.h"
 #include "tests/formats/vyk/v5/VykNative5TestSupport.h"
 
 #include <filesystem>
@@ -57,28 +58,9 @@ std::vector<std::string> Texts(VykFieldIO& io, const char* name, int instance = 
     return values;
 }
 
-bool OpenMain(VykFieldIO& io, const std::string& path)
-{
-    if (!io.OpenFile(path.c_str()))
-        return false;
-    return io.GetSectionIndex() >= 0 || io.OpenMainSection();
-}
-
-bool Enter(VykFieldIO& io, const char* name, int instance = 0)
-{
-    if (!io.BeginReadFieldInstance(name, instance))
-        return false;
-    if (io.BeginReadBlock())
-        return true;
-    io.EndReadField();
-    return false;
-}
-
-void Leave(VykFieldIO& io)
-{
-    io.EndReadBlock();
-    io.EndReadField();
-}
+using vyk_field_read::Enter;
+using vyk_field_read::Leave;
+using vyk_field_read::OpenMain;
 
 void ExpectTriple(const std::vector<double>& values, double x, double y, double z)
 {
@@ -528,14 +510,7 @@ TEST_F(Native5Shading, NewLayoutTexturesMaterialsAndVideosAreObjects)
     const std::string path = PathOf("objects.vyk");
     const std::string image = MakeFile("wood.png", "png");
     WriteCrafted(path, 5800, [&](VykFieldIO& io) {
-        io.BeginWriteField("Definitions");
-        io.BeginWriteBlock();
-        for (const char* type : {"Model", "Texture", "Material", "Video"}) {
-            io.BeginWriteField("ObjectType");
-            io.WriteString(type);
-            io.EndWriteField();
-        }
-        io.EndWriteBlockAndField();
+        vyk_crafted_fields::BareDefinitions(io, {"Model", "Texture", "Material", "Video"});
         io.BeginWriteField("Objects");
         io.BeginWriteBlock();
         io.BeginWriteField("Model");

@@ -14,6 +14,7 @@
 #include "vyksdk/scene/document/VykTakeInfo.h"
 #include "vyksdk/scene/document/VykTimeWarpSet.h"
 
+#include "tests/formats/vyk/common/VykFieldReadSteps.h"
 #include "tests/formats/vyk/v5/VykNative5TestSupport.h"
 
 #include <cmath>
@@ -53,26 +54,9 @@ VykAnimCurve* CurveOf(VykObject* object, const char* property, VykAnimLayer* lay
     return curveNode ? curveNode->GetCurve(0, 0) : nullptr;
 }
 
-bool OpenMain(VykFieldIO& io, const std::string& path)
-{
-    return io.OpenFile(path.c_str()) && (io.GetSectionIndex() >= 0 || io.OpenMainSection());
-}
-
-bool Enter(VykFieldIO& io, const char* name, int instance = 0)
-{
-    if (!io.BeginReadFieldInstance(name, instance))
-        return false;
-    if (io.BeginReadBlock())
-        return true;
-    io.EndReadField();
-    return false;
-}
-
-void Leave(VykFieldIO& io)
-{
-    io.EndReadBlock();
-    io.EndReadField();
-}
+using vyk_field_read::Enter;
+using vyk_field_read::Leave;
+using vyk_field_read::OpenMain;
 
 class Native5Takes : public Native5
 {

@@ -4,7 +4,7 @@
 #pragma once
 #include "vyksdk/formats/vyk/v5/VykNativeWriter5.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
-#include "vyksdk/iocore/field/VykHeaderInfo.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/scene/nodes/VykCamera.h"
 #include "vyksdk/scene/nodes/VykCameraSwitcher.h"
 #include "vyksdk/scene/nodes/VykLight.h"
@@ -13,6 +13,7 @@
 #include "vyksdk/scene/nodes/VykSkeleton.h"
 #include "vyksdk/scene/document/VykDocumentInfo.h"
 
+#include "tests/formats/vyk/common/VykCraftedFields.h"
 #include "tests/formats/vyk/v7/VykNativeVyk7TestSupport.h"
 
 #include <fstream>
@@ -40,14 +41,9 @@ inline void WriteCrafted(const std::string& path, int32_t version, const std::fu
     {
         VykStatus status;
         VykFieldIO io(false, &status);
-        VykHeaderInfo info;
-        info.fileVersion = 5800;
-        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 5800, binary, false));
-        ASSERT_TRUE(io.WriteHeader(&info));
+        ASSERT_TRUE(vyk_crafted_fields::OpenCrafted(io, path, 5800, binary));
         body(io);
-        io.CloseSection();
-        io.Close();
-        ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+        ASSERT_TRUE(vyk_crafted_fields::CloseCrafted(io, status));
     }
     if (version == 5800)
         return;
@@ -66,6 +62,16 @@ inline void WriteCrafted(const std::string& path, int32_t version, const std::fu
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 4))
         text.replace(at, 4, to);
     std::ofstream(path, std::ios::binary).write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// A matrix of sixteen distinct values, row * 4 + column + 0.5.
+inline VykDouble4x4 SomeMatrix()
+{
+    VykDouble4x4 matrix;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            matrix[r][c] = r * 4 + c + 0.5;
+    return matrix;
 }
 
 // A top-level "Model" with its block: name is the prefixed name.

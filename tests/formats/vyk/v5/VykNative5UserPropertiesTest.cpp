@@ -18,6 +18,7 @@
 namespace vyk5_user_properties_test {
 
 using vyk5_test::Native5;
+using vyk5_test::SomeMatrix;
 
 struct UserCase
 {
@@ -26,15 +27,6 @@ struct UserCase
     void (*set)(VykProperty&);
     bool limited;
 };
-
-VykDouble4x4 SomeMatrix()
-{
-    VykDouble4x4 matrix;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            matrix[r][c] = r * 4 + c + 0.5;
-    return matrix;
-}
 
 const UserCase kCases[] = {
     {"uBool", VykStandardDataType::Bool, [](VykProperty& p) { p.Set(true); }, false},

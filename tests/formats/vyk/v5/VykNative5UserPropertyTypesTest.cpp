@@ -16,6 +16,7 @@
 namespace vyk5_user_property_types_test {
 
 using vyk5_test::Native5;
+using vyk5_test::SomeMatrix;
 
 constexpr uint32_t kNotReaderMarks = ~static_cast<uint32_t>(eVykPropertyFromFile);
 constexpr int64_t kSecond = VykTime::kTicksPerSecond;
@@ -28,15 +29,6 @@ struct TypeCase
     int keyedChannel; // -1: no keys
     void (*set)(VykProperty&);
 };
-
-VykDouble4x4 SomeMatrix()
-{
-    VykDouble4x4 matrix;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            matrix[r][c] = r * 4 + c + 0.5;
-    return matrix;
-}
 
 constexpr uint32_t kAnimatable = eVykPropertyAnimatable;
 

@@ -32,6 +32,7 @@
 #include "vyksdk/kernel/VykColor.h"
 #include "vyksdk/kernel/VykCriteria.h"
 
+#include "tests/formats/vyk/common/VykCraftedFields.h"
 #include "tests/formats/vyk/v6/VykNativeReader6CraftedFile.h"
 #include "tests/formats/vyk/v7/VykNativeVyk7TestSupport.h"
 
@@ -240,6 +241,13 @@ void DoubleArrayField(VykFieldIO& io, const char* name, const std::vector<double
 void SquarePoints(VykFieldIO& io, double lift = 0.0)
 {
     DoubleArrayField(io, "Vertices", {0, 0, lift, 1, 0, lift, 1, 1, lift, 0, 1, lift});
+}
+
+// The square's points and the one quad over them.
+void SquareFace(VykFieldIO& io)
+{
+    SquarePoints(io);
+    IntArrayField(io, "PolygonVertexIndex", {0, 1, 2, -4});
 }
 
 template <typename Element>
@@ -629,8 +637,7 @@ TEST_F(Native6Geometry, ShapeRecordsOfDamagedFilesAreKeptInsideTheirBase)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = CraftedModel("Mesh", [&c](VykFieldIO& io) {
-            SquarePoints(io);
-            IntArrayField(io, "PolygonVertexIndex", {0, 1, 2, -4});
+            SquareFace(io);
             io.BeginWriteField("LayerElementNormal");
             io.WriteInt(0);
             io.BeginWriteBlock();
@@ -642,11 +649,7 @@ TEST_F(Native6Geometry, ShapeRecordsOfDamagedFilesAreKeptInsideTheirBase)
             io.BeginWriteField("Layer");
             io.WriteInt(0);
             io.BeginWriteBlock();
-            io.BeginWriteField("LayerElement");
-            io.BeginWriteBlock();
-            io.WriteStringField("Type", "LayerElementNormal");
-            io.WriteIntField("TypedIndex", 0);
-            io.EndWriteBlockAndField();
+            vyk_crafted_fields::LayerEntry(io, "LayerElementNormal", 0);
             io.EndWriteBlockAndField();
             io.BeginWriteField("Shape");
             io.WriteString(c.name);
@@ -1014,13 +1017,8 @@ void LayerRecord(VykFieldIO& io, int32_t number, const std::vector<std::pair<con
     io.WriteInt(number);
     io.BeginWriteBlock();
     io.WriteIntField("Version", 100);
-    for (const auto& [type, typed] : entries) {
-        io.BeginWriteField("LayerElement");
-        io.BeginWriteBlock();
-        io.WriteStringField("Type", type);
-        io.WriteIntField("TypedIndex", typed);
-        io.EndWriteBlockAndField();
-    }
+    for (const auto& [type, typed] : entries)
+        vyk_crafted_fields::LayerEntry(io, type, typed);
     io.EndWriteBlockAndField();
 }
 
@@ -1035,8 +1033,7 @@ TEST_F(Native6Geometry, TextureElementsReadTheirBlendModesAlphasAndIndices)
     const Case cases[] = {{"Translucent", 0.5, 5, 0.5}, {"Screen", 1.5, 5, 1.0},   {"Screen\t", -1.0, 12, 0.0},
                           {"Hardlight\t", 0.25, 17, 0.25}, {"Darken", 1.0, 7, 1.0}, {"MaxBlend", 1.0, 31, 1.0}};
     const std::string path = CraftedModel("Mesh", [&cases](VykFieldIO& io) {
-        SquarePoints(io);
-        IntArrayField(io, "PolygonVertexIndex", {0, 1, 2, -4});
+        SquareFace(io);
         for (const Case& c : cases) {
             ElementHead(io, "LayerElementBumpTextures", 101, "AllSame", "IndexToDirect");
             io.WriteStringField("BlendMode", c.blendMode);
@@ -1129,8 +1126,7 @@ TEST_F(Native6Geometry, DamagedLayersUserDataAndSubdivisionsGiveTheirCodesAndKee
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = CraftedModel("Mesh", [&c](VykFieldIO& io) {
-            SquarePoints(io);
-            IntArrayField(io, "PolygonVertexIndex", {0, 1, 2, -4});
+            SquareFace(io);
             c.records(io);
         }, "damaged" + std::to_string(n++) + ".vyk");
         VykScene* read = VykScene::Create(mManager, "read");
@@ -1229,8 +1225,7 @@ TEST_F(Native6Geometry, LinksKeepTheirNamesAndIndicesOutsideTheGeometryMoveNoPoi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = CraftedModel("Mesh", [&c](VykFieldIO& io) {
-            SquarePoints(io);
-            IntArrayField(io, "PolygonVertexIndex", {0, 1, 2, -4});
+            SquareFace(io);
             io.BeginWriteField("Link");
             io.WriteString("Model::Bone");
             io.BeginWriteBlock();

@@ -52,6 +52,21 @@ protected:
         return code;
     }
 
+    // Reads the file into a new scene "read", given back in read; read stays
+    // null when the test is skipped (while the VYK 6 reader reads no
+    // content) or the import failed.
+    void ReadBack(const std::string& path, VykScene*& read)
+    {
+        read = nullptr;
+        VykScene* scene = VykScene::Create(mManager, "read");
+        bool skipped = false;
+        const int code = ImportOrSkip(scene, path, &skipped);
+        if (skipped)
+            GTEST_SKIP() << "the VYK 6 reader reads no content yet";
+        ASSERT_EQ(code, 0);
+        read = scene;
+    }
+
     // Every node kind the VYK 6 layout keeps in its "Model" records, below
     // the root in one chain, with shading and culling.
     VykScene* RichScene()
@@ -161,12 +176,10 @@ TEST_F(Native6RoundTrip, EveryFileTypeKeepsNodesAttributesPropertiesAndSettings)
         VykScene* scene = RichScene();
         const std::string path = PathOf("rich" + std::to_string(format) + ".vyk");
         ASSERT_TRUE(Export(scene, path, format));
-        VykScene* read = VykScene::Create(mManager, "read");
-        bool skipped = false;
-        const int code = ImportOrSkip(read, path, &skipped);
-        if (skipped)
-            GTEST_SKIP() << "the VYK 6 reader reads no content yet";
-        ASSERT_EQ(code, 0);
+        VykScene* read = nullptr;
+        ReadBack(path, read);
+        if (!read)
+            return;
         // ASCII files keep doubles to 15 significant digits.
         ExpectSameScene(scene, read, format == 4 ? 1e-14 : 0.0);
     }
@@ -181,12 +194,10 @@ TEST_F(Native6RoundTrip, AVyk7SceneReadAndWrittenAsVyk6ReadsBackEqual)
     ASSERT_EQ(Import(middle, path7), 0);
     const std::string path6 = PathOf("second.vyk");
     ASSERT_TRUE(Export(middle, path6, 3));
-    VykScene* read = VykScene::Create(mManager, "read");
-    bool skipped = false;
-    const int code = ImportOrSkip(read, path6, &skipped);
-    if (skipped)
-        GTEST_SKIP() << "the VYK 6 reader reads no content yet";
-    ASSERT_EQ(code, 0);
+    VykScene* read = nullptr;
+    ReadBack(path6, read);
+    if (!read)
+        return;
     ExpectSameScene(middle, read);
 }
 
@@ -225,12 +236,10 @@ TEST_F(Native6RoundTrip, AStereoCameraKeepsItsEyesAndBinaryFilesCarryItsPrecompu
         bytes << std::ifstream(path, std::ios::binary).rdbuf();
         EXPECT_EQ(bytes.str().find("PrecompFileContent") != std::string::npos, c.embedded);
 
-        VykScene* read = VykScene::Create(mManager, "read");
-        bool skipped = false;
-        const int code = ImportOrSkip(read, path, &skipped);
-        if (skipped)
-            GTEST_SKIP() << "the VYK 6 reader reads no content yet";
-        ASSERT_EQ(code, 0);
+        VykScene* read = nullptr;
+        ReadBack(path, read);
+        if (!read)
+            return;
         const auto nodes = NodesOf(read);
         ASSERT_EQ(nodes.count("StereoNode"), 1u);
         auto* readStereo = static_cast<VykCameraStereo*>(nodes.at("StereoNode")->GetNodeAttribute());

@@ -198,15 +198,7 @@ TEST_F(Native6Shading, EveryKindSurvivesEveryFileType)
         // Mode 45 is out of range; VYK 6 files keep no alphas.
         VykLayeredTexture* layered = Read<VykLayeredTexture>(read, "layered");
         ASSERT_EQ(layered->GetInputCount(), 3);
-        const int modes[] = {0, 7, 5};
-        for (int i = 0; i < 3; ++i) {
-            int mode = -1;
-            double alpha = -1.0;
-            EXPECT_TRUE(layered->GetTextureBlendMode(i, mode));
-            EXPECT_TRUE(layered->GetTextureAlpha(i, alpha));
-            EXPECT_EQ(mode, modes[i]);
-            EXPECT_EQ(alpha, 1.0);
-        }
+        vyk_shading_test::ExpectBlendModesAndAlphas(layered, {0, 7, 5}, {1.0, 1.0, 1.0});
 
         for (const char* name : {"table", "operator"}) {
             const auto* expected =

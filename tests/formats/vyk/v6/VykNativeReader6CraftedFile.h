@@ -4,8 +4,9 @@
 // in a section of its own.
 #pragma once
 #include "vyksdk/iocore/field/VykFieldIO.h"
-#include "vyksdk/iocore/field/VykHeaderInfo.h"
 #include "vyksdk/foundation/VykStatus.h"
+
+#include "tests/formats/vyk/common/VykCraftedFields.h"
 
 #include <gtest/gtest.h>
 
@@ -49,22 +50,16 @@ struct CraftedFile6
         io.EndWriteField();
     }
 
-    static void Connect(VykFieldIO& io, const std::vector<const char*>& values)
+    static void Connect(VykFieldIO& io, std::initializer_list<const char*> values)
     {
-        io.BeginWriteField("Connect");
-        for (const char* value : values)
-            io.WriteString(value);
-        io.EndWriteField();
+        vyk_crafted_fields::Connect(io, values);
     }
 
     void Write(const std::string& path) const
     {
         VykStatus status;
         VykFieldIO io(false, &status);
-        VykHeaderInfo info;
-        info.fileVersion = 6100;
-        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 6100, binary, false));
-        ASSERT_TRUE(io.WriteHeader(&info));
+        ASSERT_TRUE(vyk_crafted_fields::OpenCrafted(io, path, 6100, binary));
         if (!password.empty()) {
             ASSERT_TRUE(io.WritePassword(password.c_str()));
         }
@@ -72,17 +67,7 @@ struct CraftedFile6
         io.BeginWriteBlock();
         io.WriteStringField("Name", documentName.c_str());
         io.EndWriteBlockAndField();
-        io.BeginWriteField("Definitions");
-        io.BeginWriteBlock();
-        io.WriteIntField("Version", 100);
-        for (const std::string& type : types) {
-            io.BeginWriteField("ObjectType");
-            io.WriteString(type.c_str());
-            io.BeginWriteBlock();
-            io.WriteIntField("Count", 1);
-            io.EndWriteBlockAndField();
-        }
-        io.EndWriteBlockAndField();
+        vyk_crafted_fields::Definitions(io, types, 1, 100);
         io.BeginWriteField("Objects");
         io.BeginWriteBlock();
         if (objects)

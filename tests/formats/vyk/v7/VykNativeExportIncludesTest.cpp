@@ -45,24 +45,7 @@ namespace vyk_export_includes_test {
 
 using vyk7_test::NativeVyk7;
 
-// Every object of the document and its sub-documents.
-std::vector<VykObject*> AllObjects(VykDocument* document)
-{
-    std::vector<VykObject*> objects;
-    std::vector<VykDocument*> pending{document};
-    while (!pending.empty()) {
-        VykDocument* current = pending.back();
-        pending.pop_back();
-        const VykProperty root = current->GetRootProperty();
-        for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
-            VykObject* object = root.GetSrcObject(i);
-            if (object->GetClassId().Is(VykDocument::ClassId))
-                pending.push_back(static_cast<VykDocument*>(object));
-            objects.push_back(object);
-        }
-    }
-    return objects;
-}
+using vyk7_test::AllObjects;
 
 // The objects of the document by class and name, but those of skipped.
 std::multiset<std::string> Contents(VykDocument* document, const std::set<VykObject*>& skipped = {})

@@ -3,8 +3,9 @@
 // writes, and optional further top-level fields after them.
 #pragma once
 #include "vyksdk/iocore/field/VykFieldIO.h"
-#include "vyksdk/iocore/field/VykHeaderInfo.h"
 #include "vyksdk/foundation/VykStatus.h"
+
+#include "tests/formats/vyk/common/VykCraftedFields.h"
 
 #include <gtest/gtest.h>
 
@@ -36,32 +37,9 @@ struct CraftedFile
     {
         VykStatus status;
         VykFieldIO io(true, &status);
-        io.SetVersion7Mode(true);
-        VykHeaderInfo info;
-        info.fileVersion = 7700;
-        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7700, binary, false));
-        ASSERT_TRUE(io.WriteHeader(&info));
-        io.BeginWriteField("Documents");
-        io.BeginWriteBlock();
-        io.WriteIntField("Count", 1);
-        io.BeginWriteField("Document");
-        io.WriteInt64(5);
-        io.WriteString("crafted");
-        io.WriteString("Scene");
-        io.BeginWriteBlock();
-        io.WriteInt64Field("RootNode", 0);
-        io.EndWriteBlockAndField();
-        io.EndWriteBlockAndField();
-        io.BeginWriteField("Definitions");
-        io.BeginWriteBlock();
-        for (const std::string& type : types) {
-            io.BeginWriteField("ObjectType");
-            io.WriteString(type.c_str());
-            io.BeginWriteBlock();
-            io.WriteIntField("Count", countPerType);
-            io.EndWriteBlockAndField();
-        }
-        io.EndWriteBlockAndField();
+        ASSERT_TRUE(vyk_crafted_fields::OpenCrafted(io, path, 7700, binary));
+        vyk_crafted_fields::SceneDocument(io, 5, "crafted");
+        vyk_crafted_fields::Definitions(io, types, countPerType);
         io.BeginWriteField("Objects");
         io.BeginWriteBlock();
         if (objects)
@@ -69,9 +47,7 @@ struct CraftedFile
         io.EndWriteBlockAndField();
         if (after)
             after(io);
-        io.CloseSection();
-        io.Close();
-        ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+        ASSERT_TRUE(vyk_crafted_fields::CloseCrafted(io, status));
     }
 };
 

@@ -2,6 +2,7 @@
 // hierarchy with every attribute kind and geometry kind travels through the
 // three file types; crafted records show the strict and relaxed checks.
 #include "tests/formats/vyk/common/VykWriterTestScene.h"
+#include "tests/formats/vyk/common/VykCraftedFields.h"
 #include "tests/formats/vyk/v7/VykNativeVyk7CraftedFile.h"
 #include "vyksdk/scene/animation/VykAnimCurve.h"
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
@@ -776,14 +777,7 @@ void ElementHead(VykFieldIO& io, const char* field, int version, const char* map
     io.WriteStringField("ReferenceInformationType", reference);
 }
 
-void LayerEntry(VykFieldIO& io, const char* type, int typedIndex)
-{
-    io.BeginWriteField("LayerElement");
-    io.BeginWriteBlock();
-    io.WriteStringField("Type", type);
-    io.WriteIntField("TypedIndex", typedIndex);
-    io.EndWriteBlockAndField();
-}
+using vyk_crafted_fields::LayerEntry;
 
 TEST_F(NativeVyk7Records, LayerElementsAreCheckedStrictlyAndLayersComeInOrder)
 {

@@ -40,18 +40,8 @@ namespace vyk7_test {
 std::map<std::string, VykObject*> ObjectsByName(VykDocument* document)
 {
     std::map<std::string, VykObject*> objects;
-    std::vector<VykDocument*> pending{document};
-    while (!pending.empty()) {
-        VykDocument* current = pending.back();
-        pending.pop_back();
-        const VykProperty root = current->GetRootProperty();
-        for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
-            VykObject* object = root.GetSrcObject(i);
-            objects.emplace(object->GetName(), object);
-            if (object->GetClassId().Is(VykDocument::ClassId))
-                pending.push_back(static_cast<VykDocument*>(object));
-        }
-    }
+    for (VykObject* object : AllObjects(document))
+        objects.emplace(object->GetName(), object);
     return objects;
 }
 

@@ -165,16 +165,7 @@ TEST_F(NativeVyk7Shading, ShadingObjectsSurviveEveryFileType)
 
         VykLayeredTexture* layered = Read<VykLayeredTexture>(read, "layered");
         ASSERT_EQ(layered->GetInputCount(), 3);
-        const int modes[] = {1, 12, 30};
-        const double alphas[] = {0.25, 0.5, 1.0};
-        for (int i = 0; i < 3; ++i) {
-            int mode = -1;
-            double alpha = -1.0;
-            EXPECT_TRUE(layered->GetTextureBlendMode(i, mode));
-            EXPECT_TRUE(layered->GetTextureAlpha(i, alpha));
-            EXPECT_EQ(mode, modes[i]);
-            EXPECT_DOUBLE_EQ(alpha, alphas[i]);
-        }
+        vyk_shading_test::ExpectBlendModesAndAlphas(layered, {1, 12, 30}, {0.25, 0.5, 1.0});
 
         for (const char* name : {"table", "operator"}) {
             const VykBindingTableBase* expected = static_cast<VykBindingTableBase*>(FindShadingObject(scene, name));

@@ -22,6 +22,7 @@
 #include "vyksdk/kernel/VykManager.h"
 #include "vyksdk/kernel/VykSystemUnit.h"
 
+#include "tests/formats/vyk/common/VykCraftedFields.h"
 #include "tests/formats/vyk/v7/VykNativeVyk7TestSupport.h"
 #include "tests/support/VykSceneDump.h"
 
@@ -298,11 +299,7 @@ TEST_F(NativeVyk7, ADocumentsSectionWithoutDocumentsIsCorrupt)
     {
         VykStatus status;
         VykFieldIO io(true, &status);
-        io.SetVersion7Mode(true);
-        VykHeaderInfo info;
-        info.fileVersion = 7700;
-        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7700, true, false));
-        ASSERT_TRUE(io.WriteHeader(&info));
+        ASSERT_TRUE(vyk_crafted_fields::OpenCrafted(io, path, 7700));
         io.BeginWriteField("Documents");
         io.BeginWriteBlock();
         io.WriteIntField("Count", 0);
@@ -312,9 +309,7 @@ TEST_F(NativeVyk7, ADocumentsSectionWithoutDocumentsIsCorrupt)
         io.WriteString("Scene");
         io.EndWriteField();
         io.EndWriteBlockAndField();
-        io.CloseSection();
-        io.Close();
-        ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+        ASSERT_TRUE(vyk_crafted_fields::CloseCrafted(io, status));
     }
     VykScene* read = VykScene::Create(mManager, "target");
     EXPECT_EQ(Import(read, path), VykStatus::InvalidFile);
@@ -363,11 +358,7 @@ std::string WriteGlobalSettingsFile(const std::string& path, Fill write)
 {
     VykStatus status;
     VykFieldIO io(true, &status);
-    io.SetVersion7Mode(true);
-    VykHeaderInfo info;
-    info.fileVersion = 7700;
-    EXPECT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7700, true, false));
-    EXPECT_TRUE(io.WriteHeader(&info));
+    EXPECT_TRUE(vyk_crafted_fields::OpenCrafted(io, path, 7700));
     io.BeginWriteField("GlobalSettings");
     io.BeginWriteBlock();
     io.BeginWriteField("Properties70");
@@ -375,20 +366,8 @@ std::string WriteGlobalSettingsFile(const std::string& path, Fill write)
     write(io);
     io.EndWriteBlockAndField();
     io.EndWriteBlockAndField();
-    io.BeginWriteField("Documents");
-    io.BeginWriteBlock();
-    io.WriteIntField("Count", 1);
-    io.BeginWriteField("Document");
-    io.WriteInt64(1);
-    io.WriteString("crafted");
-    io.WriteString("Scene");
-    io.BeginWriteBlock();
-    io.WriteInt64Field("RootNode", 0);
-    io.EndWriteBlockAndField();
-    io.EndWriteBlockAndField();
-    io.CloseSection();
-    io.Close();
-    EXPECT_EQ(status.GetCode(), 0) << status.GetErrorString();
+    vyk_crafted_fields::SceneDocument(io, 1, "crafted");
+    EXPECT_TRUE(vyk_crafted_fields::CloseCrafted(io, status));
     return path;
 }
 
@@ -620,11 +599,7 @@ TEST_F(NativeVyk7, ADocumentEntryOfAClassThatIsNoDocumentMakesNothing)
     {
         VykStatus status;
         VykFieldIO io(true, &status);
-        io.SetVersion7Mode(true);
-        VykHeaderInfo info;
-        info.fileVersion = 7700;
-        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7700, true, false));
-        ASSERT_TRUE(io.WriteHeader(&info));
+        ASSERT_TRUE(vyk_crafted_fields::OpenCrafted(io, path, 7700));
         io.BeginWriteField("Documents");
         io.BeginWriteBlock();
         io.WriteIntField("Count", 2);
@@ -642,9 +617,7 @@ TEST_F(NativeVyk7, ADocumentEntryOfAClassThatIsNoDocumentMakesNothing)
             io.EndWriteBlockAndField();
         }
         io.EndWriteBlockAndField();
-        io.CloseSection();
-        io.Close();
-        ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+        ASSERT_TRUE(vyk_crafted_fields::CloseCrafted(io, status));
     }
     VykImporter* importer = VykImporter::Create(mManager, "");
     ASSERT_TRUE(importer->Initialize(path.c_str(), -1, mSettings));
@@ -667,30 +640,9 @@ TEST_F(NativeVyk7, AGlobalSettingsRecordInsideObjectsReachesTheScene)
     {
         VykStatus status;
         VykFieldIO io(false, &status);
-        io.SetVersion7Mode(true);
-        VykHeaderInfo info;
-        info.fileVersion = 7000;
-        ASSERT_TRUE(io.OpenFileForWriting(path.c_str(), nullptr, 7000, true, false)) << status.GetErrorString();
-        ASSERT_TRUE(io.WriteHeader(&info)) << status.GetErrorString();
-        io.BeginWriteField("Documents");
-        io.BeginWriteBlock();
-        io.WriteIntField("Count", 1);
-        io.BeginWriteField("Document");
-        io.WriteInt64(1);
-        io.WriteString("old");
-        io.WriteString("Scene");
-        io.BeginWriteBlock();
-        io.WriteInt64Field("RootNode", 0);
-        io.EndWriteBlockAndField();
-        io.EndWriteBlockAndField();
-        io.BeginWriteField("Definitions");
-        io.BeginWriteBlock();
-        io.BeginWriteField("ObjectType");
-        io.WriteString("GlobalSettings");
-        io.BeginWriteBlock();
-        io.WriteIntField("Count", 1);
-        io.EndWriteBlockAndField();
-        io.EndWriteBlockAndField();
+        ASSERT_TRUE(vyk_crafted_fields::OpenCrafted(io, path, 7000)) << status.GetErrorString();
+        vyk_crafted_fields::SceneDocument(io, 1, "old");
+        vyk_crafted_fields::Definitions(io, {"GlobalSettings"});
         io.BeginWriteField("Objects");
         io.BeginWriteBlock();
         io.BeginWriteField("GlobalSettings");
@@ -708,9 +660,7 @@ TEST_F(NativeVyk7, AGlobalSettingsRecordInsideObjectsReachesTheScene)
         io.EndWriteBlockAndField();
         io.EndWriteBlockAndField();
         io.EndWriteBlockAndField();
-        io.CloseSection();
-        io.Close();
-        ASSERT_EQ(status.GetCode(), 0) << status.GetErrorString();
+        ASSERT_TRUE(vyk_crafted_fields::CloseCrafted(io, status));
     }
     VykNativeReader7 reader(mManager, nullptr, 0, nullptr);
     ASSERT_TRUE(reader.FileOpen(path.c_str()));

@@ -22,6 +22,25 @@
 
 namespace vyk7_test {
 
+// Every object of the document and its sub-documents.
+inline std::vector<VykObject*> AllObjects(VykDocument* document)
+{
+    std::vector<VykObject*> objects;
+    std::vector<VykDocument*> pending{document};
+    while (!pending.empty()) {
+        VykDocument* current = pending.back();
+        pending.pop_back();
+        const VykProperty root = current->GetRootProperty();
+        for (int i = 0; i < root.GetSrcObjectCount(); ++i) {
+            VykObject* object = root.GetSrcObject(i);
+            if (object->GetClassId().Is(VykDocument::ClassId))
+                pending.push_back(static_cast<VykDocument*>(object));
+            objects.push_back(object);
+        }
+    }
+    return objects;
+}
+
 class NativeVyk7 : public VykTempFolderTest
 {
 protected:

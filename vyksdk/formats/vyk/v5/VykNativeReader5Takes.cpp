@@ -2,6 +2,7 @@
 // stack with a layer "Layer0", its channels from the take file beside the
 // file or from the take's block, its time warps and its import offset.
 #include "vyksdk/formats/vyk/common/VykFieldBlocks.h"
+#include "vyksdk/formats/vyk/common/VykNativeOptionPaths.h"
 #include "vyksdk/formats/vyk/common/VykPre7Takes.h"
 #include "vyksdk/formats/vyk/v5/VykNativeReader5.h"
 
@@ -41,7 +42,6 @@
 
 namespace vyk_native_reader5_takes_detail {
 
-constexpr const char* kCurrentTakeOption = "Import|AdvOptGrp|FileFormat|Vyk|Current_Take_Name";
 constexpr const char* kMergeOption = "Import|AdvOptGrp|FileFormat|Vyk|Merge_Layer_and_Timewarp";
 
 // a + b held inside the time range instead of wrapping.
@@ -485,7 +485,7 @@ bool VykReadPre7Takes(VykNativeReader7Impl& impl, VykScene* scene, const VykPre7
         }
         io.EndReadField();
     }
-    const VykString current = impl.GetStringOption(kCurrentTakeOption, "");
+    const VykString current = impl.GetStringOption(kVykImportVykCurrentTakeName, "");
     if (scene->FindTakeInfo(current.Buffer()))
         scene->ActiveAnimStackName.Set(current.Buffer());
     return result;

@@ -3,6 +3,7 @@
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 
 #include "vyksdk/formats/vyk/common/VykFieldBlocks.h"
+#include "vyksdk/formats/vyk/common/VykNativeOptionPaths.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/io/VykIOSettings.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
@@ -13,8 +14,6 @@
 #include <cstring>
 
 namespace vyk_native_reader7_takes_detail {
-
-constexpr const char* kCurrentTakeOption = "Import|AdvOptGrp|FileFormat|Vyk|Current_Take_Name";
 
 void ReadTakeFields(VykFieldIO& io, VykTakeInfo& take)
 {
@@ -79,7 +78,7 @@ void VykNativeReader7Impl::ReadTakeInfos()
         delete take;
     takeInfos.Clear();
     if (settings)
-        settings->SetString(kCurrentTakeOption, "");
+        settings->SetString(kVykImportVykCurrentTakeName, "");
     VykFieldIO& io = *fieldIO;
     if (!io.BeginReadField("Takes"))
         return;
@@ -89,7 +88,7 @@ void VykNativeReader7Impl::ReadTakeInfos()
     }
     const VykString current = io.ReadStringField("Current", "");
     if (settings)
-        settings->SetString(kCurrentTakeOption, current.Buffer());
+        settings->SetString(kVykImportVykCurrentTakeName, current.Buffer());
     bool currentFound = false;
     const int32_t count = io.GetFieldInstanceCount("Take");
     for (int32_t i = 0; i < count; ++i) {
@@ -110,7 +109,8 @@ void VykNativeReader7Impl::ReadTakeInfos()
     io.EndReadBlock();
     io.EndReadField();
     if (!currentFound && settings)
-        settings->SetString(kCurrentTakeOption, takeInfos.GetCount() == 0 ? "" : takeInfos[0]->name.Buffer());
+        settings->SetString(kVykImportVykCurrentTakeName,
+                            takeInfos.GetCount() == 0 ? "" : takeInfos[0]->name.Buffer());
 }
 
 void VykNativeReader7Impl::ApplyTakeInfos(VykDocument* document)
