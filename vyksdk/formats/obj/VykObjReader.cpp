@@ -69,6 +69,7 @@ bool VykObjReader::Fail()
     mFaces = {};
     mCorners = {};
     mPoints = {};
+    mPolygonSizes = {};
     // The materials found so far are taken away with the refused read.
     mMaterials.clear();
     mMaterialSlots.clear();

@@ -163,6 +163,8 @@ private:
     // Scratch of the mesh builder: the node's material and texture indexes
     // of each slot (INT32_MIN unknown).
     std::vector<std::pair<int, int>> mSlotIndexes;
+    // Scratch of the mesh builder: the corner count of each polygon.
+    std::vector<int32_t> mPolygonSizes;
 };
 
 void* VykObjReaderInfo(int request, int subFormat);

@@ -23,6 +23,9 @@ namespace vyk_obj_scene_detail {
 
 // Blocks of the build-order records of a file of small groups.
 constexpr size_t kSmallBuildBlockBytes = size_t(256) << 10;
+// The polygon sizes kept from one group for the next: a file of many small
+// groups reuses one array instead of making one per group.
+constexpr size_t kKeptPolygonSizes = 4096;
 
 // Replaces an element array's values with a copy of the given ones.
 template <typename T>
@@ -169,6 +172,7 @@ bool VykObjReader::BuildScene()
     mFaces = {};
     mCorners = {};
     mPoints = {};
+    mPolygonSizes = {};
     // Without layer textures the converter would find nothing to move: the
     // meshes made here already hold their materials as it leaves them.
     if (!mTexturesToMove)
@@ -301,7 +305,8 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
     // The polygons go in at once, in list order; the material and texture
     // of each slot are resolved in that order first, so that the node and
     // the texture element gain them as they are first used.
-    std::vector<int32_t> sizes;
+    std::vector<int32_t>& sizes = mPolygonSizes;
+    sizes.clear();
     sizes.reserve(static_cast<size_t>(polygons));
     for (const auto& [key, list] : group.lists) {
         list.ForEachFace(mFaces, [&](const VykObjFace& face, size_t) {
@@ -321,7 +326,9 @@ VykMesh* VykObjReader::BuildMesh(VykObjGroup& group, VykNode* node)
         mesh->Destroy();
         return nullptr;
     }
-    std::vector<int32_t>().swap(sizes);
+    // A large group's sizes go before its values are written.
+    if (sizes.capacity() > kKeptPolygonSizes)
+        std::vector<int32_t>().swap(sizes);
     int* materialIndices = nullptr;
     VykLayerElementArrayTemplate<int>* materialArray = nullptr;
     if (VykLayerElementMaterial* element = layer->GetMaterials();

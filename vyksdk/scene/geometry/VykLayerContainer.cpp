@@ -245,6 +245,10 @@ int VykLayerContainer::RegisterElement(VykLayerElement* element)
     const int existing = mElements.Find(element);
     if (existing >= 0)
         return existing;
+    // A geometry usually registers a few elements (normals, UVs, materials):
+    // room for four at once rather than growing by one, two and four.
+    if (mElements.GetCapacity() == 0)
+        mElements.Reserve(kFirstElementCapacity);
     return mElements.Add(element);
 }
 

@@ -119,5 +119,6 @@ private:
     VykProperty GetNodeRoot(int index) const;
     int AddMaterialToNode(VykSurfaceMaterial* material, VykNode* node);
 
+    static constexpr int kFirstElementCapacity = 4;
     bool mElementsQuiet = false;
 };

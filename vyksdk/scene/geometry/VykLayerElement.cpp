@@ -166,11 +166,7 @@ bool VykLayerElement::SetModesFromStream(int32_t mapping, int32_t reference)
 
 // ---- elements with two arrays ---------------------------------------------------
 
-VykLayerElementArraysBase::~VykLayerElementArraysBase()
-{
-    delete mDirectArray;
-    delete mIndexArray;
-}
+VykLayerElementArraysBase::~VykLayerElementArraysBase() = default;
 
 VykLayerElementArray& VykLayerElementArraysBase::GetDirectArrayBase() const
 {

@@ -184,6 +184,8 @@ protected:
     // Copies the arrays the source's reference mode uses, and the modes.
     void AssignFrom(const VykLayerElementArraysBase& other);
 
+    // The arrays in use, null until the kind's AllocateArrays; the derived
+    // element holds them.
     VykLayerElementArray* mDirectArray = nullptr;
     VykLayerElementArrayTemplate<int>* mIndexArray = nullptr;
 };
@@ -205,11 +207,11 @@ public:
 
 protected:
     explicit VykLayerElementTemplate(const VykDataType& dataType) : VykLayerElementArraysBase(dataType) {}
-    // Creates the two arrays.
+    // Makes the two arrays the element's own.
     virtual void AllocateArrays()
     {
-        mDirectArray = new VykLayerElementArrayTemplate<T>();
-        mIndexArray = new VykLayerElementArrayTemplate<int>();
+        mDirectArray = &mOwnDirectArray;
+        mIndexArray = &mOwnIndexArray;
     }
     // The common end of every Create: arrays, name, registration.
     template <typename Kind>
@@ -220,6 +222,11 @@ protected:
         element->SetOwner(owner, 0);
         return element;
     }
+
+private:
+    // The arrays live in the element: one allocation per element, not three.
+    VykLayerElementArrayTemplate<T> mOwnDirectArray;
+    VykLayerElementArrayTemplate<int> mOwnIndexArray;
 };
 
 // Normals, binormals and tangents share one implementation.
