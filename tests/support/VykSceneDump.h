@@ -35,6 +35,7 @@
 #include <locale>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -119,9 +120,12 @@ private:
     }
     std::string WithoutFolder(std::string text) const
     {
+        // The search goes on after each replacement, which may itself hold
+        // the folder's text ("/").
+        static constexpr std::string_view kMark = "<data>/";
         if (!mFolder.empty())
-            for (size_t at = text.find(mFolder); at != std::string::npos; at = text.find(mFolder))
-                text.replace(at, mFolder.size(), "<data>/");
+            for (size_t at = text.find(mFolder); at != std::string::npos; at = text.find(mFolder, at + kMark.size()))
+                text.replace(at, mFolder.size(), kMark);
         return text;
     }
     std::string Value(const VykProperty& property) const
