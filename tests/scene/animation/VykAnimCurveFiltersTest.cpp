@@ -171,6 +171,48 @@ TEST_F(VykAnimCurveFiltersTest, FlippedUserKeysLoseTheirTangents)
     EXPECT_EQ(curves[0]->GetKeyTangentMode(0, true), 0x400); // not flipped
 }
 
+// The path test, near and away from the gimbal lock, on a quality it
+// always passes and on one that holds keys back: every key's
+// value to the bit (hexadecimal literals).
+TEST_F(VykAnimCurveFiltersTest, PathTestGivesEveryKeyItsBits)
+{
+    const std::vector<float> keys[3] = {{0, 170, -170, 350, 10, 60, 90, -90, 400, 30, 179, -179},
+                                        {0, 80, 100, -85, 89.5f, 90.5f, 89, 91, -20, 89.9f, 90, 5},
+                                        {0, 30, 200, -150, 45, 95, 10, -60, 120, 270, 15, 90}};
+    struct Case
+    {
+        double quality;
+        std::vector<float> expected[3];
+    };
+    const Case cases[] = {
+        {0.25,
+             {
+              {0x0p+0f, -0x1.4p+3f, -0x1.54p+7f, -0x1.4p+3f, -0x1.54p+7f, -0x1.ep+6f, -0x1.68p+6f, -0x1.68p+6f, -0x1.18p+7f, -0x1.2cp+7f, -0x1p+7f, -0x1.66p+7f},
+              {0x0p+0f, 0x1.9p+6f, 0x1.9p+6f, 0x1.13p+8f, 0x1.c28p+8f, 0x1.c18p+8f, 0x1.c3p+8f, 0x1.c3p+8f, 0x1.18p+9f, 0x1.c2199ap+8f, 0x1.c2p+8f, 0x1.6dp+8f},
+              {0x0p+0f, -0x1.2cp+7f, -0x1.4p+7f, -0x1.2cp+7f, -0x1.0ep+7f, -0x1.54p+6f, -0x1.54p+7f, -0x1.ep+5f, -0x1.ep+5f, 0x1.68p+6f, 0x1.1p+6f, 0x1.68p+6f},
+             }},
+        {2.0,
+             {
+              {0x0p+0f, -0x1.4p+3f, 0x1.4p+3f, -0x1.4p+3f, 0x1.4p+3f, 0x1.ep+5f, 0x1.68p+6f, -0x1.68p+6f, 0x1.4p+5f, 0x1.ep+4f, 0x1.ap+5f, 0x1p+0f},
+              {0x0p+0f, 0x1.9p+6f, 0x1.4p+6f, -0x1.54p+6f, 0x1.66p+6f, 0x1.6ap+6f, 0x1.64p+6f, 0x1.6cp+6f, -0x1.4p+4f, 0x1.67999ap+6f, 0x1.68p+6f, 0x1.5ep+7f},
+              {0x0p+0f, -0x1.2cp+7f, 0x1.4p+4f, -0x1.2cp+7f, 0x1.68p+5f, 0x1.7cp+6f, 0x1.4p+3f, -0x1.ep+5f, 0x1.ep+6f, -0x1.68p+6f, -0x1.cp+6f, -0x1.68p+6f},
+             }},
+    };
+    for (const Case& c : cases) {
+        VykAnimCurve* curves[3] = {Curve(keys[0]), Curve(keys[1]), Curve(keys[2])};
+        VykAnimCurveFilterUnroll unroll;
+        unroll.SetPathTest(true);
+        unroll.SetQuality(c.quality);
+        EXPECT_TRUE(unroll.Apply(curves, 3, nullptr));
+        for (int a = 0; a < 3; ++a) {
+            std::vector<float> values;
+            for (int i = 0; i < curves[a]->GetKeyCount(); ++i)
+                values.push_back(curves[a]->GetKeyValue(i));
+            EXPECT_EQ(values, c.expected[a]) << c.quality << " " << a;
+        }
+    }
+}
+
 TEST_F(VykAnimCurveFiltersTest, PathRatioAndSeamOffsets)
 {
     const double origin[3] = {0, 0, 0}, tenDegrees[3] = {10, 0, 0};

@@ -102,15 +102,16 @@ void Vyk3dsReader::OpenOwnFile()
 {
     CloseOwnFile();
     // The toolkit's file table belongs to the thread that uses it: the file is
-    // registered on the thread of this read, from a copy of the opened bytes
-    // (the toolkit deletes the stream with the file). The toolkit reads it in
-    // memory, its chunk walk seeking before nearly every read. It is
-    // registered without its path: a writer of the same path (the toolkit
-    // finds open files by name) would otherwise move the caller's file aside,
-    // to be deleted with this one. Without a file, the load reports the
-    // toolkit's error.
+    // registered on the thread of this read, as a view of the opened bytes,
+    // which stay with the reader until after this file is closed (the
+    // toolkit deletes the stream, not the bytes, with the file). The toolkit
+    // reads it in memory, its chunk walk seeking before nearly every read.
+    // It is registered without its path: a writer of the same path (the
+    // toolkit finds open files by name) would otherwise move the caller's
+    // file aside, to be deleted with this one. Without a file, the load
+    // reports the toolkit's error.
     Vyk3dsMemoryFile* stream = new Vyk3dsMemoryFile();
-    if (!mOpened || !stream->LoadCopy(*mOpened)) {
+    if (!mOpened || !stream->View(*mOpened)) {
         delete stream;
         return;
     }

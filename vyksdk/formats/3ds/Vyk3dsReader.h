@@ -208,7 +208,7 @@ private:
     // their parent hang under the import root, so that an export and import
     // give back the tree they started with.
     void DropRootDummy();
-    // The chunk database and the toolkit's copy of the file: the records
+    // The chunk database and the toolkit's file (a view of the opened bytes): the records
     // collected hold copies of what they need, so both go before the scene
     // is built.
     void ReleaseDatabase();

@@ -360,12 +360,16 @@ bool Vyk3dsReader::ImportRollTrack(VykNode* node, const Vyk3dsTrack& track)
 bool Vyk3dsReader::ImportTracks()
 {
     using namespace vyk_3ds_tracks_detail;
+    // The tracks are the keyframer records' last use: each record goes as
+    // soon as its node has its curves, so that the records and the curves
+    // made from them are not all held at once.
     for (size_t i = 0; i < mMeshNodes.size(); ++i) {
         const Tk3dsMeshMotion& motion = *mMeshMotions[i];
         if (!ImportPositionTrack(mMeshNodes[i], TrackOf(motion.position)) ||
             !ImportRotationTrack(mMeshNodes[i], TrackOf(motion.rotation)) ||
             !ImportScaleTrack(mMeshNodes[i], TrackOf(motion.scale)))
             return false;
+        FreeMeshMotion3ds(&mMeshMotions[i]);
     }
     // The other tracks' results do not stop the import.
     for (size_t i = 0; i < mOmniNodes.size(); ++i) {
@@ -373,6 +377,7 @@ bool Vyk3dsReader::ImportTracks()
         ImportPositionTrack(mOmniNodes[i], TrackOf(motion.position));
         ImportColorTrack(mOmniNodes[i], TrackOf(motion.color));
         SetIntensity(mOmniNodes[i], mOmniAttributes, mOmniLights);
+        FreeOmniMotion3ds(&mOmniMotions[i]);
     }
     for (size_t i = 0; i < mSpotNodes.size(); ++i) {
         const Tk3dsSpotMotion& motion = *mSpotMotions[i];
@@ -381,6 +386,7 @@ bool Vyk3dsReader::ImportTracks()
         ImportHotspotTrack(mSpotNodes[i], TrackOf(motion.hotspot));
         SetIntensity(mSpotNodes[i], mSpotAttributes, mSpotLights);
         ImportPositionTrack(mSpotTargetNodes[i], TrackOf(motion.target));
+        FreeSpotMotion3ds(&mSpotMotions[i]);
     }
     for (size_t i = 0; i < mCameraNodes.size(); ++i) {
         const Tk3dsCameraMotion& motion = *mCameraMotions[i];
@@ -388,6 +394,7 @@ bool Vyk3dsReader::ImportTracks()
         ImportFieldOfViewTrack(mCameraNodes[i], TrackOf(motion.fov));
         ImportRollTrack(mCameraNodes[i], TrackOf(motion.roll));
         ImportPositionTrack(mCameraTargetNodes[i], TrackOf(motion.target));
+        FreeCameraMotion3ds(&mCameraMotions[i]);
     }
     return true;
 }

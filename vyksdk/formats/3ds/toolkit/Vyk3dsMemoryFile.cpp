@@ -4,7 +4,6 @@
 #include "vyksdk/foundation/VykFileUtils.h"
 
 #include <cstdint>
-#include <cstring>
 
 Vyk3dsMemoryFile::~Vyk3dsMemoryFile()
 {
@@ -17,22 +16,20 @@ bool Vyk3dsMemoryFile::Load(const char* path)
     // Chunk sizes and offsets are 32-bit: a larger file cannot be a 3DS file.
     if (!path || !VykFileUtils::ReadRegularFile(path, INT64_C(0xFFFFFFFF), &mBytes, &mSize))
         return false;
+    mOwnsBytes = true;
     mPath = path;
     mMode = kModeRead;
     mIsOpen = true;
     return true;
 }
 
-bool Vyk3dsMemoryFile::LoadCopy(const Vyk3dsMemoryFile& source)
+bool Vyk3dsMemoryFile::View(const Vyk3dsMemoryFile& source)
 {
     Close();
     if (!source.mIsOpen)
         return false;
-    // One byte more, so that an empty file has a block too.
-    mBytes = static_cast<char*>(VykMalloc(static_cast<size_t>(source.mSize) + 1));
-    if (!mBytes)
-        return false;
-    std::memcpy(mBytes, source.mBytes, static_cast<size_t>(source.mSize));
+    mBytes = source.mBytes;
+    mOwnsBytes = false;
     mSize = source.mSize;
     mPath = source.mPath;
     mMode = kModeRead;
@@ -42,8 +39,10 @@ bool Vyk3dsMemoryFile::LoadCopy(const Vyk3dsMemoryFile& source)
 
 bool Vyk3dsMemoryFile::Close()
 {
-    VykFree(mBytes);
+    if (mOwnsBytes)
+        VykFree(mBytes);
     mBytes = nullptr;
+    mOwnsBytes = false;
     mSize = mPosition = 0;
     mIsOpen = false;
     return true;

@@ -16,9 +16,10 @@ public:
 
     // Reads the whole regular file; false (and not open) when it cannot.
     bool Load(const char* path);
-    // A copy of another's bytes, open at their start; false (and not open)
-    // when the other is not open or the copy cannot be made.
-    bool LoadCopy(const Vyk3dsMemoryFile& source);
+    // Another's bytes, open at their start, without a copy: the other keeps
+    // them and must stay open while this one reads. False (and not open) when
+    // the other is not open.
+    bool View(const Vyk3dsMemoryFile& source);
 
     bool Close() override;
     bool Seek(int64_t offset, int origin) override;
@@ -67,6 +68,8 @@ public:
 
 private:
     char* mBytes = nullptr;
+    // False for a view: the bytes are another file's.
+    bool mOwnsBytes = false;
     int64_t mSize = 0;
     int64_t mPosition = 0;
 };

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace vyk_anim_curve_filter_unroll_detail {
 
@@ -29,6 +30,68 @@ struct Copies
                 curve->Destroy();
         }
     }
+};
+
+// The path test of the filter's walk, which measures every key's triple
+// from the last one it accepted: the accepted triple's rotation and its
+// inverse are made once, not once per key measured from it.
+class PathMeasure
+{
+public:
+    // PathRatio(from, to), to the bit.
+    double Ratio(const double* from, const double* to)
+    {
+        const double d2 = SquaredDistance(from, to);
+        if (!(d2 > 2.220446049250313e-16))
+            return 100.0;
+        if (!mFromSet || !SameTriple(mFrom, from)) {
+            // The last target becomes the start when the walk accepted it.
+            mFromInverse = InverseOf(mToSet && SameTriple(mTo, from) ? mToMatrix : RotationOf(from), from);
+            std::copy(from, from + 3, mFrom);
+            mFromSet = true;
+        }
+        mToMatrix = RotationOf(to);
+        std::copy(to, to + 3, mTo);
+        mToSet = true;
+        return RatioOf(mFromInverse * mToMatrix, d2);
+    }
+
+    // Euler XYZ angles in degrees as a matrix (SetR works from the matrix's
+    // own scaling: always from the identity).
+    static VykAffineMatrix RotationOf(const double* r)
+    {
+        VykAffineMatrix m;
+        m.SetR(VykVector4(r[0], r[1], r[2], 0.0));
+        return m;
+    }
+    // The inverse of RotationOf(r): that of a pure rotation for finite angles
+    // (the same bits, without the general inverse's tests).
+    static VykAffineMatrix InverseOf(const VykAffineMatrix& rotation, const double* r)
+    {
+        const bool finite = std::isfinite(r[0]) && std::isfinite(r[1]) && std::isfinite(r[2]);
+        return finite ? rotation.InverseOfRotation() : rotation.Inverse();
+    }
+    static double SquaredDistance(const double* a, const double* b)
+    {
+        return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
+    }
+    // (rotation angle in degrees)^2 / d2 of the relative turn.
+    static double RatioOf(const VykAffineMatrix& turn, double d2)
+    {
+        const VykQuaternion q = turn.GetQ();
+        const double angle = 2.0 * std::acos(std::clamp(q.W(), -1.0, 1.0)) * 57.29577951308232;
+        return angle * angle / d2;
+    }
+
+private:
+    static bool SameTriple(const double* a, const double* b) { return std::memcmp(a, b, 3 * sizeof(double)) == 0; }
+
+    double mFrom[3] = {};
+    double mTo[3] = {};
+    bool mFromSet = false;
+    bool mToSet = false;
+    VykAffineMatrix mFromInverse;
+    VykAffineMatrix mToMatrix;
 };
 
 } // namespace vyk_anim_curve_filter_unroll_detail
@@ -105,15 +168,11 @@ bool VykAnimCurveFilterUnroll::Apply(VykAnimCurveNode* node, VykStatus* status)
 
 double VykAnimCurveFilterUnroll::PathRatio(const double* a, const double* b)
 {
-    const double d2 = (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
+    using vyk_anim_curve_filter_unroll_detail::PathMeasure;
+    const double d2 = PathMeasure::SquaredDistance(a, b);
     if (!(d2 > 2.220446049250313e-16))
         return 100.0;
-    VykAffineMatrix ma, mb;
-    ma.SetR(VykVector4(a[0], a[1], a[2], 0.0));
-    mb.SetR(VykVector4(b[0], b[1], b[2], 0.0));
-    const VykQuaternion q = (ma.Inverse() * mb).GetQ();
-    const double angle = 2.0 * std::acos(std::clamp(q.W(), -1.0, 1.0)) * 57.29577951308232;
-    return angle * angle / d2;
+    return PathMeasure::RatioOf(PathMeasure::InverseOf(PathMeasure::RotationOf(a), a) * PathMeasure::RotationOf(b), d2);
 }
 
 bool VykAnimCurveFilterUnroll::Apply(VykAnimCurve** curves, int count, VykStatus* status)
@@ -174,6 +233,7 @@ bool VykAnimCurveFilterUnroll::Apply(VykAnimCurve** curves, int count, VykStatus
         return false;
     }
     double previous[3] = {0.0, 0.0, 0.0};
+    PathMeasure path;
     if (h > 0) {
         for (int a = 0; a < 3; ++a)
             previous[a] = copy[a]->GetKeyValue(h);
@@ -199,7 +259,7 @@ bool VykAnimCurveFilterUnroll::Apply(VykAnimCurve** curves, int count, VykStatus
             }
         }
         const double reached[3] = {closest[0], closest[1], closest[2]};
-        if (!mPathTest || mQuality <= PathRatio(previous, reached))
+        if (!mPathTest || mQuality <= path.Ratio(previous, reached))
             std::copy(reached, reached + 3, previous);
     }
     if (h == end)
