@@ -35,8 +35,9 @@ TEST_F(Vyk3dsMemoryFileTest, AViewReadsTheLoadedBytesAndLeavesThemToTheirOwner)
         EXPECT_EQ(Contents(*view), bytes);
         EXPECT_TRUE(view->EndOfFile());
         EXPECT_EQ(view->Write("x", 1), 0u);
-        if (round == 0)
+        if (round == 0) {
             EXPECT_TRUE(view->Close());
+        }
         delete view;
         EXPECT_EQ(Contents(loaded), bytes);
     }
