@@ -18,7 +18,7 @@
 #include <mutex>
 #include <vector>
 
-class VykArrayPipeline : private VykPoolTask
+class VykArrayPipeline final : private VykPoolTask
 {
 public:
     // The work of one item, on a worker or on the consumer's thread. It must

@@ -230,7 +230,7 @@ bool VykNativeWriter7Impl::AdoptFieldIO(VykFieldIO* given)
 bool VykNativeWriter7Impl::CheckStatus()
 {
     if (status && status->GetCode() != 0) {
-        status->SetCodeMessage(VykStatus::UnknownError, layout.DiskFullMessage());
+        status->SetCodeMessage(VykStatus::UnknownError, "%s", layout.DiskFullMessage());
         return false;
     }
     return true;
