@@ -227,8 +227,9 @@ TEST(VykFieldList, FindsGroupsByNameAlikeInLevelsOfEveryShape)
             Level level(Image(records));
             ASSERT_TRUE(level.parsed);
             ASSERT_EQ(level.list->GetFieldCount(), static_cast<int32_t>(c.names.size()));
-            if (byIndexFirst)
+            if (byIndexFirst) {
                 EXPECT_NE(level.list->GetFieldName(0), nullptr);
+            }
             // Asked for last first, in other cases than stored.
             for (size_t n = c.names.size(); n-- > 0;) {
                 const std::string& name = c.names[n];
