@@ -331,16 +331,6 @@ bool VykFormatRegistry::IsBuiltInWriter(int index) const
     return entry && entry->builtIn;
 }
 
-const char* VykFormatRegistry::GetReaderOption(int index, const char* VykReaderEntry::*field,
-                                               const char* native) const
-{
-    const VykReaderEntry* entry = GetReaderEntry(index);
-    if (!entry)
-        return nullptr;
-    const char* own = entry->*field;
-    return own || !entry->native ? own : native;
-}
-
 bool VykFormatRegistry::SetReaderOption(int index, const char* VykReaderEntry::*field, const char*& native,
                                         const char* path)
 {
@@ -354,7 +344,11 @@ bool VykFormatRegistry::SetReaderOption(int index, const char* VykReaderEntry::*
 
 const char* VykFormatRegistry::GetReaderAnimationOption(int index) const
 {
-    return GetReaderOption(index, &VykReaderEntry::animationOption, mNativeAnimationOption);
+    // A native entry without a switch of its own keeps the native reader's.
+    const VykReaderEntry* entry = GetReaderEntry(index);
+    if (!entry)
+        return nullptr;
+    return entry->animationOption || !entry->native ? entry->animationOption : mNativeAnimationOption;
 }
 
 bool VykFormatRegistry::SetReaderAnimationOption(int index, const char* path)

@@ -171,9 +171,8 @@ public:
 private:
     const VykReaderEntry* GetReaderEntry(int index) const;
     const VykWriterEntry* GetWriterEntry(int index) const;
-    // An entry's option path (field), or the native reader's (native) for a
-    // native entry without one of its own.
-    const char* GetReaderOption(int index, const char* VykReaderEntry::*field, const char* native) const;
+    // Gives the entry's field the path; the native reader's path (native)
+    // follows when the entry is the native reader's.
     bool SetReaderOption(int index, const char* VykReaderEntry::*field, const char*& native, const char* path);
 
     VykArray<VykReaderEntry*> mReaders;
