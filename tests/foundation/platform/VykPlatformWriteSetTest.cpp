@@ -195,6 +195,31 @@ TEST_F(VykPlatformWriteSetTest, ACommitLeavesNoTemporaryOfAKilledWriter)
     EXPECT_EQ(VykFolderNames(mTemp.Path()), others);
 }
 
+// A folder is looked through once per process: its first commit removes the
+// stale temporaries of its own targets and notes those of other targets,
+// which go at their target's first commit; a temporary left after the look
+// waits for the next process.
+TEST_F(VykPlatformWriteSetTest, AFolderIsLookedThroughOncePerProcess)
+{
+    const std::string scene = MakeFile("scene.dat", "earlier");
+    const std::string other = MakeFile("other.dat", "earlier");
+    MakeFile(".scene.dat.Ab12Cd.tmp", "stale");
+    MakeFile(".other.dat.Ij56Kl.tmp", "stale");
+    const auto commit = [](const std::string& path) {
+        VykPlatformWriteSet set;
+        return VykWriteThrough(set, path, "later") && set.Commit();
+    };
+    ASSERT_TRUE(commit(scene));
+    EXPECT_EQ(VykFolderNames(mTemp.Path()), (std::set<std::string>{"scene.dat", "other.dat", ".other.dat.Ij56Kl.tmp"}));
+    MakeFile(".scene.dat.Mn78Op.tmp", "left after the look");
+    MakeFile(".other.dat.Qr90St.tmp", "left after the look");
+    ASSERT_TRUE(commit(scene));
+    ASSERT_TRUE(commit(other));
+    EXPECT_EQ(ReadAll(other), "later");
+    EXPECT_EQ(VykFolderNames(mTemp.Path()),
+              (std::set<std::string>{"scene.dat", "other.dat", ".scene.dat.Mn78Op.tmp", ".other.dat.Qr90St.tmp"}));
+}
+
 // A global object made before the SDK's own, whose destructor writes a file:
 // the write set's state must still be there when it runs.
 char gLatePath[4096];

@@ -158,6 +158,16 @@ int OpenCopyTarget(int folder, const std::string& name)
     return fd >= 0 || errno != EACCES ? fd : openat(folder, name.c_str(), O_WRONLY | flags);
 }
 
+// The folder part of path as named: "." for a bare name, "/" for one in the
+// root.
+std::string FolderPart(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    if (!slash)
+        return ".";
+    return slash == path ? "/" : std::string(path, slash);
+}
+
 // Sets entry up for writing the file at path: the descriptor it writes to
 // and what replaces the target at commit. 0, or the system's error number.
 int Prepare(VykPlatformWriteSet::Shared& shared, const char* path, bool update, Entry& entry)
@@ -168,6 +178,7 @@ int Prepare(VykPlatformWriteSet::Shared& shared, const char* path, bool update, 
     entry.name = std::move(target.name);
     auto folder = std::make_shared<Folder>();
     folder->fd = target.folder;
+    folder->path = FolderPart(path);
     struct stat status = {};
     if (fstat(folder->fd, &status) != 0)
         return errno;

@@ -52,7 +52,8 @@ public:
     // when one fails. True on success; on failure every temporary file is
     // removed and the targets keep their bytes. The set is empty afterwards.
     // Temporaries of the same targets that killed writers left are removed
-    // by a successful commit.
+    // by a successful commit; a folder is looked through once per process,
+    // so those left there later wait for the next process.
     bool Commit();
     // Removes every temporary file; the targets keep their bytes.
     void Abandon();

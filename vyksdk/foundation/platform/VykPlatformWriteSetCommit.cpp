@@ -220,7 +220,7 @@ void FinishFolders(const std::vector<Entry*>& replaced)
         if (dir < 0)
             continue;
         (void)VykPlatformSyncDescriptor(dir, false);
-        VykRemoveStaleWriteTemporaries(dir, names);
+        VykRemoveStaleWriteTemporaries(dir, {folder->path, folder->device, folder->inode}, names);
     }
 }
 

@@ -19,6 +19,8 @@ namespace vyk_write_set_detail {
 struct Folder
 {
     int fd = -1;
+    // The folder part of the path the caller named (".", when none).
+    std::string path;
     dev_t device = 0;
     ino_t inode = 0;
     ~Folder();

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <set>
 #include <sys/file.h>
 #include <unistd.h>
@@ -103,13 +105,10 @@ int CreateNamed(int folder, const std::string& target, mode_t mode, std::string&
     return -1;
 }
 
-// Removes the entry name of folder when it is the temporary of a wanted
-// target that no living process holds.
-void RemoveIfStale(int folder, const std::string& name, const std::set<std::string>& wanted)
+// Removes the entry name of folder, a temporary of target, when no living
+// process holds it.
+void RemoveIfStale(int folder, const std::string& name, const std::string& target)
 {
-    const std::string target = TargetOf(name);
-    if (wanted.count(target) == 0)
-        return;
     const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return;
@@ -125,6 +124,21 @@ void RemoveIfStale(int folder, const std::string& name, const std::set<std::stri
     if (owned && flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(folder, name, fd))
         unlinkat(folder, name.c_str(), 0);
     close(fd);
+}
+
+// The folders this process has listed, each with the temporaries seen then of
+// targets not committed there since (by target). Never destroyed, so that a
+// global object's destructor still commits.
+struct ListedFolders
+{
+    std::mutex mutex;
+    std::map<VykWriteFolderKey, std::map<std::string, std::vector<std::string>>> folders;
+};
+
+ListedFolders& Listed()
+{
+    static ListedFolders* listed = new ListedFolders();
+    return *listed;
 }
 
 } // namespace vyk_write_temporary_detail
@@ -189,12 +203,28 @@ int VykLinkWriteAside(int folder, const std::string& target, std::string& named)
     return EEXIST;
 }
 
-void VykRemoveStaleWriteTemporaries(int listing, const std::vector<std::string>& targets)
+void VykRemoveStaleWriteTemporaries(int listing, const VykWriteFolderKey& folder,
+                                    const std::vector<std::string>& targets)
 {
     using namespace vyk_write_temporary_detail;
     std::set<std::string> wanted;
     for (const std::string& target : targets)
         wanted.insert(Shortened(target));
+    ListedFolders& listed = Listed();
+    std::lock_guard<std::mutex> lock(listed.mutex);
+    const auto [known, first] = listed.folders.try_emplace(folder);
+    auto& waiting = known->second;
+    if (!first) {
+        for (const std::string& target : wanted) {
+            const auto seen = waiting.extract(target);
+            if (!seen)
+                continue;
+            for (const std::string& name : seen.mapped())
+                RemoveIfStale(listing, name, target);
+        }
+        close(listing);
+        return;
+    }
     // The entries straight from the system, without a stream's set-up.
     alignas(dirent64) char block[8192];
     for (;;) {
@@ -204,7 +234,14 @@ void VykRemoveStaleWriteTemporaries(int listing, const std::vector<std::string>&
         for (ssize_t at = 0; at < got;) {
             const auto* item = reinterpret_cast<const dirent64*>(block + at);
             at += item->d_reclen;
-            RemoveIfStale(listing, item->d_name, wanted);
+            const std::string name = item->d_name;
+            std::string target = TargetOf(name);
+            if (target.empty())
+                continue;
+            if (wanted.count(target) != 0)
+                RemoveIfStale(listing, name, target);
+            else
+                waiting[std::move(target)].push_back(name);
         }
     }
     close(listing);

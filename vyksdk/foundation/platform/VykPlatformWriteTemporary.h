@@ -6,8 +6,10 @@
 // file that another process is still writing.
 #pragma once
 
+#include <compare>
 #include <string>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <vector>
 
 // Creates a temporary in folder (a descriptor) for the file named target
@@ -25,7 +27,21 @@ int VykNameWriteTemporary(int fd, int folder, const std::string& target, std::st
 // keep it while another file takes its name); 0 or the system's error number.
 int VykLinkWriteAside(int folder, const std::string& target, std::string& named);
 
+// A folder as a write set opened it: the path the caller named it by, with
+// its device and inode (a later folder may reuse the inode).
+struct VykWriteFolderKey
+{
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    auto operator<=>(const VykWriteFolderKey&) const = default;
+};
+
 // Removes from a folder the temporaries of the given targets that no living
 // process holds (left by a killed writer): only regular files of the caller's.
-// listing is the folder opened for reading; it is closed.
-void VykRemoveStaleWriteTemporaries(int listing, const std::vector<std::string>& targets);
+// The folder is listed once per process: its first commit removes those of
+// its own targets and remembers the others' for their first commit, so that
+// a later commit lists nothing. listing is the folder opened for reading; it
+// is closed.
+void VykRemoveStaleWriteTemporaries(int listing, const VykWriteFolderKey& folder,
+                                    const std::vector<std::string>& targets);

@@ -133,6 +133,13 @@ size_t Vyk3dsBufferedWriteFile::Write(const void* data, size_t size)
     if (!IsOpen() || !data || mFailed)
         return 0;
     const uint64_t start = static_cast<uint64_t>(mPosition);
+    // Nearly every write is a small value appended where the window has room.
+    if (mWindow && start == mSize && size <= mCapacity - (mSize - mWindowStart)) {
+        std::memcpy(mWindow.get() + (mSize - mWindowStart), data, size);
+        mSize += size;
+        mPosition = static_cast<int64_t>(mSize);
+        return size;
+    }
     // A write behind the end: the gap reads as zeros.
     static const uint8_t kZeros[kZeroBytes] = {};
     while (mSize < start)
