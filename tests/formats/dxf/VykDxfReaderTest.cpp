@@ -516,6 +516,40 @@ TEST_F(VykDxfTest, ByBlockKeepsOnlyTheBlockNodesOfADrawingOfInserts)
     EXPECT_STREQ(Root()->GetChild(1)->GetName(), "DOOR1");
 }
 
+// By layer, the layer nodes come after the block nodes of the INSERTs: a layer
+// named exactly as a block is numbered on from the block's count; a layer
+// spelt as a block in other letter case, and one named as a numbered block
+// node, keep their names. Without INSERTs no name is numbered.
+TEST_F(VykDxfTest, LayerNodesAreNumberedAfterTheBlockNodesBeforeThem)
+{
+    struct Case
+    {
+        bool inserts;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {{true, {"DOOR", "DOOR1", "WIN", "DOOR2", "DOOR1", "Wall", "win"}},
+                          {false, {"DOOR", "DOOR1", "Wall", "win"}}};
+    for (const Case& c : cases) {
+        Reset();
+        Pairs entities;
+        if (c.inserts)
+            for (const char* block : {"DOOR", "DOOR", "WIN"}) {
+                const Pairs insert = Insert(block);
+                entities.insert(entities.end(), insert.begin(), insert.end());
+            }
+        // In no order by name; the layer nodes come sorted with case ignored.
+        for (const char* layer : {"Wall", "DOOR", "win", "DOOR1"}) {
+            const Pairs face = Face3d({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, layer);
+            entities.insert(entities.end(), face.begin(), face.end());
+        }
+        ASSERT_TRUE(ImportText(
+            EntitiesDrawing(entities, BlocksSection({Block("DOOR", kTriangle), Block("WIN", kTriangle)}))));
+        ASSERT_EQ(Root()->GetChildCount(), static_cast<int>(c.names.size())) << c.inserts;
+        for (int i = 0; i < Root()->GetChildCount(); ++i)
+            EXPECT_EQ(Root()->GetChild(i)->GetName(), c.names[size_t(i)]) << c.inserts << " " << i;
+    }
+}
+
 TEST_F(VykDxfTest, BlocksInsertingThemselvesAreExpandedOnce)
 {
     // A inserts itself; B and C insert each other.

@@ -48,6 +48,7 @@ VykString VykDxfReader::UniqueName(const char* name)
 {
     VykNameRecord record(name);
     mNames.Process(record);
+    mNamed = true;
     return VykString(record.GetCurrentName());
 }
 
@@ -56,6 +57,7 @@ void VykDxfReader::ClearTables()
     mMaterialCounter = 0;
     mBlocksPosition = 0;
     mNames.Reset();
+    mNamed = false;
     mLayers.clear();
     std::fill(std::begin(mMaterials), std::end(mMaterials), nullptr);
     mBlockStarts.clear();

@@ -132,6 +132,8 @@ private:
 
     VykSurfaceLambert* MaterialOf(int32_t color);
     VykString UniqueName(const char* name);
+    // A by-layer node named after its layer, numbered when the name was given before.
+    VykNode* CreateLayerNode(const std::string& layer);
     void ClearTables();
 
     VykScene* mScene = nullptr;
@@ -144,6 +146,8 @@ private:
     bool mWeldVertices = true;
     bool mReferenceNode = true;
     VykUniqueNamer mNames;
+    // Set once mNames has given a name in this read.
+    bool mNamed = false;
     // Layer name -> colour number of the LAYER table (negative for a layer
     // that is off; a repeated name keeps its last entry's colour) and lists
     // of by-layer reading (which runs once per read, and adds the layers

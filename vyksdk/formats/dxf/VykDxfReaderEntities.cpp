@@ -8,6 +8,7 @@
 #include "vyksdk/scene/materials/VykSurfaceLambert.h"
 #include "vyksdk/scene/nodes/VykNode.h"
 #include "vyksdk/scene/document/VykScene.h"
+#include "vyksdk/kernel/VykNameRecord.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -426,7 +427,7 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
             return false;
         LayerEntry& entry = entries[at];
         VykDxfMeshLists& lists = entry.lists;
-        VykNode* node = VykNode::Create(mScene, UniqueName(entry.name.c_str()).Buffer());
+        VykNode* node = CreateLayerNode(entry.name);
         if (!node)
             continue;
         VykMesh* mesh = BuildMesh(lists, node);
@@ -443,6 +444,18 @@ bool VykDxfReader::ReadEntitiesByLayer(VykNode* parent)
         lists.Release();
     }
     return true;
+}
+
+VykNode* VykDxfReader::CreateLayerNode(const std::string& layer)
+{
+    // The layer nodes are the last ones named, each after a layer of its
+    // own: a name is numbered only against the names given before (to the
+    // blocks of INSERTs), and none needs remembering.
+    if (!mNamed)
+        return VykNode::Create(mScene, layer.c_str());
+    VykNameRecord record(layer.c_str());
+    mNames.ProcessUnrepeated(record);
+    return VykNode::Create(mScene, record.GetCurrentName());
 }
 
 bool VykDxfReader::ReadInsert(VykNode* parent)
