@@ -5,6 +5,9 @@
 #include "tests/support/VykTestTempFolder.h"
 
 #include "vyksdk/scene/animation/VykAnimStack.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
+#include "vyksdk/foundation/VykQuaternion.h"
+#include "vyksdk/formats/3ds/Vyk3dsReader.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsChunk.h"
 #include "vyksdk/formats/3ds/toolkit/Tk3dsMemory.h"
 #include "vyksdk/scene/nodes/VykCamera.h"
@@ -14,7 +17,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace vyk_3ds_reader_test {
@@ -289,6 +295,47 @@ TEST_F(Vyk3dsSceneImport, RepeatedTurnsKeepEachNodesOwnAngles)
             EXPECT_NEAR(curve->GetKeyValue(0), turns[i].angles[c], 1e-3);
         }
     }
+}
+
+// A key's angles have the bits of SetQ on an identity matrix and GetR, for
+// random turns (unit and not), turns on and near the gimbal lock (a quarter
+// turn about Y and a small one of any size about any axis), signed zeros,
+// the zero turn and NaN.
+TEST(Vyk3dsTurnAngles, SameBitsAsSetQOnTheIdentity)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), h = std::sqrt(0.5);
+    std::vector<VykQuaternion> turns = {{0.0, 0.0, 0.0, 1.0},   {-0.0, 0.0, -0.0, 1.0}, {0.0, 0.0, 0.0, -1.0},
+                                        {0.0, 0.0, 0.0, 0.0},   {-0.0, -0.0, -0.0, -0.0}, {nan, 0.0, 0.0, 1.0},
+                                        {1.0, 0.0, 0.0, 0.0},   {0.0, -1.0, 0.0, 0.0},  {0.0, 0.0, 0.0, 2.0},
+                                        {0.0, h, 0.0, h},       {0.0, -h, -0.0, h},     {-0.0, h, 0.0, -h}};
+    std::mt19937_64 random(106);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int i = 0; i < 50000; ++i) {
+        VykQuaternion turn(unit(random), unit(random), unit(random), unit(random));
+        turns.push_back(turn);
+        turn.Normalize();
+        turns.push_back(turn);
+        const double half = std::ldexp(unit(random), -int(random() % 60));
+        VykQuaternion small(unit(random), unit(random), unit(random), 0.0);
+        small.Normalize();
+        small = VykQuaternion(small[0] * std::sin(half), small[1] * std::sin(half), small[2] * std::sin(half),
+                              std::cos(half));
+        const VykQuaternion quarter(0.0, i % 2 ? h : -h, 0.0, h);
+        turns.push_back(quarter * small);
+        turns.push_back(small * quarter);
+    }
+    int differing = 0;
+    for (const VykQuaternion& turn : turns) {
+        VykAffineMatrix matrix;
+        matrix.SetQ(turn);
+        const VykVector4 expected = matrix.GetR(), got = Vyk3dsReader::TurnAngles(turn);
+        if (std::memcmp(&expected, &got, sizeof got) != 0 && ++differing == 1) {
+            ADD_FAILURE() << turn[0] << ' ' << turn[1] << ' ' << turn[2] << ' ' << turn[3] << ": " << got[0] << ' '
+                          << got[1] << ' ' << got[2] << " for " << expected[0] << ' ' << expected[1] << ' '
+                          << expected[2];
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(Vyk3dsSceneImport, AnimationOffKeepsStaticValuesOnly)

@@ -13,6 +13,7 @@
 #include "vyksdk/scene/animation/filters/VykAnimCurveFilterScaleCompensate.h"
 #include "vyksdk/scene/animation/filters/VykAnimCurveFilterTimeShiftAndScale.h"
 #include "vyksdk/scene/animation/filters/VykAnimCurveFilterUnroll.h"
+#include "vyksdk/foundation/VykAffineMatrix.h"
 #include "vyksdk/foundation/VykStatus.h"
 #include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/kernel/VykDataType.h"
@@ -23,6 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -224,6 +227,51 @@ TEST_F(VykAnimCurveFiltersTest, PathRatioAndSeamOffsets)
     EXPECT_TRUE(VykEulerSeamOffset(0, offset, VykVector4(170, 170, 170, 0), VykVector4(0, 0, 0, 0)));
     EXPECT_EQ(offset[0], -180.0); // 170 - 180: -10 on X
     EXPECT_EQ(offset[1], 180.0);  // 180 - 170: 10 on Y, flipped
+}
+
+// The path ratio has the bits of the general path (SetR on identities, the
+// general inverse, GetQ) for random triples, triples on and near the gimbal
+// lock (Y at a quarter turn), signed zeros and angles past a turn.
+TEST_F(VykAnimCurveFiltersTest, PathRatioHasTheGeneralPathsBits)
+{
+    const auto general = [](const double* a, const double* b) {
+        const double d2 = (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
+        if (!(d2 > 2.220446049250313e-16))
+            return 100.0;
+        VykAffineMatrix from, to;
+        from.SetR(VykVector4(a[0], a[1], a[2], 0.0));
+        to.SetR(VykVector4(b[0], b[1], b[2], 0.0));
+        const VykQuaternion q = (from.Inverse() * to).GetQ();
+        const double angle = 2.0 * std::acos(std::clamp(q.W(), -1.0, 1.0)) * 57.29577951308232;
+        return angle * angle / d2;
+    };
+    std::mt19937_64 random(106);
+    std::uniform_real_distribution<double> angle(-720.0, 720.0);
+    std::uniform_int_distribution<int> pick(0, 5);
+    // Quarter turns on Y (either sign), a little off them, signed zeros, any angle.
+    const auto component = [&](int axis) {
+        switch (pick(random)) {
+        case 0:
+            return axis == 1 ? 90.0 : 0.0;
+        case 1:
+            return axis == 1 ? -90.0 + std::ldexp(angle(random), -int(random() % 60)) : -0.0;
+        case 2:
+            return std::ldexp(angle(random), -int(random() % 60));
+        default:
+            return angle(random);
+        }
+    };
+    int differing = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const double a[3] = {component(0), component(1), component(2)};
+        const double b[3] = {component(0), component(1), component(2)};
+        const double got = VykAnimCurveFilterUnroll::PathRatio(a, b), expected = general(a, b);
+        if (std::memcmp(&got, &expected, sizeof got) != 0 && ++differing == 1) {
+            ADD_FAILURE() << a[0] << ' ' << a[1] << ' ' << a[2] << " to " << b[0] << ' ' << b[1] << ' ' << b[2] << ": "
+                          << got << " for " << expected;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(VykAnimCurveFiltersTest, SynchronisedCurvesShareTheirKeyTimes)

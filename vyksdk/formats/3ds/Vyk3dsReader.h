@@ -30,6 +30,7 @@ class VykMarker;
 class VykMesh;
 class VykNode;
 class VykProperty;
+class VykQuaternion;
 class VykSurfaceMaterial;
 class VykSurfacePhong;
 class VykTexture;
@@ -139,6 +140,9 @@ public:
     bool ImportHotspotTrack(VykNode* node, const Vyk3dsTrack& track);
     bool ImportFieldOfViewTrack(VykNode* node, const Vyk3dsTrack& track);
     bool ImportRollTrack(VykNode* node, const Vyk3dsTrack& track);
+    // The Euler XYZ angles (degrees; w 0) a rotation key keeps for its
+    // orientation: GetR of an identity matrix given the turn by SetQ.
+    static VykVector4 TurnAngles(const VykQuaternion& turn);
 
 private:
     // The texture pair of one material: its first and second map.

@@ -78,9 +78,7 @@ void EulerOf(const VykQuaternion& q, double* out)
             std::copy(entry.angles, entry.angles + 3, out);
             return;
         }
-    VykAffineMatrix matrix;
-    matrix.SetQ(q);
-    const VykVector4 r = matrix.GetR();
+    const VykVector4 r = Vyk3dsReader::TurnAngles(q);
     out[0] = r[0];
     out[1] = r[1];
     out[2] = r[2];
@@ -194,6 +192,18 @@ bool FindOrCreateTrackCurves(VykAnimCurveNode* node, const char* name, int chann
 }
 
 } // namespace vyk_3ds_tracks_detail
+
+VykVector4 Vyk3dsReader::TurnAngles(const VykQuaternion& turn)
+{
+    // SetQ rebuilds the matrix from its translation, the turn's angles and
+    // the turn's scaling times its own; the identity's translation is zero
+    // and its scaling exactly 1 on each row, which changes no bit: only the
+    // turn's rows are made.
+    VykAffineMatrix rows;
+    rows.SetRotationQuaternion(turn);
+    const VykAffineMatrix matrix(VykVector4(0.0, 0.0, 0.0, 0.0), rows.GetR(), rows.GetS());
+    return matrix.GetR();
+}
 
 bool Vyk3dsReader::ImportTrack(VykProperty property, const Vyk3dsTrack& track, int channels, const double* fallback,
                                void (*convert)(const Vyk3dsReader&, const float*, double*), bool rotation)

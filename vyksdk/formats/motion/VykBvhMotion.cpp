@@ -27,6 +27,26 @@ namespace vyk_bvh_motion_detail {
 
 constexpr const char* kChannelNames[3] = {"X", "Y", "Z"};
 
+// The property's curve node on the layer and a curve on each of its X, Y, Z
+// channels. A curve node made here holds those channels first with nothing
+// on them and takes its three curves in one pass; one there already is
+// walked channel by channel, as is one of other channels.
+VykAnimCurveNode* VectorCurves(const VykProperty& property, VykAnimLayer* layer, VykAnimCurve** curves)
+{
+    VykAnimCurveNode* node = property.GetCurveNodeOfLayer(layer, false);
+    if (!node) {
+        node = layer->CreateCurveNode(property);
+        if (node && node->GetTypedChannelCount() == 3) {
+            node->CreateChannelCurves(curves, 3);
+            return node;
+        }
+    }
+    const VykString name = property.GetNameString();
+    for (int c = 0; c < 3; ++c)
+        curves[c] = property.GetCurve(layer, name.Buffer(), kChannelNames[c], true);
+    return node;
+}
+
 // The rotation that turns the X axis onto the unit direction d, as Euler XYZ.
 VykVector4 BvhBoneRotation(const VykVector4& d)
 {
@@ -110,12 +130,10 @@ bool VykBvhFile::BuildScene(VykManager* manager, VykScene* scene, VykNode* paren
         if (layer) {
             const VykProperty* properties[2] = {&translation, &rotation};
             for (int p = 0; p < 2; ++p) {
-                joint.curveNodes[p] = properties[p]->GetCurveNodeOfLayer(layer, true);
-                const VykString propertyName = properties[p]->GetNameString();
-                for (int c = 0; c < 3; ++c) {
-                    VykAnimCurve* curve = properties[p]->GetCurve(layer, propertyName.Buffer(), kChannelNames[c], true);
-                    joint.curves[3 * p + c] = curve ? curve->GetKFCurve() : nullptr;
-                }
+                VykAnimCurve* curves[3] = {};
+                joint.curveNodes[p] = VectorCurves(*properties[p], layer, curves);
+                for (int c = 0; c < 3; ++c)
+                    joint.curves[3 * p + c] = curves[c] ? curves[c]->GetKFCurve() : nullptr;
             }
         }
         if (joint.parent)

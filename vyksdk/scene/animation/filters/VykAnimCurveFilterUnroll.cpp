@@ -56,12 +56,13 @@ public:
         return RatioOf(mFromInverse * mToMatrix, d2);
     }
 
-    // Euler XYZ angles in degrees as a matrix (SetR works from the matrix's
-    // own scaling: always from the identity).
+    // Euler XYZ angles in degrees as a matrix: SetR on the identity. SetR
+    // keeps the matrix's translation (zero) and scaling (exactly 1 on each
+    // row, which changes no bit), so only the rotation rows are written.
     static VykAffineMatrix RotationOf(const double* r)
     {
         VykAffineMatrix m;
-        m.SetR(VykVector4(r[0], r[1], r[2], 0.0));
+        m.SetRotationEulerXYZ(VykVector4(r[0], r[1], r[2], 0.0));
         return m;
     }
     // The inverse of RotationOf(r): that of a pure rotation for finite angles
