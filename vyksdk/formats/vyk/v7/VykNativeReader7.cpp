@@ -156,7 +156,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     impl.objectsById.clear();
     impl.nodesByName.clear();
     impl.forgottenNodes.clear();
-    impl.nodeConnections.clear();
+    impl.connectionRecords.Clear();
     impl.sceneEmptied = false;
     impl.clonedReferences = false;
     impl.legacyModelsRead = false;
@@ -209,7 +209,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     impl.progressSuppressed = true;
     if (ok)
-        impl.ReadConnections(document);
+        impl.connectionRecords.ReadConnections(document);
     if (ok && scene && impl.takeInfos.GetCount() > 0 &&
         impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Animation", true)) {
         impl.ApplyTakeInfos(document);
@@ -218,7 +218,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (ok)
         impl.ReadEmbedding();
     VykNativeReadTail tail = impl.MakeReadTail();
-    tail.acyclic = ok && scene && tail.strict && !impl.HierarchyMayCycle();
+    tail.acyclic = ok && scene && tail.strict && !impl.connectionRecords.HierarchyMayCycle();
     ok = VykFinishNativeRead(tail, document, scene, io, ok, mStatus, impl.settings);
     if (fieldIO)
         mFieldIO = own;

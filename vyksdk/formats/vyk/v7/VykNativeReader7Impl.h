@@ -6,6 +6,7 @@
 #include "vyksdk/formats/vyk/common/VykNativeReadTail.h"
 #include "vyksdk/formats/vyk/v7/VykAnimationRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykCharacterRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykConnectionRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykDeformerRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykLayerRecordReader.h"
@@ -155,17 +156,6 @@ public:
     VykObject* ReadPlainObject(VykDocument* container, const VykClassId& classId, const char* name, int64_t id,
                                VykObject* referenceSource, bool readVersion);
 
-    // "Connections".
-    bool ReadConnections(VykDocument* document);
-    // Whether the node hierarchy this read made may hold a cycle: false only
-    // when the scene held no node but its root, without a child, before the
-    // objects were read, no object was cloned from a reference, and the
-    // node-to-node connections of the file (every one read, made or not)
-    // form no cycle, each node under one parent at most.
-    bool HierarchyMayCycle() const;
-    // Node-to-node connections of the file read: the source, then the
-    // destination.
-    std::vector<std::pair<const VykObject*, const VykObject*>> nodeConnections;
     // The scene held its root node alone, without a child, when the objects
     // were read.
     bool sceneEmptied = false;
@@ -237,6 +227,7 @@ public:
     VykShadingRecordReader shadingRecords{*this};
     VykMediaRecordReader mediaRecords{*this};
     VykAnimationRecordReader animationRecords{*this};
+    VykConnectionRecordReader connectionRecords{*this};
 
     // ---- Passes after the sections over animation, lights, characters,
     // constraints and layered textures of a scene.
