@@ -146,7 +146,7 @@ void VykNativeReader5::ScanContent()
         });
         setCount("Import|AdvOptGrp|FileFormat|Vyk|Media_Count", clips);
     }
-    mImpl->ReadTakeInfos();
+    mImpl->takeRecords.ReadTakeInfos();
     if (io.BeginReadField("SceneGenericPersistence")) {
         if (io.BeginReadBlock()) {
             if (mSceneInfo)

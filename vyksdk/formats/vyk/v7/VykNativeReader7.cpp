@@ -212,7 +212,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         impl.connectionRecords.ReadConnections(document);
     if (ok && scene && impl.takeInfos.GetCount() > 0 &&
         impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Animation", true)) {
-        impl.ApplyTakeInfos(document);
+        impl.takeRecords.ApplyTakeInfos(document);
         impl.DetectCurveNodeKinds(scene);
     }
     if (ok)

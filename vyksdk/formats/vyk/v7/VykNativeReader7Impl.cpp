@@ -676,7 +676,7 @@ void VykNativeReader7Impl::ScanOptions()
 {
     fieldIO->RewindFields();
     VykScanNativeOptionCounts(*fieldIO, settings);
-    ReadTakeInfos();
+    takeRecords.ReadTakeInfos();
     fieldIO->RewindFields();
 }
 

@@ -14,6 +14,7 @@
 #include "vyksdk/formats/vyk/v7/VykSelectionRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykShadingRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykShapeRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykTakeRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReadLayout.h"
 #include "vyksdk/iocore/field/VykHeaderInfo.h"
 #include "vyksdk/foundation/VykArray.h"
@@ -101,7 +102,6 @@ public:
     bool ReadGlobalSettings(VykGlobalSettings* globalSettings);
     bool ReadGlobalSettingsAtOpen(VykGlobalSettings* globalSettings);
     bool ReadDocuments(VykDocument* document);
-    void ReadTakeInfos();
 
     // "References": the entries, the referenced-document events, and the
     // entries' objects among the manager's other documents (neither the
@@ -161,9 +161,6 @@ public:
     bool sceneEmptied = false;
     // An object of this read was cloned from a referenced one.
     bool clonedReferences = false;
-
-    // "Takes": hands the selected takes of the file to the scene.
-    void ApplyTakeInfos(VykDocument* document);
 
     // "Model::Producer Top" and the other producer cameras to their bare
     // names; any other name unchanged.
@@ -228,6 +225,7 @@ public:
     VykMediaRecordReader mediaRecords{*this};
     VykAnimationRecordReader animationRecords{*this};
     VykConnectionRecordReader connectionRecords{*this};
+    VykTakeRecordReader takeRecords{*this};
 
     // ---- Passes after the sections over animation, lights, characters,
     // constraints and layered textures of a scene.
@@ -299,15 +297,3 @@ public:
 private:
     VykNativeReader7Impl& mImpl;
 };
-
-// A take file lies beside the file it belongs to: false for an empty name, a
-// name with a folder separator or a drive, "." and "..".
-bool VykIsPlainTakeFileName(const char* name);
-// Opens the take file (a narrow-record file of the older layouts or of
-// version 7) at its main section, runs read on it and closes it; false when
-// it does not open.
-bool VykReadTakeFile(const char* path, const std::function<void(VykFieldIO&)>& read);
-// Runs read on the fields of a take record whose block is entered: on the
-// take file its "FileName" names when that is a plain name and opens, else
-// on the record itself (one with a "FileName" only from version 2 on).
-void VykReadTakeRecordFields(VykFieldIO& io, const std::function<void(VykFieldIO&)>& read);
