@@ -11,6 +11,7 @@
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykLayerRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykMediaRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykNodeRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykSelectionRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykShadingRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykShapeRecordReader.h"
@@ -34,7 +35,6 @@
 #include <vector>
 
 class VykAxisSystem;
-class VykCamera;
 class VykCameraSwitcher;
 class VykChunkSink;
 class VykDocument;
@@ -45,7 +45,6 @@ class VykGlobalSettings;
 class VykIOSettings;
 class VykImporter;
 class VykManager;
-class VykMarker;
 class VykNode;
 class VykObject;
 class VykProgressTracker;
@@ -168,17 +167,6 @@ public:
     // The position of the first text equal to name; -1 for none.
     static int FindNameIndex(const char* name, const VykArray<VykString*>& names);
 
-    // ---- Nodes and node attributes
-    // asMade: the node was just made for the record (not cloned from a
-    // reference), its pivots and limits as a new node's.
-    bool ReadModel(VykNode* node, bool asMade);
-    // The model's "Shading" letter as a shading mode (0 when absent or unknown).
-    static int32_t ReadShadingField(VykFieldIO& io);
-    // The attribute of a "NodeAttribute" record, or null.
-    VykObject* ReadNodeAttribute(const char* subtype, const char* shortName, int64_t id, VykObject* referenceSource);
-    bool ReadCamera(VykCamera* camera);
-    bool ReadMarker(VykMarker* marker);
-
     // ---- Passes after the sections over nodes and geometries of a scene:
     // producer cameras and switchers stored as nodes, skeleton inherit
     // types, trim regions, producer camera positions.
@@ -226,6 +214,7 @@ public:
     VykAnimationRecordReader animationRecords{*this};
     VykConnectionRecordReader connectionRecords{*this};
     VykTakeRecordReader takeRecords{*this};
+    VykNodeRecordReader nodeRecords{*this};
 
     // ---- Passes after the sections over animation, lights, characters,
     // constraints and layered textures of a scene.

@@ -317,14 +317,14 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
     if (record == "Model") {
         VykObject* node = CreateOrCloneObject(VykNode::ClassId, name, referenceSource);
         if (node) {
-            ReadModel(static_cast<VykNode*>(node), referenceSource == nullptr);
+            nodeRecords.ReadModel(static_cast<VykNode*>(node), referenceSource == nullptr);
             RegisterObject(id, node, container);
             nodesByName.emplace_back(node->GetName(), static_cast<VykNode*>(node));
         }
         return true;
     }
     if (record == "NodeAttribute") {
-        if (VykObject* attribute = ReadNodeAttribute(subtype, name, id, referenceSource))
+        if (VykObject* attribute = nodeRecords.ReadNodeAttribute(subtype, name, id, referenceSource))
             RegisterObject(id, attribute, container);
         return true;
     }
