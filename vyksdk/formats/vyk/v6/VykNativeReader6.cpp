@@ -132,7 +132,7 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         document->SetInitialName(name.Buffer());
         document->SetName(name.Buffer());
     }
-    VykNativeReader7Impl::ReferenceTable references;
+    VykReferenceRecordReader::Table references;
     std::vector<VykString> typeNames;
     if (ok)
         ok = impl.ReadReferencesAndDefinitions(document, GetCallerDocument(), references, typeNames);

@@ -81,7 +81,7 @@ VykObject* VykNativeReader6::ResolveReference(const char* referenceName) const
 {
     if (!mReferences)
         return nullptr;
-    for (const VykNativeReader7Impl::ReferenceEntry& entry : *mReferences) {
+    for (const VykReferenceRecordReader::Entry& entry : *mReferences) {
         if (entry.name != referenceName)
             continue;
         return entry.external ? entry.object : Find(entry.objectName.Buffer());

@@ -191,7 +191,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     if (ok)
         ok = impl.ReadDocuments(document);
-    VykNativeReader7Impl::ReferenceTable references;
+    VykReferenceRecordReader::Table references;
     std::vector<VykString> typeNames;
     if (ok)
         ok = impl.ReadReferencesAndDefinitions(document, GetCallerDocument(), references, typeNames);

@@ -680,6 +680,15 @@ void VykNativeReader7Impl::ScanOptions()
     fieldIO->RewindFields();
 }
 
+bool VykNativeReader7Impl::ReadReferencesAndDefinitions(VykDocument* document, VykDocument* replaced,
+                                                        VykReferenceRecordReader::Table& references,
+                                                        std::vector<VykString>& typeNames)
+{
+    const bool ok = referenceRecords.ReadReferences(document, references);
+    referenceRecords.ResolveAllReferences(references, document, replaced);
+    return ok && ReadDefinitions(document, typeNames);
+}
+
 void VykNativeReader7Impl::ReportCorrupt()
 {
     if (status)

@@ -12,6 +12,7 @@
 #include "vyksdk/formats/vyk/v7/VykLayerRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykMediaRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykNodeRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykReferenceRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykSelectionRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykShadingRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykShapeRecordReader.h"
@@ -59,19 +60,6 @@ class VykThumbnail;
 class VykNativeReader7Impl
 {
 public:
-    // One entry of the "References" section.
-    struct ReferenceEntry
-    {
-        bool external = false;
-        VykString name;
-        VykString objectName;
-        VykString firstDocument;
-        VykString path;
-        VykObject* object = nullptr;
-        int64_t id = -1;
-    };
-    using ReferenceTable = std::vector<ReferenceEntry>;
-
     // fieldIO is the reader's own field IO pointer, which the reading state shares.
     VykNativeReader7Impl(VykManager* manager, VykImporter* importer, VykFileReader* reader, VykStatus* status,
                          VykFieldIO*& fieldIO);
@@ -102,17 +90,12 @@ public:
     bool ReadGlobalSettingsAtOpen(VykGlobalSettings* globalSettings);
     bool ReadDocuments(VykDocument* document);
 
-    // "References": the entries, the referenced-document events, and the
-    // entries' objects among the manager's other documents (neither the
-    // target nor the document the read replaces, with what lies below them).
-    bool ReadReferences(VykDocument* document, ReferenceTable& table);
-    void ReadDocumentPath(VykString& first, VykString& joined, VykString& last);
-    void ResolveReferences(ReferenceTable& table, VykDocument* target, VykDocument* other, bool external);
-    void ResolveAllReferences(ReferenceTable& table, VykDocument* target, VykDocument* replaced = nullptr);
-    // "References" resolved among the other documents as above, then
-    // "Definitions"; false when either fails (definitions not read then).
-    bool ReadReferencesAndDefinitions(VykDocument* document, VykDocument* replaced, ReferenceTable& references,
-                                      std::vector<VykString>& typeNames);
+    // "References" resolved among the manager's other documents (neither
+    // the target nor the document the read replaces, with what lies below
+    // them), then "Definitions"; false when either fails (definitions not
+    // read then).
+    bool ReadReferencesAndDefinitions(VykDocument* document, VykDocument* replaced,
+                                      VykReferenceRecordReader::Table& references, std::vector<VykString>& typeNames);
 
     // The object counts of "Definitions", read at open.
     void ReadStatistics();
@@ -144,7 +127,8 @@ public:
     const std::vector<TemplateEntry>& GetTemplateEntries(const VykObject* templateObject);
 
     // "Objects": every record whose name the type list holds.
-    bool ReadObjects(VykDocument* document, std::vector<VykString>& typeNames, const ReferenceTable& references);
+    bool ReadObjects(VykDocument* document, std::vector<VykString>& typeNames,
+                     const VykReferenceRecordReader::Table& references);
     static void SortObjectTypes(std::vector<VykString>& typeNames);
     bool ReadObject(VykDocument* container, const char* recordName, const char* subtype, const char* name,
                     int64_t id, VykObject* referenceSource);
@@ -215,6 +199,7 @@ public:
     VykConnectionRecordReader connectionRecords{*this};
     VykTakeRecordReader takeRecords{*this};
     VykNodeRecordReader nodeRecords{*this};
+    VykReferenceRecordReader referenceRecords{*this};
 
     // ---- Passes after the sections over animation, lights, characters,
     // constraints and layered textures of a scene.

@@ -533,7 +533,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
 }
 
 bool VykNativeReader7Impl::ReadObjects(VykDocument* document, std::vector<VykString>& typeNames,
-                                       const ReferenceTable& references)
+                                       const VykReferenceRecordReader::Table& references)
 {
     using namespace vyk_native_reader7_objects_detail;
     VykFieldIO& io = *fieldIO;
@@ -562,7 +562,7 @@ bool VykNativeReader7Impl::ReadObjects(VykDocument* document, std::vector<VykStr
             VykObject* referenceSource = nullptr;
             if (extra == "ReferenceTo") {
                 const VykString referenceName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-                for (const ReferenceEntry& entry : references) {
+                for (const VykReferenceRecordReader::Entry& entry : references) {
                     if (entry.name != referenceName)
                         continue;
                     referenceSource = entry.external ? entry.object : FindObjectById(entry.id);
