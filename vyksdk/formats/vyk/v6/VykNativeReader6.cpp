@@ -103,7 +103,7 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     VykManager* manager = document->GetManager();
     if (manager && !PluginNoticesByCaller())
         manager->EmitPluginsEvent(VykEventPreImport(document));
-    impl.DestroyTemplates();
+    impl.definitionRecords.DestroyTemplates();
     mObjectsByName.clear();
     impl.objectsById.clear();
     impl.nodesByName.clear();

@@ -152,7 +152,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     VykManager* manager = document->GetManager();
     if (manager && !PluginNoticesByCaller())
         manager->EmitPluginsEvent(VykEventPreImport(document));
-    impl.DestroyTemplates();
+    impl.definitionRecords.DestroyTemplates();
     impl.objectsById.clear();
     impl.nodesByName.clear();
     impl.forgottenNodes.clear();

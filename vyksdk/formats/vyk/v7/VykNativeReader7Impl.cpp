@@ -642,7 +642,7 @@ VykGlobalSettings* VykNativeReader7Impl::UseTempGlobalSettings()
 
 VykNativeReader7Impl::~VykNativeReader7Impl()
 {
-    DestroyTemplates();
+    definitionRecords.DestroyTemplates();
     for (VykTakeInfo* take : takeInfos)
         delete take;
     delete statistics;
@@ -686,7 +686,7 @@ bool VykNativeReader7Impl::ReadReferencesAndDefinitions(VykDocument* document, V
 {
     const bool ok = referenceRecords.ReadReferences(document, references);
     referenceRecords.ResolveAllReferences(references, document, replaced);
-    return ok && ReadDefinitions(document, typeNames);
+    return ok && definitionRecords.ReadDefinitions(document, typeNames);
 }
 
 void VykNativeReader7Impl::ReportCorrupt()

@@ -7,6 +7,7 @@
 #include "vyksdk/formats/vyk/v7/VykAnimationRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykCharacterRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykConnectionRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykDefinitionRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykDeformerRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykLayerRecordReader.h"
@@ -107,25 +108,6 @@ public:
     // "Switcher": the default camera and the camera names of the switcher.
     bool ReadSwitcher(VykCameraSwitcher* switcher);
 
-    // "Definitions": the object type names and the property templates.
-    bool ReadDefinitions(VykDocument* document, std::vector<VykString>& typeNames);
-    void DestroyTemplates();
-    bool ApplyPropertyTemplate(VykObject* object);
-    // A property of a template with a value or flags of its own, which
-    // every object of the template's class takes.
-    struct TemplateEntry
-    {
-        VykProperty property;
-        bool ownValue = false;
-        // The flag bits the template modifies, and its effective flags.
-        uint32_t ownFlags = 0;
-        uint32_t flags = 0;
-        VykString name;
-        // Empty for a property right below the root.
-        VykString parentName;
-    };
-    const std::vector<TemplateEntry>& GetTemplateEntries(const VykObject* templateObject);
-
     // "Objects": every record whose name the type list holds.
     bool ReadObjects(VykDocument* document, std::vector<VykString>& typeNames,
                      const VykReferenceRecordReader::Table& references);
@@ -200,6 +182,7 @@ public:
     VykTakeRecordReader takeRecords{*this};
     VykNodeRecordReader nodeRecords{*this};
     VykReferenceRecordReader referenceRecords{*this};
+    VykDefinitionRecordReader definitionRecords{*this};
 
     // ---- Passes after the sections over animation, lights, characters,
     // constraints and layered textures of a scene.
@@ -247,8 +230,6 @@ public:
     bool progressSuppressed = true;
     bool strictCheck = true;
     VykDocumentInfo* sceneInfoCopy = nullptr;
-    std::map<VykClassInfo*, VykObject*> templates;
-    std::map<const VykObject*, std::vector<TemplateEntry>> templateEntries;
     // The data types of property entries by type name, found once for the
     // reader's life (a registered type stays while the manager lives);
     // names of no type are looked up each time.
