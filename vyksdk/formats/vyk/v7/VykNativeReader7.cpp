@@ -213,7 +213,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (ok && scene && impl.takeInfos.GetCount() > 0 &&
         impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Animation", true)) {
         impl.takeRecords.ApplyTakeInfos(document);
-        impl.DetectCurveNodeKinds(scene);
+        impl.fixupPasses.DetectCurveNodeKinds(scene);
     }
     if (ok)
         impl.ReadEmbedding();

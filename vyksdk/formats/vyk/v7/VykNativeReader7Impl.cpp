@@ -668,7 +668,7 @@ VykNativeReadTail VykNativeReader7Impl::MakeReadTail()
 {
     VykNativeReadTail tail;
     tail.strict = strictCheck;
-    tail.nodeFixups = [this](VykScene* target) { RunNodeFixups(target); };
+    tail.nodeFixups = [this](VykScene* target) { fixupPasses.RunNodeFixups(target); };
     return tail;
 }
 

@@ -14,6 +14,7 @@
 #include "vyksdk/formats/vyk/v7/VykMediaRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykNodeRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykReferenceRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykSceneFixupPasses.h"
 #include "vyksdk/formats/vyk/v7/VykSelectionRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykShadingRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykShapeRecordReader.h"
@@ -133,12 +134,6 @@ public:
     // The position of the first text equal to name; -1 for none.
     static int FindNameIndex(const char* name, const VykArray<VykString*>& names);
 
-    // ---- Passes after the sections over nodes and geometries of a scene:
-    // producer cameras and switchers stored as nodes, skeleton inherit
-    // types, trim regions, producer camera positions.
-    void RunNodeFixups(VykScene* target);
-    void FixProducerCamerasAndSwitcher(VykScene* target);
-    void FixProducerCameraPositions(VykScene* target);
     // Takes the node out of the nodes-by-name set and the id map.
     void ForgetNode(VykNode* node);
     // Every node read from "Objects" with its name then, in read order;
@@ -183,15 +178,8 @@ public:
     VykNodeRecordReader nodeRecords{*this};
     VykReferenceRecordReader referenceRecords{*this};
     VykDefinitionRecordReader definitionRecords{*this};
-
-    // ---- Passes after the sections over animation, lights, characters,
-    // constraints and layered textures of a scene.
-    void DetectCurveNodeKinds(VykScene* target);
-    void AddBaseLayers(VykScene* target);
-    void RemapSwitcherCameraIndices(VykScene* target);
-    void FixLayeredTextureAlphas(VykScene* target);
-    void FixLightsAndCharactersUpTo7200(VykScene* target);
-    void TurnConstraintLinksUpTo7400(VykScene* target);
+    // The passes over the scene after the sections.
+    VykSceneFixupPasses fixupPasses{*this};
 
     // Reads the "Properties70" block of the current record into the object.
     bool ReadObjectProperties(VykObject* object);

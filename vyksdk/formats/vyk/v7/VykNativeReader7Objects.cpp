@@ -101,6 +101,34 @@ void VykNativeReader7Impl::SortObjectTypes(std::vector<VykString>& typeNames)
     }
 }
 
+std::vector<VykNode*> VykNativeReader7Impl::NodesByName(const std::function<bool(VykNode*)>& keep) const
+{
+    std::vector<const std::pair<std::string, VykNode*>*> kept;
+    for (const auto& entry : nodesByName) {
+        if (keep(entry.second))
+            kept.push_back(&entry);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::vector<VykNode*> nodes;
+    nodes.reserve(kept.size());
+    for (const auto* entry : kept)
+        nodes.push_back(entry->second);
+    return nodes;
+}
+
+void VykNativeReader7Impl::ForgetNode(VykNode* node)
+{
+    forgottenNodes.insert(node);
+    std::erase_if(nodesByName, [node](const auto& entry) { return entry.second == node; });
+    // A node is made by its own record alone: one id at most gives it.
+    for (auto it = objectsById.begin(); it != objectsById.end(); ++it) {
+        if (it->second == node) {
+            objectsById.erase(it);
+            break;
+        }
+    }
+}
+
 void VykNativeReader7Impl::RegisterObjectId(int64_t id, VykObject* object)
 {
     if (!object)
