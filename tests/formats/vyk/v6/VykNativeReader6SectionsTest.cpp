@@ -239,7 +239,7 @@ TEST_F(NativeReader6Sections, SwitcherIndicesBecomePositionsAmongTheScenesCamera
 
     VykFieldIO* noFile = nullptr;
     VykNativeReader7Impl pass(mManager, nullptr, nullptr, nullptr, noFile);
-    pass.RemapSwitcherCameraIndices(mScene);
+    pass.fixupPasses.RemapSwitcherCameraIndices(mScene);
     const float expected[] = {3.0f, 1.0f, 1.0f, 0.0f, 3.0f};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(curve->GetKeyValue(i), expected[i]) << i;

@@ -146,7 +146,7 @@ void VykNativeReader5::ScanContent()
         });
         setCount("Import|AdvOptGrp|FileFormat|Vyk|Media_Count", clips);
     }
-    mImpl->ReadTakeInfos();
+    mImpl->takeRecords.ReadTakeInfos();
     if (io.BeginReadField("SceneGenericPersistence")) {
         if (io.BeginReadBlock()) {
             if (mSceneInfo)
@@ -220,7 +220,7 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
             // global camera settings.
             for (const auto& [name, node] : mModels)
                 impl.nodesByName.emplace_back(name, node);
-            impl.FixProducerCamerasAndSwitcher(scene);
+            impl.fixupPasses.FixProducerCamerasAndSwitcher(scene);
             for (VykNode* gone : impl.forgottenNodes) {
                 for (auto it = mModels.begin(); it != mModels.end();) {
                     it = it->second == gone ? mModels.erase(it) : std::next(it);

@@ -111,7 +111,7 @@ void VykNativeReader5::ReadNodeAttribute(VykNode* node)
             ReadPatch(patch);
         attribute = patch;
     } else if (shared) {
-        VykObject* object = mImpl->ReadNodeAttribute(type.Buffer(), "", --mNextLocalId, nullptr);
+        VykObject* object = mImpl->nodeRecords.ReadNodeAttribute(type.Buffer(), "", --mNextLocalId, nullptr);
         if (object && object->GetClassId().Is(VykNodeAttribute::ClassId))
             attribute = static_cast<VykNodeAttribute*>(object);
         else if (object)
@@ -150,7 +150,7 @@ void VykNativeReader5::ReadCamera(VykCamera* camera)
     VykFieldIO& io = *mFieldIO;
     // "Version", "Position", "Up", "LookAt", "ShowInfoOnMoving",
     // "ShowAudio", "AudioColor" and "CameraOrthoZoom" stand in every file.
-    mImpl->ReadCamera(camera);
+    mImpl->nodeRecords.ReadCamera(camera);
     if (!io.IsOldLayout())
         return;
     // The camera's "Version" follows the model's in the block.

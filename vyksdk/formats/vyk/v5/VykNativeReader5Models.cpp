@@ -118,7 +118,7 @@ void VykNativeReader5::ReadModel(VykNode* node)
     const bool hidden = VykCompareNoCase(io.ReadStringField("Hidden", ""), "True") == 0;
     node->FindProperty("Visibility").Set(hidden ? 0.0 : 1.0, false);
     node->FindProperty("Show").Set(!hidden, false);
-    node->SetShadingMode(VykNativeReader7Impl::ReadShadingField(io));
+    node->SetShadingMode(VykNodeRecordReader::ReadShadingField(io));
     const VykString culling = io.ReadStringField("Culling", "");
     node->cullingMode = culling == "CullingOnCCW" ? 1 : culling == "CullingOnCW" ? 2 : 0;
 

@@ -103,7 +103,7 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     VykManager* manager = document->GetManager();
     if (manager && !PluginNoticesByCaller())
         manager->EmitPluginsEvent(VykEventPreImport(document));
-    impl.DestroyTemplates();
+    impl.definitionRecords.DestroyTemplates();
     mObjectsByName.clear();
     impl.objectsById.clear();
     impl.nodesByName.clear();
@@ -132,7 +132,7 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         document->SetInitialName(name.Buffer());
         document->SetName(name.Buffer());
     }
-    VykNativeReader7Impl::ReferenceTable references;
+    VykReferenceRecordReader::Table references;
     std::vector<VykString> typeNames;
     if (ok)
         ok = impl.ReadReferencesAndDefinitions(document, GetCallerDocument(), references, typeNames);

@@ -155,5 +155,5 @@ private:
     // under: negative, so they never meet an id a file names.
     int64_t mNextLocalId = 0;
     // The references of the read running, for "ReferenceTo" headers.
-    const VykNativeReader7Impl::ReferenceTable* mReferences = nullptr;
+    const VykReferenceRecordReader::Table* mReferences = nullptr;
 };

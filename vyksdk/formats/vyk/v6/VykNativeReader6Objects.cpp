@@ -81,7 +81,7 @@ VykObject* VykNativeReader6::ResolveReference(const char* referenceName) const
 {
     if (!mReferences)
         return nullptr;
-    for (const VykNativeReader7Impl::ReferenceEntry& entry : *mReferences) {
+    for (const VykReferenceRecordReader::Entry& entry : *mReferences) {
         if (entry.name != referenceName)
             continue;
         return entry.external ? entry.object : Find(entry.objectName.Buffer());
@@ -209,7 +209,7 @@ void VykNativeReader6::ReadModel(VykNode* node, const char* subtype)
     }
     if (io.BeginReadField("Hidden"))
         io.EndReadField();
-    node->SetShadingMode(VykNativeReader7Impl::ReadShadingField(io));
+    node->SetShadingMode(VykNodeRecordReader::ReadShadingField(io));
     const VykString culling = io.ReadStringField("Culling", "");
     node->cullingMode = culling == "CullingOnCCW" ? 1 : culling == "CullingOnCW" ? 2 : 0;
     double rotation[3] = {0.0, 0.0, 0.0};

@@ -129,7 +129,7 @@ bool VykReadSummarySection(VykFieldIO& io, VykIOSettings* settings, VykNativeRea
                     sceneInfo->Destroy();
                 sceneInfo = impl.ReadSceneInfo();
             }
-            impl.ReadTakeInfos();
+            impl.takeRecords.ReadTakeInfos();
             io.EndReadBlock();
         }
         io.EndReadField();

@@ -152,11 +152,11 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     VykManager* manager = document->GetManager();
     if (manager && !PluginNoticesByCaller())
         manager->EmitPluginsEvent(VykEventPreImport(document));
-    impl.DestroyTemplates();
+    impl.definitionRecords.DestroyTemplates();
     impl.objectsById.clear();
     impl.nodesByName.clear();
     impl.forgottenNodes.clear();
-    impl.nodeConnections.clear();
+    impl.connectionRecords.Clear();
     impl.sceneEmptied = false;
     impl.clonedReferences = false;
     impl.legacyModelsRead = false;
@@ -191,7 +191,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     if (ok)
         ok = impl.ReadDocuments(document);
-    VykNativeReader7Impl::ReferenceTable references;
+    VykReferenceRecordReader::Table references;
     std::vector<VykString> typeNames;
     if (ok)
         ok = impl.ReadReferencesAndDefinitions(document, GetCallerDocument(), references, typeNames);
@@ -209,16 +209,16 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     impl.progressSuppressed = true;
     if (ok)
-        impl.ReadConnections(document);
+        impl.connectionRecords.ReadConnections(document);
     if (ok && scene && impl.takeInfos.GetCount() > 0 &&
         impl.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Animation", true)) {
-        impl.ApplyTakeInfos(document);
-        impl.DetectCurveNodeKinds(scene);
+        impl.takeRecords.ApplyTakeInfos(document);
+        impl.fixupPasses.DetectCurveNodeKinds(scene);
     }
     if (ok)
         impl.ReadEmbedding();
     VykNativeReadTail tail = impl.MakeReadTail();
-    tail.acyclic = ok && scene && tail.strict && !impl.HierarchyMayCycle();
+    tail.acyclic = ok && scene && tail.strict && !impl.connectionRecords.HierarchyMayCycle();
     ok = VykFinishNativeRead(tail, document, scene, io, ok, mStatus, impl.settings);
     if (fieldIO)
         mFieldIO = own;

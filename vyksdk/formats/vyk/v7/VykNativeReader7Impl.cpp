@@ -642,7 +642,7 @@ VykGlobalSettings* VykNativeReader7Impl::UseTempGlobalSettings()
 
 VykNativeReader7Impl::~VykNativeReader7Impl()
 {
-    DestroyTemplates();
+    definitionRecords.DestroyTemplates();
     for (VykTakeInfo* take : takeInfos)
         delete take;
     delete statistics;
@@ -668,7 +668,7 @@ VykNativeReadTail VykNativeReader7Impl::MakeReadTail()
 {
     VykNativeReadTail tail;
     tail.strict = strictCheck;
-    tail.nodeFixups = [this](VykScene* target) { RunNodeFixups(target); };
+    tail.nodeFixups = [this](VykScene* target) { fixupPasses.RunNodeFixups(target); };
     return tail;
 }
 
@@ -676,8 +676,17 @@ void VykNativeReader7Impl::ScanOptions()
 {
     fieldIO->RewindFields();
     VykScanNativeOptionCounts(*fieldIO, settings);
-    ReadTakeInfos();
+    takeRecords.ReadTakeInfos();
     fieldIO->RewindFields();
+}
+
+bool VykNativeReader7Impl::ReadReferencesAndDefinitions(VykDocument* document, VykDocument* replaced,
+                                                        VykReferenceRecordReader::Table& references,
+                                                        std::vector<VykString>& typeNames)
+{
+    const bool ok = referenceRecords.ReadReferences(document, references);
+    referenceRecords.ResolveAllReferences(references, document, replaced);
+    return ok && definitionRecords.ReadDefinitions(document, typeNames);
 }
 
 void VykNativeReader7Impl::ReportCorrupt()

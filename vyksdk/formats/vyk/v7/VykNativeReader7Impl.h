@@ -6,13 +6,19 @@
 #include "vyksdk/formats/vyk/common/VykNativeReadTail.h"
 #include "vyksdk/formats/vyk/v7/VykAnimationRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykCharacterRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykConnectionRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykDefinitionRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykDeformerRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykLayerRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykMediaRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykNodeRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykReferenceRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykSceneFixupPasses.h"
 #include "vyksdk/formats/vyk/v7/VykSelectionRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykShadingRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykShapeRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykTakeRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReadLayout.h"
 #include "vyksdk/iocore/field/VykHeaderInfo.h"
 #include "vyksdk/foundation/VykArray.h"
@@ -32,7 +38,6 @@
 #include <vector>
 
 class VykAxisSystem;
-class VykCamera;
 class VykCameraSwitcher;
 class VykChunkSink;
 class VykDocument;
@@ -43,7 +48,6 @@ class VykGlobalSettings;
 class VykIOSettings;
 class VykImporter;
 class VykManager;
-class VykMarker;
 class VykNode;
 class VykObject;
 class VykProgressTracker;
@@ -58,19 +62,6 @@ class VykThumbnail;
 class VykNativeReader7Impl
 {
 public:
-    // One entry of the "References" section.
-    struct ReferenceEntry
-    {
-        bool external = false;
-        VykString name;
-        VykString objectName;
-        VykString firstDocument;
-        VykString path;
-        VykObject* object = nullptr;
-        int64_t id = -1;
-    };
-    using ReferenceTable = std::vector<ReferenceEntry>;
-
     // fieldIO is the reader's own field IO pointer, which the reading state shares.
     VykNativeReader7Impl(VykManager* manager, VykImporter* importer, VykFileReader* reader, VykStatus* status,
                          VykFieldIO*& fieldIO);
@@ -100,19 +91,13 @@ public:
     bool ReadGlobalSettings(VykGlobalSettings* globalSettings);
     bool ReadGlobalSettingsAtOpen(VykGlobalSettings* globalSettings);
     bool ReadDocuments(VykDocument* document);
-    void ReadTakeInfos();
 
-    // "References": the entries, the referenced-document events, and the
-    // entries' objects among the manager's other documents (neither the
-    // target nor the document the read replaces, with what lies below them).
-    bool ReadReferences(VykDocument* document, ReferenceTable& table);
-    void ReadDocumentPath(VykString& first, VykString& joined, VykString& last);
-    void ResolveReferences(ReferenceTable& table, VykDocument* target, VykDocument* other, bool external);
-    void ResolveAllReferences(ReferenceTable& table, VykDocument* target, VykDocument* replaced = nullptr);
-    // "References" resolved among the other documents as above, then
-    // "Definitions"; false when either fails (definitions not read then).
-    bool ReadReferencesAndDefinitions(VykDocument* document, VykDocument* replaced, ReferenceTable& references,
-                                      std::vector<VykString>& typeNames);
+    // "References" resolved among the manager's other documents (neither
+    // the target nor the document the read replaces, with what lies below
+    // them), then "Definitions"; false when either fails (definitions not
+    // read then).
+    bool ReadReferencesAndDefinitions(VykDocument* document, VykDocument* replaced,
+                                      VykReferenceRecordReader::Table& references, std::vector<VykString>& typeNames);
 
     // The object counts of "Definitions", read at open.
     void ReadStatistics();
@@ -124,27 +109,9 @@ public:
     // "Switcher": the default camera and the camera names of the switcher.
     bool ReadSwitcher(VykCameraSwitcher* switcher);
 
-    // "Definitions": the object type names and the property templates.
-    bool ReadDefinitions(VykDocument* document, std::vector<VykString>& typeNames);
-    void DestroyTemplates();
-    bool ApplyPropertyTemplate(VykObject* object);
-    // A property of a template with a value or flags of its own, which
-    // every object of the template's class takes.
-    struct TemplateEntry
-    {
-        VykProperty property;
-        bool ownValue = false;
-        // The flag bits the template modifies, and its effective flags.
-        uint32_t ownFlags = 0;
-        uint32_t flags = 0;
-        VykString name;
-        // Empty for a property right below the root.
-        VykString parentName;
-    };
-    const std::vector<TemplateEntry>& GetTemplateEntries(const VykObject* templateObject);
-
     // "Objects": every record whose name the type list holds.
-    bool ReadObjects(VykDocument* document, std::vector<VykString>& typeNames, const ReferenceTable& references);
+    bool ReadObjects(VykDocument* document, std::vector<VykString>& typeNames,
+                     const VykReferenceRecordReader::Table& references);
     static void SortObjectTypes(std::vector<VykString>& typeNames);
     bool ReadObject(VykDocument* container, const char* recordName, const char* subtype, const char* name,
                     int64_t id, VykObject* referenceSource);
@@ -155,25 +122,11 @@ public:
     VykObject* ReadPlainObject(VykDocument* container, const VykClassId& classId, const char* name, int64_t id,
                                VykObject* referenceSource, bool readVersion);
 
-    // "Connections".
-    bool ReadConnections(VykDocument* document);
-    // Whether the node hierarchy this read made may hold a cycle: false only
-    // when the scene held no node but its root, without a child, before the
-    // objects were read, no object was cloned from a reference, and the
-    // node-to-node connections of the file (every one read, made or not)
-    // form no cycle, each node under one parent at most.
-    bool HierarchyMayCycle() const;
-    // Node-to-node connections of the file read: the source, then the
-    // destination.
-    std::vector<std::pair<const VykObject*, const VykObject*>> nodeConnections;
     // The scene held its root node alone, without a child, when the objects
     // were read.
     bool sceneEmptied = false;
     // An object of this read was cloned from a referenced one.
     bool clonedReferences = false;
-
-    // "Takes": hands the selected takes of the file to the scene.
-    void ApplyTakeInfos(VykDocument* document);
 
     // "Model::Producer Top" and the other producer cameras to their bare
     // names; any other name unchanged.
@@ -181,23 +134,6 @@ public:
     // The position of the first text equal to name; -1 for none.
     static int FindNameIndex(const char* name, const VykArray<VykString*>& names);
 
-    // ---- Nodes and node attributes
-    // asMade: the node was just made for the record (not cloned from a
-    // reference), its pivots and limits as a new node's.
-    bool ReadModel(VykNode* node, bool asMade);
-    // The model's "Shading" letter as a shading mode (0 when absent or unknown).
-    static int32_t ReadShadingField(VykFieldIO& io);
-    // The attribute of a "NodeAttribute" record, or null.
-    VykObject* ReadNodeAttribute(const char* subtype, const char* shortName, int64_t id, VykObject* referenceSource);
-    bool ReadCamera(VykCamera* camera);
-    bool ReadMarker(VykMarker* marker);
-
-    // ---- Passes after the sections over nodes and geometries of a scene:
-    // producer cameras and switchers stored as nodes, skeleton inherit
-    // types, trim regions, producer camera positions.
-    void RunNodeFixups(VykScene* target);
-    void FixProducerCamerasAndSwitcher(VykScene* target);
-    void FixProducerCameraPositions(VykScene* target);
     // Takes the node out of the nodes-by-name set and the id map.
     void ForgetNode(VykNode* node);
     // Every node read from "Objects" with its name then, in read order;
@@ -237,15 +173,13 @@ public:
     VykShadingRecordReader shadingRecords{*this};
     VykMediaRecordReader mediaRecords{*this};
     VykAnimationRecordReader animationRecords{*this};
-
-    // ---- Passes after the sections over animation, lights, characters,
-    // constraints and layered textures of a scene.
-    void DetectCurveNodeKinds(VykScene* target);
-    void AddBaseLayers(VykScene* target);
-    void RemapSwitcherCameraIndices(VykScene* target);
-    void FixLayeredTextureAlphas(VykScene* target);
-    void FixLightsAndCharactersUpTo7200(VykScene* target);
-    void TurnConstraintLinksUpTo7400(VykScene* target);
+    VykConnectionRecordReader connectionRecords{*this};
+    VykTakeRecordReader takeRecords{*this};
+    VykNodeRecordReader nodeRecords{*this};
+    VykReferenceRecordReader referenceRecords{*this};
+    VykDefinitionRecordReader definitionRecords{*this};
+    // The passes over the scene after the sections.
+    VykSceneFixupPasses fixupPasses{*this};
 
     // Reads the "Properties70" block of the current record into the object.
     bool ReadObjectProperties(VykObject* object);
@@ -284,8 +218,6 @@ public:
     bool progressSuppressed = true;
     bool strictCheck = true;
     VykDocumentInfo* sceneInfoCopy = nullptr;
-    std::map<VykClassInfo*, VykObject*> templates;
-    std::map<const VykObject*, std::vector<TemplateEntry>> templateEntries;
     // The data types of property entries by type name, found once for the
     // reader's life (a registered type stays while the manager lives);
     // names of no type are looked up each time.
@@ -308,15 +240,3 @@ public:
 private:
     VykNativeReader7Impl& mImpl;
 };
-
-// A take file lies beside the file it belongs to: false for an empty name, a
-// name with a folder separator or a drive, "." and "..".
-bool VykIsPlainTakeFileName(const char* name);
-// Opens the take file (a narrow-record file of the older layouts or of
-// version 7) at its main section, runs read on it and closes it; false when
-// it does not open.
-bool VykReadTakeFile(const char* path, const std::function<void(VykFieldIO&)>& read);
-// Runs read on the fields of a take record whose block is entered: on the
-// take file its "FileName" names when that is a plain name and opens, else
-// on the record itself (one with a "FileName" only from version 2 on).
-void VykReadTakeRecordFields(VykFieldIO& io, const std::function<void(VykFieldIO&)>& read);

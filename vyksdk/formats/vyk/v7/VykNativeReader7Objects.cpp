@@ -1,5 +1,4 @@
-// The reader's "Definitions" and "Objects" sections: the object type list,
-// the property templates, and one object per record, made by the dispatch
+// The reader's "Objects" section: one object per record, made by the dispatch
 // table below and registered under its file id.
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 
@@ -82,136 +81,6 @@ const FamilyRow* FindFamilyRow(const char* recordName)
 
 } // namespace vyk_native_reader7_objects_detail
 
-void VykNativeReader7Impl::DestroyTemplates()
-{
-    for (auto& entry : templates) {
-        if (entry.second)
-            entry.second->Destroy();
-    }
-    templates.clear();
-    templateEntries.clear();
-}
-
-bool VykNativeReader7Impl::ReadDefinitions(VykDocument*, std::vector<VykString>& typeNames)
-{
-    VykFieldIO& io = *fieldIO;
-    if (!io.BeginReadField("Definitions"))
-        return true;
-    if (!io.BeginReadBlock()) {
-        io.EndReadField();
-        return true;
-    }
-    io.ReadIntField("Version", 100);
-    const int32_t types = io.GetFieldInstanceCount("ObjectType");
-    for (int32_t i = 0; i < types; ++i) {
-        if (!io.BeginReadFieldInstance("ObjectType", i))
-            continue;
-        VykString typeName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-        if (typeName == "Character")
-            typeName = "Constraint";
-        const bool known = std::find(typeNames.begin(), typeNames.end(), typeName) != typeNames.end();
-        if (known || typeName.IsEmpty()) {
-            io.EndReadField();
-            continue;
-        }
-        typeNames.push_back(typeName);
-        if (io.BeginReadBlock()) {
-            const int32_t templateCount = io.GetFieldInstanceCount("PropertyTemplate");
-            for (int32_t t = 0; t < templateCount; ++t) {
-                if (!io.BeginReadFieldInstance("PropertyTemplate", t))
-                    continue;
-                const VykString className = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-                const VykClassId classId = manager ? manager->FindClass(className.Buffer()) : VykClassId();
-                if (classId.IsValid() && io.BeginReadBlock()) {
-                    VykString objectName = className;
-                    objectName += "_TemplateObject";
-                    VykObject* object = manager->CreateObject(classId, objectName.Buffer());
-                    if (object) {
-                        // The template lives outside the manager's registry:
-                        // it is no object of any document.
-                        manager->UnregisterObject(object);
-                        // A VYK 6 template without property block is dropped.
-                        const bool read = ReadPropertyBlock(object);
-                        if ((layout.templatesNeedBlock && !read) ||
-                            !templates.emplace(classId.GetClassInfo(), object).second)
-                            object->Destroy();
-                    }
-                    io.EndReadBlock();
-                }
-                io.EndReadField();
-            }
-            io.EndReadBlock();
-        }
-        io.EndReadField();
-    }
-    io.EndReadBlock();
-    io.EndReadField();
-    return true;
-}
-
-const std::vector<VykNativeReader7Impl::TemplateEntry>& VykNativeReader7Impl::GetTemplateEntries(
-    const VykObject* templateObject)
-{
-    const auto known = templateEntries.find(templateObject);
-    if (known != templateEntries.end())
-        return known->second;
-    std::vector<TemplateEntry>& entries = templateEntries[templateObject];
-    constexpr uint32_t kFlagBits = 23;
-    const VykProperty templateRoot = templateObject->GetRootProperty();
-    for (VykProperty t = templateRoot.GetFirstDescendent(); t.IsValid(); t = templateRoot.GetNextDescendent(t)) {
-        TemplateEntry entry;
-        entry.ownValue = t.GetValueInheritType() == 0;
-        for (uint32_t bit = 0; bit < kFlagBits; ++bit) {
-            if (t.IsFlagModified(1u << bit))
-                entry.ownFlags |= 1u << bit;
-        }
-        if (!entry.ownValue && entry.ownFlags == 0)
-            continue;
-        entry.property = t;
-        entry.flags = t.GetFlags();
-        entry.name = t.GetHierarchicalName();
-        const VykProperty templateParent = t.GetParent();
-        if (templateParent.IsValid() && templateParent != templateRoot)
-            entry.parentName = templateParent.GetHierarchicalName();
-        entries.push_back(std::move(entry));
-    }
-    return entries;
-}
-
-bool VykNativeReader7Impl::ApplyPropertyTemplate(VykObject* object)
-{
-    if (!object)
-        return false;
-    const auto found = templates.find(object->GetRuntimeClassId().GetClassInfo());
-    if (found == templates.end() || !found->second)
-        return false;
-    // What the template gives is found once per template: it does not change
-    // while objects are read.
-    const VykProperty root = object->GetRootProperty();
-    for (const TemplateEntry& entry : GetTemplateEntries(found->second)) {
-        VykProperty d = root.FindHierarchical(entry.name.Buffer(), "|", true);
-        if (d.IsValid()) {
-            if (entry.ownValue && d.GetValueInheritType() != 0)
-                d.CopyValue(entry.property);
-            for (uint32_t bits = entry.ownFlags; bits != 0; bits &= bits - 1) {
-                const uint32_t mask = bits & (~bits + 1);
-                if (!d.IsFlagModified(mask))
-                    d.ModifyFlag(mask, (entry.flags & mask) != 0);
-            }
-            continue;
-        }
-        VykProperty parent = root;
-        if (!entry.parentName.IsEmpty())
-            parent = root.FindHierarchical(entry.parentName.Buffer(), "|", true);
-        if (parent.IsValid()) {
-            VykProperty created = VykProperty::CreateFrom(parent, entry.property, false);
-            if (created.IsValid())
-                created.CopyValue(entry.property);
-        }
-    }
-    return true;
-}
-
 void VykNativeReader7Impl::SortObjectTypes(std::vector<VykString>& typeNames)
 {
     for (const char* front : {"Video", "Texture", "ProceduralTexture", "Material", "Model", "NodeAttribute"}) {
@@ -229,6 +98,34 @@ void VykNativeReader7Impl::SortObjectTypes(std::vector<VykString>& typeNames)
         const VykString name = *found;
         typeNames.erase(found);
         typeNames.push_back(name);
+    }
+}
+
+std::vector<VykNode*> VykNativeReader7Impl::NodesByName(const std::function<bool(VykNode*)>& keep) const
+{
+    std::vector<const std::pair<std::string, VykNode*>*> kept;
+    for (const auto& entry : nodesByName) {
+        if (keep(entry.second))
+            kept.push_back(&entry);
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::vector<VykNode*> nodes;
+    nodes.reserve(kept.size());
+    for (const auto* entry : kept)
+        nodes.push_back(entry->second);
+    return nodes;
+}
+
+void VykNativeReader7Impl::ForgetNode(VykNode* node)
+{
+    forgottenNodes.insert(node);
+    std::erase_if(nodesByName, [node](const auto& entry) { return entry.second == node; });
+    // A node is made by its own record alone: one id at most gives it.
+    for (auto it = objectsById.begin(); it != objectsById.end(); ++it) {
+        if (it->second == node) {
+            objectsById.erase(it);
+            break;
+        }
     }
 }
 
@@ -283,7 +180,7 @@ VykObject* VykNativeReader7Impl::CreateOrCloneObject(const VykClassId& classId, 
     if (!object)
         object = manager->CreateObject(classId, name);
     if (object)
-        ApplyPropertyTemplate(object);
+        definitionRecords.ApplyPropertyTemplate(object);
     return object;
 }
 
@@ -317,14 +214,14 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
     if (record == "Model") {
         VykObject* node = CreateOrCloneObject(VykNode::ClassId, name, referenceSource);
         if (node) {
-            ReadModel(static_cast<VykNode*>(node), referenceSource == nullptr);
+            nodeRecords.ReadModel(static_cast<VykNode*>(node), referenceSource == nullptr);
             RegisterObject(id, node, container);
             nodesByName.emplace_back(node->GetName(), static_cast<VykNode*>(node));
         }
         return true;
     }
     if (record == "NodeAttribute") {
-        if (VykObject* attribute = ReadNodeAttribute(subtype, name, id, referenceSource))
+        if (VykObject* attribute = nodeRecords.ReadNodeAttribute(subtype, name, id, referenceSource))
             RegisterObject(id, attribute, container);
         return true;
     }
@@ -533,7 +430,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
 }
 
 bool VykNativeReader7Impl::ReadObjects(VykDocument* document, std::vector<VykString>& typeNames,
-                                       const ReferenceTable& references)
+                                       const VykReferenceRecordReader::Table& references)
 {
     using namespace vyk_native_reader7_objects_detail;
     VykFieldIO& io = *fieldIO;
@@ -562,7 +459,7 @@ bool VykNativeReader7Impl::ReadObjects(VykDocument* document, std::vector<VykStr
             VykObject* referenceSource = nullptr;
             if (extra == "ReferenceTo") {
                 const VykString referenceName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
-                for (const ReferenceEntry& entry : references) {
+                for (const VykReferenceRecordReader::Entry& entry : references) {
                     if (entry.name != referenceName)
                         continue;
                     referenceSource = entry.external ? entry.object : FindObjectById(entry.id);

@@ -1,6 +1,8 @@
-// The reader's "References" section: the objects of other documents that
-// records of this file are reference copies of, and the referenced-document
-// events of the file's "FilePathUrl" entries.
+// The "References" section: the objects of other documents that records of
+// the file are reference copies of, and the referenced-document events of the
+// file's "FilePathUrl" entries.
+#include "vyksdk/formats/vyk/v7/VykReferenceRecordReader.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 
 #include "vyksdk/iocore/field/VykFieldIO.h"
@@ -12,9 +14,9 @@
 
 #include <vector>
 
-void VykNativeReader7Impl::ReadDocumentPath(VykString& first, VykString& joined, VykString& last)
+void VykReferenceRecordReader::ReadDocumentPath(VykString& first, VykString& joined, VykString& last)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     first = "";
     joined = "";
     last = "";
@@ -51,9 +53,9 @@ void VykNativeReader7Impl::ReadDocumentPath(VykString& first, VykString& joined,
     }
 }
 
-bool VykNativeReader7Impl::ReadReferences(VykDocument* document, ReferenceTable& table)
+bool VykReferenceRecordReader::ReadReferences(VykDocument* document, Table& table)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!io.BeginReadField("References"))
         return true;
     if (!io.BeginReadBlock()) {
@@ -64,13 +66,13 @@ bool VykNativeReader7Impl::ReadReferences(VykDocument* document, ReferenceTable&
     for (int32_t i = 0; i < references; ++i) {
         if (!io.BeginReadFieldInstance("Reference", i))
             continue;
-        ReferenceEntry entry;
+        Entry entry;
         entry.name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
         const VykString kind = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
         entry.external = kind == "External";
         if (io.BeginReadBlock()) {
             if (io.BeginReadField("Object")) {
-                if (layout.referencesById && !entry.external && io.GetRemainingValueCount() > 0)
+                if (mRecords.layout.referencesById && !entry.external && io.GetRemainingValueCount() > 0)
                     entry.id = io.ReadInt64();
                 entry.objectName = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
                 io.EndReadField();
@@ -103,10 +105,10 @@ bool VykNativeReader7Impl::ReadReferences(VykDocument* document, ReferenceTable&
             io.EndReadBlock();
         }
         bool named = false;
-        for (const ReferenceEntry& entry : table)
+        for (const Entry& entry : table)
             named = named || (entry.external && entry.path == joined);
         // The VYK 6 layout tells every referenced document.
-        if ((named || layout.allReferencedDocumentsTold) && document)
+        if ((named || mRecords.layout.allReferencedDocumentsTold) && document)
             document->GetListeners().Emit(event);
         io.EndReadField();
     }
@@ -115,8 +117,8 @@ bool VykNativeReader7Impl::ReadReferences(VykDocument* document, ReferenceTable&
     return true;
 }
 
-void VykNativeReader7Impl::ResolveReferences(ReferenceTable& table, VykDocument* target, VykDocument* other,
-                                             bool external)
+void VykReferenceRecordReader::ResolveReferences(Table& table, VykDocument* target, VykDocument* other,
+                                                 bool external)
 {
     if (!other)
         return;
@@ -146,7 +148,7 @@ void VykNativeReader7Impl::ResolveReferences(ReferenceTable& table, VykDocument*
             if (!object)
                 continue;
             const VykString prefixed = object->GetNameWithPrefix();
-            for (ReferenceEntry& entry : table) {
+            for (Entry& entry : table) {
                 if (entry.path == currentPath && entry.objectName == prefixed) {
                     entry.object = object;
                     if (external || differentRoots)
@@ -157,16 +159,9 @@ void VykNativeReader7Impl::ResolveReferences(ReferenceTable& table, VykDocument*
     }
 }
 
-bool VykNativeReader7Impl::ReadReferencesAndDefinitions(VykDocument* document, VykDocument* replaced,
-                                                        ReferenceTable& references, std::vector<VykString>& typeNames)
+void VykReferenceRecordReader::ResolveAllReferences(Table& table, VykDocument* target, VykDocument* replaced)
 {
-    const bool ok = ReadReferences(document, references);
-    ResolveAllReferences(references, document, replaced);
-    return ok && ReadDefinitions(document, typeNames);
-}
-
-void VykNativeReader7Impl::ResolveAllReferences(ReferenceTable& table, VykDocument* target, VykDocument* replaced)
-{
+    VykManager* manager = mRecords.manager;
     if (!manager || !target || table.empty())
         return;
     VykDocument* targetRoot = target->GetRootDocument();
@@ -188,10 +183,10 @@ void VykNativeReader7Impl::ResolveAllReferences(ReferenceTable& table, VykDocume
             ResolveReferences(table, target, other, true);
         }
     }
-    for (const ReferenceEntry& entry : table) {
+    for (const Entry& entry : table) {
         if (entry.external && !entry.object) {
-            if (status)
-                status->SetCodeMessage(VykStatus::UnknownError, "Unresolved external references");
+            if (mRecords.status)
+                mRecords.status->SetCodeMessage(VykStatus::UnknownError, "Unresolved external references");
             break;
         }
     }

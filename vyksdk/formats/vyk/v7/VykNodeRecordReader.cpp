@@ -1,6 +1,8 @@
-// The reader's "Model" body and "NodeAttribute" records: the class chosen by
+// The "Model" body and the "NodeAttribute" records: the class chosen by
 // subtype, the fields of each kind (markers, skeletons, cameras, switchers,
 // stereo cameras), then the property block.
+#include "vyksdk/formats/vyk/v7/VykNodeRecordReader.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 
 #include "vyksdk/formats/vyk/common/VykClassLookup.h"
@@ -22,7 +24,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace vyk_native_reader7_nodes_detail {
+namespace vyk_node_record_reader_detail {
 
 const char* StripPrefix(const char* name)
 {
@@ -58,9 +60,9 @@ bool ReadsClassDefaults(VykNode* node)
     return page && !page->HoldsOwnValuesBesides(nullptr, 0) && node->IsNewNodeInSyncWithPivotsAndLimits();
 }
 
-} // namespace vyk_native_reader7_nodes_detail
+} // namespace vyk_node_record_reader_detail
 
-int32_t VykNativeReader7Impl::ReadShadingField(VykFieldIO& io)
+int32_t VykNodeRecordReader::ReadShadingField(VykFieldIO& io)
 {
     int32_t shading = 0;
     if (io.BeginReadField("Shading")) {
@@ -75,13 +77,13 @@ int32_t VykNativeReader7Impl::ReadShadingField(VykFieldIO& io)
     return shading;
 }
 
-bool VykNativeReader7Impl::ReadModel(VykNode* node, bool asMade)
+bool VykNodeRecordReader::ReadModel(VykNode* node, bool asMade)
 {
-    using namespace vyk_native_reader7_nodes_detail;
-    VykFieldIO& io = *fieldIO;
+    using namespace vyk_node_record_reader_detail;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (io.ReadIntField("Version", 100) < 232) {
         node->legacyModelVersion = true;
-        legacyModelsRead = true;
+        mRecords.legacyModelsRead = true;
     }
     if (io.BeginReadField("Hidden")) {
         if (io.GetRemainingValueCount() > 0)
@@ -97,7 +99,7 @@ bool VykNativeReader7Impl::ReadModel(VykNode* node, bool asMade)
     rotation = VykDouble3(0.0, 0.0, 0.0);
     ReadDouble3(io, "UpTargetRotation", rotation);
     node->SetTargetUpVectorRotation(VykVector4(rotation[0], rotation[1], rotation[2], 0.0));
-    ReadObjectProperties(node);
+    mRecords.ReadObjectProperties(node);
     // A new node whose properties all read the class's defaults already holds
     // the pivots and limits they give: the update would change nothing.
     if (!asMade || !ReadsClassDefaults(node))
@@ -105,10 +107,10 @@ bool VykNativeReader7Impl::ReadModel(VykNode* node, bool asMade)
     return true;
 }
 
-bool VykNativeReader7Impl::ReadCamera(VykCamera* camera)
+bool VykNodeRecordReader::ReadCamera(VykCamera* camera)
 {
-    using namespace vyk_native_reader7_nodes_detail;
-    VykFieldIO& io = *fieldIO;
+    using namespace vyk_node_record_reader_detail;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.ReadIntField("Version", 0);
     VykDouble3 value;
     if (ReadDouble3(io, "Position", value))
@@ -126,10 +128,10 @@ bool VykNativeReader7Impl::ReadCamera(VykCamera* camera)
     return true;
 }
 
-bool VykNativeReader7Impl::ReadMarker(VykMarker* marker)
+bool VykNodeRecordReader::ReadMarker(VykMarker* marker)
 {
-    using namespace vyk_native_reader7_nodes_detail;
-    VykFieldIO& io = *fieldIO;
+    using namespace vyk_node_record_reader_detail;
+    VykFieldIO& io = *mRecords.fieldIO;
     VykColor color = marker->GetColor();
     if (io.BeginReadField("Properties")) {
         if (io.BeginReadBlock()) {
@@ -201,13 +203,14 @@ bool VykNativeReader7Impl::ReadMarker(VykMarker* marker)
     return true;
 }
 
-VykObject* VykNativeReader7Impl::ReadNodeAttribute(const char* subtype, const char* shortName, int64_t id,
-                                                   VykObject* referenceSource)
+VykObject* VykNodeRecordReader::ReadNodeAttribute(const char* subtype, const char* shortName, int64_t id,
+                                                  VykObject* referenceSource)
 {
-    using namespace vyk_native_reader7_nodes_detail;
+    using namespace vyk_node_record_reader_detail;
+    VykManager* manager = mRecords.manager;
     if (id == 0 || !manager)
         return nullptr;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     const VykString type(subtype);
     static const char* const kMarkers[] = {"Marker", "OpticalMarker", "FKEffector", "IKEffector"};
     int markerType = -1;
@@ -238,23 +241,23 @@ VykObject* VykNativeReader7Impl::ReadNodeAttribute(const char* subtype, const ch
     VykObject* object = nullptr;
     if (type == "Light") {
         if (referenceSource && referenceSource->GetClassId().Is(VykLight::ClassId)) {
-            object = CreateOrCloneObject(VykLight::ClassId, shortName, referenceSource);
+            object = mRecords.CreateOrCloneObject(VykLight::ClassId, shortName, referenceSource);
         } else {
             const VykClassId registered = manager->FindClass("QRVNLightDefinition");
             const VykClassId lightClass = registered.IsValid() ? registered : VykLight::ClassId;
-            object = CreateOrCloneObject(lightClass, shortName, nullptr);
+            object = mRecords.CreateOrCloneObject(lightClass, shortName, nullptr);
             if (object && !object->GetClassId().Is(VykLight::ClassId)) {
                 object->Destroy();
                 return nullptr;
             }
         }
     } else if (classId.IsValid()) {
-        object = CreateOrCloneObject(classId, shortName, referenceSource);
+        object = mRecords.CreateOrCloneObject(classId, shortName, referenceSource);
     } else {
         const VykClassId fallback = VykFindOrRegisterClass("NodeAttribute", subtype, manager, VykNodeAttribute::ClassId);
         if (!fallback.IsValid())
             return nullptr;
-        object = CreateOrCloneObject(fallback, shortName, referenceSource);
+        object = mRecords.CreateOrCloneObject(fallback, shortName, referenceSource);
     }
     if (!object)
         return nullptr;
@@ -285,7 +288,7 @@ VykObject* VykNativeReader7Impl::ReadNodeAttribute(const char* subtype, const ch
     } else if (type == "CameraStereo") {
         io.ReadIntField("Version", 0);
     } else if (type == "CameraSwitcher") {
-        ReadSwitcher(static_cast<VykCameraSwitcher*>(object));
+        mRecords.ReadSwitcher(static_cast<VykCameraSwitcher*>(object));
     } else if (markerType >= 0) {
         auto* marker = static_cast<VykMarker*>(object);
         static const int32_t kMarkerTypes[] = {0, 1, 2, 3};
@@ -312,8 +315,8 @@ VykObject* VykNativeReader7Impl::ReadNodeAttribute(const char* subtype, const ch
             }
         }
     }
-    ReadObjectProperties(object);
+    mRecords.ReadObjectProperties(object);
     if (type == "CameraStereo")
-        mediaRecords.ExtractStereoPrecomp(static_cast<VykCameraStereo*>(object));
+        mRecords.mediaRecords.ExtractStereoPrecomp(static_cast<VykCameraStereo*>(object));
     return object;
 }

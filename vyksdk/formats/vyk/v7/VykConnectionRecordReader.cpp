@@ -1,5 +1,7 @@
-// The reader's "Connections" section: one "C" field per connection, its
-// ends found through the id map of the objects section.
+// The "Connections" section: one "C" field per connection, its ends found
+// through the id map of the objects section.
+#include "vyksdk/formats/vyk/v7/VykConnectionRecordReader.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
@@ -12,7 +14,7 @@
 #include <cstring>
 #include <unordered_map>
 
-namespace vyk_native_reader7_connections_detail {
+namespace vyk_connection_record_reader_detail {
 
 enum class Kind { None, ObjectObject, PropertyObject, ObjectProperty, PropertyProperty, DocumentProperty };
 
@@ -43,12 +45,12 @@ bool AllowsRepeat(const VykObject* source, const VykObject* destination)
            (destinationClass.Is(VykNode::ClassId) && sourceClass.Is(VykSurfaceMaterial::ClassId));
 }
 
-} // namespace vyk_native_reader7_connections_detail
+} // namespace vyk_connection_record_reader_detail
 
-bool VykNativeReader7Impl::ReadConnections(VykDocument* document)
+bool VykConnectionRecordReader::ReadConnections(VykDocument* document)
 {
-    using namespace vyk_native_reader7_connections_detail;
-    VykFieldIO& io = *fieldIO;
+    using namespace vyk_connection_record_reader_detail;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!io.BeginReadField("Connections"))
         return true;
     if (!io.BeginReadBlock()) {
@@ -59,7 +61,7 @@ bool VykNativeReader7Impl::ReadConnections(VykDocument* document)
     // when the property exists.
     const auto readPropertyEnd = [&](VykObject*& owner, VykProperty& property) {
         const int64_t id = io.GetRemainingValueCount() > 0 ? io.ReadInt64() : 0;
-        owner = FindObjectById(id);
+        owner = mRecords.FindObjectById(id);
         if (!owner)
             return;
         const char* name = io.GetRemainingValueCount() > 0 ? io.ReadString() : "";
@@ -68,7 +70,7 @@ bool VykNativeReader7Impl::ReadConnections(VykDocument* document)
             owner = nullptr;
     };
     const auto readObjectEnd = [&]() -> VykObject* {
-        return io.GetRemainingValueCount() > 0 ? FindObjectById(io.ReadInt64()) : nullptr;
+        return io.GetRemainingValueCount() > 0 ? mRecords.FindObjectById(io.ReadInt64()) : nullptr;
     };
     const int32_t count = io.GetFieldInstanceCount("C");
     for (int32_t i = 0; i < count; ++i) {
@@ -104,7 +106,7 @@ bool VykNativeReader7Impl::ReadConnections(VykDocument* document)
         }
         if (source && destination && source->GetClassId().Is(VykNode::ClassId) &&
             destination->GetClassId().Is(VykNode::ClassId))
-            nodeConnections.emplace_back(source, destination);
+            mNodeConnections.emplace_back(source, destination);
         if (source && destination) {
             if (sourceProperty.IsValid() && destinationProperty.IsValid()) {
                 if (!destinationProperty.IsConnectedSrcProperty(sourceProperty))
@@ -133,9 +135,9 @@ bool VykNativeReader7Impl::ReadConnections(VykDocument* document)
     return true;
 }
 
-bool VykNativeReader7Impl::HierarchyMayCycle() const
+bool VykConnectionRecordReader::HierarchyMayCycle() const
 {
-    if (!sceneEmptied || clonedReferences)
+    if (!mRecords.sceneEmptied || mRecords.clonedReferences)
         return true;
     // Each node's one parent, and how far the walk up from it has gone:
     // 1 while on the walk being made, 2 once its way up is known to end.
@@ -145,8 +147,8 @@ bool VykNativeReader7Impl::HierarchyMayCycle() const
         int state = 0;
     };
     std::unordered_map<const VykObject*, Up> up;
-    up.reserve(nodeConnections.size());
-    for (const auto& [child, parent] : nodeConnections) {
+    up.reserve(mNodeConnections.size());
+    for (const auto& [child, parent] : mNodeConnections) {
         if (!up.try_emplace(child, Up{parent, 0}).second)
             return true;
     }

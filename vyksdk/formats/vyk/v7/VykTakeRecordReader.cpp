@@ -1,5 +1,7 @@
-// The reader's "Takes" section: the take list of the read options, the take
-// files beside the file, and the takes handed to the scene after a read.
+// The "Takes" section: the take list of the read options, the take files
+// beside the file, and the takes handed to the scene after a read.
+#include "vyksdk/formats/vyk/v7/VykTakeRecordReader.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 
 #include "vyksdk/formats/vyk/common/VykFieldBlocks.h"
@@ -13,7 +15,7 @@
 
 #include <cstring>
 
-namespace vyk_native_reader7_takes_detail {
+namespace vyk_take_record_reader_detail {
 
 void ReadTakeFields(VykFieldIO& io, VykTakeInfo& take)
 {
@@ -22,7 +24,7 @@ void ReadTakeFields(VykFieldIO& io, VykTakeInfo& take)
     take.referenceTimeSpan = io.ReadTimeSpanField("ReferenceTime");
 }
 
-} // namespace vyk_native_reader7_takes_detail
+} // namespace vyk_take_record_reader_detail
 
 bool VykIsPlainTakeFileName(const char* name)
 {
@@ -71,15 +73,17 @@ void VykReadTakeRecordFields(VykFieldIO& io, const std::function<void(VykFieldIO
         read(io);
 }
 
-void VykNativeReader7Impl::ReadTakeInfos()
+void VykTakeRecordReader::ReadTakeInfos()
 {
-    using namespace vyk_native_reader7_takes_detail;
+    using namespace vyk_take_record_reader_detail;
+    VykArray<VykTakeInfo*>& takeInfos = mRecords.takeInfos;
+    VykIOSettings* settings = mRecords.settings;
     for (VykTakeInfo* take : takeInfos)
         delete take;
     takeInfos.Clear();
     if (settings)
         settings->SetString(kVykImportVykCurrentTakeName, "");
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!io.BeginReadField("Takes"))
         return;
     if (!io.BeginReadBlock()) {
@@ -113,9 +117,10 @@ void VykNativeReader7Impl::ReadTakeInfos()
                             takeInfos.GetCount() == 0 ? "" : takeInfos[0]->name.Buffer());
 }
 
-void VykNativeReader7Impl::ApplyTakeInfos(VykDocument* document)
+void VykTakeRecordReader::ApplyTakeInfos(VykDocument* document)
 {
-    VykFieldIO& io = *fieldIO;
+    const VykArray<VykTakeInfo*>& takeInfos = mRecords.takeInfos;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!document)
         return;
     VykInFieldBlock(io, "Takes", [&] {
