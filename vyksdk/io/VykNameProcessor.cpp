@@ -25,6 +25,11 @@ bool VykUniqueNamer::ProcessUnrepeated(VykNameRecord& record)
     return entry >= 0 && Number(record, entry);
 }
 
+bool VykUniqueNamer::Remembers(const char* name) const
+{
+    return mEntries.FindExact(name) >= 0;
+}
+
 bool VykUniqueNamer::Number(VykNameRecord& record, int entry)
 {
     const int32_t count = mEntries.IncrementCount(entry);

@@ -33,6 +33,9 @@ public:
     // caller naming many distinct things last (after those whose names may
     // repeat) does not fill the table with them.
     bool ProcessUnrepeated(VykNameRecord& record);
+    // Whether the name was met before: ProcessUnrepeated leaves any other
+    // name as it is.
+    bool Remembers(const char* name) const;
     // A new, empty namer (the caller deletes it).
     VykNameProcessor* Clone() override;
 

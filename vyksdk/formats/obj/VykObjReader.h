@@ -87,10 +87,10 @@ private:
     // Scene building.
     // Whether the scene holds geometry before the read.
     static bool HoldsGeometry(VykScene& scene);
-    // The node name of a group or surface made unique among the nodes of
+    // A node of a group or surface, its name made unique among the nodes of
     // this read. A name that no later node of the read can repeat (a group's:
     // groups are named last, each once) is not remembered.
-    VykString UniqueName(const std::string& name, bool repeatable);
+    VykNode* CreateNode(const std::string& name, bool repeatable);
     // Puts the faces and corners of each group after those of the group
     // built before it, with the group's points, so that each group's
     // records can be freed as soon as its node is built.

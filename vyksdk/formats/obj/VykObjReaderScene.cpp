@@ -51,14 +51,17 @@ bool VykObjReader::HoldsGeometry(VykScene& scene)
     return false;
 }
 
-VykString VykObjReader::UniqueName(const std::string& name, bool repeatable)
+VykNode* VykObjReader::CreateNode(const std::string& name, bool repeatable)
 {
+    // A group named as no node before it (nearly every one) keeps its name.
+    if (!repeatable && !mNodeNames.Remembers(name.c_str()))
+        return VykNode::Create(mScene, name.c_str());
     VykNameRecord record(name.c_str());
     if (repeatable)
         mNodeNames.Process(record);
     else
         mNodeNames.ProcessUnrepeated(record);
-    return VykString(record.GetCurrentName());
+    return VykNode::Create(mScene, record.GetCurrentName());
 }
 
 void VykObjReader::ArrangeForBuild()
@@ -154,7 +157,7 @@ bool VykObjReader::BuildScene()
         } release{*this, group};
         if (!mProgress.Step(mBuildStep))
             return false;
-        VykNode* node = VykNode::Create(mScene, UniqueName(group.name, false).Buffer());
+        VykNode* node = CreateNode(group.name, false);
         if (!node)
             return false;
         VykMesh* mesh = BuildMesh(group, node);
@@ -449,7 +452,7 @@ VykNurbs* VykObjReader::BuildNurbs(const VykObjSurface& surface, VykNode* node)
 
 void VykObjReader::AddSurfaceNode(const VykObjSurface& surface)
 {
-    VykNode* node = VykNode::Create(mScene, UniqueName(mGroupName, true).Buffer());
+    VykNode* node = CreateNode(mGroupName, true);
     if (!node)
         return;
     VykNurbs* nurbs = BuildNurbs(surface, node);

@@ -23,8 +23,10 @@ VykLayerElementArraysBase* Layer0Element(VykMesh* mesh, int type, bool isUV, boo
     if (!layer)
         return nullptr;
     VykLayerElement* element = layer->GetLayerElementOfType(type, isUV);
+    // One made here is a material, texture or UV element, all of them kinds
+    // with two arrays; only one already in the slot needs the check.
     if (!element && create)
-        element = layer->CreateLayerElementOfType(type, isUV);
+        return static_cast<VykLayerElementArraysBase*>(layer->CreateLayerElementOfType(type, isUV));
     return dynamic_cast<VykLayerElementArraysBase*>(element);
 }
 
