@@ -49,8 +49,7 @@ struct Seen {
 class RecordingPoint : public VykConnectionPoint
 {
 public:
-    explicit RecordingPoint(std::vector<Seen>* log, VykConnectionHolder* owner = nullptr)
-        : VykConnectionPoint(owner), mLog(log)
+    explicit RecordingPoint(std::vector<Seen>* log) : mLog(log)
     {
     }
 
@@ -982,6 +981,61 @@ TEST(ConnectionEntries, TheTwoListsOfAPointKeepTheirOwnEntriesAroundTheirSharedR
     }
 }
 
+// A list that is searched as it grows keeps every answer while its entries
+// move from the shared room (or no block) through each larger block, the
+// short ones that can take no index and the long ones that carry it, made
+// by a search, kept across insertions, dropped when the block grows, and
+// made again; removals inside leave holes in the indexed ones. Cleared, a
+// list with room shares it again with the other list.
+TEST(ConnectionEntries, SearchedListsKeepTheirAnswersThroughEveryBlockSize)
+{
+    constexpr int kPoints = 5;
+    std::vector<std::unique_ptr<VykConnectionPoint>> points;
+    for (int i = 0; i < kPoints; ++i)
+        points.push_back(std::make_unique<VykConnectionPoint>());
+    for (const bool withRoom : {false, true}) {
+        SCOPED_TRACE(withRoom ? "list with room" : "list alone");
+        VykConnectionEntries alone;
+        VykConnectionList lists;
+        VykConnectionEntries& entries = withRoom ? lists.mDestinations : alone;
+        std::deque<VykConnectionEntry> model;
+        for (int32_t step = 0; step < 300; ++step) {
+            const VykConnectionEntry entry{points[static_cast<size_t>(step % kPoints)].get(), step};
+            entries.Add(entry);
+            model.push_back(entry);
+            if (step % 7 == 6) {
+                const size_t inside = model.size() / 2;
+                EXPECT_TRUE(entries.RemoveAt(static_cast<int>(inside)));
+                model.erase(model.begin() + static_cast<ptrdiff_t>(inside));
+            }
+            ASSERT_EQ(entries.GetCount(), static_cast<int>(model.size())) << "step " << step;
+            for (const auto& point : points) {
+                const auto first = std::find_if(model.begin(), model.end(),
+                                                [&](const VykConnectionEntry& e) { return e.mPoint == point.get(); });
+                const int listed = static_cast<int>(std::count_if(
+                    model.begin(), model.end(), [&](const VykConnectionEntry& e) { return e.mPoint == point.get(); }));
+                const int expected = first == model.end() ? -1 : static_cast<int>(first - model.begin());
+                int occurrences = 0;
+                EXPECT_EQ(entries.Find(point.get(), &occurrences), expected) << "step " << step;
+                if (occurrences != -1) {
+                    EXPECT_EQ(occurrences, listed) << "step " << step;
+                }
+            }
+            EXPECT_EQ(entries[entries.GetCount() - 1], model.back()) << "step " << step;
+        }
+        for (size_t i = 0; i < model.size(); ++i)
+            ASSERT_EQ(entries[static_cast<int>(i)], model[i]) << "entry " << i;
+        entries.Clear();
+        entries.Add(VykConnectionEntry{points[0].get(), 1});
+        lists.mSources.Add(VykConnectionEntry{points[1].get(), 2});
+        EXPECT_EQ(entries.Find(points[0].get()), 0);
+        ASSERT_EQ(entries.GetCount(), 1);
+        EXPECT_EQ(entries[0].mType, 1);
+        ASSERT_EQ(lists.mSources.GetCount(), 1);
+        EXPECT_EQ(lists.mSources[0].mType, 2);
+    }
+}
+
 // Long entry lists (indexed, with holes left by removals inside them) keep
 // the order, the positions and the first entry of each point that a plain
 // sequence gives, whatever mix of insertions, removals and reads reaches them.
@@ -1520,8 +1574,12 @@ TEST(ConnectionHolder, GivesTheOwnerOfItsPageWhenAndAfterThePageGetsOne)
     page->SetOwner(owner);
     other->SetOwner(otherOwner);
     VykConnectionHolder* late = VykConnectionHolder::Create(page, page->GetNextFreeId());
-    for (VykConnectionHolder* holder : {early, foreign, late})
+    for (VykConnectionHolder* holder : {early, foreign, late}) {
         EXPECT_EQ(holder->GetObject(), holder->GetPage()->GetOwner());
+        EXPECT_EQ(holder->GetPoint()->GetOwner(), holder);
+    }
+    VykConnectionPoint alone;
+    EXPECT_EQ(alone.GetOwner(), nullptr);
     EXPECT_EQ(early->GetObject(), owner);
     EXPECT_EQ(foreign->GetObject(), otherOwner);
     page->SetOwner(nullptr);

@@ -300,19 +300,19 @@ void VykConnectionEntries::Cursor::Next()
 {
     ++mSlot;
     if (mList.mBlock->holes > 0) {
-        while (mSlot < mEnd && !mList.mBlock->index->IsOccupied(mSlot))
+        while (mSlot < mEnd && !mList.mBlock->GetIndex()->IsOccupied(mSlot))
             ++mSlot;
     }
 }
 
 int VykConnectionEntries::SelectSlot(int index) const
 {
-    return mBlock->index->Select(index);
+    return mBlock->GetIndex()->Select(index);
 }
 
 int VykConnectionEntries::PositionOf(int slot) const
 {
-    return mBlock->holes > 0 ? mBlock->index->Prefix(slot) : slot - mBlock->head;
+    return mBlock->holes > 0 ? mBlock->GetIndex()->Prefix(slot) : slot - mBlock->head;
 }
 
 VykConnectionEntry* VykConnectionEntries::GetArray()
@@ -335,25 +335,29 @@ const VykConnectionEntry* VykConnectionEntries::GetArray() const
 
 bool VykConnectionEntries::Indexed() const
 {
-    if (mBlock && mBlock->index)
+    if (mBlock && mBlock->GetIndex())
         return true;
     if (GetCount() < kIndexedLength)
         return false;
     // Without an index there are no holes.
-    mBlock->index = Index::Create(mBlock->capacity, mBlock->count);
-    mBlock->index->Fill(mBlock->Slots(), mBlock->head, mBlock->count);
+    Index* index = Index::Create(mBlock->capacity, mBlock->count);
+    mBlock->SetIndex(index);
+    index->Fill(mBlock->Slots(), mBlock->head, mBlock->count);
     return true;
 }
 
 void VykConnectionEntries::DropIndex() const
 {
-    VykFree(mBlock->index);
-    mBlock->index = nullptr;
+    Index* index = mBlock->GetIndex();
+    if (!index)
+        return;
+    VykFree(index);
+    mBlock->SetIndex(nullptr);
 }
 
 void VykConnectionEntries::RoomInIndexFor(const VykConnectionPoint* point)
 {
-    Index* index = mBlock ? mBlock->index : nullptr;
+    Index* index = mBlock ? mBlock->GetIndex() : nullptr;
     if (index && !index->HasRoomForKey() && index->Lookup(point)->count < 0)
         GrowIndex();
 }
@@ -364,7 +368,7 @@ void VykConnectionEntries::GrowIndex()
     Compact();
     Index* larger = Index::Create(mBlock->capacity, mBlock->count + mBlock->count / 2 + 1);
     DropIndex();
-    mBlock->index = larger;
+    mBlock->SetIndex(larger);
     larger->Fill(mBlock->Slots(), mBlock->head, mBlock->count);
 }
 
@@ -381,8 +385,8 @@ int VykConnectionEntries::InsertAt(int index, const VykConnectionEntry& item)
         const int slot = --mBlock->head;
         mBlock->Slots()[slot] = copy;
         ++mBlock->count;
-        if (mBlock->index)
-            mBlock->index->Insert(copy.mPoint, slot);
+        if (Index* index = mBlock->GetIndex())
+            index->Insert(copy.mPoint, slot);
         return 0;
     }
     // Anywhere but at the end, the entries are moved: no holes then.
@@ -398,8 +402,8 @@ int VykConnectionEntries::InsertAt(int index, const VykConnectionEntry& item)
         const int slot = mBlock->head + mBlock->count + mBlock->holes;
         mBlock->Slots()[slot] = copy;
         ++mBlock->count;
-        if (mBlock->index)
-            mBlock->index->Insert(copy.mPoint, slot);
+        if (Index* index = mBlock->GetIndex())
+            index->Insert(copy.mPoint, slot);
         return position;
     }
     VykConnectionEntry* at = mBlock->Slots() + mBlock->head + position;
@@ -418,7 +422,7 @@ bool VykConnectionEntries::RemoveInside(int index)
         return false;
     Block* block = mBlock;
     // Only an index made by a search is used: a removal allocates nothing.
-    Index* indexOfList = block->index;
+    Index* indexOfList = block->GetIndex();
     if (!indexOfList) {
         VykConnectionEntry* first = block->Slots() + block->head;
         if (index < count / 2) {
@@ -461,6 +465,22 @@ bool VykConnectionEntries::RemoveInside(int index)
     return true;
 }
 
+size_t VykConnectionEntries::BlockBytes(int capacity)
+{
+    return (Block::CanIndex(capacity) ? sizeof(Index*) : 0) +
+           vyk_connection_point_detail::EntryBlockBytes(sizeof(Block), capacity);
+}
+
+VykConnectionEntries::Block* VykConnectionEntries::BlockIn(void* bytes, int capacity)
+{
+    return reinterpret_cast<Block*>(static_cast<char*>(bytes) + (Block::CanIndex(capacity) ? sizeof(Index*) : 0));
+}
+
+void* VykConnectionEntries::BytesOf(Block* block)
+{
+    return reinterpret_cast<char*>(block) - (Block::CanIndex(block->capacity) ? sizeof(Index*) : 0);
+}
+
 void VykConnectionEntries::Reserve(int capacity)
 {
     if (capacity <= GetCapacity())
@@ -468,21 +488,21 @@ void VykConnectionEntries::Reserve(int capacity)
     // A list's first entries (no index yet) go to the shared room when it is free.
     if (!mBlock && capacity <= kRoomLength && TakeRoom())
         return;
-    const size_t bytes = vyk_connection_point_detail::EntryBlockBytes(sizeof(Block), capacity);
+    const size_t bytes = BlockBytes(capacity);
     const bool fresh = mBlock == nullptr;
     if (!fresh) {
         Compact();
         // The index follows the block's slots: made again when next needed.
-        if (mBlock->index)
-            DropIndex();
+        DropIndex();
     }
-    const size_t oldBytes =
-        fresh ? 0 : vyk_connection_point_detail::EntryBlockBytes(sizeof(Block), mBlock->capacity);
+    const size_t oldBytes = fresh ? 0 : BlockBytes(mBlock->capacity);
     // Short lists come and go with connections: their blocks are recycled.
     if (oldBytes > VykRecycledBlocks::kLargest) {
-        mBlock = static_cast<Block*>(VykRealloc(mBlock, bytes));
+        // A block this long can be indexed, as can the longer one: both
+        // start with the index word.
+        mBlock = BlockIn(VykRealloc(BytesOf(mBlock), bytes), capacity);
     } else {
-        Block* grown = static_cast<Block*>(VykRecycledBlocks::Take(bytes));
+        Block* grown = BlockIn(VykRecycledBlocks::Take(bytes), capacity);
         if (!fresh) {
             // Compacted above: the entries start the slots.
             std::memcpy(grown, mBlock,
@@ -490,7 +510,7 @@ void VykConnectionEntries::Reserve(int capacity)
             if (InRoom(mBlock))
                 mRoom->header.capacity = 0;
             else
-                VykRecycledBlocks::Give(mBlock, oldBytes);
+                VykRecycledBlocks::Give(BytesOf(mBlock), oldBytes);
         }
         mBlock = grown;
     }
@@ -498,37 +518,35 @@ void VykConnectionEntries::Reserve(int capacity)
         mBlock->head = 0;
         mBlock->count = 0;
         mBlock->holes = 0;
-        mBlock->index = nullptr;
     }
     mBlock->capacity = capacity;
+    if (Block::CanIndex(capacity))
+        mBlock->SetIndex(nullptr);
 }
 
 void VykConnectionEntries::ReserveOneSlow()
 {
     if (!mBlock || mBlock->count + mBlock->holes >= mBlock->capacity)
         Reserve(vyk_connection_point_detail::GrowCapacity(GetCapacity()));
-    if (mBlock->index && !mBlock->index->HasRoomForKey())
+    if (mBlock->GetIndex() && !mBlock->GetIndex()->HasRoomForKey())
         GrowIndex();
 }
 
 void VykConnectionEntries::FreeBlocks()
 {
-    if (mBlock->index)
-        DropIndex();
+    DropIndex();
     // The capacity passed the checked size when the block was made.
     if (InRoom(mBlock))
         mRoom->header.capacity = 0;
     else
-        VykRecycledBlocks::Give(mBlock,
-                                sizeof(Block) + static_cast<size_t>(mBlock->capacity) * sizeof(VykConnectionEntry));
+        VykRecycledBlocks::Give(BytesOf(mBlock), BlockBytes(mBlock->capacity));
     mBlock = nullptr;
 }
 
 void VykConnectionEntries::LeaveRoom()
 {
     // The room holds a short list: no index, no holes.
-    auto* own = static_cast<Block*>(
-        VykRecycledBlocks::Take(vyk_connection_point_detail::EntryBlockBytes(sizeof(Block), kRoomLength)));
+    Block* own = BlockIn(VykRecycledBlocks::Take(BlockBytes(kRoomLength)), kRoomLength);
     std::memcpy(own, mBlock, sizeof(Room));
     mRoom->header.capacity = 0;
     mBlock = own;
@@ -557,14 +575,14 @@ void VykConnectionEntries::Compact() const
         const int end = block->head + block->count + block->holes;
         int to = 0;
         for (int s = block->head; s < end; ++s) {
-            if (block->index->IsOccupied(s))
+            if (block->GetIndex()->IsOccupied(s))
                 slots[to++] = slots[s];
         }
     }
     block->head = 0;
     block->holes = 0;
-    if (block->index)
-        block->index->Fill(slots, 0, block->count);
+    if (Index* index = block->GetIndex())
+        index->Fill(slots, 0, block->count);
 }
 
 int VykConnectionEntries::FindIndexed(const VykConnectionPoint* point, int* occurrences) const
@@ -583,7 +601,7 @@ int VykConnectionEntries::FindIndexed(const VykConnectionPoint* point, int* occu
         }
         return -1;
     }
-    Index* index = mBlock->index;
+    Index* index = mBlock->GetIndex();
     Index::Key* key = index->Lookup(point);
     const int listed = key->count < 0 ? 0 : key->count;
     if (occurrences)
@@ -635,7 +653,7 @@ int VykConnectionEntries::CountOf(const VykConnectionPoint* point) const
 {
     if (!mBlock || !Indexed())
         return -1;
-    const int listed = mBlock->index->Lookup(point)->count;
+    const int listed = mBlock->GetIndex()->Lookup(point)->count;
     return listed < 0 ? 0 : listed;
 }
 
@@ -649,10 +667,6 @@ void* VykConnectionPoint::operator new(size_t size)
 void VykConnectionPoint::operator delete(void* block)
 {
     VykFree(block);
-}
-
-VykConnectionPoint::VykConnectionPoint(VykConnectionHolder* owner) : mOwner(owner)
-{
 }
 
 VykConnectionPoint::~VykConnectionPoint()
@@ -692,7 +706,7 @@ void VykConnectionPoint::SetFilterLink(VykQuery* filter)
 
 void VykConnectionPoint::Destroy()
 {
-    if (mOwner) {
+    if (mHeld) {
         // A holder's point lives inside the holder, which frees it: only the
         // connections and sub-points go here.
         DisconnectAll();
@@ -1610,7 +1624,7 @@ VykConnectionPoint* VykConnectionPoint::GetSubPoint(const VykCriteria& criteria)
 {
     if (VykConnectionPoint* found = FindSubPoint(criteria))
         return found;
-    VykConnectionPoint* child = new VykConnectionPoint(nullptr);
+    VykConnectionPoint* child = new VykConnectionPoint();
     child->mPlain = true;
     child->SetParent(this);
     child->SetFilterLink(criteria.GetQuery());
@@ -1746,9 +1760,10 @@ void VykConnectionPoint::SetFilter(const VykCriteria& criteria, int32_t subPoint
 // ---------------------------------------------------------------- holder
 
 VykConnectionHolder::VykConnectionHolder(VykPropertyPage* page, int32_t id)
-    : mPage(page), mObject(page ? page->GetOwner() : nullptr), mId(id), mPoint(this)
+    : mPage(page), mObject(page ? page->GetOwner() : nullptr), mId(id)
 {
     mPoint.mPlain = true;
+    mPoint.mHeld = true;
 }
 
 namespace {

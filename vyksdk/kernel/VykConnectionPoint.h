@@ -53,18 +53,26 @@ public:
 private:
     struct Index;
     // The block: where the first entry sits, the entries, the slots and the
-    // holes between the first and the last entry, and the index (null for
-    // a short list); then the slots.
+    // holes between the first and the last entry; then the slots. Only a
+    // block of kIndexedLength slots or more can be indexed: its index (null
+    // while it has none) sits just before it, and the shorter blocks, the
+    // shared room among them, take no word for it.
     struct Block
     {
         int32_t head;
         int32_t count;
         int32_t capacity;
         int32_t holes;
-        Index* index;
 
         VykConnectionEntry* Slots() { return reinterpret_cast<VykConnectionEntry*>(this + 1); }
         const VykConnectionEntry* Slots() const { return reinterpret_cast<const VykConnectionEntry*>(this + 1); }
+        static bool CanIndex(int capacity) { return capacity >= kIndexedLength; }
+        Index* GetIndex() const { return CanIndex(capacity) ? IndexWord() : nullptr; }
+        // Only on a block that can be indexed.
+        void SetIndex(Index* index) { IndexWord() = index; }
+
+    private:
+        Index*& IndexWord() const { return reinterpret_cast<Index**>(const_cast<Block*>(this))[-1]; }
     };
 
 public:
@@ -72,7 +80,7 @@ public:
     // its capacity is 0.
     struct Room
     {
-        Block header{0, 0, 0, 0, nullptr};
+        Block header{0, 0, 0, 0};
         VykConnectionEntry slots[kRoomLength];
     };
 
@@ -112,7 +120,7 @@ public:
     __attribute__((always_inline)) int Add(const VykConnectionEntry& item)
     {
         Block* block = mBlock;
-        if (block && !block->index) {
+        if (block && !block->GetIndex()) {
             // Without an index the list has no holes.
             const int slot = block->head + block->count;
             if (slot < block->capacity) {
@@ -127,7 +135,7 @@ public:
         // The first or the last entry of a list without index, the usual
         // ones, go without moving any other.
         Block* block = mBlock;
-        if (block && !block->index && index >= 0 && index < block->count) {
+        if (block && !block->GetIndex() && index >= 0 && index < block->count) {
             const int last = block->count - 1;
             if (index == last || index == 0) {
                 if (index != last)
@@ -145,7 +153,7 @@ public:
     __attribute__((always_inline)) void ReserveOne()
     {
         Block* block = mBlock;
-        if (block ? block->index || block->count + block->holes >= block->capacity : !TakeRoom())
+        if (block ? block->GetIndex() || block->count + block->holes >= block->capacity : !TakeRoom())
             ReserveOneSlow();
     }
     // Empties the list and frees its block (or gives back the room).
@@ -165,7 +173,7 @@ public:
     int Find(const VykConnectionPoint* point, int* occurrences = nullptr) const
     {
         const Block* block = mBlock;
-        if (!block || (!block->index && block->count < kIndexedLength)) {
+        if (!block || (!block->GetIndex() && block->count < kIndexedLength)) {
             // A short list: walked, no index made.
             if (occurrences)
                 *occurrences = -1;
@@ -180,7 +188,7 @@ public:
         // A long list without an index whose first entry is the point's (an
         // object's first destination, its document) answers at once and
         // makes no index, which every later entry would have to join.
-        if (!block->index && !occurrences && block->Slots()[block->head].mPoint == point)
+        if (!block->GetIndex() && !occurrences && block->Slots()[block->head].mPoint == point)
             return 0;
         return FindIndexed(point, occurrences);
     }
@@ -190,7 +198,7 @@ public:
         const Block* block = mBlock;
         if (!block)
             return -1;
-        if (block->index || block->count >= kIndexedLength)
+        if (block->GetIndex() || block->count >= kIndexedLength)
             return FindTypedIndexed(point, type);
         // A short list: one pass finds both answers.
         const VykConnectionEntry* entries = block->Slots() + block->head;
@@ -244,7 +252,7 @@ private:
     {
         if (!mRoom || mRoom->header.capacity != 0)
             return false;
-        mRoom->header = Block{0, 0, kRoomLength, 0, nullptr};
+        mRoom->header = Block{0, 0, kRoomLength, 0};
         mBlock = &mRoom->header;
         return true;
     }
@@ -252,6 +260,11 @@ private:
     // Moves entries held in the room to a block of their own.
     void LeaveRoom();
     void FreeBlocks();
+    // The bytes of a block of capacity slots (with its index word when it
+    // can be indexed), the block those bytes hold, and the bytes of a block.
+    static size_t BlockBytes(int capacity);
+    static Block* BlockIn(void* bytes, int capacity);
+    static void* BytesOf(Block* block);
     // RemoveAt past its inline cases.
     bool RemoveInside(int index);
     // Find and FindTyped on a long or indexed list.
@@ -333,14 +346,16 @@ public:
     // Bit of a connection type that marks a one-sided connection.
     static constexpr int32_t kOneSidedType = 0x80;
     // The first bytes of a point hold what a walk over a list reads of the
-    // points listed: the holder and the lists (with their first entries).
+    // points listed: whether a holder embeds it and the lists (with their
+    // first entries).
     static constexpr size_t kWalkedBytes = 2 * sizeof(void*) + sizeof(VykConnectionList);
 
     // Points live in blocks of the allocation hooks.
     static void* operator new(size_t size);
     static void operator delete(void* block);
 
-    explicit VykConnectionPoint(VykConnectionHolder* owner = nullptr);
+    // A point of no holder.
+    VykConnectionPoint() = default;
     // Disconnects everything, destroys the owned sub-points, leaves the parent's
     // list of sub-points and releases the filter.
     virtual ~VykConnectionPoint();
@@ -366,7 +381,8 @@ public:
     void WipeConnections();
     void DestroyOwnedChildren();
 
-    VykConnectionHolder* GetOwner() const { return mOwner; }
+    // The holder that embeds the point; null for any other point.
+    VykConnectionHolder* GetOwner() const;
     VykConnectionPoint* GetParent() const { return mTies ? mTies->parent : nullptr; }
     VykConnectionFilter* GetFilter() const;
     int32_t GetFlags() const { return mFlags; }
@@ -639,14 +655,15 @@ private:
     int FindIn(bool sources, const VykConnectionPoint* point) const { return List(sources).Find(point); }
 
     // What a walk over another point's list reads of each point it meets
-    // comes first: the holder (whose own fields a walk reads sit just before
-    // the point) and the source list.
-    VykConnectionHolder* mOwner = nullptr;
-    VykConnectionList mConnections;
+    // comes first: whether a holder embeds it (whose own fields a walk reads
+    // sit just before the point) and the source list.
     int32_t mFlags = kDefaultFlags;
     // Set for a holder's point and for the views made here: they are of
     // this very class, so their notices need no virtual call.
     bool mPlain = false;
+    // Set for a holder's point: the holder sits just before it.
+    bool mHeld = false;
+    VykConnectionList mConnections;
     // What few points have: the parent, the filter and the views (a holder's
     // point usually has none of them); made when one is first set, freed
     // with the point.
@@ -698,3 +715,11 @@ private:
     int32_t mRefCount = 1;
     VykConnectionPoint mPoint;
 };
+
+inline VykConnectionHolder* VykConnectionPoint::GetOwner() const
+{
+    if (!mHeld)
+        return nullptr;
+    const char* point = reinterpret_cast<const char*>(this);
+    return reinterpret_cast<VykConnectionHolder*>(const_cast<char*>(point - VykConnectionHolder::kPointOffset));
+}
