@@ -105,9 +105,7 @@ float KFCurve::EvaluateSegment(int d, int e, double u)
 
 void KFCurve::CacheSegment(int d)
 {
-    if (!mSegment)
-        mSegment = std::make_unique<SegmentCache>();
-    FillSegment(*mSegment, d);
+    FillSegment(UseSegment(), d);
 }
 
 void KFCurve::FillSegment(SegmentCache& s, int d)
@@ -267,12 +265,12 @@ float KFCurve::Evaluate(VykTime time, int* lastIndex)
 
 double KFCurve::EvaluateCached(VykTime time, int* lastIndex)
 {
-    if (time.Get() != mCacheTime || mCacheTime == INT64_MAX) {
+    const int64_t cached = GetCachedTime().Get();
+    if (time.Get() != cached || cached == INT64_MAX) {
         const float value = Evaluate(time, lastIndex);
-        mCacheTime = time.Get();
-        mCacheValue = value;
+        SetEvaluationCache(time, value);
     }
-    return mCacheValue;
+    return mSegment->cacheValue;
 }
 
 float KFCurve::SegmentDerivative(int d, int e, double f, bool right)
