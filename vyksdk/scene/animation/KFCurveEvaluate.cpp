@@ -81,22 +81,25 @@ float KFCurve::EvaluateSegment(int d, int e, double u)
     case 4:
         return float(v0 + (double(v1) - v0) * u);
     case 8: {
+        const auto valueOf = [u](const SegmentCache& s) {
+            const float* p = s.p;
+            if (!s.weighted)
+                return Bezier(p[0], p[1], p[2], p[3], float(u));
+            return Bezier(p[0], p[1], p[2], p[3], SolveBezierTime(float(u), s.wr, s.wl));
+        };
         const SegmentCache* s = mSegment.get();
-        SegmentCache own;
         if (!s || s->index != d || s->generation != KFCurveGetTangentGeneration()) {
-            // Readers on several threads work the segment out without keeping it.
+            // Readers on several threads work the segment out without keeping
+            // it (only they need a record on the stack).
             if (VykConcurrentReads::Active()) {
+                SegmentCache own;
                 FillSegment(own, d);
-                s = &own;
-            } else {
-                CacheSegment(d);
-                s = mSegment.get();
+                return valueOf(own);
             }
+            CacheSegment(d);
+            s = mSegment.get();
         }
-        const float* p = s->p;
-        if (!s->weighted)
-            return Bezier(p[0], p[1], p[2], p[3], float(u));
-        return Bezier(p[0], p[1], p[2], p[3], SolveBezierTime(float(u), s->wr, s->wl));
+        return valueOf(*s);
     }
     default:
         return 0.0f;
