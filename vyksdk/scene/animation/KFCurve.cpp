@@ -1506,9 +1506,13 @@ void KFCurve::SetMergeThreshold(int32_t n)
 
 void KFCurve::SetColor(float red, float green, float blue)
 {
-    mColor[0] = red;
-    mColor[1] = green;
-    mColor[2] = blue;
+    // White needs no record.
+    if (!mExtras && red == 1.0f && green == 1.0f && blue == 1.0f)
+        return;
+    float* color = UseExtras().color;
+    color[0] = red;
+    color[1] = green;
+    color[2] = blue;
 }
 
 void KFCurve::SetExtrapolationField(int32_t& field, int32_t value)

@@ -212,7 +212,8 @@ public:
     // ---- Accessors ----
     float GetDefaultValue() const { return mDefaultValue; }
     void SetDefaultValue(float value);
-    const float* GetColor() const { return mColor; }
+    // White (1, 1, 1) until another colour is set.
+    const float* GetColor() const { return mExtras ? mExtras->color : kDefaultColor; }
     void SetColor(float red, float green, float blue);
     void SetTag(int32_t tag);
     int32_t GetTag() const { return mExtras ? mExtras->tag : 0; }
@@ -287,18 +288,21 @@ public:
     // Also forgets the cached control values of the last cubic segment.
     void InvalidateEvaluationCache()
     {
-        mCacheTime = INT64_MAX;
-        mCacheValue = 0.0f;
-        ForgetSegment();
+        if (mSegment) {
+            mSegment->cacheTime = INT64_MAX;
+            mSegment->cacheValue = 0.0f;
+            mSegment->index = -1;
+        }
     }
     void SetEvaluationCache(VykTime time, float value)
     {
-        mCacheTime = time.Get();
-        mCacheValue = value;
+        SegmentCache& caches = UseSegment();
+        caches.cacheTime = time.Get();
+        caches.cacheValue = value;
     }
-    bool IsEvaluationCacheValid() const { return mCacheTime != INT64_MAX; }
-    float GetCachedValue() const { return mCacheValue; }
-    VykTime GetCachedTime() const { return mCacheTime; }
+    bool IsEvaluationCacheValid() const { return GetCachedTime().Get() != INT64_MAX; }
+    float GetCachedValue() const { return mSegment ? mSegment->cacheValue : 0.0f; }
+    VykTime GetCachedTime() const { return mSegment ? mSegment->cacheTime : INT64_MAX; }
     // The parameter p of the time Bezier (0, wr, 1 - wl, 1) with T(p) = u.
     static float SolveBezierTime(float u, float wr, float wl);
     // Number (0 to 2) of extrema strictly inside segment index..index+1.
@@ -575,17 +579,27 @@ private:
     float SegmentDerivative(int d, int e, double f, bool right);
 
     // Control values of the last evaluated cubic segment; every change of the
-    // curve (and of the process-wide TCB switch) invalidates them.
+    // curve (and of the process-wide TCB switch) invalidates them. The value
+    // EvaluateCached (or a key insertion) kept last lives here too: most
+    // curves never have either (INT64_MAX and 0 then).
     struct SegmentCache {
         int32_t index = -1;
         uint32_t generation = 0;
         bool weighted = false;
+        float cacheValue = 0.0f;
         int64_t start = 0; // the segment's key times
         int64_t end = 0;
         float p[4] = {};
         float wr = 0.0f;
         float wl = 0.0f;
+        int64_t cacheTime = INT64_MAX;
     };
+    SegmentCache& UseSegment()
+    {
+        if (!mSegment)
+            mSegment = std::make_unique<SegmentCache>();
+        return *mSegment;
+    }
     // Works out the control values of segment d into s.
     void FillSegment(SegmentCache& s, int d);
     void ForgetSegment()
@@ -594,44 +608,44 @@ private:
             mSegment->index = -1;
     }
     // What few curves have: change listeners (and their data, index for
-    // index), a tag and a merge threshold of their own.
+    // index), a tag, a merge threshold and a colour of their own.
     struct Extras {
         VykArray<KFCurveListener> functions;
         VykArray<void*> data;
         int32_t tag = 0;
         int32_t mergeThreshold = kDefaultMergeThreshold;
+        float color[3] = {1.0f, 1.0f, 1.0f};
     };
+    static constexpr float kDefaultColor[3] = {1.0f, 1.0f, 1.0f};
     Extras& UseExtras();
     int ListenerCount() const { return mExtras ? mExtras->functions.GetCount() : 0; }
 
     // The members are ordered so that no padding falls between them: every
     // curve of a scene carries them.
-    float mColor[3] = {1.0f, 1.0f, 1.0f};
     float mDefaultValue = 0.0f;
     int32_t mChangeCounter = 0;
     uint32_t mStatus = 3;
     int32_t mModifyDepth = 0;
     int32_t mLastFound = 0;
+    int32_t mKeyCount = 0;
     // The block table: mInlineTable while the curve has at most one block
     // (most curves), else a heap table of whole table steps.
     KFCurveKey** mBlocks = nullptr;
-    int32_t mKeyCount = 0;
     int32_t mCapacity = 0;
     int32_t mLastBlock = -1;
-    int32_t mPreType = 1;
     KFCurveKey* mInlineTable[1] = {};
     // The slot of a curve of at most one key, which needs no key block: most
     // curves hold a single key.
     KFCurveKey mInlineKey = {};
+    int32_t mPreType = 1;
     int32_t mPreCount = 0;
     int32_t mPostType = 1;
     int32_t mPostCount = 0;
-    float mCacheValue = 0.0f;
-    int64_t mCacheTime = INT64_MAX;
     KFCurveChangeRecord mChange = {0, -1, -1, 0};
-    // Made by the first cubic segment evaluated (a curve of one key has none).
+    // Made by the first cubic segment evaluated or value cached (a curve of
+    // one key has none).
     std::unique_ptr<SegmentCache> mSegment;
-    // Made by the first listener, tag or merge threshold set.
+    // Made by the first listener, tag, merge threshold or colour set.
     std::unique_ptr<Extras> mExtras;
 };
 

@@ -214,7 +214,7 @@ int KFCurve::InsertKey(VykTime time, int* lastIndex)
     if (KeyAt(i).time == time.Get())
         return i;
     const int32_t flags = KeyAt(i > 0 ? i - 1 : 0).attr->flags;
-    if (mCacheTime != time.Get())
+    if (GetCachedTime() != time)
         SetEvaluationCache(time, Evaluate(time));
     const bool first = time.Get() < KeyAt(0).time;
     const float firstRight = GetRightDerivative(0);
@@ -234,11 +234,11 @@ int KFCurve::InsertKeyAtCache(int* lastIndex, int32_t interpolation, int32_t mod
 {
     using namespace kfcurve_edit_detail;
     if (time.Get() != INT64_MAX)
-        mCacheTime = time.Get();
+        UseSegment().cacheTime = time.Get();
     if (!IsEvaluationCacheValid())
         return -1;
-    const int64_t t = mCacheTime;
-    const float value = mCacheValue;
+    const int64_t t = mSegment->cacheTime;
+    const float value = mSegment->cacheValue;
     if (option == 0x100000 || option == 0x200000) {
         // A broken auto key, or a TCB key with tension 1 or continuity -1.
         mode = (mode & 0x0f00) == 0x200 ? 0x200 : 0x900;
@@ -427,18 +427,19 @@ void KFCurve::CopyFrom(const KFCurve& source, bool withKeys)
         NotifyChange(eKFCurveChangeKeyAdded, 0);
         NotifyChange(eKFCurveChangeKeyAdded, mKeyCount - 1);
     }
-    std::memcpy(mColor, source.mColor, sizeof mColor);
+    const float* color = source.GetColor();
+    SetColor(color[0], color[1], color[2]);
     SetTag(source.GetTag());
     mPreType = source.mPreType;
     mPreCount = source.mPreCount;
     mPostType = source.mPostType;
     mPostCount = source.mPostCount;
     NotifyChange(eKFCurveChangeKeyAttribute, -1);
-    const int64_t cacheTime = source.mCacheTime;
-    const float cacheValue = source.mCacheValue;
+    const VykTime cacheTime = source.GetCachedTime();
+    const float cacheValue = source.GetCachedValue();
     EndModify();
-    mCacheTime = cacheTime;
-    mCacheValue = cacheValue;
+    if (source.mSegment)
+        SetEvaluationCache(cacheTime, cacheValue);
 }
 
 KFCurve* KFCurve::Copy(VykTime start, VykTime stop)

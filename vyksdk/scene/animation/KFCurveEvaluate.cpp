@@ -81,22 +81,25 @@ float KFCurve::EvaluateSegment(int d, int e, double u)
     case 4:
         return float(v0 + (double(v1) - v0) * u);
     case 8: {
+        const auto valueOf = [u](const SegmentCache& s) {
+            const float* p = s.p;
+            if (!s.weighted)
+                return Bezier(p[0], p[1], p[2], p[3], float(u));
+            return Bezier(p[0], p[1], p[2], p[3], SolveBezierTime(float(u), s.wr, s.wl));
+        };
         const SegmentCache* s = mSegment.get();
-        SegmentCache own;
         if (!s || s->index != d || s->generation != KFCurveGetTangentGeneration()) {
-            // Readers on several threads work the segment out without keeping it.
+            // Readers on several threads work the segment out without keeping
+            // it (only they need a record on the stack).
             if (VykConcurrentReads::Active()) {
+                SegmentCache own;
                 FillSegment(own, d);
-                s = &own;
-            } else {
-                CacheSegment(d);
-                s = mSegment.get();
+                return valueOf(own);
             }
+            CacheSegment(d);
+            s = mSegment.get();
         }
-        const float* p = s->p;
-        if (!s->weighted)
-            return Bezier(p[0], p[1], p[2], p[3], float(u));
-        return Bezier(p[0], p[1], p[2], p[3], SolveBezierTime(float(u), s->wr, s->wl));
+        return valueOf(*s);
     }
     default:
         return 0.0f;
@@ -105,9 +108,7 @@ float KFCurve::EvaluateSegment(int d, int e, double u)
 
 void KFCurve::CacheSegment(int d)
 {
-    if (!mSegment)
-        mSegment = std::make_unique<SegmentCache>();
-    FillSegment(*mSegment, d);
+    FillSegment(UseSegment(), d);
 }
 
 void KFCurve::FillSegment(SegmentCache& s, int d)
@@ -267,12 +268,12 @@ float KFCurve::Evaluate(VykTime time, int* lastIndex)
 
 double KFCurve::EvaluateCached(VykTime time, int* lastIndex)
 {
-    if (time.Get() != mCacheTime || mCacheTime == INT64_MAX) {
+    const int64_t cached = GetCachedTime().Get();
+    if (time.Get() != cached || cached == INT64_MAX) {
         const float value = Evaluate(time, lastIndex);
-        mCacheTime = time.Get();
-        mCacheValue = value;
+        SetEvaluationCache(time, value);
     }
-    return mCacheValue;
+    return mSegment->cacheValue;
 }
 
 float KFCurve::SegmentDerivative(int d, int e, double f, bool right)

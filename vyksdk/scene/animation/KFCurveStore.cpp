@@ -199,8 +199,9 @@ bool KFCurve::Store(VykFieldIO& io, bool defaultOnly, bool withColor, int keyVer
     }
     if (withColor && !defaultOnly) {
         io.BeginWriteField("Color");
-        for (float channel : mColor)
-            io.WriteDouble(channel);
+        const float* color = GetColor();
+        for (int c = 0; c < 3; ++c)
+            io.WriteDouble(color[c]);
         io.EndWriteField();
     }
     return true;
@@ -437,8 +438,10 @@ void KFCurve::RetrieveBody(VykFieldIO& io, bool defaultOnly, bool withColor)
             }
         }
         if (withColor && io.BeginReadField("Color")) {
-            for (float& channel : mColor)
+            float color[3];
+            for (float& channel : color)
                 channel = float(io.ReadDouble());
+            SetColor(color[0], color[1], color[2]);
             io.EndReadField();
         }
         if (damaged.GetCount() > 0) {
