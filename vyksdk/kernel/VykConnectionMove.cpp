@@ -260,8 +260,8 @@ bool MoveQuietly(const VykProperty& from, const VykProperty& to, const std::vect
     for (const Link& link : links) {
         auto* source = const_cast<VykConnectionPoint*>(link.source.GetHandle().GetConnectionPoint());
         const VykObject* owner = link.source.GetOwner();
-        if ((link.type & VykConnectionPoint::kOneSidedType) || !owner || !owner->HearsOnlyConnectChanges() ||
-            VykConnectionMove::QuietPlace(source, fromPoint, toPoint) < 0)
+        if ((link.type & VykConnectionPoint::kOneSidedType) || !owner || owner == fromOwner || owner == toOwner ||
+            !owner->HearsOnlyConnectChanges() || VykConnectionMove::QuietPlace(source, fromPoint, toPoint) < 0)
             return false;
         moved.push_back(source);
     }
