@@ -74,13 +74,23 @@ bool NotKept(const VykObject* owner, void* kept)
     return !IsOneOf(owner, *static_cast<std::initializer_list<const VykObject*>*>(kept));
 }
 
+// Whether an object's ConnectNotify is a document's or a node's: it accepts
+// a connection from another object's property to its own unless the two are
+// connected already (a document refuses a second connection to its root),
+// and does nothing on any phase of it.
+bool DeafToOthers(const VykObject* owner)
+{
+    const std::type_info& type = typeid(*owner);
+    return type == typeid(VykScene) || type == typeid(VykDocument) || type == typeid(VykNode);
+}
+
 // Moves the connections of from's property to the same property of to. The
 // sources keep their order and follow to's own, and each lists to at the place
 // it listed from among its destinations; a destination keeps the moved
 // property at the place the old one held in its source list.
 void MoveProperty(VykProperty from, VykProperty to, std::initializer_list<const VykObject*> kept)
 {
-    VykMoveSourceConnections(from, to, &NotKept, &kept);
+    VykMoveSourceConnections(from, to, &NotKept, &kept, &DeafToOthers);
     for (const Link& link : MovableLinks(from, false, kept)) {
         VykProperty destination = link.other;
         const VykConnectionPoint* point = destination.GetHandle().GetConnectionPoint();

@@ -48,6 +48,61 @@ public:
         return true;
     }
 
+    // Whether from can lose many sources at the end of a move (DropMoved):
+    // a holder's point that tells no one, whose views are all made here.
+    static bool DropsQuietly(const VykConnectionPoint* from)
+    {
+        return from && VykConnectionPoint::QuietEnd(from) && !from->Filter() &&
+               (from->mFlags & VykConnectionPoint::kAcceptsSources);
+    }
+
+    // Where source lists from, when source is a holder's point that tells
+    // no one of a change to its destinations, listing from once and to not
+    // at all; -1 otherwise.
+    static int QuietPlace(const VykConnectionPoint* source, const VykConnectionPoint* from,
+                          const VykConnectionPoint* to)
+    {
+        if (!source || !source->mPlain || source->GetParent() || source->IsSubPoint() || source->Filter() ||
+            !(source->mFlags & VykConnectionPoint::kAcceptsDestinations) || source->FindDst(to) >= 0)
+            return -1;
+        const VykConnectionEntries& list = source->mConnections.mDestinations;
+        const int place = list.Find(from);
+        for (int i = place + 1; place >= 0 && i < list.GetCount(); ++i) {
+            if (list[i].mPoint == from)
+                return -1;
+        }
+        return place;
+    }
+
+    // Takes the entry at place out of source's destination list; its views
+    // follow.
+    static void TakeDestination(VykConnectionPoint* source, int place)
+    {
+        VykGraphStamp::Advance();
+        source->mConnections.mDestinations.RemoveAt(place);
+        for (VykConnectionPoint* view : source->Views())
+            source->FillSubPoint(view);
+    }
+
+    // Takes out of from's source list, together, the entries of moved (in
+    // the list's order), which no longer list from; from's views follow.
+    static void DropMoved(VykConnectionPoint* from, const std::vector<VykConnectionPoint*>& moved)
+    {
+        struct Cursor {
+            const std::vector<VykConnectionPoint*>& moved;
+            size_t next;
+        } cursor{moved, 0};
+        from->DropSources(
+            [](const VykConnectionPoint* source, void* context) {
+                auto& at = *static_cast<Cursor*>(context);
+                if (at.next >= at.moved.size() || at.moved[at.next] != source)
+                    return false;
+                ++at.next;
+                return true;
+            },
+            &cursor);
+    }
+
 private:
     static constexpr int kMostViews = 8;
 
@@ -177,10 +232,65 @@ bool Connect(const VykProperty& source, const VykProperty& to, int32_t type)
     return connected;
 }
 
+// Moves to's entry in source's destination list to place, where from's was.
+void ListAtPlace(VykConnectionPoint* source, const VykConnectionPoint* to, int place)
+{
+    const int now = source->FindDst(to);
+    if (now >= 0 && now != place && place < source->GetDstCount())
+        source->MoveDst(now, place);
+}
+
+// The move of every link when the owners of from and to are deaf and each
+// source can be moved quietly (see VykMoveSourceConnections); false, with
+// nothing done, otherwise. Each source's owner hears what the move one
+// connection at a time told it: being asked nothing, the phases after the
+// disconnection and the connection.
+bool MoveQuietly(const VykProperty& from, const VykProperty& to, const std::vector<Link>& links,
+                 bool (*deaf)(const VykObject* owner))
+{
+    auto* fromPoint = const_cast<VykConnectionPoint*>(from.GetHandle().GetConnectionPoint());
+    auto* toPoint = const_cast<VykConnectionPoint*>(to.GetHandle().GetConnectionPoint());
+    VykObject* fromOwner = from.GetOwner();
+    VykObject* toOwner = to.GetOwner();
+    if (!deaf || !toPoint || !fromOwner || !toOwner || !deaf(fromOwner) || !deaf(toOwner) ||
+        !VykConnectionMove::DropsQuietly(fromPoint))
+        return false;
+    std::vector<VykConnectionPoint*> moved;
+    moved.reserve(links.size());
+    for (const Link& link : links) {
+        auto* source = const_cast<VykConnectionPoint*>(link.source.GetHandle().GetConnectionPoint());
+        const VykObject* owner = link.source.GetOwner();
+        if ((link.type & VykConnectionPoint::kOneSidedType) || !owner || owner == fromOwner || owner == toOwner ||
+            !owner->HearsOnlyConnectChanges() || VykConnectionMove::QuietPlace(source, fromPoint, toPoint) < 0)
+            return false;
+        moved.push_back(source);
+    }
+    for (const Link& link : links) {
+        VykObject* owner = link.source.GetOwner();
+        auto* source = const_cast<VykConnectionPoint*>(link.source.GetHandle().GetConnectionPoint());
+        const int place = source->FindDst(fromPoint);
+        VykProperty src(link.source);
+        VykProperty dst(from);
+        VykConnectEvent event{VykConnectPhase::Disconnected, 0, &src, &dst};
+        VykConnectionMove::TakeDestination(source, place);
+        if (!owner->KeepsBaseConnectNotify())
+            owner->ConnectNotify(event);
+        dst = to;
+        event.phase = VykConnectPhase::Connected;
+        const bool connected = toPoint->ConnectSrc(source, VykNormaliseConnectionType(link.type));
+        TellConnected(owner, event);
+        if (connected)
+            ListAtPlace(source, toPoint, place);
+    }
+    VykConnectionMove::DropMoved(fromPoint, moved);
+    return true;
+}
+
 } // namespace vyk_connection_move_detail
 
 void VykMoveSourceConnections(const VykProperty& from, const VykProperty& to,
-                              bool (*moves)(const VykObject* owner, void* context), void* context)
+                              bool (*moves)(const VykObject* owner, void* context), void* context,
+                              bool (*deaf)(const VykObject* owner))
 {
     using namespace vyk_connection_move_detail;
     const VykConnectionPoint* fromPoint = from.GetHandle().GetConnectionPoint();
@@ -194,6 +304,8 @@ void VykMoveSourceConnections(const VykProperty& from, const VykProperty& to,
         if (source.IsValid() && moves(source.GetOwner(), context))
             links.push_back({source, fromPoint->GetSrcType(i)});
     }
+    if (MoveQuietly(from, to, links, deaf))
+        return;
     // The connections that stay keep their places at the head of from's
     // list: each one moved was listed right behind them.
     int staying = 0;
@@ -204,10 +316,7 @@ void VykMoveSourceConnections(const VykProperty& from, const VykProperty& to,
                !moves(OwnerOf(fromPoint->GetSrc(staying)), context))
             ++staying;
         Disconnect(link.source, from, staying);
-        if (!Connect(link.source, to, link.type) || place < 0)
-            continue;
-        const int now = source->FindDst(to.GetHandle().GetConnectionPoint());
-        if (now >= 0 && now != place && place < source->GetDstCount())
-            source->MoveDst(now, place);
+        if (Connect(link.source, to, link.type) && place >= 0)
+            ListAtPlace(source, to.GetHandle().GetConnectionPoint(), place);
     }
 }
