@@ -202,6 +202,12 @@ void Export(benchmark::State& state, const SmallFile& file)
     VykScene* scene = nullptr;
     const aiScene* peerScene = aiImportFile(file.path.c_str(), 0);
     const std::string out = OutputPath(file.extension);
+    // An OBJ export writes its material library beside the file.
+    const std::string library = out.substr(0, out.size() - file.extension.size()) + "mtl";
+    const auto removeOutput = [&] {
+        std::remove(out.c_str());
+        std::remove(library.c_str());
+    };
     double sdk = 0.0;
     double peer = 0.0;
     for (auto _ : state) {
@@ -212,7 +218,7 @@ void Export(benchmark::State& state, const SmallFile& file)
         if (!TimeBoth([&] { return SdkExport(manager, settings, scene, out); },
                       [&] { return aiExportScene(peerScene, PeerExportId(file.extension), out.c_str(), 0) ==
                                    aiReturn_SUCCESS; },
-                      [&] { std::remove(out.c_str()); }, sdk, peer))
+                      removeOutput, sdk, peer))
             state.SkipWithError("export failed");
     }
     aiReleaseImport(peerScene);
