@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-class VykClassInfo;
+struct VykClassInfo;
 class VykDocument;
 class VykNativeReader7Impl;
 class VykObject;
