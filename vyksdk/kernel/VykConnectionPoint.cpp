@@ -465,6 +465,13 @@ bool VykConnectionEntries::RemoveInside(int index)
     return true;
 }
 
+// Reserve reallocates a block in place only when it is larger than a recycled
+// one; such a block, and so the one it grows to, starts with the index word.
+static_assert(sizeof(VykConnectionEntries::Room) + (VykConnectionEntries::kIndexedLength - 1 -
+                                                    VykConnectionEntries::kRoomLength) * sizeof(VykConnectionEntry) <=
+                  VykRecycledBlocks::kLargest,
+              "a block too short to be indexed must be recycled, not reallocated");
+
 size_t VykConnectionEntries::BlockBytes(int capacity)
 {
     return (Block::CanIndex(capacity) ? sizeof(Index*) : 0) +
