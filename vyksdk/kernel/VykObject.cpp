@@ -259,7 +259,7 @@ bool KeepsClassPage(const VykClassId& classId)
 } // namespace vyk_object_detail
 
 VykClassId VykObject::ClassId;
-thread_local bool VykObject::tNextMadeInContainer = false;
+constinit thread_local bool VykObject::tNextMadeInContainer = false;
 
 void VykSetFastDestroy(bool fastDestroy) { vyk_object_detail::gFastDestroy = fastDestroy; }
 bool VykIsFastDestroy() { return vyk_object_detail::gFastDestroy; }

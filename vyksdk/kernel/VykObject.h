@@ -300,7 +300,9 @@ private:
     // Set by VykManager::CreateObject while the class makes an object it then
     // connects to a container: the object's page is needed at once, so
     // Construct leaves it made. FinishAllocate takes it for its object.
-    static thread_local bool tNextMadeInContainer;
+    // Declared constinit so that other files reach it directly, without the
+    // call through a thread-local initialisation wrapper.
+    static constinit thread_local bool tNextMadeInContainer;
 
     struct UserDataPair {
         const void* key;
