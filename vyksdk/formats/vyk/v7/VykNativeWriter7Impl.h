@@ -4,8 +4,11 @@
 #include "vyksdk/formats/vyk/v7/VykClassPropertyCache.h"
 #include "vyksdk/formats/vyk/v7/VykCharacterRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykConnectionRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykGeometryRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykLayerRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriteLayout.h"
 #include "vyksdk/formats/vyk/v7/VykSelectionRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykShapeRecordWriter.h"
 #include "vyksdk/iocore/field/VykFieldWriteValues.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
@@ -258,32 +261,8 @@ public:
     void WriteCameraSwitcher(const VykCameraSwitcher* switcher);
     void WriteLight(const VykNodeAttribute* light);
 
-    // ---- Geometry bodies
     // The number of the target format identifier ("VYK201100" gives 201100).
     int32_t TargetFormatNumber() const;
-    void WriteControlPoints(const char* field, int count, const VykVector4* points, const VykAffineMatrix& pivot,
-                            bool withWeight);
-    void WriteGeometryPoints(VykGeometryBase* geometry, const char* field, bool withWeight);
-    void WriteGeometryCommon(VykGeometryBase* geometry);
-    void WriteMesh(VykGeometryBase* geometry);
-    void WriteNurbs(VykGeometryBase* geometry);
-    void WriteNurbsSurface(VykGeometryBase* geometry);
-    void WriteNurbsBody(VykNurbs* nurbs);
-    void WriteNurbsSurfaceBody(VykNurbsSurface* surface);
-    void WritePatch(VykGeometryBase* geometry);
-    void WriteNurbsCurve(VykGeometryBase* geometry);
-    void WriteTrimNurbsSurface(VykGeometryBase* geometry);
-    void WriteBoundary(VykGeometryBase* geometry);
-    void WriteLine(VykGeometryBase* geometry);
-    void WriteShape(VykGeometryBase* shape);
-    void CollectChangedPoints(VykGeometryBase* base, VykGeometryBase* shape, std::vector<int32_t>& indices);
-    bool WriteShapePoints(VykGeometry* base, VykGeometryBase* shape, const std::vector<int32_t>& indices,
-                          bool absolute);
-    void WriteShapeNormals(VykGeometry* base, VykGeometryBase* shape, const std::vector<int32_t>& indices);
-    // The sparse normal, binormal, tangent, colour and UV elements of a
-    // mesh's shape; true when a record was written.
-    bool WriteShapeElements(VykGeometry* base, VykGeometryBase* shape, bool absolute);
-    void WriteNestedShapes(VykGeometryBase* geometry);
 
     // ---- Deformers
     void BeginDeformerRecord(VykObject* object, int32_t version);
@@ -292,40 +271,6 @@ public:
     void WriteBlendShapeChannel(VykBlendShapeChannel* channel);
     bool WriteDeformers(VykDocument* document);
     bool WriteGeometryWeightedMaps(VykDocument* document);
-
-    // ---- Layers: the typed index of each element written for one record,
-    // numbered per kind (UV channels are kinds of their own).
-    struct LayerIndexSet
-    {
-        std::vector<std::pair<const VykLayerElement*, int>> entries;
-        std::vector<int> next;
-        // -1 for an element without record.
-        int Find(const VykLayerElement* element) const;
-        int Add(const VykLayerElement* element, int kindKey);
-        bool HasKind(int kindKey) const;
-    };
-    void BeginElementRecord(const char* field, int typedIndex, int version, const VykLayerElement& element);
-    // The element records; meshKinds adds every kind besides materials.
-    void WriteLayerElements(VykLayerContainer* container, LayerIndexSet& set, bool meshKinds);
-    void WriteUserDataBody(VykLayerElementUserData& element);
-    void WriteLayers(VykLayerContainer* container, const LayerIndexSet& set);
-
-    // ---- The VYK 6 geometry layout (VykNativeWriter7Layout6Geometry.cpp)
-    // The tail of every geometry body but "Subdiv": version, element
-    // records, "Layer" records and the "Shape" sub-records.
-    void WriteGeometryTail6(VykGeometryBase* geometry);
-    // The node material and texture elements refer to: the node being
-    // written, else the geometry's first.
-    VykNode* LayerNode6(VykLayerContainer* container) const;
-    // The smoothing records of a VYK 6 file: "Version" 101 with bools (a
-    // by-polygon element converted to by-edge in a copy) for the older
-    // targets, else 102 with ints.
-    void WriteSmoothing6(VykLayerContainer* container, LayerIndexSet& set);
-    // The texture element records of channels 14 to 30.
-    void WriteLayerTextures6(VykLayerContainer* container, LayerIndexSet& set);
-    // One "Shape" sub-record: the points (and normals) that differ from the base.
-    void WriteShape6(VykGeometryBase* shape, const char* name, VykGeometry* base);
-    void WriteSubdivision6(VykNodeAttribute* subdiv);
 
     // ---- Shading, animation and embedded media
     void WriteMaterial(VykSurfaceMaterial* material);
@@ -404,6 +349,9 @@ public:
     VykCharacterRecordWriter characterRecords{*this};
     VykConnectionRecordWriter connectionRecords{*this};
     VykSelectionRecordWriter selectionRecords{*this};
+    VykGeometryRecordWriter geometryRecords{*this};
+    VykLayerRecordWriter layerRecords{*this};
+    VykShapeRecordWriter shapeRecords{*this};
 
     // Writes through given, a nested document's field IO, when there is
     // one, else through the writer's own file; false, with code 1 "File not

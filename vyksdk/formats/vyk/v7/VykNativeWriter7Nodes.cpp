@@ -163,15 +163,15 @@ void VykNativeWriter7Impl::WriteNodeAttributeBody(VykNodeAttribute* attribute)
         // switchers are not.
         const auto geometry = [attribute] { return static_cast<VykGeometryBase*>(attribute); };
         switch (type) {
-        case kMeshType: WriteMesh(geometry()); break;
-        case kNurbsType: WriteNurbs(geometry()); break;
-        case kPatchType: WritePatch(geometry()); break;
-        case kNurbsCurveType: WriteNurbsCurve(geometry()); break;
-        case kTrimNurbsSurfaceType: WriteTrimNurbsSurface(geometry()); break;
-        case kBoundaryType: WriteBoundary(geometry()); break;
-        case kNurbsSurfaceType: WriteNurbsSurface(geometry()); break;
-        case kLineType: WriteLine(geometry()); break;
-        case kShapeType: WriteShape(geometry()); break;
+        case kMeshType: geometryRecords.WriteMesh(geometry()); break;
+        case kNurbsType: geometryRecords.WriteNurbs(geometry()); break;
+        case kPatchType: geometryRecords.WritePatch(geometry()); break;
+        case kNurbsCurveType: geometryRecords.WriteNurbsCurve(geometry()); break;
+        case kTrimNurbsSurfaceType: geometryRecords.WriteTrimNurbsSurface(geometry()); break;
+        case kBoundaryType: geometryRecords.WriteBoundary(geometry()); break;
+        case kNurbsSurfaceType: geometryRecords.WriteNurbsSurface(geometry()); break;
+        case kLineType: geometryRecords.WriteLine(geometry()); break;
+        case kShapeType: shapeRecords.WriteShape(geometry()); break;
         case kStereoType: WriteCameraStereo(static_cast<VykCameraStereo*>(attribute)); break;
         case kSwitcherType: WriteCameraSwitcher(static_cast<VykCameraSwitcher*>(attribute)); break;
         default: break;
