@@ -87,10 +87,10 @@ void VykNativeWriter6::WriteDeformerRecords(VykDocument* document)
                 write(object);
         }
     };
-    each(0, [&](VykObject* object) { records.WriteSkin(static_cast<VykSkin*>(object)); });
-    each(1, [&](VykObject* object) { records.WriteCluster(static_cast<VykCluster*>(object)); });
+    each(0, [&](VykObject* object) { records.deformerRecords.WriteSkin(static_cast<VykSkin*>(object)); });
+    each(1, [&](VykObject* object) { records.deformerRecords.WriteCluster(static_cast<VykCluster*>(object)); });
     each(2, [&](VykObject* object) {
-        records.BeginDeformerRecord(object, 100);
+        records.deformerRecords.BeginDeformerRecord(object, 100);
         records.fieldIO->EndWriteBlockAndField();
     });
 }

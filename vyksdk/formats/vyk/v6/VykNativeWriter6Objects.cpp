@@ -226,7 +226,7 @@ void VykNativeWriter6::WriteObjectsSection(VykDocument* document)
             WriteSceneModels(scene);
         if (models) {
             writeStandaloneAttributes();
-            records.WriteGeometryWeightedMaps(document);
+            records.deformerRecords.WriteGeometryWeightedMaps(document);
         }
         for (int i = 0; i < scene->GetGenericNodeCount(); ++i) {
             if (VykGenericNode* generic = scene->GetGenericNode(i))

@@ -4,6 +4,7 @@
 #include "vyksdk/formats/vyk/v7/VykClassPropertyCache.h"
 #include "vyksdk/formats/vyk/v7/VykCharacterRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykConnectionRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykDeformerRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykLayerRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriteLayout.h"
@@ -264,14 +265,6 @@ public:
     // The number of the target format identifier ("VYK201100" gives 201100).
     int32_t TargetFormatNumber() const;
 
-    // ---- Deformers
-    void BeginDeformerRecord(VykObject* object, int32_t version);
-    void WriteSkin(VykSkin* skin);
-    void WriteCluster(VykCluster* cluster);
-    void WriteBlendShapeChannel(VykBlendShapeChannel* channel);
-    bool WriteDeformers(VykDocument* document);
-    bool WriteGeometryWeightedMaps(VykDocument* document);
-
     // ---- Shading, animation and embedded media
     void WriteMaterial(VykSurfaceMaterial* material);
     bool WriteMaterials(VykDocument* document);
@@ -350,6 +343,7 @@ public:
     VykConnectionRecordWriter connectionRecords{*this};
     VykSelectionRecordWriter selectionRecords{*this};
     VykGeometryRecordWriter geometryRecords{*this};
+    VykDeformerRecordWriter deformerRecords{*this};
     VykLayerRecordWriter layerRecords{*this};
     VykShapeRecordWriter shapeRecords{*this};
 

@@ -307,7 +307,7 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
             writer->PluginsWriteParameters(io, true);
         if (models && !cancelled) {
             WriteNodeAttributes(root, nullptr);
-            WriteGeometryWeightedMaps(root);
+            deformerRecords.WriteGeometryWeightedMaps(root);
         }
         if (!cancelled)
             nodes();
@@ -318,7 +318,7 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
         if (!cancelled)
             WriteMaterials(root);
         if (!cancelled)
-            WriteDeformers(root);
+            deformerRecords.WriteDeformers(root);
         if (!cancelled)
             WriteVideos(root);
         if (!cancelled)
