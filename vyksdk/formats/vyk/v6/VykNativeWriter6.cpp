@@ -120,7 +120,7 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     // media clips for the file textures without one; both undone at the end.
     if (scene) {
         records.SyncLayerElements(scene);
-        records.CreateMissingMediaClips(document);
+        records.mediaRecords.CreateMissingMediaClips(document);
     }
 
     if (ok) {
@@ -172,7 +172,7 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
             WriteSummary(scene, 0);
     }
     if (scene) {
-        records.RemoveCreatedMediaClips();
+        records.mediaRecords.RemoveCreatedMediaClips();
         records.UndoLayerElementSync();
     }
     RestoreNestedDocumentObjects(document);

@@ -410,7 +410,7 @@ bool VykNativeWriter6::WriteContainers(VykScene* scene)
     using namespace vyk_native_writer6_objects_detail;
     for (VykContainer* container : SourcesOf<VykContainer>(scene)) {
         if (container->GetObjectFlags(eVykObjectSavable))
-            mRecords->WriteContainer(container);
+            mRecords->mediaRecords.WriteContainer(container);
     }
     return true;
 }

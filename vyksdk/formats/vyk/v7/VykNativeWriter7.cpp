@@ -202,7 +202,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         ok = impl.CollapseExternals(document);
 
     impl.SyncLayerElements(impl.scene);
-    impl.CreateMissingMediaClips(document);
+    impl.mediaRecords.CreateMissingMediaClips(document);
 
     if (ok)
         ok = impl.WriteDocuments(document);
@@ -239,7 +239,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         io.CloseSection();
     if (collapse)
         impl.RestoreExternals();
-    impl.RemoveCreatedMediaClips();
+    impl.mediaRecords.RemoveCreatedMediaClips();
     impl.UndoLayerElementSync();
     return ok;
 }

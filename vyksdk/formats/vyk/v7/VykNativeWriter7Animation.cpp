@@ -123,7 +123,7 @@ void VykNativeWriter7Impl::WriteAudio(VykAudio* audio)
     audio->RelPath.Set(callerRelative.Buffer());
     audio->RelPath.SetValueInheritType(callerInherit);
     if (GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false))
-        WriteMediaContent(absolute, relative, VykAudio::ClassId);
+        mediaRecords.WriteMediaContent(absolute, relative, VykAudio::ClassId);
     io.EndWriteBlockAndField();
 }
 

@@ -7,8 +7,10 @@
 #include "vyksdk/formats/vyk/v7/VykDeformerRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykLayerRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykMediaRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriteLayout.h"
 #include "vyksdk/formats/vyk/v7/VykSelectionRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykShadingRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykShapeRecordWriter.h"
 #include "vyksdk/iocore/field/VykFieldWriteValues.h"
 #include "vyksdk/foundation/VykArray.h"
@@ -265,23 +267,10 @@ public:
     // The number of the target format identifier ("VYK201100" gives 201100).
     int32_t TargetFormatNumber() const;
 
-    // ---- Shading, animation and embedded media
-    void WriteMaterial(VykSurfaceMaterial* material);
-    bool WriteMaterials(VykDocument* document);
-    void WriteTexture(VykFileTexture* texture);
-    bool WriteFileTextures(VykDocument* document);
-    void WriteVideoContent(VykVideo* video, const VykString& absolute, bool embed);
-    bool WriteVideos(VykDocument* document);
-    // Implementations, binding tables and operators, layered and procedural
-    // textures: every savable object of the class.
-    void WriteShadingFamily(VykDocument* document, const VykClassId& classId);
-    static const char* ShadingFileTypeName(const VykObject& object);
-    // One "Entry" field per entry: source, its type, destination, its type.
-    void WriteBindingEntries(const VykBindingTableBase* table);
-    bool WriteThumbnailObject(VykThumbnail* thumbnail);
-    bool WriteThumbnails(VykDocument* document);
     // "Format", "Size", "ImageEncoding" and "ImageData" of a thumbnail.
     void WriteThumbnailPixels(VykThumbnail* thumbnail);
+
+    // ---- Animation
     // Stacks, curves, curve nodes, layers, audio layers, audio clips; false
     // when the stacks were not written (cancelled, no document).
     bool WriteAnimation(VykDocument* document);
@@ -289,26 +278,6 @@ public:
     void WriteAnimCurve(VykAnimCurve* curve);
     void WriteAudio(VykAudio* audio);
     void WritePropertiesOnlyRecord(VykObject* object, const char* recordName);
-    // A "Content" field with the file's bytes when a callback is set or the
-    // file is found; otherwise a detail of "Embed Media:" and no field.
-    bool WriteMediaContent(const VykString& absolute, const VykString& relative, const VykClassId& classId);
-    void WriteContainer(VykContainer* container);
-    // Video clips for file textures, gobos and binding tables that name a
-    // file without one, for the write; taken away again afterwards, with
-    // the media names the connections gave the textures.
-    void CreateMissingMediaClips(VykDocument* document);
-    void RemoveCreatedMediaClips();
-    VykArray<VykObject*> createdMediaClips;
-    std::vector<std::pair<VykFileTexture*, VykString>> textureMediaNames;
-    bool WriteContainers(VykDocument* document);
-    // The names the first file texture of each written video takes from
-    // it in the file; the clip and the texture themselves keep their own.
-    std::map<const VykObject*, std::pair<VykString, VykString>> writtenTextureNames;
-    // A file texture's absolute or relative name as its record carries it.
-    const char* WrittenTextureName(const VykFileTexture* texture, bool relative) const;
-    // The video's properties with the names the file gives it, the first
-    // file texture's names noted for its record; the clip keeps its own.
-    void WriteVideoProperties(VykVideo* video, const VykString& absolute, const VykString& relative);
 
     // ---- The layer-element passes of a scene write, undone afterwards
     // Material and texture elements are rebuilt from the nodes' materials
@@ -344,6 +313,8 @@ public:
     VykSelectionRecordWriter selectionRecords{*this};
     VykGeometryRecordWriter geometryRecords{*this};
     VykDeformerRecordWriter deformerRecords{*this};
+    VykShadingRecordWriter shadingRecords{*this};
+    VykMediaRecordWriter mediaRecords{*this};
     VykLayerRecordWriter layerRecords{*this};
     VykShapeRecordWriter shapeRecords{*this};
 
@@ -393,8 +364,3 @@ public:
     std::map<VykDocument*, VykDocument*> mirrorDocuments;
     std::set<std::pair<VykObject*, VykDocument*>> externalsVisited;
 };
-
-// The material compatibility arithmetic older layouts share: a colour times
-// its factor, and the mean of a colour's three components.
-VykDouble3 VykScaleColor(const VykDouble3& color, double factor);
-double VykColorMean(const VykDouble3& color);

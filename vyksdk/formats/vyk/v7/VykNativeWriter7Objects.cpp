@@ -275,7 +275,7 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
                                           &VykBindingOperator::ClassId, &VykLayeredTexture::ClassId,
                                           &VykProceduralTexture::ClassId}) {
             if (!cancelled)
-                WriteShadingFamily(root, *classId);
+                shadingRecords.WriteShadingFamily(root, *classId);
         }
     };
     const auto animation = [&]() { WriteAnimation(root); };
@@ -316,13 +316,13 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
         if (!cancelled)
             characterRecords.WritePoses(root);
         if (!cancelled)
-            WriteMaterials(root);
+            shadingRecords.WriteMaterials(root);
         if (!cancelled)
             deformerRecords.WriteDeformers(root);
         if (!cancelled)
-            WriteVideos(root);
+            mediaRecords.WriteVideos(root);
         if (!cancelled)
-            WriteFileTextures(root);
+            shadingRecords.WriteFileTextures(root);
         if (!cancelled)
             WriteFamily(root, VykCache::ClassId, 100, false);
         if (!cancelled)
@@ -332,7 +332,7 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
             characterRecords.WriteControlSetPlugs(root);
         }
         if (!cancelled)
-            WriteContainers(root);
+            mediaRecords.WriteContainers(root);
         if (!cancelled)
             selectionRecords.WriteSelectionNodes(root);
         if (!cancelled)
@@ -362,17 +362,17 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
             animation();
     } else {
         if (!cancelled)
-            WriteMaterials(root);
+            shadingRecords.WriteMaterials(root);
         if (!cancelled)
-            WriteVideos(root);
+            mediaRecords.WriteVideos(root);
         if (!cancelled)
-            WriteFileTextures(root);
+            shadingRecords.WriteFileTextures(root);
         if (!cancelled)
             shading();
         if (!cancelled)
             collections();
         if (!cancelled)
-            WriteThumbnails(root);
+            shadingRecords.WriteThumbnails(root);
         if (!cancelled)
             WriteNodeAttributes(root, nullptr);
         if (!cancelled)
