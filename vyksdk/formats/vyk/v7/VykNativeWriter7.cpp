@@ -231,7 +231,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (ok)
         ok = impl.connectionRecords.WriteConnections(document) && impl.CheckStatus();
     if (ok && impl.GetBoolOption("Export|AdvOptGrp|Vyk|Animation", true))
-        ok = impl.WriteTakes(document) && impl.CheckStatus();
+        ok = impl.takeRecords.WriteTakes(document) && impl.CheckStatus();
 
     if (fieldIO)
         impl.fieldIO = own;

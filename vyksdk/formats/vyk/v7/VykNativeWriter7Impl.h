@@ -1,6 +1,7 @@
 // The state and section writers behind VykNativeWriter7. One object per
 // writer; the section writers share its field IO, options and tables.
 #pragma once
+#include "vyksdk/formats/vyk/v7/VykAnimationRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykClassPropertyCache.h"
 #include "vyksdk/formats/vyk/v7/VykCharacterRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykConnectionRecordWriter.h"
@@ -12,6 +13,7 @@
 #include "vyksdk/formats/vyk/v7/VykSelectionRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykShadingRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykShapeRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykTakeRecordWriter.h"
 #include "vyksdk/iocore/field/VykFieldWriteValues.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
@@ -141,7 +143,6 @@ public:
     static bool IsSeparateGeometry(const VykObject* object);
     bool WriteDefinitions(VykDocument* document);
     bool WriteObjects(VykDocument* document);
-    bool WriteTakes(VykDocument* document);
     void WriteThumbnail(VykThumbnail* thumbnail, bool withProperties = true);
 
     // Objects of the class in the document and its sub-documents, each after
@@ -270,15 +271,6 @@ public:
     // "Format", "Size", "ImageEncoding" and "ImageData" of a thumbnail.
     void WriteThumbnailPixels(VykThumbnail* thumbnail);
 
-    // ---- Animation
-    // Stacks, curves, curve nodes, layers, audio layers, audio clips; false
-    // when the stacks were not written (cancelled, no document).
-    bool WriteAnimation(VykDocument* document);
-    bool WriteAnimStacks(VykDocument* document);
-    void WriteAnimCurve(VykAnimCurve* curve);
-    void WriteAudio(VykAudio* audio);
-    void WritePropertiesOnlyRecord(VykObject* object, const char* recordName);
-
     // ---- The layer-element passes of a scene write, undone afterwards
     // Material and texture elements are rebuilt from the nodes' materials
     // (asset-reference materials stand aside for objects of their own); the
@@ -315,6 +307,8 @@ public:
     VykDeformerRecordWriter deformerRecords{*this};
     VykShadingRecordWriter shadingRecords{*this};
     VykMediaRecordWriter mediaRecords{*this};
+    VykAnimationRecordWriter animationRecords{*this};
+    VykTakeRecordWriter takeRecords{*this};
     VykLayerRecordWriter layerRecords{*this};
     VykShapeRecordWriter shapeRecords{*this};
 

@@ -278,7 +278,7 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
                 shadingRecords.WriteShadingFamily(root, *classId);
         }
     };
-    const auto animation = [&]() { WriteAnimation(root); };
+    const auto animation = [&]() { animationRecords.WriteAnimation(root); };
     // Plain collections only: documents and selection sets are not theirs.
     const auto collections = [&]() {
         const VykCriteria ofCollection = VykCriteria::ObjectType(VykCollection::ClassId);
