@@ -317,7 +317,7 @@ bool VykNativeWriter6::WriteModel(VykNode* node)
         return true;
     VykNativeWriter7Impl& records = *mRecords;
     VykFieldIO& io = *records.fieldIO;
-    const char* typeName = records.WrittenTypeName(node);
+    const char* typeName = records.nodeRecords.WrittenTypeName(node);
     records.WriteObjectHeader(node, "Model", *typeName ? typeName : "Null");
     io.BeginWriteBlock();
     io.WriteIntField("Version", 232);
@@ -333,7 +333,7 @@ bool VykNativeWriter6::WriteModel(VykNode* node)
     VykNodeAttribute* attribute = node->GetNodeAttribute();
     if (attribute && records.leftOut.count(attribute)) {
         // Left out by the include switches: a plain node.
-        records.WriteNullAttribute(nullptr);
+        records.nodeRecords.WriteNullAttribute(nullptr);
     } else if (!VykNativeWriter7Impl::IsSeparateGeometry(attribute)) {
         mWritingNode = node;
         WriteNodeAttribute(attribute);
@@ -358,7 +358,7 @@ void VykNativeWriter6::WriteNodeAttribute(VykNodeAttribute* attribute)
 {
     VykNativeWriter7Impl& records = *mRecords;
     if (!attribute) {
-        records.WriteNullAttribute(nullptr);
+        records.nodeRecords.WriteNullAttribute(nullptr);
         return;
     }
     if (!attribute->GetObjectFlags(eVykObjectSavable))
@@ -368,24 +368,24 @@ void VykNativeWriter6::WriteNodeAttribute(VykNodeAttribute* attribute)
     const bool models = mWriteModels;
     bool named = true;
     switch (type) {
-    case VykAttributeType::Null: records.WriteNullAttribute(attribute); break;
+    case VykAttributeType::Null: records.nodeRecords.WriteNullAttribute(attribute); break;
     case VykAttributeType::Marker:
     case VykAttributeType::Skeleton:
         if (VykNode* node = attribute->GetNode(0))
-            records.WriteTypeFlags(node);
+            records.nodeRecords.WriteTypeFlags(node);
         break;
-    case VykAttributeType::Camera: records.WriteCamera(static_cast<VykCamera*>(attribute)); break;
-    case VykAttributeType::Light: records.WriteLight(attribute); break;
+    case VykAttributeType::Camera: records.nodeRecords.WriteCamera(static_cast<VykCamera*>(attribute)); break;
+    case VykAttributeType::Light: records.nodeRecords.WriteLight(attribute); break;
     case VykAttributeType::LODGroup: break;
     case VykAttributeType::CameraStereo:
         if (models)
-            records.WriteCameraStereo(static_cast<VykCameraStereo*>(attribute));
+            records.nodeRecords.WriteCameraStereo(static_cast<VykCameraStereo*>(attribute));
         else
             named = false;
         break;
     case VykAttributeType::CameraSwitcher:
         if (models)
-            records.WriteCameraSwitcher(static_cast<VykCameraSwitcher*>(attribute));
+            records.nodeRecords.WriteCameraSwitcher(static_cast<VykCameraSwitcher*>(attribute));
         else
             named = false;
         break;
@@ -394,13 +394,13 @@ void VykNativeWriter6::WriteNodeAttribute(VykNodeAttribute* attribute)
         // The geometry bodies; the kinds without a body write nothing.
         named = models && WriteGeometryBody(attribute);
         if (!models)
-            records.WriteNullAttribute(nullptr);
+            records.nodeRecords.WriteNullAttribute(nullptr);
         break;
     }
     if (named)
         WriteAttributeNameFields(attribute);
     else if (!models && (type == VykAttributeType::CameraStereo || type == VykAttributeType::CameraSwitcher))
-        records.WriteNullAttribute(nullptr);
+        records.nodeRecords.WriteNullAttribute(nullptr);
     if (type != VykAttributeType::Shape)
         attribute->SwapOut();
 }

@@ -10,6 +10,7 @@
 #include "vyksdk/formats/vyk/v7/VykLayerRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykMediaRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriteLayout.h"
+#include "vyksdk/formats/vyk/v7/VykNodeRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykSelectionRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykShadingRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykShapeRecordWriter.h"
@@ -250,21 +251,6 @@ public:
     // The block of a byte-count value: one "BinaryData" field of raw values.
     void WriteBinaryData(VykChunkSource& source);
 
-    // ---- Nodes and node attributes
-    // The type a node's "Model" record names: its attribute's, "Null"
-    // without one or when the include switches left it out.
-    const char* WrittenTypeName(const VykNode* node) const;
-    bool WriteModel(VykNode* node);
-    bool WriteNodes(VykDocument* document, const VykObject* passOn);
-    bool WriteNodeAttributes(VykDocument* document, const VykObject* passOn);
-    void WriteNodeAttributeBody(VykNodeAttribute* attribute);
-    void WriteTypeFlags(const VykObject* object);
-    void WriteNullAttribute(const VykNodeAttribute* attribute);
-    bool WriteCamera(const VykCamera* camera);
-    void WriteCameraStereo(const VykCameraStereo* stereo);
-    void WriteCameraSwitcher(const VykCameraSwitcher* switcher);
-    void WriteLight(const VykNodeAttribute* light);
-
     // The number of the target format identifier ("VYK201100" gives 201100).
     int32_t TargetFormatNumber() const;
 
@@ -303,6 +289,7 @@ public:
     VykCharacterRecordWriter characterRecords{*this};
     VykConnectionRecordWriter connectionRecords{*this};
     VykSelectionRecordWriter selectionRecords{*this};
+    VykNodeRecordWriter nodeRecords{*this};
     VykGeometryRecordWriter geometryRecords{*this};
     VykDeformerRecordWriter deformerRecords{*this};
     VykShadingRecordWriter shadingRecords{*this};

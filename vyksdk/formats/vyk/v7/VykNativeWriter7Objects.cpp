@@ -299,14 +299,14 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
                 break;
             // A node the options leave out is not written.
             if (entry.object->GetObjectFlags(eVykObjectSavable))
-                WriteModel(static_cast<VykNode*>(entry.object));
+                nodeRecords.WriteModel(static_cast<VykNode*>(entry.object));
         }
     };
     if (isScene) {
         if (writer)
             writer->PluginsWriteParameters(io, true);
         if (models && !cancelled) {
-            WriteNodeAttributes(root, nullptr);
+            nodeRecords.WriteNodeAttributes(root, nullptr);
             deformerRecords.WriteGeometryWeightedMaps(root);
         }
         if (!cancelled)
@@ -374,9 +374,9 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
         if (!cancelled)
             shadingRecords.WriteThumbnails(root);
         if (!cancelled)
-            WriteNodeAttributes(root, nullptr);
+            nodeRecords.WriteNodeAttributes(root, nullptr);
         if (!cancelled)
-            WriteNodes(root, nullptr);
+            nodeRecords.WriteNodes(root, nullptr);
         if (!cancelled)
             animation();
     }
