@@ -127,9 +127,9 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         WriteDocumentDescription(document);
         ok = records.CheckStatus();
     }
-    records.referenceNames.clear();
+    records.referenceRecords.ClearNames();
     if (ok)
-        ok = records.WriteReferences(document);
+        ok = records.referenceRecords.WriteReferences(document);
     if (ok) {
         CollectObjectTypes(document);
         if (records.progress)

@@ -349,7 +349,7 @@ void VykNativeWriter6::WriteAttributeNameFields(VykNodeAttribute* attribute)
     VykFieldIO& io = *records.fieldIO;
     io.WriteStringField("NodeAttributeName", attribute->GetNameWithPrefix().Buffer());
     if (const VykObject* source = attribute->GetReferenceSource()) {
-        if (const VykString* name = records.FindReferenceName(source))
+        if (const VykString* name = records.referenceRecords.FindName(source))
             io.WriteStringField("NodeAttributeRefTo", name->Buffer());
     }
 }

@@ -199,7 +199,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
 
     const bool collapse = impl.GetBoolOption("Export|AdvOptGrp|Vyk|COLLAPSE EXTERNALS", true);
     if (ok && collapse)
-        ok = impl.CollapseExternals(document);
+        ok = impl.externals.Collapse(document);
 
     impl.SyncLayerElements(impl.scene);
     impl.mediaRecords.CreateMissingMediaClips(document);
@@ -207,7 +207,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (ok)
         ok = impl.WriteDocuments(document);
     if (ok)
-        ok = impl.WriteReferences(document);
+        ok = impl.referenceRecords.WriteReferences(document);
     if (ok)
         ok = impl.WriteDefinitions(document) && impl.CheckStatus();
     if (ok) {
@@ -238,7 +238,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     else
         io.CloseSection();
     if (collapse)
-        impl.RestoreExternals();
+        impl.externals.Restore();
     impl.mediaRecords.RemoveCreatedMediaClips();
     impl.UndoLayerElementSync();
     return ok;

@@ -6,11 +6,13 @@
 #include "vyksdk/formats/vyk/v7/VykCharacterRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykConnectionRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykDeformerRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykExternalsCollapse.h"
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykLayerRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykMediaRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriteLayout.h"
 #include "vyksdk/formats/vyk/v7/VykNodeRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykReferenceRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykSelectionRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykShadingRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykShapeRecordWriter.h"
@@ -102,12 +104,6 @@ public:
     // Plain: every object of the class; Generic: savable objects whose type
     // the definitions give to the generic writer.
     enum class CollectVariant { Plain, Generic };
-    // An object of another document that written objects are instanced from.
-    struct ReferenceName
-    {
-        VykObject* object;
-        VykString name;
-    };
 
     VykNativeWriter7Impl(VykManager* manager, VykExporter* exporter, VykFileWriter* writer, VykStatus* status);
     ~VykNativeWriter7Impl();
@@ -133,7 +129,6 @@ public:
     bool WriteGlobalSettings(VykDocument* document);
     void CollectDocuments(std::vector<VykDocument*>& list, VykDocument* document);
     bool WriteDocuments(VykDocument* document);
-    bool WriteReferences(VykDocument* document);
     void CollectObjectTypes(VykDocument* document);
     void AddObjectType(const char* typeName, const VykClassId& classId, bool runtimeClass);
     ObjectType* FindObjectType(const char* typeName);
@@ -165,7 +160,6 @@ public:
     int CountSourcesOfClass(VykDocument* owner, const VykClassId& classId, std::optional<VykCriteria>& ofClass);
     // Whether one of the document's sources is of classId or derives from it.
     bool HoldsSourceOfClass(VykDocument* owner, const VykClassId& classId);
-    const VykString* FindReferenceName(const VykObject* source) const;
     // Begins the record with id, prefixed name and subtype, then the
     // "ReferenceTo" and "Doc" pairs; false when the object's reference source
     // is not among the references (the pairs are then left out).
@@ -179,19 +173,6 @@ public:
     // Every source object of the class of the document itself.
     void WriteSourcesOfClass(VykDocument* document, const VykClassId& classId, const char* recordName,
                              const char* subtype, const char* versionField, int32_t version);
-
-    // The "Externals" document of one write: objects that written objects
-    // are instanced from move into mirrors of their documents inside the
-    // written document, and return afterwards. The document is made when
-    // the first object moves.
-    bool CreateExternalsDocument(VykDocument* document);
-    bool CollapseExternals(VykDocument* document);
-    bool RestoreExternals();
-    bool CollectExternals(VykDocument* document);
-    VykDocument* MirrorDocument(VykDocument* document);
-    void MoveToDocument(VykObject* object, VykDocument* destination);
-    bool CollectExternalImplementations(VykDocument* document);
-
 
     // A progress step and the object's "Properties70" block.
     bool WriteObjectProperties(VykObject* object);
@@ -296,6 +277,7 @@ public:
     VykMediaRecordWriter mediaRecords{*this};
     VykAnimationRecordWriter animationRecords{*this};
     VykTakeRecordWriter takeRecords{*this};
+    VykReferenceRecordWriter referenceRecords{*this};
     VykLayerRecordWriter layerRecords{*this};
     VykShapeRecordWriter shapeRecords{*this};
 
@@ -329,7 +311,6 @@ public:
     VykProgressTracker* progress = nullptr;
     bool progressSuppressed = true;
     bool cancelled = false;
-    std::vector<ReferenceName> referenceNames;
     // The runtime classes among sourceClassOwner's object sources while its
     // root has sourceClassCount sources (see CountSourcesOfClass).
     const VykDocument* sourceClassOwner = nullptr;
@@ -339,9 +320,5 @@ public:
     // between its calls (it is never re-entered) so that they allocate once.
     std::vector<VykDocument*> collectPending;
     std::vector<VykDocument*> collectVisited;
-    VykDocument* externals = nullptr;
-    // Each moved object with the document it was in before its first move.
-    std::map<VykObject*, VykDocument*> collapsedObjects;
-    std::map<VykDocument*, VykDocument*> mirrorDocuments;
-    std::set<std::pair<VykObject*, VykDocument*>> externalsVisited;
+    VykExternalsCollapse externals;
 };

@@ -162,22 +162,13 @@ int VykNativeWriter7Impl::CountSourcesOfClass(VykDocument* owner, const VykClass
     return owner->GetRootProperty().GetSrcObjectCountByCriteria(*ofClass);
 }
 
-const VykString* VykNativeWriter7Impl::FindReferenceName(const VykObject* source) const
-{
-    for (const ReferenceName& entry : referenceNames) {
-        if (entry.object == source)
-            return &entry.name;
-    }
-    return nullptr;
-}
-
 bool VykNativeWriter7Impl::WriteObjectHeader(VykObject* object, const char* recordName, const char* subtype)
 {
     if (!object || !recordName || !subtype)
         return false;
     // The reference source is looked up first: the field is whole either way.
     const VykObject* source = object->GetReferenceSource();
-    const VykString* referenceName = source ? FindReferenceName(source) : nullptr;
+    const VykString* referenceName = source ? referenceRecords.FindName(source) : nullptr;
     VykFieldIO& io = *fieldIO;
     io.BeginWriteField(recordName);
     // Older records go by name alone and hold the objects of one document.
@@ -351,7 +342,7 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
                 // A reference source missing from the references gives no
                 // record at all, so that the file stays whole.
                 const VykObject* source = object->GetReferenceSource();
-                if (source && !FindReferenceName(source))
+                if (source && !referenceRecords.FindName(source))
                     continue;
                 WriteSimpleRecord(object, "SceneReference", TypeNameOf(*object), "Version", 100);
             }
