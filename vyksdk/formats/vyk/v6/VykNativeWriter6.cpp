@@ -119,7 +119,7 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     // A scene's material and texture elements as the file wants them, and
     // media clips for the file textures without one; both undone at the end.
     if (scene) {
-        records.SyncLayerElements(scene);
+        records.layerSync.Sync(scene);
         records.mediaRecords.CreateMissingMediaClips(document);
     }
 
@@ -173,7 +173,7 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     }
     if (scene) {
         records.mediaRecords.RemoveCreatedMediaClips();
-        records.UndoLayerElementSync();
+        records.layerSync.Undo();
     }
     RestoreNestedDocumentObjects(document);
     records.objectTypes.clear();

@@ -201,7 +201,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (ok && collapse)
         ok = impl.externals.Collapse(document);
 
-    impl.SyncLayerElements(impl.scene);
+    impl.layerSync.Sync(impl.scene);
     impl.mediaRecords.CreateMissingMediaClips(document);
 
     if (ok)
@@ -240,6 +240,6 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (collapse)
         impl.externals.Restore();
     impl.mediaRecords.RemoveCreatedMediaClips();
-    impl.UndoLayerElementSync();
+    impl.layerSync.Undo();
     return ok;
 }

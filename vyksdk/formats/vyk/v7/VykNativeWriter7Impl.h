@@ -8,6 +8,7 @@
 #include "vyksdk/formats/vyk/v7/VykDeformerRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykExternalsCollapse.h"
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykLayerElementSync.h"
 #include "vyksdk/formats/vyk/v7/VykLayerRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykMediaRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriteLayout.h"
@@ -238,33 +239,6 @@ public:
     // "Format", "Size", "ImageEncoding" and "ImageData" of a thumbnail.
     void WriteThumbnailPixels(VykThumbnail* thumbnail);
 
-    // ---- The layer-element passes of a scene write, undone afterwards
-    // Material and texture elements are rebuilt from the nodes' materials
-    // (asset-reference materials stand aside for objects of their own); the
-    // elements of geometries no node holds are left out of the write.
-    void SyncLayerElements(VykScene* scene);
-    // Puts every element, node connection and material back as it was.
-    void UndoLayerElementSync();
-    struct SyncedElement {
-        VykLayerContainer* geometry;
-        int layer;
-        int slot; // 4: the material element; 14 to 30: the texture elements
-        VykLayerElement* element;
-        int referenceMode;
-        int nodeIndex;
-        bool parked; // taken off its layer for the write
-        std::vector<int> indices;
-        std::vector<VykObject*> direct;
-    };
-    struct SyncedNode {
-        VykNode* node;
-        std::vector<VykObject*> materials;
-        std::vector<VykObject*> textures;
-    };
-    std::vector<SyncedElement> syncedElements;
-    std::vector<SyncedNode> syncedNodes;
-    std::vector<VykObject*> syncReferences;
-    std::vector<VykObject*> syncUnsavedMaterials;
 
     // ---- The record kinds written by writers of their own
     VykCharacterRecordWriter characterRecords{*this};
@@ -321,4 +295,6 @@ public:
     std::vector<VykDocument*> collectPending;
     std::vector<VykDocument*> collectVisited;
     VykExternalsCollapse externals;
+    // The layer-element passes of a scene write, undone afterwards.
+    VykLayerElementSync layerSync;
 };
