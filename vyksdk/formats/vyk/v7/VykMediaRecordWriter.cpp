@@ -90,17 +90,10 @@ void VykMediaRecordWriter::WriteContainer(VykContainer* container)
     io.EndWriteBlockAndField();
 }
 
-bool VykMediaRecordWriter::WriteContainers(VykDocument* root)
+void VykMediaRecordWriter::WriteContainers(VykDocument* root)
 {
-    VykNativeWriter7Impl::ObjectDepthList list;
-    mRecords.CollectObjects(root, VykContainer::ClassId, list, VykNativeWriter7Impl::CollectVariant::Plain, nullptr);
-    for (const VykNativeWriter7Impl::DepthEntry& entry : list) {
-        if (mRecords.cancelled)
-            return false;
-        if (entry.object->GetObjectFlags(eVykObjectSavable))
-            WriteContainer(static_cast<VykContainer*>(entry.object));
-    }
-    return true;
+    mRecords.ForEachSavable(root, VykContainer::ClassId,
+                            [this](VykObject* object) { WriteContainer(static_cast<VykContainer*>(object)); });
 }
 
 void VykMediaRecordWriter::CreateMissingMediaClips(VykDocument* root)

@@ -22,10 +22,10 @@ class VykMediaRecordWriter
 public:
     explicit VykMediaRecordWriter(VykNativeWriter7Impl& records) : mRecords(records) {}
 
-    // The records of every video and savable container; false when the
-    // write was cancelled.
+    // The records of every video, and savable container, until the write is
+    // cancelled (videos: false then).
     bool WriteVideos(VykDocument* document);
-    bool WriteContainers(VykDocument* document);
+    void WriteContainers(VykDocument* document);
     void WriteContainer(VykContainer* container);
     // A "Content" field with the file's bytes when a callback is set or the
     // file is found; otherwise a detail of "Embed Media:" and no field.

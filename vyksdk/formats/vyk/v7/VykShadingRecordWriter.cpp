@@ -184,18 +184,10 @@ void VykShadingRecordWriter::WriteMaterial(VykSurfaceMaterial* material)
     io.EndWriteBlockAndField();
 }
 
-bool VykShadingRecordWriter::WriteMaterials(VykDocument* root)
+void VykShadingRecordWriter::WriteMaterials(VykDocument* root)
 {
-    VykNativeWriter7Impl::ObjectDepthList list;
-    mRecords.CollectObjects(root, VykSurfaceMaterial::ClassId, list, VykNativeWriter7Impl::CollectVariant::Plain,
-                            nullptr);
-    for (const VykNativeWriter7Impl::DepthEntry& entry : list) {
-        if (mRecords.cancelled)
-            return false;
-        if (entry.object->GetObjectFlags(eVykObjectSavable))
-            WriteMaterial(static_cast<VykSurfaceMaterial*>(entry.object));
-    }
-    return true;
+    mRecords.ForEachSavable(root, VykSurfaceMaterial::ClassId,
+                            [this](VykObject* object) { WriteMaterial(static_cast<VykSurfaceMaterial*>(object)); });
 }
 
 void VykShadingRecordWriter::WriteTexture(VykFileTexture* texture)
@@ -252,17 +244,10 @@ void VykShadingRecordWriter::WriteTexture(VykFileTexture* texture)
     io.EndWriteBlockAndField();
 }
 
-bool VykShadingRecordWriter::WriteFileTextures(VykDocument* root)
+void VykShadingRecordWriter::WriteFileTextures(VykDocument* root)
 {
-    VykNativeWriter7Impl::ObjectDepthList list;
-    mRecords.CollectObjects(root, VykFileTexture::ClassId, list, VykNativeWriter7Impl::CollectVariant::Plain, nullptr);
-    for (const VykNativeWriter7Impl::DepthEntry& entry : list) {
-        if (mRecords.cancelled)
-            return false;
-        if (entry.object->GetObjectFlags(eVykObjectSavable))
-            WriteTexture(static_cast<VykFileTexture*>(entry.object));
-    }
-    return true;
+    mRecords.ForEachSavable(root, VykFileTexture::ClassId,
+                            [this](VykObject* object) { WriteTexture(static_cast<VykFileTexture*>(object)); });
 }
 
 void VykShadingRecordWriter::WriteShadingFamily(VykDocument* root, const VykClassId& classId)

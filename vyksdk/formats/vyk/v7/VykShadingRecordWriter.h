@@ -18,10 +18,10 @@ class VykShadingRecordWriter
 public:
     explicit VykShadingRecordWriter(VykNativeWriter7Impl& records) : mRecords(records) {}
 
-    // The records of every savable object of the kind; false when the
-    // write was cancelled.
-    bool WriteMaterials(VykDocument* document);
-    bool WriteFileTextures(VykDocument* document);
+    // The records of every savable object of the kind, until the write is
+    // cancelled (thumbnails: false then).
+    void WriteMaterials(VykDocument* document);
+    void WriteFileTextures(VykDocument* document);
     bool WriteThumbnails(VykDocument* document);
     // Implementations, binding tables and operators, layered and procedural
     // textures: every savable object of the class.
