@@ -87,7 +87,7 @@ bool VykNativeWriter5::WriteShape(VykShape* shape, const char* name, VykGeometry
     using namespace vyk_native_writer5_links_detail;
     VykFieldIO& io = *mRecords->fieldIO;
     std::vector<int32_t> indices;
-    mRecords->CollectChangedPoints(base, shape, indices);
+    VykShapeRecordWriter::CollectChangedPoints(base, shape, indices);
     io.BeginWriteField("Shape");
     io.WriteString(name ? name : "");
     io.BeginWriteBlock();

@@ -109,7 +109,7 @@ int32_t VykNativeWriter5::WriteMedia(VykScene* scene, bool embed)
         io.WriteStringField("Filename", path.Buffer());
         io.WriteStringField("RelativeFilename", relative.Buffer());
         if (embedded)
-            mRecords->WriteMediaContent(path, relative, VykVideo::ClassId);
+            mRecords->mediaRecords.WriteMediaContent(path, relative, VykVideo::ClassId);
         io.EndWriteBlockAndField();
     }
     io.EndWriteBlockAndField();

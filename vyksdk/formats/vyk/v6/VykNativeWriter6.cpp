@@ -119,17 +119,17 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     // A scene's material and texture elements as the file wants them, and
     // media clips for the file textures without one; both undone at the end.
     if (scene) {
-        records.SyncLayerElements(scene);
-        records.CreateMissingMediaClips(document);
+        records.layerSync.Sync(scene);
+        records.mediaRecords.CreateMissingMediaClips(document);
     }
 
     if (ok) {
         WriteDocumentDescription(document);
         ok = records.CheckStatus();
     }
-    records.referenceNames.clear();
+    records.referenceRecords.ClearNames();
     if (ok)
-        ok = records.WriteReferences(document);
+        ok = records.referenceRecords.WriteReferences(document);
     if (ok) {
         CollectObjectTypes(document);
         if (records.progress)
@@ -172,8 +172,8 @@ bool VykNativeWriter6::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
             WriteSummary(scene, 0);
     }
     if (scene) {
-        records.RemoveCreatedMediaClips();
-        records.UndoLayerElementSync();
+        records.mediaRecords.RemoveCreatedMediaClips();
+        records.layerSync.Undo();
     }
     RestoreNestedDocumentObjects(document);
     records.objectTypes.clear();

@@ -44,7 +44,7 @@ bool VykNativeWriter6::WriteBindingTable(VykBindingTable* table, bool embed)
     if (table->DescRelativeURL.GetString().IsEmpty() && !absoluteUrl.IsEmpty())
         table->DescRelativeURL.Set(VykString(io.GetRelativeFilePath(absoluteUrl.Buffer())));
     records.WriteObjectProperties(table);
-    records.WriteBindingEntries(table);
+    records.shadingRecords.WriteBindingEntries(table);
     if (embed) {
         const VykProperty* url = &table->DescAbsoluteURL;
         int count = VykXRefResolver::GetUrlCount(*url);

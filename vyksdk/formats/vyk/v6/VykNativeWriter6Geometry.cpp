@@ -57,16 +57,16 @@ bool VykNativeWriter6::WriteGeometryBody(VykNodeAttribute* attribute)
                 }
             }
         }
-        records.WriteMesh(geometryOf());
+        records.geometryRecords.WriteMesh(geometryOf());
         break;
     }
-    case 5: records.WriteNurbs(geometryOf()); break;
-    case 6: records.WritePatch(geometryOf()); break;
-    case 13: records.WriteNurbsCurve(geometryOf()); break;
-    case 14: records.WriteTrimNurbsSurface(geometryOf()); break;
-    case 15: records.WriteBoundary(geometryOf()); break;
-    case 16: records.WriteNurbsSurface(geometryOf()); break;
-    case 19: records.WriteSubdivision6(attribute); break;
+    case 5: records.geometryRecords.WriteNurbs(geometryOf()); break;
+    case 6: records.geometryRecords.WritePatch(geometryOf()); break;
+    case 13: records.geometryRecords.WriteNurbsCurve(geometryOf()); break;
+    case 14: records.geometryRecords.WriteTrimNurbsSurface(geometryOf()); break;
+    case 15: records.geometryRecords.WriteBoundary(geometryOf()); break;
+    case 16: records.geometryRecords.WriteNurbsSurface(geometryOf()); break;
+    case 19: records.geometryRecords.WriteSubdivision6(attribute); break;
     default: records.layout.node = nullptr; return false;
     }
     records.layout.node = nullptr;
@@ -87,10 +87,10 @@ void VykNativeWriter6::WriteDeformerRecords(VykDocument* document)
                 write(object);
         }
     };
-    each(0, [&](VykObject* object) { records.WriteSkin(static_cast<VykSkin*>(object)); });
-    each(1, [&](VykObject* object) { records.WriteCluster(static_cast<VykCluster*>(object)); });
+    each(0, [&](VykObject* object) { records.deformerRecords.WriteSkin(static_cast<VykSkin*>(object)); });
+    each(1, [&](VykObject* object) { records.deformerRecords.WriteCluster(static_cast<VykCluster*>(object)); });
     each(2, [&](VykObject* object) {
-        records.BeginDeformerRecord(object, 100);
+        records.deformerRecords.BeginDeformerRecord(object, 100);
         records.fieldIO->EndWriteBlockAndField();
     });
 }

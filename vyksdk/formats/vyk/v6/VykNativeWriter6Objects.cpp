@@ -226,7 +226,7 @@ void VykNativeWriter6::WriteObjectsSection(VykDocument* document)
             WriteSceneModels(scene);
         if (models) {
             writeStandaloneAttributes();
-            records.WriteGeometryWeightedMaps(document);
+            records.deformerRecords.WriteGeometryWeightedMaps(document);
         }
         for (int i = 0; i < scene->GetGenericNodeCount(); ++i) {
             if (VykGenericNode* generic = scene->GetGenericNode(i))
@@ -317,7 +317,7 @@ bool VykNativeWriter6::WriteModel(VykNode* node)
         return true;
     VykNativeWriter7Impl& records = *mRecords;
     VykFieldIO& io = *records.fieldIO;
-    const char* typeName = records.WrittenTypeName(node);
+    const char* typeName = records.nodeRecords.WrittenTypeName(node);
     records.WriteObjectHeader(node, "Model", *typeName ? typeName : "Null");
     io.BeginWriteBlock();
     io.WriteIntField("Version", 232);
@@ -333,7 +333,7 @@ bool VykNativeWriter6::WriteModel(VykNode* node)
     VykNodeAttribute* attribute = node->GetNodeAttribute();
     if (attribute && records.leftOut.count(attribute)) {
         // Left out by the include switches: a plain node.
-        records.WriteNullAttribute(nullptr);
+        records.nodeRecords.WriteNullAttribute(nullptr);
     } else if (!VykNativeWriter7Impl::IsSeparateGeometry(attribute)) {
         mWritingNode = node;
         WriteNodeAttribute(attribute);
@@ -349,7 +349,7 @@ void VykNativeWriter6::WriteAttributeNameFields(VykNodeAttribute* attribute)
     VykFieldIO& io = *records.fieldIO;
     io.WriteStringField("NodeAttributeName", attribute->GetNameWithPrefix().Buffer());
     if (const VykObject* source = attribute->GetReferenceSource()) {
-        if (const VykString* name = records.FindReferenceName(source))
+        if (const VykString* name = records.referenceRecords.FindName(source))
             io.WriteStringField("NodeAttributeRefTo", name->Buffer());
     }
 }
@@ -358,7 +358,7 @@ void VykNativeWriter6::WriteNodeAttribute(VykNodeAttribute* attribute)
 {
     VykNativeWriter7Impl& records = *mRecords;
     if (!attribute) {
-        records.WriteNullAttribute(nullptr);
+        records.nodeRecords.WriteNullAttribute(nullptr);
         return;
     }
     if (!attribute->GetObjectFlags(eVykObjectSavable))
@@ -368,24 +368,24 @@ void VykNativeWriter6::WriteNodeAttribute(VykNodeAttribute* attribute)
     const bool models = mWriteModels;
     bool named = true;
     switch (type) {
-    case VykAttributeType::Null: records.WriteNullAttribute(attribute); break;
+    case VykAttributeType::Null: records.nodeRecords.WriteNullAttribute(attribute); break;
     case VykAttributeType::Marker:
     case VykAttributeType::Skeleton:
         if (VykNode* node = attribute->GetNode(0))
-            records.WriteTypeFlags(node);
+            records.nodeRecords.WriteTypeFlags(node);
         break;
-    case VykAttributeType::Camera: records.WriteCamera(static_cast<VykCamera*>(attribute)); break;
-    case VykAttributeType::Light: records.WriteLight(attribute); break;
+    case VykAttributeType::Camera: records.nodeRecords.WriteCamera(static_cast<VykCamera*>(attribute)); break;
+    case VykAttributeType::Light: records.nodeRecords.WriteLight(attribute); break;
     case VykAttributeType::LODGroup: break;
     case VykAttributeType::CameraStereo:
         if (models)
-            records.WriteCameraStereo(static_cast<VykCameraStereo*>(attribute));
+            records.nodeRecords.WriteCameraStereo(static_cast<VykCameraStereo*>(attribute));
         else
             named = false;
         break;
     case VykAttributeType::CameraSwitcher:
         if (models)
-            records.WriteCameraSwitcher(static_cast<VykCameraSwitcher*>(attribute));
+            records.nodeRecords.WriteCameraSwitcher(static_cast<VykCameraSwitcher*>(attribute));
         else
             named = false;
         break;
@@ -394,13 +394,13 @@ void VykNativeWriter6::WriteNodeAttribute(VykNodeAttribute* attribute)
         // The geometry bodies; the kinds without a body write nothing.
         named = models && WriteGeometryBody(attribute);
         if (!models)
-            records.WriteNullAttribute(nullptr);
+            records.nodeRecords.WriteNullAttribute(nullptr);
         break;
     }
     if (named)
         WriteAttributeNameFields(attribute);
     else if (!models && (type == VykAttributeType::CameraStereo || type == VykAttributeType::CameraSwitcher))
-        records.WriteNullAttribute(nullptr);
+        records.nodeRecords.WriteNullAttribute(nullptr);
     if (type != VykAttributeType::Shape)
         attribute->SwapOut();
 }
@@ -410,7 +410,7 @@ bool VykNativeWriter6::WriteContainers(VykScene* scene)
     using namespace vyk_native_writer6_objects_detail;
     for (VykContainer* container : SourcesOf<VykContainer>(scene)) {
         if (container->GetObjectFlags(eVykObjectSavable))
-            mRecords->WriteContainer(container);
+            mRecords->mediaRecords.WriteContainer(container);
     }
     return true;
 }

@@ -22,16 +22,16 @@ void VykNativeWriter6::WriteShadingRecords(VykDocument* document, bool scene)
         records.selectionRecords.WriteSelectionNodes(document);
         records.selectionRecords.WriteSelectionSets(document);
     }
-    records.WriteMaterials(document);
+    records.shadingRecords.WriteMaterials(document);
     // Deformers come between the materials and the videos.
     if (scene)
         WriteDeformerRecords(document);
-    records.WriteVideos(document);
-    records.WriteFileTextures(document);
-    records.WriteShadingFamily(document, VykLayeredTexture::ClassId);
+    records.mediaRecords.WriteVideos(document);
+    records.shadingRecords.WriteFileTextures(document);
+    records.shadingRecords.WriteShadingFamily(document, VykLayeredTexture::ClassId);
     if (scene)
         WriteCaches(document);
-    records.WriteShadingFamily(document, VykImplementation::ClassId);
+    records.shadingRecords.WriteShadingFamily(document, VykImplementation::ClassId);
     const bool embed = IsBindingTableEmbeddingOn();
     VykNativeWriter7Impl::ObjectDepthList tables;
     records.CollectObjects(document, VykBindingTable::ClassId, tables, VykNativeWriter7Impl::CollectVariant::Plain,
@@ -42,7 +42,7 @@ void VykNativeWriter6::WriteShadingRecords(VykDocument* document, bool scene)
         if (entry.object->GetObjectFlags(eVykObjectSavable))
             WriteBindingTable(static_cast<VykBindingTable*>(entry.object), embed);
     }
-    records.WriteShadingFamily(document, VykBindingOperator::ClassId);
+    records.shadingRecords.WriteShadingFamily(document, VykBindingOperator::ClassId);
     WritePlainCollections(document);
 }
 

@@ -199,15 +199,15 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
 
     const bool collapse = impl.GetBoolOption("Export|AdvOptGrp|Vyk|COLLAPSE EXTERNALS", true);
     if (ok && collapse)
-        ok = impl.CollapseExternals(document);
+        ok = impl.externals.Collapse(document);
 
-    impl.SyncLayerElements(impl.scene);
-    impl.CreateMissingMediaClips(document);
+    impl.layerSync.Sync(impl.scene);
+    impl.mediaRecords.CreateMissingMediaClips(document);
 
     if (ok)
         ok = impl.WriteDocuments(document);
     if (ok)
-        ok = impl.WriteReferences(document);
+        ok = impl.referenceRecords.WriteReferences(document);
     if (ok)
         ok = impl.WriteDefinitions(document) && impl.CheckStatus();
     if (ok) {
@@ -231,15 +231,15 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (ok)
         ok = impl.connectionRecords.WriteConnections(document) && impl.CheckStatus();
     if (ok && impl.GetBoolOption("Export|AdvOptGrp|Vyk|Animation", true))
-        ok = impl.WriteTakes(document) && impl.CheckStatus();
+        ok = impl.takeRecords.WriteTakes(document) && impl.CheckStatus();
 
     if (fieldIO)
         impl.fieldIO = own;
     else
         io.CloseSection();
     if (collapse)
-        impl.RestoreExternals();
-    impl.RemoveCreatedMediaClips();
-    impl.UndoLayerElementSync();
+        impl.externals.Restore();
+    impl.mediaRecords.RemoveCreatedMediaClips();
+    impl.layerSync.Undo();
     return ok;
 }

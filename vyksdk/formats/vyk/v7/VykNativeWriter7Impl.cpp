@@ -6,6 +6,7 @@
 #include "vyksdk/io/VykProgressTracker.h"
 #include "vyksdk/formats/vyk/v7/VykChunkSource.h"
 #include "vyksdk/formats/vyk/v7/VykNativeExportIncludes.h"
+#include "vyksdk/formats/vyk/v7/VykNativeWriter7.h"
 #include "vyksdk/iocore/base/VykIssueLog.h"
 #include "vyksdk/formats/vyk/common/VykPre7PropertyLimits.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
@@ -51,6 +52,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -212,6 +214,14 @@ int64_t VykNativeWriter7Impl::ObjectId(const VykObject* object) const
     if (scene && object == reinterpret_cast<const VykObject*>(scene->GetRootNode()))
         return 0;
     return static_cast<int64_t>(reinterpret_cast<intptr_t>(object));
+}
+
+int32_t VykNativeWriter7Impl::TargetFormatNumber() const
+{
+    const char* identifier = writer ? writer->GetFileExportVersion().Buffer() : nullptr;
+    if (identifier && std::strncmp(identifier, "VYK", 3) == 0 && identifier[3] >= '0' && identifier[3] <= '9')
+        return static_cast<int32_t>(std::strtol(identifier + 3, nullptr, 10));
+    return 202000;
 }
 
 bool VykNativeWriter7Impl::AdoptFieldIO(VykFieldIO* given)

@@ -1,11 +1,23 @@
 // The state and section writers behind VykNativeWriter7. One object per
 // writer; the section writers share its field IO, options and tables.
 #pragma once
+#include "vyksdk/formats/vyk/v7/VykAnimationRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykClassPropertyCache.h"
 #include "vyksdk/formats/vyk/v7/VykCharacterRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykConnectionRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykDeformerRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykExternalsCollapse.h"
+#include "vyksdk/formats/vyk/v7/VykGeometryRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykLayerElementSync.h"
+#include "vyksdk/formats/vyk/v7/VykLayerRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykMediaRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriteLayout.h"
+#include "vyksdk/formats/vyk/v7/VykNodeRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykReferenceRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykSelectionRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykShadingRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykShapeRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykTakeRecordWriter.h"
 #include "vyksdk/iocore/field/VykFieldWriteValues.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
@@ -93,12 +105,6 @@ public:
     // Plain: every object of the class; Generic: savable objects whose type
     // the definitions give to the generic writer.
     enum class CollectVariant { Plain, Generic };
-    // An object of another document that written objects are instanced from.
-    struct ReferenceName
-    {
-        VykObject* object;
-        VykString name;
-    };
 
     VykNativeWriter7Impl(VykManager* manager, VykExporter* exporter, VykFileWriter* writer, VykStatus* status);
     ~VykNativeWriter7Impl();
@@ -124,7 +130,6 @@ public:
     bool WriteGlobalSettings(VykDocument* document);
     void CollectDocuments(std::vector<VykDocument*>& list, VykDocument* document);
     bool WriteDocuments(VykDocument* document);
-    bool WriteReferences(VykDocument* document);
     void CollectObjectTypes(VykDocument* document);
     void AddObjectType(const char* typeName, const VykClassId& classId, bool runtimeClass);
     ObjectType* FindObjectType(const char* typeName);
@@ -135,7 +140,6 @@ public:
     static bool IsSeparateGeometry(const VykObject* object);
     bool WriteDefinitions(VykDocument* document);
     bool WriteObjects(VykDocument* document);
-    bool WriteTakes(VykDocument* document);
     void WriteThumbnail(VykThumbnail* thumbnail, bool withProperties = true);
 
     // Objects of the class in the document and its sub-documents, each after
@@ -157,7 +161,6 @@ public:
     int CountSourcesOfClass(VykDocument* owner, const VykClassId& classId, std::optional<VykCriteria>& ofClass);
     // Whether one of the document's sources is of classId or derives from it.
     bool HoldsSourceOfClass(VykDocument* owner, const VykClassId& classId);
-    const VykString* FindReferenceName(const VykObject* source) const;
     // Begins the record with id, prefixed name and subtype, then the
     // "ReferenceTo" and "Doc" pairs; false when the object's reference source
     // is not among the references (the pairs are then left out).
@@ -171,19 +174,6 @@ public:
     // Every source object of the class of the document itself.
     void WriteSourcesOfClass(VykDocument* document, const VykClassId& classId, const char* recordName,
                              const char* subtype, const char* versionField, int32_t version);
-
-    // The "Externals" document of one write: objects that written objects
-    // are instanced from move into mirrors of their documents inside the
-    // written document, and return afterwards. The document is made when
-    // the first object moves.
-    bool CreateExternalsDocument(VykDocument* document);
-    bool CollapseExternals(VykDocument* document);
-    bool RestoreExternals();
-    bool CollectExternals(VykDocument* document);
-    VykDocument* MirrorDocument(VykDocument* document);
-    void MoveToDocument(VykObject* object, VykDocument* destination);
-    bool CollectExternalImplementations(VykDocument* document);
-
 
     // A progress step and the object's "Properties70" block.
     bool WriteObjectProperties(VykObject* object);
@@ -243,167 +233,27 @@ public:
     // The block of a byte-count value: one "BinaryData" field of raw values.
     void WriteBinaryData(VykChunkSource& source);
 
-    // ---- Nodes and node attributes
-    // The type a node's "Model" record names: its attribute's, "Null"
-    // without one or when the include switches left it out.
-    const char* WrittenTypeName(const VykNode* node) const;
-    bool WriteModel(VykNode* node);
-    bool WriteNodes(VykDocument* document, const VykObject* passOn);
-    bool WriteNodeAttributes(VykDocument* document, const VykObject* passOn);
-    void WriteNodeAttributeBody(VykNodeAttribute* attribute);
-    void WriteTypeFlags(const VykObject* object);
-    void WriteNullAttribute(const VykNodeAttribute* attribute);
-    bool WriteCamera(const VykCamera* camera);
-    void WriteCameraStereo(const VykCameraStereo* stereo);
-    void WriteCameraSwitcher(const VykCameraSwitcher* switcher);
-    void WriteLight(const VykNodeAttribute* light);
-
-    // ---- Geometry bodies
     // The number of the target format identifier ("VYK201100" gives 201100).
     int32_t TargetFormatNumber() const;
-    void WriteControlPoints(const char* field, int count, const VykVector4* points, const VykAffineMatrix& pivot,
-                            bool withWeight);
-    void WriteGeometryPoints(VykGeometryBase* geometry, const char* field, bool withWeight);
-    void WriteGeometryCommon(VykGeometryBase* geometry);
-    void WriteMesh(VykGeometryBase* geometry);
-    void WriteNurbs(VykGeometryBase* geometry);
-    void WriteNurbsSurface(VykGeometryBase* geometry);
-    void WriteNurbsBody(VykNurbs* nurbs);
-    void WriteNurbsSurfaceBody(VykNurbsSurface* surface);
-    void WritePatch(VykGeometryBase* geometry);
-    void WriteNurbsCurve(VykGeometryBase* geometry);
-    void WriteTrimNurbsSurface(VykGeometryBase* geometry);
-    void WriteBoundary(VykGeometryBase* geometry);
-    void WriteLine(VykGeometryBase* geometry);
-    void WriteShape(VykGeometryBase* shape);
-    void CollectChangedPoints(VykGeometryBase* base, VykGeometryBase* shape, std::vector<int32_t>& indices);
-    bool WriteShapePoints(VykGeometry* base, VykGeometryBase* shape, const std::vector<int32_t>& indices,
-                          bool absolute);
-    void WriteShapeNormals(VykGeometry* base, VykGeometryBase* shape, const std::vector<int32_t>& indices);
-    // The sparse normal, binormal, tangent, colour and UV elements of a
-    // mesh's shape; true when a record was written.
-    bool WriteShapeElements(VykGeometry* base, VykGeometryBase* shape, bool absolute);
-    void WriteNestedShapes(VykGeometryBase* geometry);
 
-    // ---- Deformers
-    void BeginDeformerRecord(VykObject* object, int32_t version);
-    void WriteSkin(VykSkin* skin);
-    void WriteCluster(VykCluster* cluster);
-    void WriteBlendShapeChannel(VykBlendShapeChannel* channel);
-    bool WriteDeformers(VykDocument* document);
-    bool WriteGeometryWeightedMaps(VykDocument* document);
-
-    // ---- Layers: the typed index of each element written for one record,
-    // numbered per kind (UV channels are kinds of their own).
-    struct LayerIndexSet
-    {
-        std::vector<std::pair<const VykLayerElement*, int>> entries;
-        std::vector<int> next;
-        // -1 for an element without record.
-        int Find(const VykLayerElement* element) const;
-        int Add(const VykLayerElement* element, int kindKey);
-        bool HasKind(int kindKey) const;
-    };
-    void BeginElementRecord(const char* field, int typedIndex, int version, const VykLayerElement& element);
-    // The element records; meshKinds adds every kind besides materials.
-    void WriteLayerElements(VykLayerContainer* container, LayerIndexSet& set, bool meshKinds);
-    void WriteUserDataBody(VykLayerElementUserData& element);
-    void WriteLayers(VykLayerContainer* container, const LayerIndexSet& set);
-
-    // ---- The VYK 6 geometry layout (VykNativeWriter7Layout6Geometry.cpp)
-    // The tail of every geometry body but "Subdiv": version, element
-    // records, "Layer" records and the "Shape" sub-records.
-    void WriteGeometryTail6(VykGeometryBase* geometry);
-    // The node material and texture elements refer to: the node being
-    // written, else the geometry's first.
-    VykNode* LayerNode6(VykLayerContainer* container) const;
-    // The smoothing records of a VYK 6 file: "Version" 101 with bools (a
-    // by-polygon element converted to by-edge in a copy) for the older
-    // targets, else 102 with ints.
-    void WriteSmoothing6(VykLayerContainer* container, LayerIndexSet& set);
-    // The texture element records of channels 14 to 30.
-    void WriteLayerTextures6(VykLayerContainer* container, LayerIndexSet& set);
-    // One "Shape" sub-record: the points (and normals) that differ from the base.
-    void WriteShape6(VykGeometryBase* shape, const char* name, VykGeometry* base);
-    void WriteSubdivision6(VykNodeAttribute* subdiv);
-
-    // ---- Shading, animation and embedded media
-    void WriteMaterial(VykSurfaceMaterial* material);
-    bool WriteMaterials(VykDocument* document);
-    void WriteTexture(VykFileTexture* texture);
-    bool WriteFileTextures(VykDocument* document);
-    void WriteVideoContent(VykVideo* video, const VykString& absolute, bool embed);
-    bool WriteVideos(VykDocument* document);
-    // Implementations, binding tables and operators, layered and procedural
-    // textures: every savable object of the class.
-    void WriteShadingFamily(VykDocument* document, const VykClassId& classId);
-    static const char* ShadingFileTypeName(const VykObject& object);
-    // One "Entry" field per entry: source, its type, destination, its type.
-    void WriteBindingEntries(const VykBindingTableBase* table);
-    bool WriteThumbnailObject(VykThumbnail* thumbnail);
-    bool WriteThumbnails(VykDocument* document);
     // "Format", "Size", "ImageEncoding" and "ImageData" of a thumbnail.
     void WriteThumbnailPixels(VykThumbnail* thumbnail);
-    // Stacks, curves, curve nodes, layers, audio layers, audio clips; false
-    // when the stacks were not written (cancelled, no document).
-    bool WriteAnimation(VykDocument* document);
-    bool WriteAnimStacks(VykDocument* document);
-    void WriteAnimCurve(VykAnimCurve* curve);
-    void WriteAudio(VykAudio* audio);
-    void WritePropertiesOnlyRecord(VykObject* object, const char* recordName);
-    // A "Content" field with the file's bytes when a callback is set or the
-    // file is found; otherwise a detail of "Embed Media:" and no field.
-    bool WriteMediaContent(const VykString& absolute, const VykString& relative, const VykClassId& classId);
-    void WriteContainer(VykContainer* container);
-    // Video clips for file textures, gobos and binding tables that name a
-    // file without one, for the write; taken away again afterwards, with
-    // the media names the connections gave the textures.
-    void CreateMissingMediaClips(VykDocument* document);
-    void RemoveCreatedMediaClips();
-    VykArray<VykObject*> createdMediaClips;
-    std::vector<std::pair<VykFileTexture*, VykString>> textureMediaNames;
-    bool WriteContainers(VykDocument* document);
-    // The names the first file texture of each written video takes from
-    // it in the file; the clip and the texture themselves keep their own.
-    std::map<const VykObject*, std::pair<VykString, VykString>> writtenTextureNames;
-    // A file texture's absolute or relative name as its record carries it.
-    const char* WrittenTextureName(const VykFileTexture* texture, bool relative) const;
-    // The video's properties with the names the file gives it, the first
-    // file texture's names noted for its record; the clip keeps its own.
-    void WriteVideoProperties(VykVideo* video, const VykString& absolute, const VykString& relative);
 
-    // ---- The layer-element passes of a scene write, undone afterwards
-    // Material and texture elements are rebuilt from the nodes' materials
-    // (asset-reference materials stand aside for objects of their own); the
-    // elements of geometries no node holds are left out of the write.
-    void SyncLayerElements(VykScene* scene);
-    // Puts every element, node connection and material back as it was.
-    void UndoLayerElementSync();
-    struct SyncedElement {
-        VykLayerContainer* geometry;
-        int layer;
-        int slot; // 4: the material element; 14 to 30: the texture elements
-        VykLayerElement* element;
-        int referenceMode;
-        int nodeIndex;
-        bool parked; // taken off its layer for the write
-        std::vector<int> indices;
-        std::vector<VykObject*> direct;
-    };
-    struct SyncedNode {
-        VykNode* node;
-        std::vector<VykObject*> materials;
-        std::vector<VykObject*> textures;
-    };
-    std::vector<SyncedElement> syncedElements;
-    std::vector<SyncedNode> syncedNodes;
-    std::vector<VykObject*> syncReferences;
-    std::vector<VykObject*> syncUnsavedMaterials;
 
     // ---- The record kinds written by writers of their own
     VykCharacterRecordWriter characterRecords{*this};
     VykConnectionRecordWriter connectionRecords{*this};
     VykSelectionRecordWriter selectionRecords{*this};
+    VykNodeRecordWriter nodeRecords{*this};
+    VykGeometryRecordWriter geometryRecords{*this};
+    VykDeformerRecordWriter deformerRecords{*this};
+    VykShadingRecordWriter shadingRecords{*this};
+    VykMediaRecordWriter mediaRecords{*this};
+    VykAnimationRecordWriter animationRecords{*this};
+    VykTakeRecordWriter takeRecords{*this};
+    VykReferenceRecordWriter referenceRecords{*this};
+    VykLayerRecordWriter layerRecords{*this};
+    VykShapeRecordWriter shapeRecords{*this};
 
     // Writes through given, a nested document's field IO, when there is
     // one, else through the writer's own file; false, with code 1 "File not
@@ -435,7 +285,6 @@ public:
     VykProgressTracker* progress = nullptr;
     bool progressSuppressed = true;
     bool cancelled = false;
-    std::vector<ReferenceName> referenceNames;
     // The runtime classes among sourceClassOwner's object sources while its
     // root has sourceClassCount sources (see CountSourcesOfClass).
     const VykDocument* sourceClassOwner = nullptr;
@@ -445,14 +294,7 @@ public:
     // between its calls (it is never re-entered) so that they allocate once.
     std::vector<VykDocument*> collectPending;
     std::vector<VykDocument*> collectVisited;
-    VykDocument* externals = nullptr;
-    // Each moved object with the document it was in before its first move.
-    std::map<VykObject*, VykDocument*> collapsedObjects;
-    std::map<VykDocument*, VykDocument*> mirrorDocuments;
-    std::set<std::pair<VykObject*, VykDocument*>> externalsVisited;
+    VykExternalsCollapse externals;
+    // The layer-element passes of a scene write, undone afterwards.
+    VykLayerElementSync layerSync;
 };
-
-// The material compatibility arithmetic older layouts share: a colour times
-// its factor, and the mean of a colour's three components.
-VykDouble3 VykScaleColor(const VykDouble3& color, double factor);
-double VykColorMean(const VykDouble3& color);

@@ -162,22 +162,13 @@ int VykNativeWriter7Impl::CountSourcesOfClass(VykDocument* owner, const VykClass
     return owner->GetRootProperty().GetSrcObjectCountByCriteria(*ofClass);
 }
 
-const VykString* VykNativeWriter7Impl::FindReferenceName(const VykObject* source) const
-{
-    for (const ReferenceName& entry : referenceNames) {
-        if (entry.object == source)
-            return &entry.name;
-    }
-    return nullptr;
-}
-
 bool VykNativeWriter7Impl::WriteObjectHeader(VykObject* object, const char* recordName, const char* subtype)
 {
     if (!object || !recordName || !subtype)
         return false;
     // The reference source is looked up first: the field is whole either way.
     const VykObject* source = object->GetReferenceSource();
-    const VykString* referenceName = source ? FindReferenceName(source) : nullptr;
+    const VykString* referenceName = source ? referenceRecords.FindName(source) : nullptr;
     VykFieldIO& io = *fieldIO;
     io.BeginWriteField(recordName);
     // Older records go by name alone and hold the objects of one document.
@@ -275,10 +266,10 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
                                           &VykBindingOperator::ClassId, &VykLayeredTexture::ClassId,
                                           &VykProceduralTexture::ClassId}) {
             if (!cancelled)
-                WriteShadingFamily(root, *classId);
+                shadingRecords.WriteShadingFamily(root, *classId);
         }
     };
-    const auto animation = [&]() { WriteAnimation(root); };
+    const auto animation = [&]() { animationRecords.WriteAnimation(root); };
     // Plain collections only: documents and selection sets are not theirs.
     const auto collections = [&]() {
         const VykCriteria ofCollection = VykCriteria::ObjectType(VykCollection::ClassId);
@@ -299,15 +290,15 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
                 break;
             // A node the options leave out is not written.
             if (entry.object->GetObjectFlags(eVykObjectSavable))
-                WriteModel(static_cast<VykNode*>(entry.object));
+                nodeRecords.WriteModel(static_cast<VykNode*>(entry.object));
         }
     };
     if (isScene) {
         if (writer)
             writer->PluginsWriteParameters(io, true);
         if (models && !cancelled) {
-            WriteNodeAttributes(root, nullptr);
-            WriteGeometryWeightedMaps(root);
+            nodeRecords.WriteNodeAttributes(root, nullptr);
+            deformerRecords.WriteGeometryWeightedMaps(root);
         }
         if (!cancelled)
             nodes();
@@ -316,13 +307,13 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
         if (!cancelled)
             characterRecords.WritePoses(root);
         if (!cancelled)
-            WriteMaterials(root);
+            shadingRecords.WriteMaterials(root);
         if (!cancelled)
-            WriteDeformers(root);
+            deformerRecords.WriteDeformers(root);
         if (!cancelled)
-            WriteVideos(root);
+            mediaRecords.WriteVideos(root);
         if (!cancelled)
-            WriteFileTextures(root);
+            shadingRecords.WriteFileTextures(root);
         if (!cancelled)
             WriteFamily(root, VykCache::ClassId, 100, false);
         if (!cancelled)
@@ -332,7 +323,7 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
             characterRecords.WriteControlSetPlugs(root);
         }
         if (!cancelled)
-            WriteContainers(root);
+            mediaRecords.WriteContainers(root);
         if (!cancelled)
             selectionRecords.WriteSelectionNodes(root);
         if (!cancelled)
@@ -351,7 +342,7 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
                 // A reference source missing from the references gives no
                 // record at all, so that the file stays whole.
                 const VykObject* source = object->GetReferenceSource();
-                if (source && !FindReferenceName(source))
+                if (source && !referenceRecords.FindName(source))
                     continue;
                 WriteSimpleRecord(object, "SceneReference", TypeNameOf(*object), "Version", 100);
             }
@@ -362,21 +353,21 @@ bool VykNativeWriter7Impl::WriteObjects(VykDocument* root)
             animation();
     } else {
         if (!cancelled)
-            WriteMaterials(root);
+            shadingRecords.WriteMaterials(root);
         if (!cancelled)
-            WriteVideos(root);
+            mediaRecords.WriteVideos(root);
         if (!cancelled)
-            WriteFileTextures(root);
+            shadingRecords.WriteFileTextures(root);
         if (!cancelled)
             shading();
         if (!cancelled)
             collections();
         if (!cancelled)
-            WriteThumbnails(root);
+            shadingRecords.WriteThumbnails(root);
         if (!cancelled)
-            WriteNodeAttributes(root, nullptr);
+            nodeRecords.WriteNodeAttributes(root, nullptr);
         if (!cancelled)
-            WriteNodes(root, nullptr);
+            nodeRecords.WriteNodes(root, nullptr);
         if (!cancelled)
             animation();
     }

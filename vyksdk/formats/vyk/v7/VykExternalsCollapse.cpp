@@ -2,7 +2,7 @@
 // are instanced from, when they live in other documents, move into mirrors
 // of those documents inside the written one; afterwards every moved object
 // returns to the document it was in (or to none).
-#include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
+#include "vyksdk/formats/vyk/v7/VykExternalsCollapse.h"
 
 #include "vyksdk/scene/materials/VykImplementation.h"
 #include "vyksdk/scene/document/VykDocument.h"
@@ -65,55 +65,55 @@ void CopyUrlAsOriginal(VykDocumentInfo& info, VykProperty& url)
 
 } // namespace vyk_native_writer7_externals_detail
 
-bool VykNativeWriter7Impl::CreateExternalsDocument(VykDocument* root)
+bool VykExternalsCollapse::CreateExternalsDocument(VykDocument* root)
 {
-    if (!root || externals)
+    if (!root || mExternals)
         return false;
-    externals = VykDocument::Create(static_cast<VykObject*>(root), "Externals");
-    return externals != nullptr;
+    mExternals = VykDocument::Create(static_cast<VykObject*>(root), "Externals");
+    return mExternals != nullptr;
 }
 
-bool VykNativeWriter7Impl::CollapseExternals(VykDocument* root)
+bool VykExternalsCollapse::Collapse(VykDocument* root)
 {
     // The "Externals" document is made when a first object moves into it:
     // a write without externals leaves the written document's members alone.
-    if (!root || externals)
+    if (!root || mExternals)
         return false;
-    externalsVisited.clear();
+    mVisited.clear();
     const bool collected = CollectExternals(root);
-    if (collapsedObjects.empty() && externals) {
-        externals->Destroy(true);
-        externals = nullptr;
-        mirrorDocuments.clear();
+    if (mCollapsed.empty() && mExternals) {
+        mExternals->Destroy(true);
+        mExternals = nullptr;
+        mMirrors.clear();
     }
     return collected;
 }
 
-bool VykNativeWriter7Impl::RestoreExternals()
+bool VykExternalsCollapse::Restore()
 {
     // Detach everything first, so that no return pulls an object that goes
     // back to no document into the document of another.
-    for (const auto& [object, owner] : collapsedObjects)
+    for (const auto& [object, owner] : mCollapsed)
         object->SetDocument(nullptr);
-    for (const auto& [object, owner] : collapsedObjects) {
+    for (const auto& [object, owner] : mCollapsed) {
         if (owner)
             object->SetDocument(owner);
     }
-    for (const auto& [object, owner] : collapsedObjects) {
+    for (const auto& [object, owner] : mCollapsed) {
         if (!owner)
             object->SetDocument(nullptr);
     }
-    collapsedObjects.clear();
-    externalsVisited.clear();
-    if (externals) {
-        externals->Destroy(true);
-        externals = nullptr;
+    mCollapsed.clear();
+    mVisited.clear();
+    if (mExternals) {
+        mExternals->Destroy(true);
+        mExternals = nullptr;
     }
-    mirrorDocuments.clear();
+    mMirrors.clear();
     return true;
 }
 
-bool VykNativeWriter7Impl::CollectExternals(VykDocument* root)
+bool VykExternalsCollapse::CollectExternals(VykDocument* root)
 {
     using namespace vyk_native_writer7_externals_detail;
     // Documents are walked with an explicit stack; each once.
@@ -131,28 +131,28 @@ bool VykNativeWriter7Impl::CollectExternals(VykDocument* root)
                 continue;
             VykObject* source = object->GetReferenceSource();
             if (source && !IsInside(source->GetDocument(), current)) {
-                const bool made = externals || CreateExternalsDocument(root);
+                const bool made = mExternals || CreateExternalsDocument(root);
                 VykDocument* mirror = made ? MirrorDocument(source->GetDocument()) : nullptr;
                 if (!mirror)
                     return false;
                 MoveToDocument(source, mirror);
             }
-            if (object != externals && object->GetClassId().Is(VykDocument::ClassId))
+            if (object != mExternals && object->GetClassId().Is(VykDocument::ClassId))
                 pending.push_back(static_cast<VykDocument*>(object));
         }
     }
     return CollectExternalImplementations(root);
 }
 
-VykDocument* VykNativeWriter7Impl::MirrorDocument(VykDocument* original)
+VykDocument* VykExternalsCollapse::MirrorDocument(VykDocument* original)
 {
     using namespace vyk_native_writer7_externals_detail;
-    if (!externals || !externals->GetDocument() || !original)
+    if (!mExternals || !mExternals->GetDocument() || !original)
         return nullptr;
-    const auto known = mirrorDocuments.find(original);
-    if (known != mirrorDocuments.end())
+    const auto known = mMirrors.find(original);
+    if (known != mMirrors.end())
         return known->second;
-    VykDocument* parent = externals;
+    VykDocument* parent = mExternals;
     if (VykDocument* outer = original->GetDocument()) {
         parent = MirrorDocument(outer);
         if (!parent)
@@ -161,9 +161,9 @@ VykDocument* VykNativeWriter7Impl::MirrorDocument(VykDocument* original)
     VykDocument* mirror = VykDocument::Create(static_cast<VykObject*>(parent), original->GetName());
     if (!mirror)
         return nullptr;
-    mirrorDocuments.emplace(original, mirror);
+    mMirrors.emplace(original, mirror);
     VykDocumentInfo* info = mirror->GetDocumentInfo();
-    const VykDocumentInfo* written = externals->GetDocument()->GetDocumentInfo();
+    const VykDocumentInfo* written = mExternals->GetDocument()->GetDocumentInfo();
     if (info && written) {
         CopyUrlAsOriginal(*info, info->SrcDocumentUrl);
         CopyUrlAsOriginal(*info, info->DocumentUrl);
@@ -173,7 +173,7 @@ VykDocument* VykNativeWriter7Impl::MirrorDocument(VykDocument* original)
     return mirror;
 }
 
-void VykNativeWriter7Impl::MoveToDocument(VykObject* object, VykDocument* destination)
+void VykExternalsCollapse::MoveToDocument(VykObject* object, VykDocument* destination)
 {
     using namespace vyk_native_writer7_externals_detail;
     // An explicit stack, and each object once per destination: cycles of
@@ -182,15 +182,15 @@ void VykNativeWriter7Impl::MoveToDocument(VykObject* object, VykDocument* destin
     while (!pending.empty()) {
         VykObject* current = pending.back();
         pending.pop_back();
-        if (!current || !externalsVisited.insert({current, destination}).second)
+        if (!current || !mVisited.insert({current, destination}).second)
             continue;
         VykDocument* owner = current->GetDocument();
         if (owner != destination) {
-            collapsedObjects.emplace(current, owner);
+            mCollapsed.emplace(current, owner);
             std::vector<VykObject*> documentless;
             GatherDocumentless(current, documentless);
             for (VykObject* attached : documentless)
-                collapsedObjects.emplace(attached, nullptr);
+                mCollapsed.emplace(attached, nullptr);
             current->SetDocument(nullptr);
             current->SetDocument(destination);
         }
@@ -211,11 +211,11 @@ void VykNativeWriter7Impl::MoveToDocument(VykObject* object, VykDocument* destin
     }
 }
 
-bool VykNativeWriter7Impl::CollectExternalImplementations(VykDocument* root)
+bool VykExternalsCollapse::CollectExternalImplementations(VykDocument* root)
 {
     using namespace vyk_native_writer7_externals_detail;
     std::map<VykDocument*, std::set<VykObject*>> groups;
-    for (const auto& [object, owner] : collapsedObjects) {
+    for (const auto& [object, owner] : mCollapsed) {
         std::vector<VykObject*> implementations;
         if (VykObject* implementation = object->GetDefaultImplementation())
             implementations.push_back(implementation);
@@ -229,7 +229,7 @@ bool VykNativeWriter7Impl::CollectExternalImplementations(VykDocument* root)
     for (const auto& [group, members] : groups) {
         if (!group) {
             for (VykObject* member : members)
-                MoveToDocument(member, externals);
+                MoveToDocument(member, mExternals);
             continue;
         }
         VykDocument* mirror = MirrorDocument(group);

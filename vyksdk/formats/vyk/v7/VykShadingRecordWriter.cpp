@@ -1,7 +1,9 @@
-// The writer's shading records: materials with the properties older readers
-// look for, file textures (short against a texture they are instanced from),
-// layered and procedural textures, videos, thumbnails, implementations,
-// binding tables and binding operators.
+// The shading records of a VYK write: materials with the properties older
+// readers look for, file textures (short against a texture they are
+// instanced from), layered and procedural textures, thumbnails,
+// implementations, binding tables and binding operators.
+#include "vyksdk/formats/vyk/v7/VykShadingRecordWriter.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/formats/vyk/common/VykSharedWriteFields.h"
 
@@ -21,12 +23,6 @@
 #include <vector>
 
 namespace vyk_native_writer7_shading_detail {
-
-const char* ShadingTypeName(const VykObject& object)
-{
-    const char* name = object.GetTypeName();
-    return name ? name : "";
-}
 
 bool IsOfClass(const VykObject* object, const VykClassId& classId)
 {
@@ -115,27 +111,6 @@ void ReleaseCompatibility(std::vector<CompatibilityProperty>& list)
     list.clear();
 }
 
-// The name relative to the folder of the file being written; each name of
-// a "|"-joined list (the clip of a binding table's URL) on its own.
-VykString RelativeFileNames(VykFieldIO& io, const VykString& absolute)
-{
-    const char* text = absolute.Buffer();
-    if (!text || !std::strchr(text, '|'))
-        return VykString(io.GetRelativeFilePath(text));
-    VykString joined;
-    for (const char* begin = text;; ) {
-        const char* end = std::strchr(begin, '|');
-        const VykString part = end ? VykString(begin, static_cast<size_t>(end - begin)) : VykString(begin);
-        if (begin != text)
-            joined += "|";
-        if (!part.IsEmpty())
-            joined += io.GetRelativeFilePath(part.Buffer());
-        if (!end)
-            return joined;
-        begin = end + 1;
-    }
-}
-
 const char* AlphaSourceText(int source)
 {
     if (source == 1)
@@ -157,11 +132,11 @@ double VykColorMean(const VykDouble3& color)
     return (color[0] + color[1] + color[2]) / 3.0;
 }
 
-void VykNativeWriter7Impl::WriteMaterial(VykSurfaceMaterial* material)
+void VykShadingRecordWriter::WriteMaterial(VykSurfaceMaterial* material)
 {
     using namespace vyk_native_writer7_shading_detail;
-    VykFieldIO& io = *fieldIO;
-    WriteObjectHeader(material, "Material", ShadingTypeName(*material));
+    VykFieldIO& io = *mRecords.fieldIO;
+    mRecords.WriteObjectHeader(material, "Material", SubtypeName(*material));
     io.BeginWriteBlock();
     io.WriteIntField("Version", 102);
     VykObject* rawSource = material->GetReferenceSource();
@@ -204,32 +179,25 @@ void VykNativeWriter7Impl::WriteMaterial(VykSurfaceMaterial* material)
             ProvideCompatibility(material, "Reflectivity", false, VykDouble3(),
                                  Average(phong->ReflectionColor) * phong->ReflectionFactor.GetDouble(), compatibility);
     }
-    WriteObjectProperties(material);
+    mRecords.WriteObjectProperties(material);
     ReleaseCompatibility(compatibility);
     io.EndWriteBlockAndField();
 }
 
-bool VykNativeWriter7Impl::WriteMaterials(VykDocument* root)
+void VykShadingRecordWriter::WriteMaterials(VykDocument* root)
 {
-    ObjectDepthList list;
-    CollectObjects(root, VykSurfaceMaterial::ClassId, list, CollectVariant::Plain, nullptr);
-    for (const DepthEntry& entry : list) {
-        if (cancelled)
-            return false;
-        if (entry.object->GetObjectFlags(eVykObjectSavable))
-            WriteMaterial(static_cast<VykSurfaceMaterial*>(entry.object));
-    }
-    return true;
+    mRecords.ForEachSavable(root, VykSurfaceMaterial::ClassId,
+                            [this](VykObject* object) { WriteMaterial(static_cast<VykSurfaceMaterial*>(object)); });
 }
 
-void VykNativeWriter7Impl::WriteTexture(VykFileTexture* texture)
+void VykShadingRecordWriter::WriteTexture(VykFileTexture* texture)
 {
     using namespace vyk_native_writer7_shading_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     VykObject* rawSource = texture->GetReferenceSource();
     const VykFileTexture* source =
         IsOfClass(rawSource, VykFileTexture::ClassId) ? static_cast<VykFileTexture*>(rawSource) : nullptr;
-    WriteObjectHeader(texture, "Texture", ShadingTypeName(*texture));
+    mRecords.WriteObjectHeader(texture, "Texture", SubtypeName(*texture));
     io.BeginWriteBlock();
     const VykString type = texture->GetTextureType();
     if (!source || source->GetTextureType() != type)
@@ -238,17 +206,17 @@ void VykNativeWriter7Impl::WriteTexture(VykFileTexture* texture)
     const VykString name = texture->GetNameWithPrefix();
     if (!source || source->GetNameWithPrefix() != name)
         io.WriteStringField("TextureName", name.Buffer());
-    WriteObjectProperties(texture);
+    mRecords.WriteObjectProperties(texture);
     if (!source || std::strcmp(source->GetMediaName(), texture->GetMediaName()) != 0) {
         VykString media = "Video::";
         media += texture->GetMediaName();
         io.WriteStringField("Media", media.Buffer());
     }
-    const char* fileName = WrittenTextureName(texture, false);
-    if (!source || std::strcmp(WrittenTextureName(source, false), fileName) != 0)
+    const char* fileName = mRecords.mediaRecords.WrittenTextureName(texture, false);
+    if (!source || std::strcmp(mRecords.mediaRecords.WrittenTextureName(source, false), fileName) != 0)
         io.WriteStringField("FileName", fileName);
-    const char* relativeName = WrittenTextureName(texture, true);
-    if (!source || std::strcmp(WrittenTextureName(source, true), relativeName) != 0)
+    const char* relativeName = mRecords.mediaRecords.WrittenTextureName(texture, true);
+    if (!source || std::strcmp(mRecords.mediaRecords.WrittenTextureName(source, true), relativeName) != 0)
         io.WriteStringField("RelativeFilename", relativeName);
     const VykVector2& translation = texture->GetUVTranslation();
     if (!source || source->GetUVTranslation()[0] != translation[0] ||
@@ -276,78 +244,22 @@ void VykNativeWriter7Impl::WriteTexture(VykFileTexture* texture)
     io.EndWriteBlockAndField();
 }
 
-bool VykNativeWriter7Impl::WriteFileTextures(VykDocument* root)
+void VykShadingRecordWriter::WriteFileTextures(VykDocument* root)
 {
-    ObjectDepthList list;
-    CollectObjects(root, VykFileTexture::ClassId, list, CollectVariant::Plain, nullptr);
-    for (const DepthEntry& entry : list) {
-        if (cancelled)
-            return false;
-        if (entry.object->GetObjectFlags(eVykObjectSavable))
-            WriteTexture(static_cast<VykFileTexture*>(entry.object));
-    }
-    return true;
+    mRecords.ForEachSavable(root, VykFileTexture::ClassId,
+                            [this](VykObject* object) { WriteTexture(static_cast<VykFileTexture*>(object)); });
 }
 
-void VykNativeWriter7Impl::WriteVideoContent(VykVideo* video, const VykString& absolute, bool embed)
+void VykShadingRecordWriter::WriteShadingFamily(VykDocument* root, const VykClassId& classId)
 {
     using namespace vyk_native_writer7_shading_detail;
-    VykFieldIO& io = *fieldIO;
-    WriteObjectHeader(video, "Video", ShadingTypeName(*video));
-    io.BeginWriteBlock();
-    if (video->GetReferenceSource()) {
-        WriteObjectProperties(video);
-        io.EndWriteBlockAndField();
-        return;
-    }
-    io.WriteStringField("Type", ShadingTypeName(*video));
-    const VykString relative = RelativeFileNames(io, absolute);
-    WriteVideoProperties(video, absolute, relative);
-    io.WriteIntField("UseMipMap", video->GetUseMipMap() ? 1 : 0);
-    // Older files tell an embedded clip by its version and original name.
-    if (layout.MarksEmbeddedClips() && embed) {
-        io.WriteIntField("Version", 101);
-        io.WriteIntField("OriginalFormat", 1);
-        io.WriteStringField("OriginalFilename", absolute.Buffer());
-    }
-    io.WriteStringField("Filename", absolute.Buffer());
-    io.WriteStringField("RelativeFilename", relative.Buffer());
-    if (embed)
-        WriteMediaContent(absolute, relative, VykVideo::ClassId);
-    io.EndWriteBlockAndField();
-}
-
-bool VykNativeWriter7Impl::WriteVideos(VykDocument* root)
-{
-    const bool embedding = GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false) && layout.EmbedsMediaIn(*fieldIO);
-    ObjectDepthList list;
-    CollectObjects(root, VykVideo::ClassId, list, CollectVariant::Plain, nullptr);
-    for (const DepthEntry& entry : list) {
-        if (cancelled)
-            return false;
-        VykVideo* video = static_cast<VykVideo*>(entry.object);
-        // An image sequence is many files: only a callback can supply it.
-        const bool embed = embedding && (!video->GetImageSequence() || fieldIO->HasEmbeddedFileCallback());
-        VykString absolute = video->GetFileName();
-        // An older file names a clip known only by its relative name from
-        // the folder of the file being written.
-        if (layout.MarksEmbeddedClips() && absolute.IsEmpty() && !video->GetRelativeFileName().IsEmpty())
-            absolute = fieldIO->GetFullFilePath(video->GetRelativeFileName().Buffer());
-        WriteVideoContent(video, absolute, embed);
-    }
-    return true;
-}
-
-void VykNativeWriter7Impl::WriteShadingFamily(VykDocument* root, const VykClassId& classId)
-{
-    using namespace vyk_native_writer7_shading_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     const bool layered = classId == VykLayeredTexture::ClassId;
     const bool procedural = classId == VykProceduralTexture::ClassId;
     const bool table = classId.Is(VykBindingTableBase::ClassId);
-    const int32_t layeredVersion = layout.LayeredTextureVersion(TargetFormatNumber());
-    ForEachSavable(root, classId, [&](VykObject* object) {
-        WriteObjectHeader(object, ShadingFileTypeName(*object), ShadingTypeName(*object));
+    const int32_t layeredVersion = mRecords.layout.LayeredTextureVersion(mRecords.TargetFormatNumber());
+    mRecords.ForEachSavable(root, classId, [&](VykObject* object) {
+        mRecords.WriteObjectHeader(object, ShadingFileTypeName(*object), SubtypeName(*object));
         io.BeginWriteBlock();
         if (layered)
             io.WriteIntField("LayeredTexture", layeredVersion);
@@ -355,7 +267,7 @@ void VykNativeWriter7Impl::WriteShadingFamily(VykDocument* root, const VykClassI
             io.WriteIntField("ProceduralTexture", 100);
         else
             io.WriteIntField("Version", 100);
-        WriteObjectProperties(object);
+        mRecords.WriteObjectProperties(object);
         if (layered) {
             const VykLayeredTexture* texture = static_cast<VykLayeredTexture*>(object);
             const int inputs = texture->GetInputCount();
@@ -382,9 +294,9 @@ void VykNativeWriter7Impl::WriteShadingFamily(VykDocument* root, const VykClassI
     });
 }
 
-void VykNativeWriter7Impl::WriteBindingEntries(const VykBindingTableBase* table)
+void VykShadingRecordWriter::WriteBindingEntries(const VykBindingTableBase* table)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     for (size_t i = 0; i < table->GetEntryCount(); ++i) {
         const VykBindingTableEntry& row = table->GetEntry(i);
         io.BeginWriteField("Entry");
@@ -396,20 +308,26 @@ void VykNativeWriter7Impl::WriteBindingEntries(const VykBindingTableBase* table)
     }
 }
 
-const char* VykNativeWriter7Impl::ShadingFileTypeName(const VykObject& object)
+const char* VykShadingRecordWriter::ShadingFileTypeName(const VykObject& object)
 {
     const char* name = object.GetRuntimeClassId().GetFileTypeName(true);
     return name ? name : "";
 }
 
-bool VykNativeWriter7Impl::WriteThumbnailObject(VykThumbnail* thumbnail)
+const char* VykShadingRecordWriter::SubtypeName(const VykObject& object)
+{
+    const char* name = object.GetTypeName();
+    return name ? name : "";
+}
+
+bool VykShadingRecordWriter::WriteThumbnailObject(VykThumbnail* thumbnail)
 {
     using namespace vyk_native_writer7_shading_detail;
     if (!thumbnail || thumbnail->GetSize() == VykThumbnail::eNotSet ||
         !thumbnail->GetObjectFlags(eVykObjectSavable))
         return true;
-    VykFieldIO& io = *fieldIO;
-    WriteObjectHeader(thumbnail, "Thumbnail", ShadingTypeName(*thumbnail));
+    VykFieldIO& io = *mRecords.fieldIO;
+    mRecords.WriteObjectHeader(thumbnail, "Thumbnail", SubtypeName(*thumbnail));
     io.BeginWriteBlock();
     io.WriteIntField("Version", 100);
     const VykObject* rawSource = thumbnail->GetReferenceSource();
@@ -422,18 +340,18 @@ bool VykNativeWriter7Impl::WriteThumbnailObject(VykThumbnail* thumbnail)
                                       std::memcmp(source->GetThumbnailImage(), thumbnail->GetThumbnailImage(),
                                                   static_cast<size_t>(bytes)) == 0));
     if (!same)
-        WriteThumbnailPixels(thumbnail);
-    WriteObjectProperties(thumbnail);
+        mRecords.WriteThumbnailPixels(thumbnail);
+    mRecords.WriteObjectProperties(thumbnail);
     io.EndWriteBlockAndField();
-    return !cancelled;
+    return !mRecords.cancelled;
 }
 
-bool VykNativeWriter7Impl::WriteThumbnails(VykDocument* root)
+bool VykShadingRecordWriter::WriteThumbnails(VykDocument* root)
 {
-    ObjectDepthList list;
-    CollectObjects(root, VykThumbnail::ClassId, list, CollectVariant::Plain, nullptr);
-    for (const DepthEntry& entry : list) {
-        if (cancelled)
+    VykNativeWriter7Impl::ObjectDepthList list;
+    mRecords.CollectObjects(root, VykThumbnail::ClassId, list, VykNativeWriter7Impl::CollectVariant::Plain, nullptr);
+    for (const VykNativeWriter7Impl::DepthEntry& entry : list) {
+        if (mRecords.cancelled)
             return false;
         WriteThumbnailObject(static_cast<VykThumbnail*>(entry.object));
     }

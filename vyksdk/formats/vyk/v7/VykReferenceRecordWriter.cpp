@@ -1,6 +1,8 @@
-// The writer's "References" section: the documents and objects that written
+// The "References" section of a VYK write: the documents and objects that written
 // objects are instanced from, each object under a name the object records
 // refer to.
+#include "vyksdk/formats/vyk/v7/VykReferenceRecordWriter.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 
 #include "vyksdk/iocore/field/VykFieldIO.h"
@@ -39,12 +41,12 @@ void WriteDocumentPath(VykFieldIO& io, const VykDocument* document, bool nested)
 
 } // namespace vyk_native_writer7_references_detail
 
-bool VykNativeWriter7Impl::WriteReferences(VykDocument* root)
+bool VykReferenceRecordWriter::WriteReferences(VykDocument* root)
 {
     using namespace vyk_native_writer7_references_detail;
-    VykFieldIO& io = *fieldIO;
-    referenceNames.clear();
-    WriteSectionBanner(" Document References");
+    VykFieldIO& io = *mRecords.fieldIO;
+    mNames.clear();
+    mRecords.WriteSectionBanner(" Document References");
     io.BeginWriteField("References");
     io.BeginWriteBlock();
     VykArray<VykDocument*> referenced;
@@ -62,7 +64,7 @@ bool VykNativeWriter7Impl::WriteReferences(VykDocument* root)
         const bool library = other->GetRuntimeClassId() == VykLibrary::ClassId;
         const char* typeName = other->GetRuntimeClassId().GetFileTypeName(true);
         io.WriteStringField("ObjectType", library ? "Library" : (typeName ? typeName : ""));
-        WriteDocumentPath(io, other, layout.NestsDocumentPaths());
+        WriteDocumentPath(io, other, mRecords.layout.NestsDocumentPaths());
         io.EndWriteBlockAndField();
     }
     int number = 1;
@@ -77,24 +79,33 @@ bool VykNativeWriter7Impl::WriteReferences(VykDocument* root)
         for (VykObject* object : objects) {
             char name[32];
             std::snprintf(name, sizeof(name), "Reference_%d", number++);
-            referenceNames.push_back(ReferenceName{object, VykString(name)});
+            mNames.push_back(Name{object, VykString(name)});
             io.BeginWriteField("Reference");
             io.WriteString(name);
             io.WriteString(internal ? "Internal" : "External");
             io.BeginWriteBlock();
             io.BeginWriteField("Object");
-            if (internal && layout.RecordsCarryIds())
-                io.WriteInt64(ObjectId(object));
+            if (internal && mRecords.layout.RecordsCarryIds())
+                io.WriteInt64(mRecords.ObjectId(object));
             io.WriteString(object->GetNameWithPrefix().Buffer());
-            if (layout.NestsDocumentPaths()) {
+            if (mRecords.layout.NestsDocumentPaths()) {
                 io.BeginWriteBlock();
                 io.EndWriteBlock();
             }
             io.EndWriteField();
-            WriteDocumentPath(io, other, layout.NestsDocumentPaths());
+            WriteDocumentPath(io, other, mRecords.layout.NestsDocumentPaths());
             io.EndWriteBlockAndField();
         }
     }
     io.EndWriteBlockAndField();
-    return CheckStatus();
+    return mRecords.CheckStatus();
+}
+
+const VykString* VykReferenceRecordWriter::FindName(const VykObject* source) const
+{
+    for (const Name& entry : mNames) {
+        if (entry.object == source)
+            return &entry.name;
+    }
+    return nullptr;
 }

@@ -2,7 +2,7 @@
 // elements of every geometry are rebuilt from the nodes that hold it, as the
 // file wants them, and everything they changed is put back after the write,
 // so that an export leaves the caller's scene as it was.
-#include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
+#include "vyksdk/formats/vyk/v7/VykLayerElementSync.h"
 
 #include "vyksdk/scene/geometry/VykGeometry.h"
 #include "vyksdk/scene/geometry/VykLayer.h"
@@ -67,7 +67,7 @@ void WriteDirect(VykLayerElementTemplate<T>& element, const std::vector<VykObjec
         direct.SetAt(static_cast<int>(i), static_cast<T>(values[i]));
 }
 
-void Record(VykNativeWriter7Impl::SyncedElement& state)
+void Record(VykLayerElementSync::SyncedElement& state)
 {
     VykLayerElementArraysBase& element = static_cast<VykLayerElementArraysBase&>(*state.element);
     state.referenceMode = element.GetReferenceMode();
@@ -85,7 +85,7 @@ void Record(VykNativeWriter7Impl::SyncedElement& state)
     }
 }
 
-void Restore(const VykNativeWriter7Impl::SyncedElement& state)
+void Restore(const VykLayerElementSync::SyncedElement& state)
 {
     VykLayerElementArraysBase& element = static_cast<VykLayerElementArraysBase&>(*state.element);
     element.SetReferenceMode(static_cast<VykReferenceMode>(state.referenceMode));
@@ -105,7 +105,7 @@ void Restore(const VykNativeWriter7Impl::SyncedElement& state)
 
 // The node's materials and textures again in their former order, without
 // what the passes connected.
-void Restore(const VykNativeWriter7Impl::SyncedNode& state)
+void Restore(const VykLayerElementSync::SyncedNode& state)
 {
     VykNode& node = *state.node;
     if (SourcesOf(node, VykSurfaceMaterial::ClassId) != state.materials) {
@@ -123,10 +123,10 @@ void Restore(const VykNativeWriter7Impl::SyncedNode& state)
 
 } // namespace vyk_native_writer7_layer_sync_detail
 
-void VykNativeWriter7Impl::SyncLayerElements(VykScene* syncScene)
+void VykLayerElementSync::Sync(VykScene* syncScene)
 {
     namespace detail = vyk_native_writer7_layer_sync_detail;
-    UndoLayerElementSync();
+    Undo();
     if (!syncScene)
         return;
     // The nodes recorded so far, looked up without a walk of the list.
@@ -151,13 +151,13 @@ void VykNativeWriter7Impl::SyncLayerElements(VykScene* syncScene)
                 // node holds; they are kept aside and come back afterwards.
                 if (!held)
                     detail::PutElement(*layer, slot, nullptr);
-                syncedElements.push_back(std::move(state));
+                mElements.push_back(std::move(state));
             }
         }
         for (int n = 0; n < geometry->GetNodeCount(); ++n) {
             VykNode* node = geometry->GetNode(n);
             if (node && knownNodes.insert(node).second)
-                syncedNodes.push_back(SyncedNode{node, detail::SourcesOf(*node, VykSurfaceMaterial::ClassId),
+                mNodes.push_back(SyncedNode{node, detail::SourcesOf(*node, VykSurfaceMaterial::ClassId),
                                                  detail::SourcesOf(*node, VykTexture::ClassId)});
         }
     }
@@ -172,22 +172,22 @@ void VykNativeWriter7Impl::SyncLayerElements(VykScene* syncScene)
     // The replaced materials stay out of the file, as if destroyed.
     for (int i = 0; i < replaced.materials.GetCount(); ++i) {
         VykSurfaceMaterial* material = replaced.materials[i];
-        syncReferences.push_back(replaced.references[i]);
+        mReferences.push_back(replaced.references[i]);
         if (material->GetObjectFlags(eVykObjectSavable)) {
             material->SetObjectFlags(eVykObjectSavable, false);
-            syncUnsavedMaterials.push_back(material);
+            mUnsavedMaterials.push_back(material);
         }
     }
 }
 
-void VykNativeWriter7Impl::UndoLayerElementSync()
+void VykLayerElementSync::Undo()
 {
     namespace detail = vyk_native_writer7_layer_sync_detail;
-    for (VykObject* reference : syncReferences)
+    for (VykObject* reference : mReferences)
         reference->Destroy(false);
-    for (VykObject* material : syncUnsavedMaterials)
+    for (VykObject* material : mUnsavedMaterials)
         material->SetObjectFlags(eVykObjectSavable, true);
-    for (const SyncedElement& state : syncedElements) {
+    for (const SyncedElement& state : mElements) {
         VykLayer* layer = state.geometry->GetLayer(state.layer);
         if (!layer)
             continue;
@@ -195,10 +195,10 @@ void VykNativeWriter7Impl::UndoLayerElementSync()
             detail::PutElement(*layer, state.slot, state.element);
         detail::Restore(state);
     }
-    for (const SyncedNode& state : syncedNodes)
+    for (const SyncedNode& state : mNodes)
         detail::Restore(state);
-    syncedElements.clear();
-    syncedNodes.clear();
-    syncReferences.clear();
-    syncUnsavedMaterials.clear();
+    mElements.clear();
+    mNodes.clear();
+    mReferences.clear();
+    mUnsavedMaterials.clear();
 }

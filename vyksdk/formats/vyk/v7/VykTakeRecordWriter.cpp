@@ -1,5 +1,7 @@
-// The writer's "Takes" section: one take per animation stack other than
+// The "Takes" section of a VYK write: one take per animation stack other than
 // "Default", with its take file name and its spans.
+#include "vyksdk/formats/vyk/v7/VykTakeRecordWriter.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 
 #include "vyksdk/scene/animation/VykAnimCurveNode.h"
@@ -43,7 +45,7 @@ bool KeySpanOf(const VykAnimStack& stack, VykTimeSpan& span)
 
 } // namespace vyk_native_writer7_takes_detail
 
-bool VykNativeWriter7Impl::WriteTakes(VykDocument* target)
+bool VykTakeRecordWriter::WriteTakes(VykDocument* target)
 {
     using namespace vyk_native_writer7_takes_detail;
     if (!target || !target->GetClassId().Is(VykScene::ClassId))
@@ -52,7 +54,7 @@ bool VykNativeWriter7Impl::WriteTakes(VykDocument* target)
     VykTimeSpan timelineSpan;
     if (VykGlobalSettings* globalSettings = sceneTarget->GetGlobalSettings())
         globalSettings->GetTimelineDefaultTimeSpan(timelineSpan);
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!io.IsBinary()) {
         io.WriteComment("Takes section");
         io.WriteComment("----------------------------------------------------");
@@ -100,7 +102,7 @@ bool VykNativeWriter7Impl::WriteTakes(VykDocument* target)
         if (!comments.IsEmpty())
             io.WriteStringField("Comments", comments.Buffer());
         if (thumbnail)
-            WriteThumbnail(thumbnail);
+            mRecords.WriteThumbnail(thumbnail);
         io.EndWriteBlockAndField();
     }
     io.EndWriteBlockAndField();

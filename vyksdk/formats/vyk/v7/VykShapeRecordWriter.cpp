@@ -2,6 +2,8 @@
 // its base (positions or offsets through the base's pivot), the sparse
 // shapes' normal offsets, and the shapes kept inside the geometry records of the
 // oldest target.
+#include "vyksdk/formats/vyk/v7/VykShapeRecordWriter.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 
 #include "vyksdk/formats/vyk/v7/VykShapeElements.h"
@@ -34,7 +36,7 @@ int EntryCount(VykLayerElementTemplate<VykVector4>& element)
 
 } // namespace vyk_native_writer7_shapes_detail
 
-void VykNativeWriter7Impl::CollectChangedPoints(VykGeometryBase* base, VykGeometryBase* shape,
+void VykShapeRecordWriter::CollectChangedPoints(VykGeometryBase* base, VykGeometryBase* shape,
                                                 std::vector<int32_t>& indices)
 {
     indices.clear();
@@ -50,10 +52,10 @@ void VykNativeWriter7Impl::CollectChangedPoints(VykGeometryBase* base, VykGeomet
     }
 }
 
-bool VykNativeWriter7Impl::WriteShapePoints(VykGeometry* base, VykGeometryBase* shape,
+bool VykShapeRecordWriter::WriteShapePoints(VykGeometry* base, VykGeometryBase* shape,
                                             const std::vector<int32_t>& indices, bool absolute)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (indices.empty()) {
         const int32_t placeholder = absolute ? -1 : 0;
         const double zero[3] = {0.0, 0.0, 0.0};
@@ -87,7 +89,7 @@ bool VykNativeWriter7Impl::WriteShapePoints(VykGeometry* base, VykGeometryBase* 
     return true;
 }
 
-void VykNativeWriter7Impl::WriteShapeNormals(VykGeometry* base, VykGeometryBase* shape,
+void VykShapeRecordWriter::WriteShapeNormals(VykGeometry* base, VykGeometryBase* shape,
                                              const std::vector<int32_t>& indices)
 {
     using namespace vyk_native_writer7_shapes_detail;
@@ -133,19 +135,19 @@ void VykNativeWriter7Impl::WriteShapeNormals(VykGeometry* base, VykGeometryBase*
                 values[k * 3 + i] = a[i] - b[i];
         }
     }
-    fieldIO->BeginWriteField("Normals");
-    fieldIO->WriteDoubleArray(static_cast<int32_t>(values.size()), values.data());
-    fieldIO->EndWriteField();
+    mRecords.fieldIO->BeginWriteField("Normals");
+    mRecords.fieldIO->WriteDoubleArray(static_cast<int32_t>(values.size()), values.data());
+    mRecords.fieldIO->EndWriteField();
 }
 
-void VykNativeWriter7Impl::WriteShape(VykGeometryBase* geometry)
+void VykShapeRecordWriter::WriteShape(VykGeometryBase* geometry)
 {
     auto* shape = static_cast<VykShape*>(geometry);
     VykGeometry* base = shape->GetBaseGeometry();
     if (!base)
         return;
-    VykFieldIO& io = *fieldIO;
-    const int32_t target = TargetFormatNumber();
+    VykFieldIO& io = *mRecords.fieldIO;
+    const int32_t target = mRecords.TargetFormatNumber();
     std::vector<int32_t> indices;
     if (target < 201900 || shape->GetLegacyStyle()) {
         const bool nested = target == 201100;
@@ -170,7 +172,7 @@ void VykNativeWriter7Impl::WriteShape(VykGeometryBase* geometry)
     WriteShapeElements(base, shape, absolute);
 }
 
-bool VykNativeWriter7Impl::WriteShapeElements(VykGeometry* base, VykGeometryBase* shape, bool absolute)
+bool VykShapeRecordWriter::WriteShapeElements(VykGeometry* base, VykGeometryBase* shape, bool absolute)
 {
     if (base->GetAttributeType() != 4)
         return false;
@@ -191,17 +193,17 @@ bool VykNativeWriter7Impl::WriteShapeElements(VykGeometry* base, VykGeometryBase
     for (int channel = kVykTextureChannelFirst; matching && channel < kVykTextureChannelFirst + kVykTextureChannelCount;
          ++channel)
         matching = VykSparsifyShapeElements(channel, base, copy, absolute, nullptr, false);
-    LayerIndexSet set;
-    WriteLayerElements(copy, set, true);
+    VykLayerRecordWriter::IndexSet set;
+    mRecords.layerRecords.WriteLayerElements(copy, set, true);
     if (!set.entries.empty())
-        WriteLayers(copy, set);
+        mRecords.layerRecords.WriteLayers(copy, set);
     copy->Destroy();
     return !set.entries.empty();
 }
 
-void VykNativeWriter7Impl::WriteNestedShapes(VykGeometryBase* base)
+void VykShapeRecordWriter::WriteNestedShapes(VykGeometryBase* base)
 {
-    if (TargetFormatNumber() != 201100 || base->GetAttributeType() == 14 ||
+    if (mRecords.TargetFormatNumber() != 201100 || base->GetAttributeType() == 14 ||
         !base->GetClassId().Is(VykGeometry::ClassId))
         return;
     auto* geometry = static_cast<VykGeometry*>(base);

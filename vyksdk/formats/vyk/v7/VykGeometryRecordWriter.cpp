@@ -1,13 +1,14 @@
 // The writer's geometry bodies: mesh, the two NURBS surface kinds, patch,
 // NURBS curve, trimmed surface, boundary and line, each after the record's
 // property block, with the layer records every kind shares.
+#include "vyksdk/formats/vyk/v7/VykGeometryRecordWriter.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/formats/vyk/common/VykSharedWriteFields.h"
 
 #include "vyksdk/conversion/geometry/VykGeometryConverter.h"
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordCoding.h"
 #include "vyksdk/formats/vyk/v7/VykMeshArraysAhead.h"
-#include "vyksdk/formats/vyk/v7/VykNativeWriter7.h"
 #include "vyksdk/formats/vyk/v7/VykFieldValueLists.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykAffineMatrix.h"
@@ -22,12 +23,11 @@
 #include "vyksdk/scene/geometry/VykNurbsSurface.h"
 #include "vyksdk/scene/geometry/VykPatch.h"
 #include "vyksdk/scene/geometry/VykShape.h"
+#include "vyksdk/scene/geometry/VykSubDiv.h"
 #include "vyksdk/scene/geometry/VykTrimNurbsSurface.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace vyk_native_writer7_geometry_detail {
@@ -49,20 +49,12 @@ void WriteKnots(VykFieldIO& io, const char* field, const double* knots, int coun
 
 } // namespace vyk_native_writer7_geometry_detail
 
-int32_t VykNativeWriter7Impl::TargetFormatNumber() const
-{
-    const char* identifier = writer ? writer->GetFileExportVersion().Buffer() : nullptr;
-    if (identifier && std::strncmp(identifier, "VYK", 3) == 0 && identifier[3] >= '0' && identifier[3] <= '9')
-        return static_cast<int32_t>(std::strtol(identifier + 3, nullptr, 10));
-    return 202000;
-}
-
-void VykNativeWriter7Impl::WriteControlPoints(const char* field, int count, const VykVector4* points,
+void VykGeometryRecordWriter::WriteControlPoints(const char* field, int count, const VykVector4* points,
                                               const VykAffineMatrix& pivot, bool withWeight)
 {
     if (count <= 0 || !points)
         return;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     const int components = withWeight ? 4 : 3;
     io.BeginWriteField(field);
     if (pivot != VykAffineMatrix()) {
@@ -83,7 +75,7 @@ void VykNativeWriter7Impl::WriteControlPoints(const char* field, int count, cons
     io.EndWriteField();
 }
 
-void VykNativeWriter7Impl::WriteGeometryPoints(VykGeometryBase* geometry, const char* field, bool withWeight)
+void VykGeometryRecordWriter::WriteGeometryPoints(VykGeometryBase* geometry, const char* field, bool withWeight)
 {
     VykAffineMatrix pivot;
     if (geometry->GetClassId().Is(VykGeometry::ClassId))
@@ -91,25 +83,24 @@ void VykNativeWriter7Impl::WriteGeometryPoints(VykGeometryBase* geometry, const 
     WriteControlPoints(field, geometry->GetControlPointsCount(), geometry->GetControlPoints(), pivot, withWeight);
 }
 
-void VykNativeWriter7Impl::WriteGeometryCommon(VykGeometryBase* geometry)
+void VykGeometryRecordWriter::WriteGeometryCommon(VykGeometryBase* geometry)
 {
-    if (layout.WritesVersion6Geometry()) {
-        WriteGeometryTail6(geometry);
-        return;
-    }
-    fieldIO->WriteIntField("GeometryVersion", 124);
-    LayerIndexSet set;
-    WriteLayerElements(geometry, set, geometry->GetAttributeType() == 4);
-    WriteLayers(geometry, set);
-    WriteNestedShapes(geometry);
+    mRecords.fieldIO->WriteIntField("GeometryVersion", 124);
+    VykLayerRecordWriter::IndexSet set;
+    mRecords.layerRecords.WriteLayerElements(geometry, set, geometry->GetAttributeType() == 4);
+    mRecords.layerRecords.WriteLayers(geometry, set);
+    if (mRecords.layout.WritesVersion6Geometry())
+        mRecords.shapeRecords.WriteTargetShapes6(geometry);
+    else
+        mRecords.shapeRecords.WriteNestedShapes(geometry);
 }
 
-void VykNativeWriter7Impl::WriteMesh(VykGeometryBase* geometry)
+void VykGeometryRecordWriter::WriteMesh(VykGeometryBase* geometry)
 {
     auto* mesh = static_cast<VykMesh*>(geometry);
     if (mesh->GetControlPointsCount() <= 0)
         return;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (mesh->GetSmoothness() > 1) {
         io.WriteIntField("Smoothness", mesh->GetSmoothness());
         io.WriteIntField("PreviewDivisionLevels", mesh->GetPreviewDivisionLevels());
@@ -123,7 +114,8 @@ void VykNativeWriter7Impl::WriteMesh(VykGeometryBase* geometry)
     WriteGeometryPoints(mesh, "Vertices", false);
     // Encoded ahead with the arrays compressed on workers, or here.
     std::vector<int32_t> own;
-    const std::vector<int32_t>* values = meshArraysAhead ? meshArraysAhead->GetPolygonVertexIndex(mesh) : nullptr;
+    VykMeshArraysAhead* ahead = mRecords.meshArraysAhead;
+    const std::vector<int32_t>* values = ahead ? ahead->GetPolygonVertexIndex(mesh) : nullptr;
     if (!values) {
         VykEncodePolygonVertexIndex(*mesh, own);
         values = &own;
@@ -141,7 +133,7 @@ void VykNativeWriter7Impl::WriteMesh(VykGeometryBase* geometry)
     WriteGeometryCommon(mesh);
 }
 
-void VykNativeWriter7Impl::WriteNurbs(VykGeometryBase* geometry)
+void VykGeometryRecordWriter::WriteNurbs(VykGeometryBase* geometry)
 {
     using namespace vyk_native_writer7_geometry_detail;
     auto* source = static_cast<VykNurbs*>(geometry);
@@ -149,17 +141,18 @@ void VykNativeWriter7Impl::WriteNurbs(VykGeometryBase* geometry)
     // counts included; the copy goes after the record.
     VykNurbs* swapped = nullptr;
     if (source->GetSwapUV() || source->GetSwapClusters())
-        swapped = VykGeometryConverter(manager).SwapNurbsUV(source, source->GetSwapUV(), source->GetSwapClusters());
+        swapped = VykGeometryConverter(mRecords.manager)
+                      .SwapNurbsUV(source, source->GetSwapUV(), source->GetSwapClusters());
     VykNurbs* nurbs = swapped ? swapped : source;
     if (nurbs->GetControlPointsCount() > 0)
         WriteNurbsBody(nurbs);
     VykDestroySwappedGeometry(swapped);
 }
 
-void VykNativeWriter7Impl::WriteNurbsBody(VykNurbs* nurbs)
+void VykGeometryRecordWriter::WriteNurbsBody(VykNurbs* nurbs)
 {
     using namespace vyk_native_writer7_geometry_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.WriteIntField("NurbVersion", 200);
     VykWriteNurbsGridHeader(io, *nurbs, "NurbOrder");
     WriteGeometryPoints(nurbs, "Points", true);
@@ -178,24 +171,24 @@ void VykNativeWriter7Impl::WriteNurbsBody(VykNurbs* nurbs)
     WriteGeometryCommon(nurbs);
 }
 
-void VykNativeWriter7Impl::WriteNurbsSurface(VykGeometryBase* geometry)
+void VykGeometryRecordWriter::WriteNurbsSurface(VykGeometryBase* geometry)
 {
     using namespace vyk_native_writer7_geometry_detail;
     auto* source = static_cast<VykNurbsSurface*>(geometry);
     VykNurbsSurface* swapped = nullptr;
     if (source->GetSwapUV() || source->GetSwapClusters())
-        swapped = VykGeometryConverter(manager).SwapNurbsSurfaceUV(source, source->GetSwapUV(),
-                                                                   source->GetSwapClusters());
+        swapped = VykGeometryConverter(mRecords.manager)
+                      .SwapNurbsSurfaceUV(source, source->GetSwapUV(), source->GetSwapClusters());
     VykNurbsSurface* surface = swapped ? swapped : source;
     if (surface->GetControlPointsCount() > 0)
         WriteNurbsSurfaceBody(surface);
     VykDestroySwappedGeometry(swapped);
 }
 
-void VykNativeWriter7Impl::WriteNurbsSurfaceBody(VykNurbsSurface* surface)
+void VykGeometryRecordWriter::WriteNurbsSurfaceBody(VykNurbsSurface* surface)
 {
     using namespace vyk_native_writer7_geometry_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.WriteStringField("Type", "NurbsSurface");
     io.WriteIntField("NurbsSurfaceVersion", 100);
     VykWriteNurbsGridHeader(io, *surface, "NurbsSurfaceOrder");
@@ -206,19 +199,19 @@ void VykNativeWriter7Impl::WriteNurbsSurfaceBody(VykNurbsSurface* surface)
     io.WriteIntField("FlipNormals", surface->GetFlipNormals() ? 1 : 0);
 }
 
-void VykNativeWriter7Impl::WritePatch(VykGeometryBase* geometry)
+void VykGeometryRecordWriter::WritePatch(VykGeometryBase* geometry)
 {
     using namespace vyk_native_writer7_geometry_detail;
     auto* patch = static_cast<VykPatch*>(geometry);
     if (patch->GetControlPointsCount() <= 0)
         return;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     VykWritePatchDisplayFields(io, *patch);
     io.BeginWriteField("PatchType");
     for (int type : {static_cast<int>(patch->GetPatchUType()), static_cast<int>(patch->GetPatchVType())}) {
         if (const char* text = PatchTypeText(type))
             io.WriteString(text);
-        else if (layout.NamesEveryPatchType())
+        else if (mRecords.layout.NamesEveryPatchType())
             io.WriteString("Linear"); // a name left out would shift the V name into U
 
     }
@@ -228,13 +221,13 @@ void VykNativeWriter7Impl::WritePatch(VykGeometryBase* geometry)
     WriteGeometryCommon(patch);
 }
 
-void VykNativeWriter7Impl::WriteNurbsCurve(VykGeometryBase* geometry)
+void VykGeometryRecordWriter::WriteNurbsCurve(VykGeometryBase* geometry)
 {
     auto* curve = static_cast<VykNurbsCurve*>(geometry);
     const int count = curve->GetControlPointsCount();
     if (count <= 0)
         return;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     WriteGeometryCommon(curve);
     io.WriteStringField("Type", "NurbsCurve");
     io.WriteIntField("NurbsCurveVersion", 100);
@@ -252,7 +245,7 @@ void VykNativeWriter7Impl::WriteNurbsCurve(VykGeometryBase* geometry)
     vyk_native_writer7_geometry_detail::WriteKnots(io, "KnotVector", curve->GetKnotVector(), knots);
 }
 
-void VykNativeWriter7Impl::WriteTrimNurbsSurface(VykGeometryBase* geometry)
+void VykGeometryRecordWriter::WriteTrimNurbsSurface(VykGeometryBase* geometry)
 {
     auto* trimmed = static_cast<VykTrimNurbsSurface*>(geometry);
     if (!trimmed->GetNurbsSurface() || trimmed->GetBoundaryCount(0) <= 0)
@@ -260,29 +253,29 @@ void VykNativeWriter7Impl::WriteTrimNurbsSurface(VykGeometryBase* geometry)
     const VykBoundary* boundary = trimmed->GetBoundary(0, 0);
     if (!boundary || boundary->GetCurveCount() <= 0)
         return;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.WriteIntField("TrimmedNurbVersion", 100);
     io.WriteStringField("Type", "TrimNurbsSurface");
     io.WriteIntField("FlipNormals", trimmed->GetFlipNormals() ? 1 : 0);
     WriteGeometryCommon(trimmed);
 }
 
-void VykNativeWriter7Impl::WriteBoundary(VykGeometryBase* geometry)
+void VykGeometryRecordWriter::WriteBoundary(VykGeometryBase* geometry)
 {
     auto* boundary = static_cast<VykBoundary*>(geometry);
     if (boundary->GetCurveCount() <= 0)
         return;
     WriteGeometryCommon(boundary);
-    fieldIO->WriteStringField("Type", "Boundary");
-    fieldIO->WriteIntField("BoundaryVersion", 100);
+    mRecords.fieldIO->WriteStringField("Type", "Boundary");
+    mRecords.fieldIO->WriteIntField("BoundaryVersion", 100);
 }
 
-void VykNativeWriter7Impl::WriteLine(VykGeometryBase* geometry)
+void VykGeometryRecordWriter::WriteLine(VykGeometryBase* geometry)
 {
     auto* line = static_cast<VykLine*>(geometry);
     if (line->GetControlPointsCount() <= 0)
         return;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     WriteGeometryCommon(line);
     io.WriteStringField("Type", "Line");
     io.WriteIntField("LineVersion", 100);
@@ -301,4 +294,14 @@ void VykNativeWriter7Impl::WriteLine(VykGeometryBase* geometry)
         VykWriteIntList(io, positions, values.data());
         io.EndWriteField();
     }
+}
+
+void VykGeometryRecordWriter::WriteSubdivision6(VykNodeAttribute* attribute)
+{
+    auto* subdiv = static_cast<VykSubDiv*>(attribute);
+    VykFieldIO& io = *mRecords.fieldIO;
+    io.WriteIntField("GeometryVersion", 100);
+    io.WriteIntField("LevelCount", subdiv->GetLevelCount());
+    io.WriteIntField("CurrentLevel", subdiv->GetCurrentLevel());
+    io.WriteIntField("Smoothness", subdiv->GetSmoothness());
 }

@@ -1,6 +1,8 @@
 // The writer's layer-element records (one per element, numbered by kind and,
 // for UVs, by channel) and the "Layer" records that name them. Elements a
 // filter leaves out get no record and no "Layer" entry.
+#include "vyksdk/formats/vyk/v7/VykLayerRecordWriter.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 
 #include "vyksdk/formats/vyk/v7/VykFieldValueLists.h"
@@ -59,21 +61,6 @@ void WriteBoolValues(VykFieldIO& io, const char* field, VykLayerElementArrayTemp
     array.Release(&values);
 }
 
-const char* MappingText(int mode)
-{
-    const char* text = VykMappingModeName(mode);
-    return text ? text : "NoMappingInformation";
-}
-
-const char* ReferenceText(int mode)
-{
-    if (mode == eVykIndex)
-        return "Index";
-    if (mode == eVykIndexToDirect)
-        return "IndexToDirect";
-    return "Direct";
-}
-
 // The W array of normals, binormals and tangents: one double per element.
 void WriteWValues(VykFieldIO& io, const char* field, VykLayerElementArrayTemplate<VykVector4>& array)
 {
@@ -91,7 +78,22 @@ void WriteWValues(VykFieldIO& io, const char* field, VykLayerElementArrayTemplat
 
 } // namespace vyk_native_writer7_layers_detail
 
-int VykNativeWriter7Impl::LayerIndexSet::Find(const VykLayerElement* element) const
+const char* VykLayerMappingText(int mode)
+{
+    const char* text = VykMappingModeName(mode);
+    return text ? text : "NoMappingInformation";
+}
+
+const char* VykLayerReferenceText(int mode)
+{
+    if (mode == eVykIndex)
+        return "Index";
+    if (mode == eVykIndexToDirect)
+        return "IndexToDirect";
+    return "Direct";
+}
+
+int VykLayerRecordWriter::IndexSet::Find(const VykLayerElement* element) const
 {
     for (const auto& entry : entries) {
         if (entry.first == element)
@@ -100,12 +102,12 @@ int VykNativeWriter7Impl::LayerIndexSet::Find(const VykLayerElement* element) co
     return -1;
 }
 
-bool VykNativeWriter7Impl::LayerIndexSet::HasKind(int kindKey) const
+bool VykLayerRecordWriter::IndexSet::HasKind(int kindKey) const
 {
     return kindKey >= 0 && kindKey < static_cast<int>(next.size()) && next[static_cast<size_t>(kindKey)] > 0;
 }
 
-int VykNativeWriter7Impl::LayerIndexSet::Add(const VykLayerElement* element, int kindKey)
+int VykLayerRecordWriter::IndexSet::Add(const VykLayerElement* element, int kindKey)
 {
     const int existing = Find(element);
     if (existing >= 0)
@@ -117,25 +119,25 @@ int VykNativeWriter7Impl::LayerIndexSet::Add(const VykLayerElement* element, int
     return index;
 }
 
-void VykNativeWriter7Impl::BeginElementRecord(const char* field, int typedIndex, int version,
+void VykLayerRecordWriter::BeginElementRecord(const char* field, int typedIndex, int version,
                                               const VykLayerElement& element)
 {
     using namespace vyk_native_writer7_layers_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.BeginWriteField(field);
     io.WriteInt(typedIndex);
     io.BeginWriteBlock();
     io.WriteIntField("Version", version);
     io.WriteStringField("Name", element.GetName());
-    io.WriteStringField("MappingInformationType", MappingText(element.GetMappingMode()));
-    io.WriteStringField("ReferenceInformationType", ReferenceText(element.GetReferenceMode()));
+    io.WriteStringField("MappingInformationType", VykLayerMappingText(element.GetMappingMode()));
+    io.WriteStringField("ReferenceInformationType", VykLayerReferenceText(element.GetReferenceMode()));
 }
 
-void VykNativeWriter7Impl::WriteLayerElements(VykLayerContainer* container, LayerIndexSet& set, bool meshKinds)
+void VykLayerRecordWriter::WriteLayerElements(VykLayerContainer* container, IndexSet& set, bool meshKinds)
 {
     using namespace vyk_native_writer7_layers_detail;
-    VykFieldIO& io = *fieldIO;
-    const bool withW = TargetFormatNumber() >= 201400;
+    VykFieldIO& io = *mRecords.fieldIO;
+    const bool withW = mRecords.TargetFormatNumber() >= 201400;
     const auto forEachOfKind = [&](int type, bool isUV, auto&& write) {
         for (int l = 0; l < container->GetLayerCount(); ++l) {
             VykLayer* layer = container->GetLayer(l);
@@ -193,7 +195,7 @@ void VykNativeWriter7Impl::WriteLayerElements(VykLayerContainer* container, Laye
                 io.EndWriteBlockAndField();
             });
         }
-        if (layout.WritesVersion6Geometry())
+        if (mRecords.layout.WritesVersion6Geometry())
             WriteSmoothing6(container, set);
         else forEachOfKind(eVykLayerElementSmoothing, false, [&](VykLayerElement* base) {
             auto* element = static_cast<VykLayerElementSmoothing*>(base);
@@ -217,7 +219,7 @@ void VykNativeWriter7Impl::WriteLayerElements(VykLayerContainer* container, Laye
             WriteBoolValues(io, "Visibility", element->GetDirectArray());
             io.EndWriteBlockAndField();
         });
-        const int plainVersion = layout.PlainElementVersion();
+        const int plainVersion = mRecords.layout.PlainElementVersion();
         const auto crease = [&](int type, const char* field) {
             forEachOfKind(type, false, [&](VykLayerElement* base) {
                 auto* element = static_cast<VykLayerElementCrease*>(base);
@@ -245,7 +247,7 @@ void VykNativeWriter7Impl::WriteLayerElements(VykLayerContainer* container, Laye
             io.EndWriteBlockAndField();
         });
     }
-    const bool version6 = layout.WritesVersion6Geometry();
+    const bool version6 = mRecords.layout.WritesVersion6Geometry();
     const bool materials = !version6 || LayerNode6(container);
     forEachOfKind(eVykLayerElementMaterial, false, [&](VykLayerElement* base) {
         auto* element = static_cast<VykLayerElementMaterial*>(base);
@@ -261,9 +263,9 @@ void VykNativeWriter7Impl::WriteLayerElements(VykLayerContainer* container, Laye
         WriteLayerTextures6(container, set);
 }
 
-void VykNativeWriter7Impl::WriteUserDataBody(VykLayerElementUserData& element)
+void VykLayerRecordWriter::WriteUserDataBody(VykLayerElementUserData& element)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.WriteIntField("UserDataId", element.GetId());
     for (int j = 0; j < element.GetDataCount(); ++j) {
         io.BeginWriteField("UserDataArray");
@@ -298,9 +300,9 @@ void VykNativeWriter7Impl::WriteUserDataBody(VykLayerElementUserData& element)
     }
 }
 
-void VykNativeWriter7Impl::WriteLayers(VykLayerContainer* container, const LayerIndexSet& set)
+void VykLayerRecordWriter::WriteLayers(VykLayerContainer* container, const IndexSet& set)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     static const int kKinds[] = {eVykLayerElementNormal,      eVykLayerElementBinormal,   eVykLayerElementTangent,
                                  eVykLayerElementMaterial,    eVykLayerElementPolygonGroup,
                                  eVykLayerElementVertexColor, eVykLayerElementSmoothing,
@@ -332,7 +334,7 @@ void VykNativeWriter7Impl::WriteLayers(VykLayerContainer* container, const Layer
             // Texture elements have records in the older layout only; one
             // without a record is named only when its channel has none.
             if (const VykLayerElement* texture = layer->GetTextures(channel)) {
-                const bool version6 = layout.WritesVersion6Geometry();
+                const bool version6 = mRecords.layout.WritesVersion6Geometry();
                 const int textureIndex = version6 ? set.Find(texture) : -1;
                 if (textureIndex >= 0)
                     entries.emplace_back(VykLayerElementTextureName(channel), textureIndex);

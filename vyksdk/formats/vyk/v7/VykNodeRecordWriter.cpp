@@ -1,7 +1,9 @@
-// The writer's "Model" and "NodeAttribute" records: the node body (version,
+// The "Model" and "NodeAttribute" records of a VYK write: the node body (version,
 // shading, culling), the attribute records with their subtype, and the
 // attribute bodies by attribute type (null, marker, skeleton, camera, stereo
 // camera, switcher, light); geometry bodies are written by their own files.
+#include "vyksdk/formats/vyk/v7/VykNodeRecordWriter.h"
+
 #include "vyksdk/formats/vyk/v7/VykMeshArraysAhead.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 
@@ -52,9 +54,9 @@ void WriteDouble3Property(VykFieldIO& io, const char* field, const VykObject& ob
 
 } // namespace vyk_native_writer7_nodes_detail
 
-void VykNativeWriter7Impl::WriteTypeFlags(const VykObject* object)
+void VykNodeRecordWriter::WriteTypeFlags(const VykObject* object)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.BeginWriteField("TypeFlags");
     if (object) {
         const VykStringList flags = object->GetTypeFlags();
@@ -64,32 +66,32 @@ void VykNativeWriter7Impl::WriteTypeFlags(const VykObject* object)
     io.EndWriteField();
 }
 
-void VykNativeWriter7Impl::WriteNullAttribute(const VykNodeAttribute* attribute)
+void VykNodeRecordWriter::WriteNullAttribute(const VykNodeAttribute* attribute)
 {
     if (attribute) {
         WriteTypeFlags(attribute);
         return;
     }
-    fieldIO->BeginWriteField("TypeFlags");
-    fieldIO->WriteString("Null");
-    fieldIO->EndWriteField();
+    mRecords.fieldIO->BeginWriteField("TypeFlags");
+    mRecords.fieldIO->WriteString("Null");
+    mRecords.fieldIO->EndWriteField();
 }
 
-void VykNativeWriter7Impl::WriteLight(const VykNodeAttribute*)
+void VykNodeRecordWriter::WriteLight(const VykNodeAttribute*)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.BeginWriteField("TypeFlags");
     io.WriteString("Light");
     io.EndWriteField();
     io.WriteIntField("GeometryVersion", 124);
 }
 
-bool VykNativeWriter7Impl::WriteCamera(const VykCamera* camera)
+bool VykNodeRecordWriter::WriteCamera(const VykCamera* camera)
 {
     using namespace vyk_native_writer7_nodes_detail;
     if (!camera || !camera->GetNode(0))
         return false;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     WriteTypeFlags(camera->GetNode(0));
     io.WriteIntField("GeometryVersion", 124);
     WriteDouble3Property(io, "Position", *camera, "Position");
@@ -102,14 +104,14 @@ bool VykNativeWriter7Impl::WriteCamera(const VykCamera* camera)
     return true;
 }
 
-void VykNativeWriter7Impl::WriteCameraStereo(const VykCameraStereo* stereo)
+void VykNodeRecordWriter::WriteCameraStereo(const VykCameraStereo* stereo)
 {
     if (!stereo || !stereo->GetNode(0))
         return;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     WriteTypeFlags(stereo->GetNode(0));
     io.WriteIntField("Version", 100);
-    if (GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false) && layout.EmbedsMediaIn(io)) {
+    if (mRecords.GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false) && mRecords.layout.EmbedsMediaIn(io)) {
         io.BeginWriteField("PrecompFileContent");
         io.WriteEmbeddedFile(stereo->PrecompFileName.GetString(), stereo->RelativePrecompFileName.GetString(),
                              VykCameraStereo::ClassId);
@@ -121,9 +123,9 @@ void VykNativeWriter7Impl::WriteCameraStereo(const VykCameraStereo* stereo)
         WriteCamera(right);
 }
 
-void VykNativeWriter7Impl::WriteCameraSwitcher(const VykCameraSwitcher* switcher)
+void VykNodeRecordWriter::WriteCameraSwitcher(const VykCameraSwitcher* switcher)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     io.WriteIntField("Version", 101);
     io.WriteStringField("Name", "Model::Camera Switcher");
     io.WriteIntField("CameraId", switcher->GetDefaultCameraIndex());
@@ -134,7 +136,7 @@ void VykNativeWriter7Impl::WriteCameraSwitcher(const VykCameraSwitcher* switcher
     io.EndWriteField();
 }
 
-void VykNativeWriter7Impl::WriteNodeAttributeBody(VykNodeAttribute* attribute)
+void VykNodeRecordWriter::WriteNodeAttributeBody(VykNodeAttribute* attribute)
 {
     using namespace vyk_native_writer7_nodes_detail;
     if (!attribute) {
@@ -146,7 +148,7 @@ void VykNativeWriter7Impl::WriteNodeAttributeBody(VykNodeAttribute* attribute)
     attribute->SwapIn();
     const int32_t type = attribute->GetAttributeType();
     VykNode* node = attribute->GetNode(0);
-    const bool models = GetBoolOption("Export|AdvOptGrp|Vyk|Model", true);
+    const bool models = mRecords.GetBoolOption("Export|AdvOptGrp|Vyk|Model", true);
     if (type == kMarkerType || type == kSkeletonType) {
         const bool skeletonKnown =
             type != kSkeletonType || static_cast<uint32_t>(static_cast<VykSkeleton*>(attribute)->GetSkeletonType()) <= 3;
@@ -163,15 +165,15 @@ void VykNativeWriter7Impl::WriteNodeAttributeBody(VykNodeAttribute* attribute)
         // switchers are not.
         const auto geometry = [attribute] { return static_cast<VykGeometryBase*>(attribute); };
         switch (type) {
-        case kMeshType: WriteMesh(geometry()); break;
-        case kNurbsType: WriteNurbs(geometry()); break;
-        case kPatchType: WritePatch(geometry()); break;
-        case kNurbsCurveType: WriteNurbsCurve(geometry()); break;
-        case kTrimNurbsSurfaceType: WriteTrimNurbsSurface(geometry()); break;
-        case kBoundaryType: WriteBoundary(geometry()); break;
-        case kNurbsSurfaceType: WriteNurbsSurface(geometry()); break;
-        case kLineType: WriteLine(geometry()); break;
-        case kShapeType: WriteShape(geometry()); break;
+        case kMeshType: mRecords.geometryRecords.WriteMesh(geometry()); break;
+        case kNurbsType: mRecords.geometryRecords.WriteNurbs(geometry()); break;
+        case kPatchType: mRecords.geometryRecords.WritePatch(geometry()); break;
+        case kNurbsCurveType: mRecords.geometryRecords.WriteNurbsCurve(geometry()); break;
+        case kTrimNurbsSurfaceType: mRecords.geometryRecords.WriteTrimNurbsSurface(geometry()); break;
+        case kBoundaryType: mRecords.geometryRecords.WriteBoundary(geometry()); break;
+        case kNurbsSurfaceType: mRecords.geometryRecords.WriteNurbsSurface(geometry()); break;
+        case kLineType: mRecords.geometryRecords.WriteLine(geometry()); break;
+        case kShapeType: mRecords.shapeRecords.WriteShape(geometry()); break;
         case kStereoType: WriteCameraStereo(static_cast<VykCameraStereo*>(attribute)); break;
         case kSwitcherType: WriteCameraSwitcher(static_cast<VykCameraSwitcher*>(attribute)); break;
         default: break;
@@ -183,34 +185,34 @@ void VykNativeWriter7Impl::WriteNodeAttributeBody(VykNodeAttribute* attribute)
         attribute->SwapOut();
 }
 
-bool VykNativeWriter7Impl::WriteNodeAttributes(VykDocument* root, const VykObject* passOn)
+bool VykNodeRecordWriter::WriteNodeAttributes(VykDocument* root, const VykObject* passOn)
 {
-    if (cancelled || !root)
+    if (mRecords.cancelled || !root)
         return false;
-    ObjectDepthList list;
-    CollectObjects(root, VykNodeAttribute::ClassId, list, CollectVariant::Plain, passOn);
-    VykFieldIO& io = *fieldIO;
+    VykNativeWriter7Impl::ObjectDepthList list;
+    mRecords.CollectObjects(root, VykNodeAttribute::ClassId, list, VykNativeWriter7Impl::CollectVariant::Plain, passOn);
+    VykFieldIO& io = *mRecords.fieldIO;
     // The meshes' large arrays are compressed on worker threads ahead of
     // their records (no thread starts when none is large enough).
     std::unique_ptr<VykMeshArraysAhead> ahead;
-    if (io.IsBinary() && io.IsCompressionActive() && layout.HasArrays()) {
+    if (io.IsBinary() && io.IsCompressionActive() && mRecords.layout.HasArrays()) {
         std::vector<VykObject*> objects;
         objects.reserve(list.size());
-        for (const DepthEntry& entry : list)
+        for (const VykNativeWriter7Impl::DepthEntry& entry : list)
             objects.push_back(entry.object);
         ahead = std::make_unique<VykMeshArraysAhead>(objects, io.GetCompressionLevel(), io.GetCompressionMinSize(),
-                                                     TargetFormatNumber() >= 201400);
+                                                     mRecords.TargetFormatNumber() >= 201400);
     }
     struct Installed
     {
         VykMeshArraysAhead*& slot;
         VykMeshArraysAhead* outer;
         ~Installed() { slot = outer; }
-    } const installed{meshArraysAhead, meshArraysAhead};
-    meshArraysAhead = ahead.get();
+    } const installed{mRecords.meshArraysAhead, mRecords.meshArraysAhead};
+    mRecords.meshArraysAhead = ahead.get();
     for (size_t index = 0; index < list.size(); ++index) {
-        const DepthEntry& entry = list[index];
-        if (cancelled)
+        const VykNativeWriter7Impl::DepthEntry& entry = list[index];
+        if (mRecords.cancelled)
             break;
         if (ahead)
             ahead->Enter(index);
@@ -222,10 +224,10 @@ bool VykNativeWriter7Impl::WriteNodeAttributes(VykDocument* root, const VykObjec
         if (attribute->GetAttributeType() != 0) {
             const char* record = object->GetClassId().Is(VykGeometryBase::ClassId) ? "Geometry" : "NodeAttribute";
             const char* subtype = object->GetTypeName();
-            if (!WriteObjectHeader(object, record, subtype ? subtype : ""))
+            if (!mRecords.WriteObjectHeader(object, record, subtype ? subtype : ""))
                 continue;
             io.BeginWriteBlock();
-            WriteObjectProperties(object);
+            mRecords.WriteObjectProperties(object);
             WriteNodeAttributeBody(attribute);
             io.EndWriteBlockAndField();
             continue;
@@ -237,34 +239,34 @@ bool VykNativeWriter7Impl::WriteNodeAttributes(VykDocument* root, const VykObjec
         if (!record || !*record)
             record = "NodeAttribute";
         const char* className = runtime.GetName();
-        if (!WriteObjectHeader(object, record, className ? className : ""))
+        if (!mRecords.WriteObjectHeader(object, record, className ? className : ""))
             continue;
         io.BeginWriteBlock();
-        WriteObjectProperties(object);
+        mRecords.WriteObjectProperties(object);
         io.EndWriteBlockAndField();
     }
     return true;
 }
 
-const char* VykNativeWriter7Impl::WrittenTypeName(const VykNode* node) const
+const char* VykNodeRecordWriter::WrittenTypeName(const VykNode* node) const
 {
     // A node whose attribute the include switches left out is a plain node.
     const VykNodeAttribute* attribute = node->GetNodeAttribute();
-    const char* subtype = attribute && leftOut.count(attribute) ? nullptr : node->GetTypeName();
+    const char* subtype = attribute && mRecords.leftOut.count(attribute) ? nullptr : node->GetTypeName();
     return subtype ? subtype : "Null";
 }
 
-bool VykNativeWriter7Impl::WriteModel(VykNode* node)
+bool VykNodeRecordWriter::WriteModel(VykNode* node)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     const char* subtype = WrittenTypeName(node);
-    if (!WriteObjectHeader(node, "Model", subtype))
+    if (!mRecords.WriteObjectHeader(node, "Model", subtype))
         return true;
     io.BeginWriteBlock();
     io.WriteIntField("Version", 232);
-    HandOverNodeValues(node);
-    WriteObjectProperties(node);
-    nodeValues.clear();
+    mRecords.HandOverNodeValues(node);
+    mRecords.WriteObjectProperties(node);
+    mRecords.nodeValues.clear();
     static const char kShading[] = {'W', 'F', 'Y', 'T', 'U'};
     const int32_t shading = node->GetShadingMode();
     if (shading >= 1 && shading <= 5)
@@ -279,14 +281,14 @@ bool VykNativeWriter7Impl::WriteModel(VykNode* node)
     return true;
 }
 
-bool VykNativeWriter7Impl::WriteNodes(VykDocument* root, const VykObject* passOn)
+bool VykNodeRecordWriter::WriteNodes(VykDocument* root, const VykObject* passOn)
 {
-    if (cancelled || !root)
+    if (mRecords.cancelled || !root)
         return false;
-    ObjectDepthList list;
-    CollectObjects(root, VykNode::ClassId, list, CollectVariant::Plain, passOn);
-    for (const DepthEntry& entry : list) {
-        if (cancelled)
+    VykNativeWriter7Impl::ObjectDepthList list;
+    mRecords.CollectObjects(root, VykNode::ClassId, list, VykNativeWriter7Impl::CollectVariant::Plain, passOn);
+    for (const VykNativeWriter7Impl::DepthEntry& entry : list) {
+        if (mRecords.cancelled)
             break;
         VykObject* object = entry.object;
         if (!object || !object->GetClassId().Is(VykNode::ClassId) || !object->GetObjectFlags(eVykObjectSavable))

@@ -1,6 +1,8 @@
-// The writer's deformer records: skins, clusters with their four matrices,
+// The deformer records of a VYK write: skins, clusters with their four matrices,
 // vertex-cache deformers, blend shapes, blend-shape channels, and geometry
 // weighted maps with their relation table.
+#include "vyksdk/formats/vyk/v7/VykDeformerRecordWriter.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 #include "vyksdk/formats/vyk/common/VykSharedWriteFields.h"
 
@@ -36,21 +38,21 @@ void WriteMatrixField(VykFieldIO& io, const char* field, const VykAffineMatrix& 
 
 } // namespace vyk_native_writer7_deformers_detail
 
-void VykNativeWriter7Impl::BeginDeformerRecord(VykObject* object, int32_t version)
+void VykDeformerRecordWriter::BeginDeformerRecord(VykObject* object, int32_t version)
 {
     const char* subtype = object->GetTypeName();
-    WriteObjectHeader(object, "Deformer", subtype ? subtype : "");
-    fieldIO->BeginWriteBlock();
-    fieldIO->WriteIntField("Version", version);
-    WriteObjectProperties(object);
+    mRecords.WriteObjectHeader(object, "Deformer", subtype ? subtype : "");
+    mRecords.fieldIO->BeginWriteBlock();
+    mRecords.fieldIO->WriteIntField("Version", version);
+    mRecords.WriteObjectProperties(object);
 }
 
-void VykNativeWriter7Impl::WriteSkin(VykSkin* skin)
+void VykDeformerRecordWriter::WriteSkin(VykSkin* skin)
 {
-    VykFieldIO& io = *fieldIO;
-    BeginDeformerRecord(skin, layout.SkinVersion());
+    VykFieldIO& io = *mRecords.fieldIO;
+    BeginDeformerRecord(skin, mRecords.layout.SkinVersion());
     io.WriteDoubleField("Link_DeformAcuracy", skin->GetDeformAccuracy());
-    if (TargetFormatNumber() > 201100) {
+    if (mRecords.TargetFormatNumber() > 201100) {
         static const char* const kTypes[] = {nullptr, "Linear", "DualQuaternion", "Blend"};
         const int type = skin->GetSkinningType();
         if (type >= 1 && type <= 3)
@@ -70,10 +72,10 @@ void VykNativeWriter7Impl::WriteSkin(VykSkin* skin)
     io.EndWriteBlockAndField();
 }
 
-void VykNativeWriter7Impl::WriteCluster(VykCluster* cluster)
+void VykDeformerRecordWriter::WriteCluster(VykCluster* cluster)
 {
     using namespace vyk_native_writer7_deformers_detail;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     BeginDeformerRecord(cluster, 100);
     VykWriteClusterModeFields(io, *cluster);
     const int count = cluster->GetControlPointIndicesCount();
@@ -90,7 +92,8 @@ void VykNativeWriter7Impl::WriteCluster(VykCluster* cluster)
     WriteMatrixField(io, "Transform", linkInverse * cluster->GetTransformMatrix());
     WriteMatrixField(io, "TransformLink", link);
     VykObject* associate = cluster->SrcModelReference.IsValid()
-                               ? cluster->SrcModelReference.GetSrcObjectByCriteria(VykCriteria::ObjectType(VykNode::ClassId), 0)
+                               ? cluster->SrcModelReference.GetSrcObjectByCriteria(
+                                     VykCriteria::ObjectType(VykNode::ClassId), 0)
                                : nullptr;
     if (associate) {
         io.BeginWriteField("AssociateModel");
@@ -103,9 +106,9 @@ void VykNativeWriter7Impl::WriteCluster(VykCluster* cluster)
     io.EndWriteBlockAndField();
 }
 
-void VykNativeWriter7Impl::WriteBlendShapeChannel(VykBlendShapeChannel* channel)
+void VykDeformerRecordWriter::WriteBlendShapeChannel(VykBlendShapeChannel* channel)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     BeginDeformerRecord(channel, 100);
     io.WriteDoubleField("DeformPercent", channel->FindProperty("DeformPercent").GetDouble());
     const int targets = channel->GetTargetShapeCount();
@@ -117,10 +120,10 @@ void VykNativeWriter7Impl::WriteBlendShapeChannel(VykBlendShapeChannel* channel)
     io.EndWriteBlockAndField();
 }
 
-bool VykNativeWriter7Impl::WriteDeformers(VykDocument* root)
+bool VykDeformerRecordWriter::WriteDeformers(VykDocument* root)
 {
     const auto each = [&](const VykClassId& classId, auto&& write) {
-        ForEachSavable(root, classId, [&](VykObject* object) {
+        mRecords.ForEachSavable(root, classId, [&](VykObject* object) {
             if (object->GetClassId().Is(classId))
                 write(object);
         });
@@ -130,7 +133,7 @@ bool VykNativeWriter7Impl::WriteDeformers(VykDocument* root)
     for (const VykClassId* classId : {&VykVertexCacheDeformer::ClassId, &VykBlendShape::ClassId}) {
         each(*classId, [&](VykObject* object) {
             BeginDeformerRecord(object, 100);
-            fieldIO->EndWriteBlockAndField();
+            mRecords.fieldIO->EndWriteBlockAndField();
         });
     }
     each(VykBlendShapeChannel::ClassId,
@@ -146,23 +149,25 @@ bool VykNativeWriter7Impl::WriteDeformers(VykDocument* root)
             }
             const char* record = object->GetRuntimeClassId().GetFileTypeName(true);
             const char* subtype = object->GetTypeName();
-            WriteSimpleRecord(object, record && *record ? record : "Deformer", subtype ? subtype : "", "Version", 100);
+            mRecords.WriteSimpleRecord(object, record && *record ? record : "Deformer", subtype ? subtype : "",
+                                       "Version", 100);
         });
     }
     return true;
 }
 
-bool VykNativeWriter7Impl::WriteGeometryWeightedMaps(VykDocument* root)
+bool VykDeformerRecordWriter::WriteGeometryWeightedMaps(VykDocument* root)
 {
-    VykFieldIO& io = *fieldIO;
-    ObjectDepthList list;
-    CollectObjects(root, VykGeometryWeightedMap::ClassId, list, CollectVariant::Plain, nullptr);
-    for (const DepthEntry& entry : list) {
-        if (cancelled)
+    VykFieldIO& io = *mRecords.fieldIO;
+    VykNativeWriter7Impl::ObjectDepthList list;
+    mRecords.CollectObjects(root, VykGeometryWeightedMap::ClassId, list, VykNativeWriter7Impl::CollectVariant::Plain,
+                            nullptr);
+    for (const VykNativeWriter7Impl::DepthEntry& entry : list) {
+        if (mRecords.cancelled)
             break;
         auto* map = static_cast<VykGeometryWeightedMap*>(entry.object);
         const char* subtype = map->GetTypeName();
-        WriteObjectHeader(map, "GeometryWeightedMap", subtype ? subtype : "");
+        mRecords.WriteObjectHeader(map, "GeometryWeightedMap", subtype ? subtype : "");
         io.BeginWriteBlock();
         io.WriteIntField("Version", 100);
         const VykWeightedMapping* mapping = map->GetValues();

@@ -1,6 +1,8 @@
-// The writer's animation records: stacks (with the scene thumbnail for the
+// The animation records of a VYK write: stacks (with the scene thumbnail for the
 // older targets), curves with their keys, curve nodes, layers, audio layers
 // and audio clips. None of them carries a version field.
+#include "vyksdk/formats/vyk/v7/VykAnimationRecordWriter.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeWriter7Impl.h"
 
 #include "vyksdk/scene/animation/VykAnimCurveKFCurve.h"
@@ -30,60 +32,62 @@ bool IsClampProgressive(int32_t mode)
 
 } // namespace vyk_native_writer7_animation_detail
 
-void VykNativeWriter7Impl::WritePropertiesOnlyRecord(VykObject* object, const char* recordName)
+void VykAnimationRecordWriter::WritePropertiesOnlyRecord(VykObject* object, const char* recordName)
 {
     using namespace vyk_native_writer7_animation_detail;
-    WriteObjectHeader(object, recordName, AnimationTypeName(*object));
-    fieldIO->BeginWriteBlock();
-    WriteObjectProperties(object);
-    fieldIO->EndWriteBlockAndField();
+    mRecords.WriteObjectHeader(object, recordName, AnimationTypeName(*object));
+    mRecords.fieldIO->BeginWriteBlock();
+    mRecords.WriteObjectProperties(object);
+    mRecords.fieldIO->EndWriteBlockAndField();
 }
 
-bool VykNativeWriter7Impl::WriteAnimStacks(VykDocument* root)
+bool VykAnimationRecordWriter::WriteAnimStacks(VykDocument* root)
 {
-    if (!root || cancelled)
+    if (!root || mRecords.cancelled)
         return false;
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     VykThumbnail* thumbnail = nullptr;
-    if (TargetFormatNumber() <= 201400 && scene && root == scene) {
+    if (mRecords.TargetFormatNumber() <= 201400 && mRecords.scene && root == mRecords.scene) {
         if (VykDocumentInfo* info = root->GetDocumentInfo())
             thumbnail = info->GetSceneThumbnail();
     }
-    ObjectDepthList list;
-    CollectObjects(root, VykAnimStack::ClassId, list, CollectVariant::Plain, nullptr);
-    for (const DepthEntry& entry : list) {
-        if (cancelled)
+    VykNativeWriter7Impl::ObjectDepthList list;
+    mRecords.CollectObjects(root, VykAnimStack::ClassId, list, VykNativeWriter7Impl::CollectVariant::Plain,
+                            nullptr);
+    for (const VykNativeWriter7Impl::DepthEntry& entry : list) {
+        if (mRecords.cancelled)
             return false;
         VykObject* stack = entry.object;
         if (!stack->GetObjectFlags(eVykObjectSavable))
             continue;
-        WriteObjectHeader(stack, "AnimationStack", vyk_native_writer7_animation_detail::AnimationTypeName(*stack));
+        mRecords.WriteObjectHeader(stack, "AnimationStack",
+                                   vyk_native_writer7_animation_detail::AnimationTypeName(*stack));
         io.BeginWriteBlock();
-        WriteObjectProperties(stack);
+        mRecords.WriteObjectProperties(stack);
         if (thumbnail) {
-            WritePropertyBlock(thumbnail);
-            WriteThumbnail(thumbnail);
+            mRecords.WritePropertyBlock(thumbnail);
+            mRecords.WriteThumbnail(thumbnail);
         }
         io.EndWriteBlockAndField();
     }
-    return !cancelled;
+    return !mRecords.cancelled;
 }
 
-void VykNativeWriter7Impl::WriteAnimCurve(VykAnimCurve* curve)
+void VykAnimationRecordWriter::WriteAnimCurve(VykAnimCurve* curve)
 {
     using namespace vyk_native_writer7_animation_detail;
     const int keys = curve->GetKeyCount();
     if (keys == 0)
         return;
-    VykFieldIO& io = *fieldIO;
-    WriteObjectHeader(curve, "AnimationCurve", AnimationTypeName(*curve));
+    VykFieldIO& io = *mRecords.fieldIO;
+    mRecords.WriteObjectHeader(curve, "AnimationCurve", AnimationTypeName(*curve));
     io.BeginWriteBlock();
-    WriteObjectProperties(curve);
-    const bool older = TargetFormatNumber() == 201100;
+    mRecords.WriteObjectProperties(curve);
+    const bool older = mRecords.TargetFormatNumber() == 201100;
     bool clampProgressive = false;
     for (int i = 0; older && i < keys && !clampProgressive; ++i)
         clampProgressive = IsClampProgressive(curve->GetKeyTangentMode(i, true));
-    VykAnimCurve* copy = clampProgressive ? VykAnimCurveKFCurve::Create(manager, curve->GetName()) : nullptr;
+    VykAnimCurve* copy = clampProgressive ? VykAnimCurveKFCurve::Create(mRecords.manager, curve->GetName()) : nullptr;
     if (copy) {
         // The older key format knows no clamp-progressive tangents: a copy
         // stores them as user tangents with the curve's own slopes.
@@ -106,11 +110,11 @@ void VykNativeWriter7Impl::WriteAnimCurve(VykAnimCurve* curve)
     io.EndWriteBlockAndField();
 }
 
-void VykNativeWriter7Impl::WriteAudio(VykAudio* audio)
+void VykAnimationRecordWriter::WriteAudio(VykAudio* audio)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     const char* subtype = audio->GetTypeName();
-    WriteObjectHeader(audio, "Audio", subtype ? subtype : "");
+    mRecords.WriteObjectHeader(audio, "Audio", subtype ? subtype : "");
     io.BeginWriteBlock();
     const VykString absolute = audio->GetFileName();
     const VykString relative = io.GetRelativeFilePath(absolute.Buffer());
@@ -119,20 +123,20 @@ void VykNativeWriter7Impl::WriteAudio(VykAudio* audio)
     const VykString callerRelative = audio->GetRelativeFileName();
     const int callerInherit = audio->RelPath.GetValueInheritType();
     audio->SetRelativeFileName(relative.Buffer());
-    WriteObjectProperties(audio);
+    mRecords.WriteObjectProperties(audio);
     audio->RelPath.Set(callerRelative.Buffer());
     audio->RelPath.SetValueInheritType(callerInherit);
-    if (GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false))
-        WriteMediaContent(absolute, relative, VykAudio::ClassId);
+    if (mRecords.GetBoolOption("Export|AdvOptGrp|Vyk|EMBEDDED", false))
+        mRecords.mediaRecords.WriteMediaContent(absolute, relative, VykAudio::ClassId);
     io.EndWriteBlockAndField();
 }
 
-bool VykNativeWriter7Impl::WriteAnimation(VykDocument* root)
+bool VykAnimationRecordWriter::WriteAnimation(VykDocument* root)
 {
     if (!WriteAnimStacks(root))
         return false;
     const auto each = [&](const VykClassId& classId, const std::function<void(VykObject*)>& write) {
-        ForEachSavable(root, classId, write);
+        mRecords.ForEachSavable(root, classId, write);
     };
     each(VykAnimCurve::ClassId, [&](VykObject* object) { WriteAnimCurve(static_cast<VykAnimCurve*>(object)); });
     each(VykAnimCurveNode::ClassId,
@@ -140,5 +144,5 @@ bool VykNativeWriter7Impl::WriteAnimation(VykDocument* root)
     each(VykAnimLayer::ClassId, [&](VykObject* object) { WritePropertiesOnlyRecord(object, "AnimationLayer"); });
     each(VykAudioLayer::ClassId, [&](VykObject* object) { WritePropertiesOnlyRecord(object, "AudioLayer"); });
     each(VykAudio::ClassId, [&](VykObject* object) { WriteAudio(static_cast<VykAudio*>(object)); });
-    return !cancelled;
+    return !mRecords.cancelled;
 }
