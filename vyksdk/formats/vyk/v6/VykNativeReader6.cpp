@@ -188,5 +188,5 @@ bool VykNativeReader6::ReadProperties(VykObject* object, bool acceptAttributeEnt
         return false;
     if (mImpl->progress && !mImpl->progressSuppressed)
         mImpl->progress->Advance(1.0f, object->GetName());
-    return mImpl->ReadPropertyBlock(object, acceptAttributeEntries);
+    return mImpl->propertyBlocks.ReadPropertyBlock(object, acceptAttributeEntries);
 }

@@ -66,7 +66,7 @@ void VykNativeLayoutReader::PluginReadParameters(VykObject& parameters)
     if (mImpl->progress && !mImpl->progressSuppressed)
         mImpl->progress->Advance(1.0f, parameters.GetName());
     // Parameters are no node: no entry of theirs belongs to an attribute.
-    mImpl->ReadPropertyBlock(&parameters, false);
+    mImpl->propertyBlocks.ReadPropertyBlock(&parameters, false);
 }
 
 void VykNativeLayoutReader::SetProgressHandler(VykProgressTracker* progress)

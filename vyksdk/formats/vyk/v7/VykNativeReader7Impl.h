@@ -13,6 +13,7 @@
 #include "vyksdk/formats/vyk/v7/VykLayerRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykMediaRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykNodeRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykPropertyBlockReader.h"
 #include "vyksdk/formats/vyk/v7/VykReferenceRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykSceneFixupPasses.h"
 #include "vyksdk/formats/vyk/v7/VykSelectionRecordReader.h"
@@ -39,7 +40,6 @@
 
 class VykAxisSystem;
 class VykCameraSwitcher;
-class VykChunkSink;
 class VykDocument;
 class VykDocumentInfo;
 class VykFieldIO;
@@ -181,18 +181,8 @@ public:
     // The passes over the scene after the sections.
     VykSceneFixupPasses fixupPasses{*this};
 
-    // Reads the "Properties70" block of the current record into the object.
-    bool ReadObjectProperties(VykObject* object);
-    // The property block of the current record: "P" entries of "Properties70"
-    // in the VYK 7 layout; in the VYK 6 layout "Property" entries of
-    // "Properties70" (read first) or "Properties60". Entries flagged "N"
-    // belong to a node's attribute and are skipped unless accepted. False
-    // when the record holds no block.
-    bool ReadPropertyBlock(VykObject* object, bool acceptAttributeEntries = true);
-    // Hands the bytes of a value's "BinaryData" block to the sink, begun
-    // with size; bytes the file does not carry stay zero. False, with code 1,
-    // for a damaged chunk, and false for a value without its block.
-    bool ReadBinaryData(VykChunkSink& sink, int32_t size);
+    // The property blocks of the records.
+    VykPropertyBlockReader propertyBlocks{*this};
 
     VykFieldIO*& fieldIO;
     VykManager* manager;
@@ -218,10 +208,6 @@ public:
     bool progressSuppressed = true;
     bool strictCheck = true;
     VykDocumentInfo* sceneInfoCopy = nullptr;
-    // The data types of property entries by type name, found once for the
-    // reader's life (a registered type stays while the manager lives);
-    // names of no type are looked up each time.
-    std::vector<std::pair<std::string, VykDataType>> propertyDataTypes;
     bool aborted = false;
     VykArray<VykTakeInfo*> takeInfos;
     VykStatistics* statistics = nullptr;

@@ -99,7 +99,7 @@ bool VykNodeRecordReader::ReadModel(VykNode* node, bool asMade)
     rotation = VykDouble3(0.0, 0.0, 0.0);
     ReadDouble3(io, "UpTargetRotation", rotation);
     node->SetTargetUpVectorRotation(VykVector4(rotation[0], rotation[1], rotation[2], 0.0));
-    mRecords.ReadObjectProperties(node);
+    mRecords.propertyBlocks.ReadObjectProperties(node);
     // A new node whose properties all read the class's defaults already holds
     // the pivots and limits they give: the update would change nothing.
     if (!asMade || !ReadsClassDefaults(node))
@@ -315,7 +315,7 @@ VykObject* VykNodeRecordReader::ReadNodeAttribute(const char* subtype, const cha
             }
         }
     }
-    mRecords.ReadObjectProperties(object);
+    mRecords.propertyBlocks.ReadObjectProperties(object);
     if (type == "CameraStereo")
         mRecords.mediaRecords.ExtractStereoPrecomp(static_cast<VykCameraStereo*>(object));
     return object;
