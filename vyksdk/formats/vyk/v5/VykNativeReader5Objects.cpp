@@ -125,7 +125,7 @@ void VykNativeReader5::ReadObject(VykScene* scene, const char* type, const char*
     const VykString kind(type);
     const VykString sub(subtype);
     if (kind == "SceneInfo") {
-        VykDocumentInfo* info = mImpl->ReadSceneInfoBody(subtype);
+        VykDocumentInfo* info = mImpl->sceneInfoRecords.ReadSceneInfoBody(subtype);
         scene->SetDocumentInfo(info);
         return;
     }

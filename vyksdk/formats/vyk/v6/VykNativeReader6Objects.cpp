@@ -139,7 +139,7 @@ void VykNativeReader6::ReadObjectRecord(VykDocument* document, const char* recor
     const VykString record(recordName);
     if (record == "SceneInfo") {
         // The record's subtype is the type text.
-        if (VykDocumentInfo* info = impl.ReadSceneInfoBody(subtype))
+        if (VykDocumentInfo* info = impl.sceneInfoRecords.ReadSceneInfoBody(subtype))
             document->SetDocumentInfo(info);
         return;
     }

@@ -16,12 +16,12 @@
 #include "vyksdk/formats/vyk/v7/VykPropertyBlockReader.h"
 #include "vyksdk/formats/vyk/v7/VykReferenceRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykSceneFixupPasses.h"
+#include "vyksdk/formats/vyk/v7/VykSceneInfoRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykSelectionRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykShadingRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykShapeRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykTakeRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReadLayout.h"
-#include "vyksdk/iocore/field/VykHeaderInfo.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTime.h"
@@ -57,7 +57,6 @@ class VykStatistics;
 class VykStatus;
 class VykSystemUnit;
 class VykTakeInfo;
-class VykThumbnail;
 
 class VykNativeReader7Impl
 {
@@ -82,12 +81,6 @@ public:
     // version sets, then the takes; the fields rewound before and after.
     void ScanOptions();
 
-    VykDocumentInfo* ReadSceneInfo();
-    // The body of a scene-information record of the type text ("UserData"
-    // ignoring case, else none), with its block entered.
-    VykDocumentInfo* ReadSceneInfoBody(const char* type);
-    // A thumbnail with raw pixels; null for none or another encoding.
-    VykThumbnail* ReadThumbnail();
     bool ReadGlobalSettings(VykGlobalSettings* globalSettings);
     bool ReadGlobalSettingsAtOpen(VykGlobalSettings* globalSettings);
     bool ReadDocuments(VykDocument* document);
@@ -151,9 +144,6 @@ public:
     // Sets the status to the code and message of a damaged record.
     void ReportRecord(int code, const char* message);
 
-    // "Format", "Size", "ImageEncoding" and "ImageData" of the open
-    // thumbnail record; true when the pixels are raw and held.
-    bool ReadThumbnailPixels(VykThumbnail* thumbnail);
     // The "Embedding" section (see VykMediaRecordReader::ReadEmbedding).
     bool ReadEmbedding();
 
@@ -178,6 +168,7 @@ public:
     VykNodeRecordReader nodeRecords{*this};
     VykReferenceRecordReader referenceRecords{*this};
     VykDefinitionRecordReader definitionRecords{*this};
+    VykSceneInfoRecordReader sceneInfoRecords{*this};
     // The passes over the scene after the sections.
     VykSceneFixupPasses fixupPasses{*this};
 
@@ -211,18 +202,4 @@ public:
     bool aborted = false;
     VykArray<VykTakeInfo*> takeInfos;
     VykStatistics* statistics = nullptr;
-};
-
-// Reads "SceneInfo" from the header extension while the file is opened.
-class VykNativeReader7HeaderInfo : public VykHeaderInfo
-{
-public:
-    explicit VykNativeReader7HeaderInfo(VykNativeReader7Impl& impl) : mImpl(impl) {}
-    ~VykNativeReader7HeaderInfo() override;
-    bool OnReadExtension(VykFieldIO* fieldIO) override;
-
-    VykDocumentInfo* sceneInfo = nullptr;
-
-private:
-    VykNativeReader7Impl& mImpl;
 };

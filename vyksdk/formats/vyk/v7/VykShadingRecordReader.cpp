@@ -240,7 +240,7 @@ bool VykShadingRecordReader::ReadThumbnailObject(VykThumbnail* thumbnail)
     mRecords.fieldIO->ReadIntField("Version", 100);
     // The properties first: a custom size is known before the pixels are sized.
     mRecords.propertyBlocks.ReadObjectProperties(thumbnail);
-    mRecords.ReadThumbnailPixels(thumbnail);
+    mRecords.sceneInfoRecords.ReadThumbnailPixels(thumbnail);
     return true;
 }
 
