@@ -78,7 +78,7 @@ void VykNativeReader6::OnFileOpened()
 void VykNativeReader6::ReadPreviews()
 {
     if (mReadSettingsOnOpen)
-        mImpl->ReadGlobalSettingsAtOpen(mImpl->UseTempGlobalSettings());
+        mImpl->globalSettingsRecords.ReadGlobalSettingsAtOpen(mImpl->globalSettingsRecords.UseTempGlobalSettings());
     if (mReadStatisticsOnOpen)
         ReadStatisticsPreview();
 }

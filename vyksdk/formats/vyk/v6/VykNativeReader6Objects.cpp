@@ -171,10 +171,8 @@ void VykNativeReader6::ReadObjectRecord(VykDocument* document, const char* recor
         return;
     }
     if (inScene && record == "GlobalSettings") {
-        if (VykGlobalSettings* settings = static_cast<VykScene*>(document)->GetGlobalSettings()) {
-            io.ReadIntField("Version", 1000);
-            ReadProperties(settings);
-        }
+        if (VykGlobalSettings* settings = static_cast<VykScene*>(document)->GetGlobalSettings())
+            impl.globalSettingsRecords.ReadGlobalSettings(settings);
         return;
     }
     if (record == "Document") {

@@ -46,12 +46,12 @@ bool VykNativeLayoutReader::GetStatistics(VykStatistics* statistics)
 
 bool VykNativeLayoutReader::GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit)
 {
-    return mImpl->CopyAxisInfo(axisSystem, systemUnit);
+    return mImpl->globalSettingsRecords.CopyAxisInfo(axisSystem, systemUnit);
 }
 
 bool VykNativeLayoutReader::GetFrameRate(VykTimeMode& mode)
 {
-    return mImpl->CopyFrameRate(mode);
+    return mImpl->globalSettingsRecords.CopyFrameRate(mode);
 }
 
 VykArray<VykTakeInfo*>* VykNativeLayoutReader::GetTakeInfo()

@@ -93,7 +93,7 @@ bool VykNativeReader7::OpenFrom(Source source, const char* name, VykFile* file, 
     impl.headerSceneInfo = header.sceneInfo;
     header.sceneInfo = nullptr;
     if (impl.readGlobalSettingsAtOpen && !mProbeOpen)
-        impl.ReadGlobalSettingsAtOpen(impl.UseTempGlobalSettings());
+        impl.globalSettingsRecords.ReadGlobalSettingsAtOpen(impl.globalSettingsRecords.UseTempGlobalSettings());
     if (impl.readStatisticsAtOpen && !mProbeOpen)
         impl.ReadStatistics();
     // The importer learns what the header told.
@@ -184,7 +184,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     VykFieldIO* io = mFieldIO;
     if (ok && scene && scene->GetGlobalSettings() && io->BeginReadField("GlobalSettings")) {
         if (io->BeginReadBlock()) {
-            impl.ReadGlobalSettings(scene->GetGlobalSettings());
+            impl.globalSettingsRecords.ReadGlobalSettings(scene->GetGlobalSettings());
             io->EndReadBlock();
         }
         io->EndReadField();

@@ -26,13 +26,6 @@ VykNativeReader7Impl::VykNativeReader7Impl(VykManager* manager_, VykImporter* im
 {
 }
 
-VykGlobalSettings* VykNativeReader7Impl::UseTempGlobalSettings()
-{
-    if (!tempGlobalSettings && manager)
-        tempGlobalSettings = VykGlobalSettings::Create(manager, "TempGlobalSettings");
-    return tempGlobalSettings;
-}
-
 VykNativeReader7Impl::~VykNativeReader7Impl()
 {
     definitionRecords.DestroyTemplates();
@@ -43,8 +36,6 @@ VykNativeReader7Impl::~VykNativeReader7Impl()
         headerSceneInfo->Destroy();
     if (sceneInfoCopy)
         sceneInfoCopy->Destroy();
-    if (tempGlobalSettings)
-        tempGlobalSettings->Destroy();
 }
 
 bool VykNativeReader7Impl::GetBoolOption(const char* path, bool fallback) const
@@ -86,47 +77,6 @@ void VykNativeReader7Impl::ReportCorrupt()
 {
     if (status)
         status->SetCodeMessage(VykStatus::InvalidFile, "File is corrupted %s", fieldIO ? fieldIO->GetFileName() : "");
-}
-
-bool VykNativeReader7Impl::ReadGlobalSettings(VykGlobalSettings* globalSettings)
-{
-    VykFieldIO& io = *fieldIO;
-    io.ReadIntField("Version", 1000);
-    if (progress && !progressSuppressed)
-        progress->Advance(1.0f, globalSettings->GetName());
-    propertyBlocks.ReadPropertyBlock(globalSettings);
-    return true;
-}
-
-bool VykNativeReader7Impl::ReadGlobalSettingsAtOpen(VykGlobalSettings* globalSettings)
-{
-    VykFieldIO& io = *fieldIO;
-    if (!globalSettings || !io.OpenMainSection())
-        return false;
-    int32_t major = 0;
-    int32_t minor = 0;
-    int32_t revision = 0;
-    VykFieldIO::SplitVersion(io.GetCurrentSectionVersion(), &major, &minor, &revision);
-    // Version 7.0 files hold the record inside "Objects".
-    bool inObjects = false;
-    if (minor == 0 && io.BeginReadField("Objects")) {
-        inObjects = io.BeginReadBlock();
-        if (!inObjects)
-            io.EndReadField();
-    }
-    if (io.BeginReadField("GlobalSettings")) {
-        if (io.BeginReadBlock()) {
-            ReadGlobalSettings(globalSettings);
-            io.EndReadBlock();
-        }
-        io.EndReadField();
-    }
-    if (inObjects) {
-        io.EndReadBlock();
-        io.EndReadField();
-    }
-    io.CloseSection();
-    return true;
 }
 
 void VykNativeReader7Impl::ReportRecord(int code, const char* message)

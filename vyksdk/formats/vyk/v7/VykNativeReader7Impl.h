@@ -10,6 +10,7 @@
 #include "vyksdk/formats/vyk/v7/VykDefinitionRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykDeformerRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykGlobalSettingsRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykLayerRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykMediaRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykNodeRecordReader.h"
@@ -38,13 +39,11 @@
 #include <utility>
 #include <vector>
 
-class VykAxisSystem;
 class VykCameraSwitcher;
 class VykDocument;
 class VykDocumentInfo;
 class VykFieldIO;
 class VykFileReader;
-class VykGlobalSettings;
 class VykIOSettings;
 class VykImporter;
 class VykManager;
@@ -55,7 +54,6 @@ class VykProperty;
 class VykScene;
 class VykStatistics;
 class VykStatus;
-class VykSystemUnit;
 class VykTakeInfo;
 
 class VykNativeReader7Impl
@@ -81,8 +79,6 @@ public:
     // version sets, then the takes; the fields rewound before and after.
     void ScanOptions();
 
-    bool ReadGlobalSettings(VykGlobalSettings* globalSettings);
-    bool ReadGlobalSettingsAtOpen(VykGlobalSettings* globalSettings);
     bool ReadDocuments(VykDocument* document);
 
     // "References" resolved among the manager's other documents (neither
@@ -94,11 +90,9 @@ public:
 
     // The object counts of "Definitions", read at open.
     void ReadStatistics();
-    // The answers of the reader queries from what the open read: false
-    // without statistics (the target emptied), or for a time mode of 0.
+    // The answer of the reader's statistics query from what the open read:
+    // false without statistics (the target emptied).
     bool CopyStatistics(VykStatistics* target) const;
-    bool CopyAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit);
-    bool CopyFrameRate(VykTimeMode& mode);
     // "Switcher": the default camera and the camera names of the switcher.
     bool ReadSwitcher(VykCameraSwitcher* switcher);
 
@@ -169,6 +163,7 @@ public:
     VykReferenceRecordReader referenceRecords{*this};
     VykDefinitionRecordReader definitionRecords{*this};
     VykSceneInfoRecordReader sceneInfoRecords{*this};
+    VykGlobalSettingsRecordReader globalSettingsRecords{*this};
     // The passes over the scene after the sections.
     VykSceneFixupPasses fixupPasses{*this};
 
@@ -189,10 +184,6 @@ public:
     std::map<int64_t, VykObject*> objectsById;
     VykDocumentInfo* headerSceneInfo = nullptr;
     bool readGlobalSettingsAtOpen = false;
-    // The global settings read at open (the defaults until then); made when
-    // first needed, so a probe or a read without them makes none.
-    VykGlobalSettings* UseTempGlobalSettings();
-    VykGlobalSettings* tempGlobalSettings = nullptr;
     bool readStatisticsAtOpen = true;
     VykScene* scene = nullptr;
     VykProgressTracker* progress = nullptr;

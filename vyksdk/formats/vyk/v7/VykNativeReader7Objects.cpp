@@ -345,7 +345,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
     }
     if (record == "GlobalSettings" && inScene) {
         if (VykGlobalSettings* globalSettings = static_cast<VykScene*>(container)->GetGlobalSettings())
-            ReadGlobalSettings(globalSettings);
+            globalSettingsRecords.ReadGlobalSettings(globalSettings);
         return true;
     }
     if (record == "Collection") {

@@ -1,15 +1,11 @@
 // What the VYK 7 reader tells before a read: the object statistics of
-// "Definitions", the axis system, unit and frame rate of the global settings
-// read at open, and the "Switcher" of a scene.
+// "Definitions"; and the "Switcher" of a scene.
 #include "vyksdk/formats/vyk/v7/VykNativeReader7.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/scene/nodes/VykCameraSwitcher.h"
-#include "vyksdk/scene/document/VykGlobalSettings.h"
 #include "vyksdk/scene/document/VykStatistics.h"
-#include "vyksdk/kernel/VykAxisSystem.h"
-#include "vyksdk/kernel/VykSystemUnit.h"
 
 #include <cstring>
 
@@ -70,22 +66,4 @@ bool VykNativeReader7Impl::CopyStatistics(VykStatistics* target) const
     }
     *target = *statistics;
     return true;
-}
-
-bool VykNativeReader7Impl::CopyAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit)
-{
-    const VykGlobalSettings* settings = axisSystem && systemUnit ? UseTempGlobalSettings() : nullptr;
-    if (!settings)
-        return false;
-    *axisSystem = settings->GetAxisSystem();
-    *systemUnit = settings->GetSystemUnit();
-    return true;
-}
-
-bool VykNativeReader7Impl::CopyFrameRate(VykTimeMode& mode)
-{
-    const VykGlobalSettings* settings = UseTempGlobalSettings();
-    const int timeMode = settings ? settings->GetTimeMode() : 0;
-    mode = static_cast<VykTimeMode>(timeMode);
-    return timeMode != 0;
 }
