@@ -190,7 +190,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         io->EndReadField();
     }
     if (ok)
-        ok = impl.ReadDocuments(document);
+        ok = impl.documentRecords.ReadDocuments(document);
     VykReferenceRecordReader::Table references;
     std::vector<VykString> typeNames;
     if (ok)

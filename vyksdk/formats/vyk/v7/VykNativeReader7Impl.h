@@ -9,6 +9,7 @@
 #include "vyksdk/formats/vyk/v7/VykConnectionRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykDefinitionRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykDeformerRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykDocumentRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykGlobalSettingsRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykLayerRecordReader.h"
@@ -79,7 +80,6 @@ public:
     // version sets, then the takes; the fields rewound before and after.
     void ScanOptions();
 
-    bool ReadDocuments(VykDocument* document);
 
     // "References" resolved among the manager's other documents (neither
     // the target nor the document the read replaces, with what lies below
@@ -164,6 +164,7 @@ public:
     VykDefinitionRecordReader definitionRecords{*this};
     VykSceneInfoRecordReader sceneInfoRecords{*this};
     VykGlobalSettingsRecordReader globalSettingsRecords{*this};
+    VykDocumentRecordReader documentRecords{*this};
     // The passes over the scene after the sections.
     VykSceneFixupPasses fixupPasses{*this};
 
