@@ -41,7 +41,7 @@ bool VykNativeLayoutReader::RunOptionsPass(VykFieldIO* fieldIO, bool parseAll, V
 
 bool VykNativeLayoutReader::GetStatistics(VykStatistics* statistics)
 {
-    return mImpl->CopyStatistics(statistics);
+    return mImpl->statisticsRecords.CopyStatistics(statistics);
 }
 
 bool VykNativeLayoutReader::GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit)

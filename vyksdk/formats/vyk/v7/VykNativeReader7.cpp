@@ -95,7 +95,7 @@ bool VykNativeReader7::OpenFrom(Source source, const char* name, VykFile* file, 
     if (impl.readGlobalSettingsAtOpen && !mProbeOpen)
         impl.globalSettingsRecords.ReadGlobalSettingsAtOpen(impl.globalSettingsRecords.UseTempGlobalSettings());
     if (impl.readStatisticsAtOpen && !mProbeOpen)
-        impl.ReadStatistics();
+        impl.statisticsRecords.ReadStatistics();
     // The importer learns what the header told.
     if (impl.importer) {
         VykHeaderInfo* target = impl.importer->GetHeaderInfo();

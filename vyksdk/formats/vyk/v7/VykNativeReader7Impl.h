@@ -22,6 +22,7 @@
 #include "vyksdk/formats/vyk/v7/VykSelectionRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykShadingRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykShapeRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykStatisticsRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykTakeRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReadLayout.h"
 #include "vyksdk/foundation/VykArray.h"
@@ -88,11 +89,6 @@ public:
     bool ReadReferencesAndDefinitions(VykDocument* document, VykDocument* replaced,
                                       VykReferenceRecordReader::Table& references, std::vector<VykString>& typeNames);
 
-    // The object counts of "Definitions", read at open.
-    void ReadStatistics();
-    // The answer of the reader's statistics query from what the open read:
-    // false without statistics (the target emptied).
-    bool CopyStatistics(VykStatistics* target) const;
     // "Switcher": the default camera and the camera names of the switcher.
     bool ReadSwitcher(VykCameraSwitcher* switcher);
 
@@ -165,6 +161,7 @@ public:
     VykSceneInfoRecordReader sceneInfoRecords{*this};
     VykGlobalSettingsRecordReader globalSettingsRecords{*this};
     VykDocumentRecordReader documentRecords{*this};
+    VykStatisticsRecordReader statisticsRecords{*this};
     // The passes over the scene after the sections.
     VykSceneFixupPasses fixupPasses{*this};
 
