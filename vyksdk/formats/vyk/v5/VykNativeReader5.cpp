@@ -194,7 +194,7 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         if (io->BeginReadField("Switcher")) {
             if (io->BeginReadBlock()) {
                 if (VykCameraSwitcher* switcher = scene->GetGlobalCameraSettings().GetCameraSwitcher())
-                    impl.ReadSwitcher(switcher);
+                    impl.switcherRecords.ReadSwitcher(switcher);
                 io->EndReadBlock();
             }
             io->EndReadField();

@@ -377,7 +377,7 @@ void VykNativeReader5::AdoptCameraSwitcher(const std::unordered_set<VykNode*>& m
         }
         io.RewindFields();
         if (VykCameraSwitcher* switcher = cameras.GetCameraSwitcher())
-            mImpl->ReadSwitcher(switcher);
+            mImpl->switcherRecords.ReadSwitcher(switcher);
         io.EndReadBlock();
     }
     io.EndReadField();

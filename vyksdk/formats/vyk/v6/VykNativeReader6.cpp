@@ -139,7 +139,7 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (ok && scene && io->BeginReadField("Switcher")) {
         if (io->BeginReadBlock()) {
             if (VykCameraSwitcher* switcher = scene->GetGlobalCameraSettings().GetCameraSwitcher())
-                impl.ReadSwitcher(switcher);
+                impl.switcherRecords.ReadSwitcher(switcher);
             io->EndReadBlock();
         }
         io->EndReadField();

@@ -364,7 +364,7 @@ VykNodeAttribute* VykNativeReader6::ReadNodeAttribute(const char* subtype, const
             io.ReadIntField("Version", 0);
     } else if (type == "CameraSwitcher") {
         if ((object = make(VykCameraSwitcher::ClassId)))
-            impl.ReadSwitcher(static_cast<VykCameraSwitcher*>(object));
+            impl.switcherRecords.ReadSwitcher(static_cast<VykCameraSwitcher*>(object));
     } else if (type == "Optical") {
         object = make(VykOpticalReference::ClassId);
     } else if (type == "Mesh" || type == "Nurb" || type == "Patch") {

@@ -198,7 +198,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     impl.progressSuppressed = false;
     if (ok && scene && io->BeginReadField("Switcher")) {
         if (io->BeginReadBlock()) {
-            impl.ReadSwitcher(scene->GetGlobalCameraSettings().GetCameraSwitcher());
+            impl.switcherRecords.ReadSwitcher(scene->GetGlobalCameraSettings().GetCameraSwitcher());
             io->EndReadBlock();
         }
         io->EndReadField();

@@ -23,6 +23,7 @@
 #include "vyksdk/formats/vyk/v7/VykShadingRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykShapeRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykStatisticsRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykSwitcherRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykTakeRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReadLayout.h"
 #include "vyksdk/foundation/VykArray.h"
@@ -41,7 +42,6 @@
 #include <utility>
 #include <vector>
 
-class VykCameraSwitcher;
 class VykDocument;
 class VykDocumentInfo;
 class VykFieldIO;
@@ -89,8 +89,6 @@ public:
     bool ReadReferencesAndDefinitions(VykDocument* document, VykDocument* replaced,
                                       VykReferenceRecordReader::Table& references, std::vector<VykString>& typeNames);
 
-    // "Switcher": the default camera and the camera names of the switcher.
-    bool ReadSwitcher(VykCameraSwitcher* switcher);
 
     // "Objects": every record whose name the type list holds.
     bool ReadObjects(VykDocument* document, std::vector<VykString>& typeNames,
@@ -162,6 +160,7 @@ public:
     VykGlobalSettingsRecordReader globalSettingsRecords{*this};
     VykDocumentRecordReader documentRecords{*this};
     VykStatisticsRecordReader statisticsRecords{*this};
+    VykSwitcherRecordReader switcherRecords{*this};
     // The passes over the scene after the sections.
     VykSceneFixupPasses fixupPasses{*this};
 

@@ -288,7 +288,7 @@ VykObject* VykNodeRecordReader::ReadNodeAttribute(const char* subtype, const cha
     } else if (type == "CameraStereo") {
         io.ReadIntField("Version", 0);
     } else if (type == "CameraSwitcher") {
-        mRecords.ReadSwitcher(static_cast<VykCameraSwitcher*>(object));
+        mRecords.switcherRecords.ReadSwitcher(static_cast<VykCameraSwitcher*>(object));
     } else if (markerType >= 0) {
         auto* marker = static_cast<VykMarker*>(object);
         static const int32_t kMarkerTypes[] = {0, 1, 2, 3};

@@ -1,5 +1,6 @@
-// The "Switcher" of a scene.
-#include "vyksdk/formats/vyk/v7/VykNativeReader7.h"
+// The "Switcher" record: the default camera and the switcher's camera names.
+#include "vyksdk/formats/vyk/v7/VykSwitcherRecordReader.h"
+
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 
 #include "vyksdk/iocore/field/VykFieldIO.h"
@@ -7,9 +8,9 @@
 
 #include <cstring>
 
-bool VykNativeReader7Impl::ReadSwitcher(VykCameraSwitcher* switcher)
+bool VykSwitcherRecordReader::ReadSwitcher(VykCameraSwitcher* switcher)
 {
-    VykFieldIO& io = *fieldIO;
+    VykFieldIO& io = *mRecords.fieldIO;
     if (!switcher)
         return true;
     switcher->SetDefaultCameraIndex(io.ReadIntField("CameraId", 0));
