@@ -216,7 +216,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         impl.fixupPasses.DetectCurveNodeKinds(scene);
     }
     if (ok)
-        impl.ReadEmbedding();
+        impl.mediaRecords.ReadEmbedding();
     VykNativeReadTail tail = impl.MakeReadTail();
     tail.acyclic = ok && scene && tail.strict && !impl.connectionRecords.HierarchyMayCycle();
     ok = VykFinishNativeRead(tail, document, scene, io, ok, mStatus, impl.settings);

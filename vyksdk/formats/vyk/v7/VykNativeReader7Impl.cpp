@@ -1,23 +1,14 @@
 #include "vyksdk/formats/vyk/v7/VykNativeReader7Impl.h"
 
 #include "vyksdk/io/VykIOSettings.h"
-#include "vyksdk/io/VykProgressTracker.h"
 #include "vyksdk/formats/vyk/common/VykNativeOptionsPass.h"
 #include "vyksdk/iocore/field/VykFieldIO.h"
 #include "vyksdk/foundation/VykStatus.h"
-#include "vyksdk/scene/nodes/VykNode.h"
-#include "vyksdk/scene/document/VykDocument.h"
 #include "vyksdk/scene/document/VykDocumentInfo.h"
-#include "vyksdk/scene/document/VykGlobalSettings.h"
-#include "vyksdk/scene/document/VykScene.h"
 #include "vyksdk/scene/document/VykStatistics.h"
 #include "vyksdk/scene/document/VykTakeInfo.h"
-#include "vyksdk/kernel/VykManager.h"
 
-#include <algorithm>
-#include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 VykNativeReader7Impl::VykNativeReader7Impl(VykManager* manager_, VykImporter* importer_, VykFileReader* reader_,
@@ -85,7 +76,3 @@ void VykNativeReader7Impl::ReportRecord(int code, const char* message)
         status->SetCodeMessage(code, "%s", message);
 }
 
-bool VykNativeReader7Impl::ReadEmbedding()
-{
-    return mediaRecords.ReadEmbedding();
-}

@@ -1,7 +1,7 @@
-// The state and section readers behind VykNativeReader7 (and the VYK 5 and 6
-// readers that share its record readers): the sequencing of the sections, the
-// id map, the property blocks and the state every record kind reads; each
-// record kind is read by a reader of its own, reached from here.
+// The state behind VykNativeReader7 (and the VYK 5 and 6 readers that share
+// its record readers): the sections in order, the dispatch of the objects
+// section, the id map and the state every record kind reads; each record kind
+// is read by a reader of its own, reached from here.
 #pragma once
 #include "vyksdk/formats/vyk/common/VykNativeReadTail.h"
 #include "vyksdk/formats/vyk/v7/VykAnimationRecordReader.h"
@@ -81,14 +81,12 @@ public:
     // version sets, then the takes; the fields rewound before and after.
     void ScanOptions();
 
-
     // "References" resolved among the manager's other documents (neither
     // the target nor the document the read replaces, with what lies below
     // them), then "Definitions"; false when either fails (definitions not
     // read then).
     bool ReadReferencesAndDefinitions(VykDocument* document, VykDocument* replaced,
                                       VykReferenceRecordReader::Table& references, std::vector<VykString>& typeNames);
-
 
     // "Objects": every record whose name the type list holds.
     bool ReadObjects(VykDocument* document, std::vector<VykString>& typeNames,
@@ -131,9 +129,6 @@ public:
 
     // Sets the status to the code and message of a damaged record.
     void ReportRecord(int code, const char* message);
-
-    // The "Embedding" section (see VykMediaRecordReader::ReadEmbedding).
-    bool ReadEmbedding();
 
     // The first object registered under an id keeps it.
     void RegisterObjectId(int64_t id, VykObject* object);
