@@ -151,7 +151,7 @@ void VykNativeReader5::ScanContent()
         if (io.BeginReadBlock()) {
             if (mSceneInfo)
                 mSceneInfo->Destroy();
-            mSceneInfo = mImpl->ReadSceneInfo();
+            mSceneInfo = mImpl->sceneInfoRecords.ReadSceneInfo();
             io.EndReadBlock();
         }
         io.EndReadField();
@@ -194,7 +194,7 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         if (io->BeginReadField("Switcher")) {
             if (io->BeginReadBlock()) {
                 if (VykCameraSwitcher* switcher = scene->GetGlobalCameraSettings().GetCameraSwitcher())
-                    impl.ReadSwitcher(switcher);
+                    impl.switcherRecords.ReadSwitcher(switcher);
                 io->EndReadBlock();
             }
             io->EndReadField();
@@ -249,7 +249,7 @@ bool VykNativeReader5::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         if (io->BeginReadField("SceneGenericPersistence")) {
             if (io->BeginReadBlock()) {
                 ReadPoses(scene, characters);
-                if (VykDocumentInfo* info = impl.ReadSceneInfo())
+                if (VykDocumentInfo* info = impl.sceneInfoRecords.ReadSceneInfo())
                     scene->SetDocumentInfo(info);
                 io->EndReadBlock();
             }

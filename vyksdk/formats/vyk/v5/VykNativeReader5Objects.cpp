@@ -125,7 +125,7 @@ void VykNativeReader5::ReadObject(VykScene* scene, const char* type, const char*
     const VykString kind(type);
     const VykString sub(subtype);
     if (kind == "SceneInfo") {
-        VykDocumentInfo* info = mImpl->ReadSceneInfoBody(subtype);
+        VykDocumentInfo* info = mImpl->sceneInfoRecords.ReadSceneInfoBody(subtype);
         scene->SetDocumentInfo(info);
         return;
     }
@@ -377,7 +377,7 @@ void VykNativeReader5::AdoptCameraSwitcher(const std::unordered_set<VykNode*>& m
         }
         io.RewindFields();
         if (VykCameraSwitcher* switcher = cameras.GetCameraSwitcher())
-            mImpl->ReadSwitcher(switcher);
+            mImpl->switcherRecords.ReadSwitcher(switcher);
         io.EndReadBlock();
     }
     io.EndReadField();

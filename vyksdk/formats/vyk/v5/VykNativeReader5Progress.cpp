@@ -43,7 +43,7 @@ void VykNativeReader5::OnFileOpened()
 
 bool VykNativeReader5::GetStatistics(VykStatistics* statistics)
 {
-    return mImpl->CopyStatistics(statistics);
+    return mImpl->statisticsRecords.CopyStatistics(statistics);
 }
 
 void VykNativeReader5::SetProgressHandler(VykProgressTracker* progress)

@@ -326,7 +326,7 @@ bool ReadTakeContent(VykNativeReader7Impl& impl, VykFieldIO& io, VykScene* scene
     if (info && !info->GetSceneThumbnail()) {
         VykFieldIO* own = impl.fieldIO;
         impl.fieldIO = &io;
-        if (VykThumbnail* thumbnail = impl.ReadThumbnail())
+        if (VykThumbnail* thumbnail = impl.sceneInfoRecords.ReadThumbnail())
             info->SetSceneThumbnail(thumbnail);
         impl.fieldIO = own;
     }

@@ -78,7 +78,7 @@ void VykNativeReader6::OnFileOpened()
 void VykNativeReader6::ReadPreviews()
 {
     if (mReadSettingsOnOpen)
-        mImpl->ReadGlobalSettingsAtOpen(mImpl->UseTempGlobalSettings());
+        mImpl->globalSettingsRecords.ReadGlobalSettingsAtOpen(mImpl->globalSettingsRecords.UseTempGlobalSettings());
     if (mReadStatisticsOnOpen)
         ReadStatisticsPreview();
 }
@@ -139,7 +139,7 @@ bool VykNativeReader6::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (ok && scene && io->BeginReadField("Switcher")) {
         if (io->BeginReadBlock()) {
             if (VykCameraSwitcher* switcher = scene->GetGlobalCameraSettings().GetCameraSwitcher())
-                impl.ReadSwitcher(switcher);
+                impl.switcherRecords.ReadSwitcher(switcher);
             io->EndReadBlock();
         }
         io->EndReadField();
@@ -188,5 +188,5 @@ bool VykNativeReader6::ReadProperties(VykObject* object, bool acceptAttributeEnt
         return false;
     if (mImpl->progress && !mImpl->progressSuppressed)
         mImpl->progress->Advance(1.0f, object->GetName());
-    return mImpl->ReadPropertyBlock(object, acceptAttributeEntries);
+    return mImpl->propertyBlocks.ReadPropertyBlock(object, acceptAttributeEntries);
 }

@@ -139,7 +139,7 @@ void VykNativeReader6::ReadObjectRecord(VykDocument* document, const char* recor
     const VykString record(recordName);
     if (record == "SceneInfo") {
         // The record's subtype is the type text.
-        if (VykDocumentInfo* info = impl.ReadSceneInfoBody(subtype))
+        if (VykDocumentInfo* info = impl.sceneInfoRecords.ReadSceneInfoBody(subtype))
             document->SetDocumentInfo(info);
         return;
     }
@@ -171,10 +171,8 @@ void VykNativeReader6::ReadObjectRecord(VykDocument* document, const char* recor
         return;
     }
     if (inScene && record == "GlobalSettings") {
-        if (VykGlobalSettings* settings = static_cast<VykScene*>(document)->GetGlobalSettings()) {
-            io.ReadIntField("Version", 1000);
-            ReadProperties(settings);
-        }
+        if (VykGlobalSettings* settings = static_cast<VykScene*>(document)->GetGlobalSettings())
+            impl.globalSettingsRecords.ReadGlobalSettings(settings);
         return;
     }
     if (record == "Document") {
@@ -366,7 +364,7 @@ VykNodeAttribute* VykNativeReader6::ReadNodeAttribute(const char* subtype, const
             io.ReadIntField("Version", 0);
     } else if (type == "CameraSwitcher") {
         if ((object = make(VykCameraSwitcher::ClassId)))
-            impl.ReadSwitcher(static_cast<VykCameraSwitcher*>(object));
+            impl.switcherRecords.ReadSwitcher(static_cast<VykCameraSwitcher*>(object));
     } else if (type == "Optical") {
         object = make(VykOpticalReference::ClassId);
     } else if (type == "Mesh" || type == "Nurb" || type == "Patch") {

@@ -24,7 +24,7 @@ bool VykNativeReader6::AppendSummary()
 
 void VykNativeReader6::ReadStatisticsPreview()
 {
-    mImpl->ReadStatistics();
+    mImpl->statisticsRecords.ReadStatistics();
     VykStatistics* statistics = mImpl->statistics;
     if (!statistics || !ReadSummary(nullptr) || !mSettings)
         return;

@@ -127,7 +127,7 @@ bool VykReadSummarySection(VykFieldIO& io, VykIOSettings* settings, VykNativeRea
             if (version > 100) {
                 if (sceneInfo)
                     sceneInfo->Destroy();
-                sceneInfo = impl.ReadSceneInfo();
+                sceneInfo = impl.sceneInfoRecords.ReadSceneInfo();
             }
             impl.takeRecords.ReadTakeInfos();
             io.EndReadBlock();

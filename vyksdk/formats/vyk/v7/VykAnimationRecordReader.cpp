@@ -32,10 +32,10 @@ bool VykAnimationRecordReader::ReadAnimationRecord(VykDocument* container, const
     if (object->GetClassId().Is(VykAudio::ClassId)) {
         mRecords.mediaRecords.ReadAudio(static_cast<VykAudio*>(object));
     } else if (object->GetClassId().Is(VykAnimCurve::ClassId)) {
-        if (mRecords.ReadObjectProperties(object))
+        if (mRecords.propertyBlocks.ReadObjectProperties(object))
             static_cast<VykAnimCurve*>(object)->Retrieve(mRecords.fieldIO);
     } else {
-        mRecords.ReadObjectProperties(object);
+        mRecords.propertyBlocks.ReadObjectProperties(object);
     }
     mRecords.RegisterObject(id, object, container);
     return true;

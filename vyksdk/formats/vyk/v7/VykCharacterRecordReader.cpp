@@ -59,7 +59,7 @@ bool VykCharacterRecordReader::ReadConstraint(VykConstraint* constraint)
     if (!mRecords.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|Constraint", true))
         return false;
     VykFieldIO& io = *mRecords.fieldIO;
-    mRecords.ReadObjectProperties(constraint);
+    mRecords.propertyBlocks.ReadObjectProperties(constraint);
     if (constraint->GetConstraintType() != static_cast<int32_t>(VykConstraintType::Parent) ||
         io.ReadIntField("Version", 0) != 101)
         return true;
@@ -97,7 +97,7 @@ void VykCharacterRecordReader::ReadCharacter(VykCharacter* character)
         return;
     VykFieldIO& io = *mRecords.fieldIO;
     character->SetVersion(io.ReadIntField("Version", 0));
-    mRecords.ReadObjectProperties(character);
+    mRecords.propertyBlocks.ReadObjectProperties(character);
     // After the property block: a file of this writer reads both as false.
     const bool lockTransform = io.ReadBoolField("LOCK_XFORM", false);
     const bool lockPick = io.ReadBoolField("LOCK_PICK", false);
@@ -190,7 +190,7 @@ bool VykCharacterRecordReader::ReadPose(VykPose* pose, bool isBindPose)
 {
     using namespace vyk_native_reader7_characters_detail;
     VykFieldIO& io = *mRecords.fieldIO;
-    mRecords.ReadObjectProperties(pose);
+    mRecords.propertyBlocks.ReadObjectProperties(pose);
     VykForEachPoseNode(io, [&] {
         const int64_t id = io.ReadInt64Field("Node", 0);
         VykMatrix matrix;
@@ -215,7 +215,7 @@ bool VykCharacterRecordReader::ReadPose(VykPose* pose, bool isBindPose)
 bool VykCharacterRecordReader::ReadCharacterPose(VykCharacterPose* pose)
 {
     VykFieldIO& io = *mRecords.fieldIO;
-    mRecords.ReadObjectProperties(pose);
+    mRecords.propertyBlocks.ReadObjectProperties(pose);
     if (!io.BeginReadField("PoseScene"))
         return false;
     if (!io.BeginReadBlock()) {

@@ -60,7 +60,7 @@ bool VykDefinitionRecordReader::ReadDefinitions(VykDocument*, std::vector<VykStr
                         // it is no object of any document.
                         manager->UnregisterObject(object);
                         // A VYK 6 template without property block is dropped.
-                        const bool read = mRecords.ReadPropertyBlock(object);
+                        const bool read = mRecords.propertyBlocks.ReadPropertyBlock(object);
                         if ((mRecords.layout.templatesNeedBlock && !read) ||
                             !mTemplates.emplace(classId.GetClassInfo(), object).second)
                             object->Destroy();

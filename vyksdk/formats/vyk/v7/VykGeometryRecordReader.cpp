@@ -239,7 +239,7 @@ bool VykGeometryRecordReader::ReadMesh(VykMesh* mesh)
     io.ReadIntField("GeometryVersion", 0);
     // A VYK 6 mesh body leaves its property block to the record around it.
     if (mRecords.layout.geometryBodyProperties)
-        mRecords.ReadObjectProperties(mesh);
+        mRecords.propertyBlocks.ReadObjectProperties(mesh);
     ReadMeshSmoothness(mesh);
     ReadPointArray(mesh, "Vertices", 3);
     const int points = mesh->GetControlPointsCount();
@@ -312,7 +312,7 @@ bool VykGeometryRecordReader::ReadSurfaceBody(Surface* surface, int kind)
     const char* tag = old ? "[Nurbs] " : "[NurbsSurface] ";
     const int32_t version = io.ReadIntField(old ? "NurbVersion" : "NurbsSurfaceVersion", 0);
     if (!old || mRecords.layout.geometryBodyProperties)
-        mRecords.ReadObjectProperties(surface);
+        mRecords.propertyBlocks.ReadObjectProperties(surface);
     bool failed = false;
     const auto fail = [&](const char* what) {
         VykString message(tag);
@@ -497,7 +497,7 @@ bool VykGeometryRecordReader::ReadPatch(VykPatch* patch)
     VykFieldIO& io = *mRecords.fieldIO;
     io.ReadIntField("PatchVersion", 100);
     if (mRecords.layout.geometryBodyProperties)
-        mRecords.ReadObjectProperties(patch);
+        mRecords.propertyBlocks.ReadObjectProperties(patch);
     int uType = eVykPatchLinear;
     int vType = eVykPatchLinear;
     VykReadPatchTypes(io, uType, vType);
@@ -559,7 +559,7 @@ bool VykGeometryRecordReader::ReadNurbsCurve(VykNurbsCurve* curve)
     using namespace vyk_native_reader7_geometry_detail;
     VykFieldIO& io = *mRecords.fieldIO;
     io.ReadIntField("NurbsCurveVersion", 0);
-    mRecords.ReadObjectProperties(curve);
+    mRecords.propertyBlocks.ReadObjectProperties(curve);
     bool failed = false;
     curve->SetOrder(io.ReadIntField("Order", curve->GetOrder()));
     curve->SetDimension(io.ReadIntField("Dimension", curve->GetDimension()));
@@ -627,7 +627,7 @@ bool VykGeometryRecordReader::ReadTrimNurbsSurface(VykTrimNurbsSurface* trimmed)
     VykFieldIO& io = *mRecords.fieldIO;
     io.ReadIntField("TrimmedNurbVersion", 0);
     if (mRecords.layout.geometryBodyProperties)
-        mRecords.ReadObjectProperties(trimmed);
+        mRecords.propertyBlocks.ReadObjectProperties(trimmed);
     const bool flip = io.GetFieldInstanceCount("FlipNormals") > 0;
     if (flip)
         trimmed->SetFlipNormals(io.ReadIntField("FlipNormals", 0) != 0);
@@ -638,7 +638,7 @@ bool VykGeometryRecordReader::ReadTrimNurbsSurface(VykTrimNurbsSurface* trimmed)
 bool VykGeometryRecordReader::ReadBoundary(VykBoundary* boundary)
 {
     mRecords.fieldIO->ReadIntField("BoundaryVersion", 0);
-    mRecords.ReadObjectProperties(boundary);
+    mRecords.propertyBlocks.ReadObjectProperties(boundary);
     return true;
 }
 
@@ -655,7 +655,7 @@ bool VykGeometryRecordReader::ReadLine(VykLine* line)
         if (n % 3 != 0) {
             mRecords.ReportRecord(VykStatus::UnknownError, "[Line] Bad number of elements in array (ControlPoints)");
             io.EndReadField();
-            mRecords.ReadObjectProperties(line);
+            mRecords.propertyBlocks.ReadObjectProperties(line);
             return false;
         }
         line->SetControlPointCount(n / 3);
@@ -691,7 +691,7 @@ bool VykGeometryRecordReader::ReadLine(VykLine* line)
         }
         io.EndReadField();
     }
-    mRecords.ReadObjectProperties(line);
+    mRecords.propertyBlocks.ReadObjectProperties(line);
     return ok;
 }
 
@@ -699,7 +699,7 @@ bool VykGeometryRecordReader::ReadCache(VykCache* cache)
 {
     VykFieldIO& io = *mRecords.fieldIO;
     io.ReadIntField("Version", 100);
-    mRecords.ReadObjectProperties(cache);
+    mRecords.propertyBlocks.ReadObjectProperties(cache);
     // A cache file missing under its absolute name is looked for beside the
     // file being read.
     VykString relativeName;

@@ -157,7 +157,7 @@ void ReportUnplaced(VykNativeReader7Impl& impl, const VykString& stored, const V
 bool VykMediaRecordReader::ReadClipProperties(VykMediaClip* clip, const VykClassId& classId)
 {
     const VykObject* source = clip->GetReferenceSource();
-    mRecords.ReadObjectProperties(clip);
+    mRecords.propertyBlocks.ReadObjectProperties(clip);
     return !source || !source->GetClassId().Is(classId);
 }
 
@@ -297,7 +297,7 @@ void VykMediaRecordReader::ReadEmbeddedFile(const VykString& folder, const VykSt
     if (size < 0) {
         sink.ReportDamaged();
     } else {
-        const bool read = mRecords.ReadBinaryData(sink, size);
+        const bool read = mRecords.propertyBlocks.ReadBinaryData(sink, size);
         const bool complete = read && sink.GetWritten() == size;
         // Content cut short, or a block that is missing; a file not complete
         // never takes its name.
@@ -387,7 +387,7 @@ bool VykMediaRecordReader::ReadContainer(VykContainer* container)
 {
     VykFieldIO& io = *mRecords.fieldIO;
     io.ReadIntField("Version", 100);
-    mRecords.ReadObjectProperties(container);
+    mRecords.propertyBlocks.ReadObjectProperties(container);
     const int32_t contents = io.GetFieldInstanceCount("Content");
     if (!mRecords.GetBoolOption("Import|AdvOptGrp|FileFormat|Vyk|ExtractEmbeddedData", true) || contents == 0)
         return true;

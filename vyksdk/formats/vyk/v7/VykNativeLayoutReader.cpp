@@ -41,17 +41,17 @@ bool VykNativeLayoutReader::RunOptionsPass(VykFieldIO* fieldIO, bool parseAll, V
 
 bool VykNativeLayoutReader::GetStatistics(VykStatistics* statistics)
 {
-    return mImpl->CopyStatistics(statistics);
+    return mImpl->statisticsRecords.CopyStatistics(statistics);
 }
 
 bool VykNativeLayoutReader::GetAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit)
 {
-    return mImpl->CopyAxisInfo(axisSystem, systemUnit);
+    return mImpl->globalSettingsRecords.CopyAxisInfo(axisSystem, systemUnit);
 }
 
 bool VykNativeLayoutReader::GetFrameRate(VykTimeMode& mode)
 {
-    return mImpl->CopyFrameRate(mode);
+    return mImpl->globalSettingsRecords.CopyFrameRate(mode);
 }
 
 VykArray<VykTakeInfo*>* VykNativeLayoutReader::GetTakeInfo()
@@ -66,7 +66,7 @@ void VykNativeLayoutReader::PluginReadParameters(VykObject& parameters)
     if (mImpl->progress && !mImpl->progressSuppressed)
         mImpl->progress->Advance(1.0f, parameters.GetName());
     // Parameters are no node: no entry of theirs belongs to an attribute.
-    mImpl->ReadPropertyBlock(&parameters, false);
+    mImpl->propertyBlocks.ReadPropertyBlock(&parameters, false);
 }
 
 void VykNativeLayoutReader::SetProgressHandler(VykProgressTracker* progress)

@@ -93,9 +93,9 @@ bool VykNativeReader7::OpenFrom(Source source, const char* name, VykFile* file, 
     impl.headerSceneInfo = header.sceneInfo;
     header.sceneInfo = nullptr;
     if (impl.readGlobalSettingsAtOpen && !mProbeOpen)
-        impl.ReadGlobalSettingsAtOpen(impl.UseTempGlobalSettings());
+        impl.globalSettingsRecords.ReadGlobalSettingsAtOpen(impl.globalSettingsRecords.UseTempGlobalSettings());
     if (impl.readStatisticsAtOpen && !mProbeOpen)
-        impl.ReadStatistics();
+        impl.statisticsRecords.ReadStatistics();
     // The importer learns what the header told.
     if (impl.importer) {
         VykHeaderInfo* target = impl.importer->GetHeaderInfo();
@@ -184,13 +184,13 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     VykFieldIO* io = mFieldIO;
     if (ok && scene && scene->GetGlobalSettings() && io->BeginReadField("GlobalSettings")) {
         if (io->BeginReadBlock()) {
-            impl.ReadGlobalSettings(scene->GetGlobalSettings());
+            impl.globalSettingsRecords.ReadGlobalSettings(scene->GetGlobalSettings());
             io->EndReadBlock();
         }
         io->EndReadField();
     }
     if (ok)
-        ok = impl.ReadDocuments(document);
+        ok = impl.documentRecords.ReadDocuments(document);
     VykReferenceRecordReader::Table references;
     std::vector<VykString> typeNames;
     if (ok)
@@ -198,7 +198,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
     impl.progressSuppressed = false;
     if (ok && scene && io->BeginReadField("Switcher")) {
         if (io->BeginReadBlock()) {
-            impl.ReadSwitcher(scene->GetGlobalCameraSettings().GetCameraSwitcher());
+            impl.switcherRecords.ReadSwitcher(scene->GetGlobalCameraSettings().GetCameraSwitcher());
             io->EndReadBlock();
         }
         io->EndReadField();
@@ -216,7 +216,7 @@ bool VykNativeReader7::ReadDocument(VykDocument* document, VykFieldIO* fieldIO)
         impl.fixupPasses.DetectCurveNodeKinds(scene);
     }
     if (ok)
-        impl.ReadEmbedding();
+        impl.mediaRecords.ReadEmbedding();
     VykNativeReadTail tail = impl.MakeReadTail();
     tail.acyclic = ok && scene && tail.strict && !impl.connectionRecords.HierarchyMayCycle();
     ok = VykFinishNativeRead(tail, document, scene, io, ok, mStatus, impl.settings);

@@ -1,7 +1,7 @@
-// The state and section readers behind VykNativeReader7 (and the VYK 5 and 6
-// readers that share its record readers): the sequencing of the sections, the
-// id map, the property blocks and the state every record kind reads; each
-// record kind is read by a reader of its own, reached from here.
+// The state behind VykNativeReader7 (and the VYK 5 and 6 readers that share
+// its record readers): the sections in order, the dispatch of the objects
+// section, the id map and the state every record kind reads; each record kind
+// is read by a reader of its own, reached from here.
 #pragma once
 #include "vyksdk/formats/vyk/common/VykNativeReadTail.h"
 #include "vyksdk/formats/vyk/v7/VykAnimationRecordReader.h"
@@ -9,18 +9,23 @@
 #include "vyksdk/formats/vyk/v7/VykConnectionRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykDefinitionRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykDeformerRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykDocumentRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykGlobalSettingsRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykLayerRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykMediaRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykNodeRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykPropertyBlockReader.h"
 #include "vyksdk/formats/vyk/v7/VykReferenceRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykSceneFixupPasses.h"
+#include "vyksdk/formats/vyk/v7/VykSceneInfoRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykSelectionRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykShadingRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykShapeRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykStatisticsRecordReader.h"
+#include "vyksdk/formats/vyk/v7/VykSwitcherRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykTakeRecordReader.h"
 #include "vyksdk/formats/vyk/v7/VykNativeReadLayout.h"
-#include "vyksdk/iocore/field/VykHeaderInfo.h"
 #include "vyksdk/foundation/VykArray.h"
 #include "vyksdk/foundation/VykString.h"
 #include "vyksdk/foundation/VykTime.h"
@@ -37,14 +42,10 @@
 #include <utility>
 #include <vector>
 
-class VykAxisSystem;
-class VykCameraSwitcher;
-class VykChunkSink;
 class VykDocument;
 class VykDocumentInfo;
 class VykFieldIO;
 class VykFileReader;
-class VykGlobalSettings;
 class VykIOSettings;
 class VykImporter;
 class VykManager;
@@ -55,9 +56,7 @@ class VykProperty;
 class VykScene;
 class VykStatistics;
 class VykStatus;
-class VykSystemUnit;
 class VykTakeInfo;
-class VykThumbnail;
 
 class VykNativeReader7Impl
 {
@@ -82,32 +81,12 @@ public:
     // version sets, then the takes; the fields rewound before and after.
     void ScanOptions();
 
-    VykDocumentInfo* ReadSceneInfo();
-    // The body of a scene-information record of the type text ("UserData"
-    // ignoring case, else none), with its block entered.
-    VykDocumentInfo* ReadSceneInfoBody(const char* type);
-    // A thumbnail with raw pixels; null for none or another encoding.
-    VykThumbnail* ReadThumbnail();
-    bool ReadGlobalSettings(VykGlobalSettings* globalSettings);
-    bool ReadGlobalSettingsAtOpen(VykGlobalSettings* globalSettings);
-    bool ReadDocuments(VykDocument* document);
-
     // "References" resolved among the manager's other documents (neither
     // the target nor the document the read replaces, with what lies below
     // them), then "Definitions"; false when either fails (definitions not
     // read then).
     bool ReadReferencesAndDefinitions(VykDocument* document, VykDocument* replaced,
                                       VykReferenceRecordReader::Table& references, std::vector<VykString>& typeNames);
-
-    // The object counts of "Definitions", read at open.
-    void ReadStatistics();
-    // The answers of the reader queries from what the open read: false
-    // without statistics (the target emptied), or for a time mode of 0.
-    bool CopyStatistics(VykStatistics* target) const;
-    bool CopyAxisInfo(VykAxisSystem* axisSystem, VykSystemUnit* systemUnit);
-    bool CopyFrameRate(VykTimeMode& mode);
-    // "Switcher": the default camera and the camera names of the switcher.
-    bool ReadSwitcher(VykCameraSwitcher* switcher);
 
     // "Objects": every record whose name the type list holds.
     bool ReadObjects(VykDocument* document, std::vector<VykString>& typeNames,
@@ -151,12 +130,6 @@ public:
     // Sets the status to the code and message of a damaged record.
     void ReportRecord(int code, const char* message);
 
-    // "Format", "Size", "ImageEncoding" and "ImageData" of the open
-    // thumbnail record; true when the pixels are raw and held.
-    bool ReadThumbnailPixels(VykThumbnail* thumbnail);
-    // The "Embedding" section (see VykMediaRecordReader::ReadEmbedding).
-    bool ReadEmbedding();
-
     // The first object registered under an id keeps it.
     void RegisterObjectId(int64_t id, VykObject* object);
     // RegisterObjectId, then connects the object to the container.
@@ -178,21 +151,16 @@ public:
     VykNodeRecordReader nodeRecords{*this};
     VykReferenceRecordReader referenceRecords{*this};
     VykDefinitionRecordReader definitionRecords{*this};
+    VykSceneInfoRecordReader sceneInfoRecords{*this};
+    VykGlobalSettingsRecordReader globalSettingsRecords{*this};
+    VykDocumentRecordReader documentRecords{*this};
+    VykStatisticsRecordReader statisticsRecords{*this};
+    VykSwitcherRecordReader switcherRecords{*this};
     // The passes over the scene after the sections.
     VykSceneFixupPasses fixupPasses{*this};
 
-    // Reads the "Properties70" block of the current record into the object.
-    bool ReadObjectProperties(VykObject* object);
-    // The property block of the current record: "P" entries of "Properties70"
-    // in the VYK 7 layout; in the VYK 6 layout "Property" entries of
-    // "Properties70" (read first) or "Properties60". Entries flagged "N"
-    // belong to a node's attribute and are skipped unless accepted. False
-    // when the record holds no block.
-    bool ReadPropertyBlock(VykObject* object, bool acceptAttributeEntries = true);
-    // Hands the bytes of a value's "BinaryData" block to the sink, begun
-    // with size; bytes the file does not carry stay zero. False, with code 1,
-    // for a damaged chunk, and false for a value without its block.
-    bool ReadBinaryData(VykChunkSink& sink, int32_t size);
+    // The property blocks of the records.
+    VykPropertyBlockReader propertyBlocks{*this};
 
     VykFieldIO*& fieldIO;
     VykManager* manager;
@@ -208,35 +176,13 @@ public:
     std::map<int64_t, VykObject*> objectsById;
     VykDocumentInfo* headerSceneInfo = nullptr;
     bool readGlobalSettingsAtOpen = false;
-    // The global settings read at open (the defaults until then); made when
-    // first needed, so a probe or a read without them makes none.
-    VykGlobalSettings* UseTempGlobalSettings();
-    VykGlobalSettings* tempGlobalSettings = nullptr;
     bool readStatisticsAtOpen = true;
     VykScene* scene = nullptr;
     VykProgressTracker* progress = nullptr;
     bool progressSuppressed = true;
     bool strictCheck = true;
     VykDocumentInfo* sceneInfoCopy = nullptr;
-    // The data types of property entries by type name, found once for the
-    // reader's life (a registered type stays while the manager lives);
-    // names of no type are looked up each time.
-    std::vector<std::pair<std::string, VykDataType>> propertyDataTypes;
     bool aborted = false;
     VykArray<VykTakeInfo*> takeInfos;
     VykStatistics* statistics = nullptr;
-};
-
-// Reads "SceneInfo" from the header extension while the file is opened.
-class VykNativeReader7HeaderInfo : public VykHeaderInfo
-{
-public:
-    explicit VykNativeReader7HeaderInfo(VykNativeReader7Impl& impl) : mImpl(impl) {}
-    ~VykNativeReader7HeaderInfo() override;
-    bool OnReadExtension(VykFieldIO* fieldIO) override;
-
-    VykDocumentInfo* sceneInfo = nullptr;
-
-private:
-    VykNativeReader7Impl& mImpl;
 };

@@ -192,7 +192,7 @@ VykObject* VykNativeReader7Impl::ReadPlainObject(VykDocument* container, const V
         return nullptr;
     if (readVersion)
         fieldIO->ReadIntField("Version", 100);
-    ReadObjectProperties(object);
+    propertyBlocks.ReadObjectProperties(object);
     RegisterObject(id, object, container);
     return object;
 }
@@ -242,7 +242,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
         }
         if (body < 0) {
             io.ReadIntField("Version", 100);
-            ReadObjectProperties(geometry);
+            propertyBlocks.ReadObjectProperties(geometry);
         }
         RegisterObject(id, geometry, container);
         return true;
@@ -294,7 +294,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
         VykObject* node = manager ? manager->CreateObject(VykGenericNode::ClassId, name) : nullptr;
         if (node) {
             io.ReadIntField("Version", 100);
-            ReadObjectProperties(node);
+            propertyBlocks.ReadObjectProperties(node);
             RegisterObject(id, node, container);
         }
         return true;
@@ -328,7 +328,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
         VykObject* plug = manager ? manager->CreateObject(classId, name, container) : nullptr;
         if (plug) {
             io.ReadIntField("Version", 100);
-            ReadObjectProperties(plug);
+            propertyBlocks.ReadObjectProperties(plug);
             RegisterObjectId(id, plug);
         }
         return true;
@@ -345,7 +345,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
     }
     if (record == "GlobalSettings" && inScene) {
         if (VykGlobalSettings* globalSettings = static_cast<VykScene*>(container)->GetGlobalSettings())
-            ReadGlobalSettings(globalSettings);
+            globalSettingsRecords.ReadGlobalSettings(globalSettings);
         return true;
     }
     if (record == "Collection") {
@@ -361,7 +361,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
         VykObject* reference = CreateOrCloneObject(VykSceneReference::ClassId, name, referenceSource);
         if (reference) {
             io.ReadIntField("Version", 100);
-            ReadObjectProperties(reference);
+            propertyBlocks.ReadObjectProperties(reference);
             if (manager)
                 manager->AddSceneReference(reference);
         }
@@ -377,7 +377,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
             if (!deformer)
                 return true;
             const int32_t version = io.ReadIntField("Version", 100);
-            ReadObjectProperties(deformer);
+            propertyBlocks.ReadObjectProperties(deformer);
             if (deformer->GetClassId().Is(VykSkin::ClassId))
                 deformerRecords.ReadDeformerSkin(static_cast<VykSkin*>(deformer), version);
             else if (deformer->GetClassId().Is(VykCluster::ClassId))
@@ -392,7 +392,7 @@ bool VykNativeReader7Impl::ReadObject(VykDocument* container, const char* record
         VykObject* map = CreateOrCloneObject(VykGeometryWeightedMap::ClassId, name, referenceSource);
         if (map) {
             io.ReadIntField("Version", 100);
-            ReadObjectProperties(map);
+            propertyBlocks.ReadObjectProperties(map);
             deformerRecords.ReadGeometryWeightedMap(static_cast<VykGeometryWeightedMap*>(map));
             RegisterObject(id, map, container);
         }

@@ -99,7 +99,7 @@ bool VykNodeRecordReader::ReadModel(VykNode* node, bool asMade)
     rotation = VykDouble3(0.0, 0.0, 0.0);
     ReadDouble3(io, "UpTargetRotation", rotation);
     node->SetTargetUpVectorRotation(VykVector4(rotation[0], rotation[1], rotation[2], 0.0));
-    mRecords.ReadObjectProperties(node);
+    mRecords.propertyBlocks.ReadObjectProperties(node);
     // A new node whose properties all read the class's defaults already holds
     // the pivots and limits they give: the update would change nothing.
     if (!asMade || !ReadsClassDefaults(node))
@@ -288,7 +288,7 @@ VykObject* VykNodeRecordReader::ReadNodeAttribute(const char* subtype, const cha
     } else if (type == "CameraStereo") {
         io.ReadIntField("Version", 0);
     } else if (type == "CameraSwitcher") {
-        mRecords.ReadSwitcher(static_cast<VykCameraSwitcher*>(object));
+        mRecords.switcherRecords.ReadSwitcher(static_cast<VykCameraSwitcher*>(object));
     } else if (markerType >= 0) {
         auto* marker = static_cast<VykMarker*>(object);
         static const int32_t kMarkerTypes[] = {0, 1, 2, 3};
@@ -315,7 +315,7 @@ VykObject* VykNodeRecordReader::ReadNodeAttribute(const char* subtype, const cha
             }
         }
     }
-    mRecords.ReadObjectProperties(object);
+    mRecords.propertyBlocks.ReadObjectProperties(object);
     if (type == "CameraStereo")
         mRecords.mediaRecords.ExtractStereoPrecomp(static_cast<VykCameraStereo*>(object));
     return object;

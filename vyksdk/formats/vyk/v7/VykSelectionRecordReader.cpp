@@ -10,7 +10,7 @@ bool VykSelectionRecordReader::ReadSelectionNode(VykSelectionNode* node)
 {
     VykFieldIO& io = *mRecords.fieldIO;
     io.ReadIntField("SelectionNode", 100);
-    mRecords.ReadObjectProperties(node);
+    mRecords.propertyBlocks.ReadObjectProperties(node);
     io.ReadStringField("Node", "");
     node->SetIsTheNodeInSet(io.ReadBoolField("IsTheNodeInSet", false));
     const std::pair<const char*, VykSelectionNode::IndexArrayKind> arrays[] = {

@@ -144,7 +144,7 @@ VykObject* VykShadingRecordReader::ReadMaterial(const char* name, const char* su
         return nullptr;
     VykSurfaceMaterial* material = static_cast<VykSurfaceMaterial*>(object);
     material->MultiLayer.Set(io.ReadIntField("MultiLayer", 0) != 0);
-    mRecords.ReadObjectProperties(material);
+    mRecords.propertyBlocks.ReadObjectProperties(material);
     if (version < 102)
         ConvertOlderMaterial(material);
     return material;
@@ -167,7 +167,7 @@ bool VykShadingRecordReader::ReadTexture(VykFileTexture* texture)
         texture->SetFileName(repaired.Buffer());
     if (io.GetFieldInstanceCount("Media") > 0)
         texture->SetMediaName(AfterPrefix(io.ReadStringField("Media", "")));
-    mRecords.ReadObjectProperties(texture);
+    mRecords.propertyBlocks.ReadObjectProperties(texture);
     double pair[2];
     if (ReadDoublePair("ModelUVTranslation", pair))
         texture->SetUVTranslation(VykVector2(pair[0], pair[1]));
@@ -231,7 +231,7 @@ bool VykShadingRecordReader::ReadLayeredTexture(VykLayeredTexture* texture)
         }
         io.EndReadField();
     }
-    mRecords.ReadObjectProperties(texture);
+    mRecords.propertyBlocks.ReadObjectProperties(texture);
     return true;
 }
 
@@ -239,8 +239,8 @@ bool VykShadingRecordReader::ReadThumbnailObject(VykThumbnail* thumbnail)
 {
     mRecords.fieldIO->ReadIntField("Version", 100);
     // The properties first: a custom size is known before the pixels are sized.
-    mRecords.ReadObjectProperties(thumbnail);
-    mRecords.ReadThumbnailPixels(thumbnail);
+    mRecords.propertyBlocks.ReadObjectProperties(thumbnail);
+    mRecords.sceneInfoRecords.ReadThumbnailPixels(thumbnail);
     return true;
 }
 
@@ -316,10 +316,10 @@ bool VykShadingRecordReader::ReadShadingRecord(VykDocument* container, const cha
     } else if (IsA(object, VykLayeredTexture::ClassId)) {
         ReadLayeredTexture(static_cast<VykLayeredTexture*>(object));
     } else if (IsA(object, VykProceduralTexture::ClassId)) {
-        mRecords.ReadObjectProperties(object);
+        mRecords.propertyBlocks.ReadObjectProperties(object);
     } else {
         io.ReadIntField("Version", 100);
-        mRecords.ReadObjectProperties(object);
+        mRecords.propertyBlocks.ReadObjectProperties(object);
         if (IsA(object, VykBindingTableBase::ClassId))
             ReadBindingEntries(static_cast<VykBindingTableBase*>(object));
     }

@@ -126,7 +126,7 @@ bool VykShapeRecordReader::ReadShape(VykShape* shape)
 {
     VykFieldIO& io = *mRecords.fieldIO;
     const int32_t version = io.ReadIntField("Version", 100);
-    mRecords.ReadObjectProperties(shape);
+    mRecords.propertyBlocks.ReadObjectProperties(shape);
     const bool points = ReadShapePoints(shape);
     const bool rest = version > 100 ? mRecords.layerRecords.ReadLayers(shape) : ReadShapeNormalOffsets(shape);
     return points || rest;
