@@ -321,6 +321,8 @@ VykObjectBlockPool::Block VykObject::TakeBlock(VykManager* manager, size_t size,
     if (size + VykPropertyPage::RoomBytes(roomNodes) + 2 * VykObjectBlockPool::kGranule >
         VykObjectBlockPool::kLargestSlot)
         roomNodes = 0;
+    // The pool places the room at the first pointer-aligned byte after the object.
+    static_assert(alignof(VykPropertyPage) <= alignof(void*) && alignof(VykPageEntryNode) <= alignof(void*));
     VykObjectBlockPool::Block block = manager->GetObjectBlockPool().Take(size, VykPropertyPage::RoomBytes(roomNodes));
     block.pageRoomNodes = block.pageRoom ? static_cast<uint8_t>(roomNodes) : 0;
     return block;

@@ -22,6 +22,10 @@ namespace vyk_object_block_pool_detail {
 
 constexpr size_t RoundUp(size_t size, size_t step) { return (size + step - 1) / step * step; }
 
+// The alignment of a page room: the page and its entries hold nothing
+// aligned more strictly than a pointer (VykObject::TakeBlock checks).
+constexpr size_t kPageRoomAlignment = alignof(void*);
+
 // Slots of a size class's first slab. A later slab holds a quarter of the
 // size's live objects (up to the largest slab): while objects are made, the
 // slots not used yet stay within a quarter of those in use, where slabs
@@ -120,13 +124,16 @@ VykObjectBlockPool::SizeClass* VykObjectBlockPool::UseClass(int index, size_t sl
 VykObjectBlockPool::Block VykObjectBlockPool::Take(size_t size, size_t pageSize)
 {
     using vyk_object_block_pool_detail::RoundUp;
+    using vyk_object_block_pool_detail::kPageRoomAlignment;
     Block block;
-    const size_t objectBytes = RoundUp(size, kGranule);
-    size_t slotSize = objectBytes + RoundUp(pageSize, kGranule);
-    if (slotSize > kLargestSlot && objectBytes <= kLargestSlot) {
+    // The page room follows the object at the next word: the slot, not each
+    // part, is rounded to whole granules.
+    const size_t objectBytes = RoundUp(size, kPageRoomAlignment);
+    size_t slotSize = pageSize > 0 ? RoundUp(objectBytes + pageSize, kGranule) : RoundUp(size, kGranule);
+    if (slotSize > kLargestSlot && RoundUp(size, kGranule) <= kLargestSlot) {
         // Its page goes apart.
         pageSize = 0;
-        slotSize = objectBytes;
+        slotSize = RoundUp(size, kGranule);
     }
     if (size == 0 || slotSize > kLargestSlot) {
         block.memory = VykMalloc(size);

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -144,6 +146,56 @@ TEST_F(VykObjectBlockPoolTest, SlabsHoldFewSlotsBeyondTheObjectsMade)
     for (VykObject* object : objects)
         object->Destroy();
     EXPECT_EQ(pool.GetSlabSlotCount(), 0);
+}
+
+// The room for a page follows its object at the next pointer boundary and
+// ends inside the object's slot: no two blocks of a size overlap, in blocks
+// of their own or in slabs, for objects whose size is not a whole number of
+// granules. An object whose page room does not fit the largest slot goes
+// without it.
+TEST(VykObjectBlockPoolPlacementTest, PageRoomsFollowTheirObjectsWithinTheirSlots)
+{
+    struct Case
+    {
+        size_t size;
+        size_t pageSize;
+        bool room;
+    };
+    const Case cases[] = {
+        {248, 216, true}, {176, 432, true}, {264, 288, true}, {360, 216, true}, {100, 150, true},
+        {104, 0, false},  {1900, 216, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + "+" + std::to_string(c.pageSize));
+        VykObjectBlockPool pool;
+        std::vector<VykObjectBlockPool::Block> blocks;
+        for (int i = 0; i < 3 * VykObjectBlockPool::kPooledFrom; ++i)
+            blocks.push_back(pool.Take(c.size, c.pageSize));
+        EXPECT_GT(pool.GetSlabCount(), 0);
+        std::vector<std::pair<const char*, const char*>> spans;
+        for (const VykObjectBlockPool::Block& block : blocks) {
+            const char* memory = static_cast<const char*>(block.memory);
+            const char* room = static_cast<const char*>(block.pageRoom);
+            ASSERT_EQ(room != nullptr, c.room);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(memory) % VykObjectBlockPool::kGranule, 0u);
+            const char* end = memory + c.size;
+            if (room) {
+                EXPECT_GE(room, end);
+                EXPECT_LT(room, end + alignof(void*));
+                EXPECT_EQ(reinterpret_cast<uintptr_t>(room) % alignof(void*), 0u);
+                end = room + c.pageSize;
+            }
+            // Every byte the caller may write, to catch an overlap under the sanitizer too.
+            std::memset(block.memory, 0x5a, static_cast<size_t>(end - memory));
+            spans.emplace_back(memory, end);
+        }
+        std::sort(spans.begin(), spans.end());
+        for (size_t i = 1; i < spans.size(); ++i)
+            EXPECT_LE(spans[i - 1].second, spans[i].first);
+        for (const VykObjectBlockPool::Block& block : blocks)
+            pool.Give(block.memory, block.sizeClass, block.inSlab);
+        EXPECT_EQ(pool.GetPooledCount(), 0);
+    }
 }
 
 // Fewer objects than make slabs each get a block of their own, with room for
