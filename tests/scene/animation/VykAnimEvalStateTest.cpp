@@ -162,67 +162,65 @@ TEST_F(VykAnimEvalStateTest, ManyRecordsKeepTheirPlacesAndAllMoveInTime)
     EXPECT_FALSE(state.GetNodeState(nodes.back())->valid);
 }
 
-// A destroyed state leaves its records' memory to the next state of the
-// thread, and a reset keeps it: every record handed out again starts fresh
-// (nothing of the node it served before), whichever order nodes ask in.
+// A destroyed state leaves its records to the next state of the thread, and
+// a reset keeps them: each node gets back its own record, whichever order
+// nodes ask in, fresh in its results and flags, with what it keeps of the
+// graph (its own node's, never another node's).
 TEST_F(VykAnimEvalStateTest, RecordsTakenAgainStartFresh)
 {
     std::vector<VykNode*> nodes;
     for (int i = 0; i < 150; ++i)
         nodes.push_back(VykNode::Create(mManager, "node"));
+    std::vector<VykNodeEvalState*> made;
     const auto fill = [&](VykAnimEvalState& state) {
-        for (VykNode* node : nodes) {
-            VykNodeEvalState* record = state.GetNodeState(node);
+        made.clear();
+        for (size_t k = 0; k < nodes.size(); ++k) {
+            VykNodeEvalState* record = state.GetNodeState(nodes[k]);
+            made.push_back(record);
             record->valid = record->localValid = true;
             record->localTranslation = VykVector4(1.0, 2.0, 3.0, 0.0);
             record->globalTransform[3][0] = 5.0;
-            record->parentState = record;
-            record->graphStamp = 9;
+            record->graphStamp = 9 + k;
         }
     };
     const auto expectFresh = [&](VykAnimEvalState& state, bool reversed) {
-        for (size_t k = 0; k < nodes.size(); ++k) {
-            VykNode* node = nodes[reversed ? nodes.size() - 1 - k : k];
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const size_t k = reversed ? nodes.size() - 1 - i : i;
+            VykNode* node = nodes[k];
             const VykNodeEvalState* record = state.GetNodeState(node);
+            EXPECT_EQ(made[k], record) << k;
             EXPECT_FALSE(record->valid || record->localValid) << k;
             EXPECT_TRUE(vyk_anim_eval_state_test::Near0(record->localTranslation)) << k;
             EXPECT_TRUE(record->globalTransform.IsIdentity(0.0)) << k;
-            EXPECT_EQ(nullptr, record->parentState) << k;
-            EXPECT_EQ(0u, record->graphStamp) << k;
+            EXPECT_EQ(9 + k, record->graphStamp) << k;
             EXPECT_EQ(node->GetUniqueID(), record->nodeId) << k;
             EXPECT_EQ(&node->GetTransform(), record->transform) << k;
             EXPECT_EQ(record, state.FindNodeState(node)) << k;
         }
     };
-    const VykNodeEvalState* firstRecord = nullptr;
     {
         VykAnimEvalState first;
         fill(first);
-        firstRecord = first.FindNodeState(nodes.front());
     }
+    // The second state's records are the first state's: the store was taken
+    // over, not made again.
     VykAnimEvalState second;
-    // The second state's first record (made for the last node) is the first
-    // state's first record: the store was taken over, not made again.
-    EXPECT_EQ(firstRecord, second.GetNodeState(nodes.back()));
+    EXPECT_EQ(nullptr, second.FindNodeState(nodes.back()));
     expectFresh(second, true);
+    EXPECT_EQ(150, second.GetNodeStateCount());
     fill(second);
     second.Reset();
+    EXPECT_EQ(0, second.GetNodeStateCount());
+    EXPECT_EQ(nullptr, second.FindNodeState(nodes.front()));
     expectFresh(second, false);
-    // Asked again in either order, each node finds its own record.
-    for (bool reversed : {false, true}) {
-        for (size_t k = 0; k < nodes.size(); ++k) {
-            VykNode* node = nodes[reversed ? nodes.size() - 1 - k : k];
-            EXPECT_EQ(node->GetUniqueID(), second.GetNodeState(node)->nodeId) << k;
-        }
-    }
     EXPECT_EQ(150, second.GetNodeStateCount());
 }
 
-// After a reset, nodes asked for in the order that made their records get
-// their own records back: what those keep of the graph and of the node's
-// properties stays (it holds for its stamps), every result and flag starts
-// fresh, and the parent's record is looked up again.
-TEST_F(VykAnimEvalStateTest, RecordsTakenBackInOrderKeepOnlyTheirLookups)
+// After a reset, nodes get their own records back: what those keep of the
+// graph and of the node's properties stays (it holds for its stamps), and so
+// does the parent's record, which a node asked for through it gets back
+// fresh; every result and flag starts fresh.
+TEST_F(VykAnimEvalStateTest, RecordsTakenBackKeepOnlyTheirLookups)
 {
     VykAnimEvalState state;
     std::vector<VykNode*> nodes;
@@ -231,34 +229,68 @@ TEST_F(VykAnimEvalStateTest, RecordsTakenBackInOrderKeepOnlyTheirLookups)
     std::vector<VykNodeEvalState*> made;
     for (VykNode* node : nodes) {
         VykNodeEvalState* record = state.GetNodeState(node);
-        made.push_back(record);
         record->valid = record->localValid = true;
         record->localRotation = VykVector4(1.0, 2.0, 3.0, 0.0);
         record->localTransform[3][1] = 4.0;
         record->globalTransform[3][0] = 5.0;
         record->evaluating = 1;
-        record->parentState = record;
+        record->parentState = made.empty() ? nullptr : made.back();
         record->graphStamp = 9;
         record->readPageStamp = 11;
         record->readMask = 5;
         record->readVectors[2] = VykDouble3(6.0, 7.0, 8.0);
+        made.push_back(record);
     }
     state.Reset();
-    for (size_t k = 0; k < nodes.size(); ++k) {
-        const VykNodeEvalState* record = state.GetNodeState(nodes[k]);
+    // Asked from the last node up, each through its successor's parent record.
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const size_t k = nodes.size() - 1 - i;
+        VykNodeEvalState* known = k + 1 < nodes.size() ? made[k + 1]->parentState : nullptr;
+        const VykNodeEvalState* record = state.GetNodeState(nodes[k], known);
         EXPECT_EQ(made[k], record) << k;
+        EXPECT_EQ(record, state.FindNodeState(nodes[k])) << k;
         EXPECT_FALSE(record->valid || record->localValid) << k;
         EXPECT_TRUE(vyk_anim_eval_state_test::Near0(record->localRotation)) << k;
         EXPECT_TRUE(record->localTransform.IsIdentity(0.0)) << k;
         EXPECT_TRUE(record->globalTransform.IsIdentity(0.0)) << k;
         EXPECT_EQ(0, record->evaluating) << k;
-        EXPECT_EQ(nullptr, record->parentState) << k;
+        EXPECT_EQ(k == 0 ? nullptr : made[k - 1], record->parentState) << k;
         EXPECT_EQ(&nodes[k]->GetTransform(), record->transform) << k;
         EXPECT_EQ(9u, record->graphStamp) << k;
         EXPECT_EQ(11u, record->readPageStamp) << k;
         EXPECT_EQ(5u, record->readMask) << k;
         EXPECT_EQ(7.0, record->readVectors[2][1]) << k;
+        EXPECT_EQ(int(i + 1), state.GetNodeStateCount()) << k;
     }
+    // A known record that is another node's is not taken: the node gets its own.
+    EXPECT_EQ(made[3], state.GetNodeState(nodes[3], made[4]));
+}
+
+// A reset after a pass over a few of many nodes that hold records empties
+// the table: the records of nodes no longer asked for do not pile up, and
+// the next nodes asked for take records again from the first one on.
+TEST_F(VykAnimEvalStateTest, RecordsOfNodesNoLongerAskedForAreTakenAgain)
+{
+    // The store an earlier state left on the thread goes to another state,
+    // so that this one makes its records from the first one on.
+    VykAnimEvalState taker;
+    taker.GetNodeState(VykNode::Create(mManager, "taker"));
+    VykAnimEvalState state;
+    std::vector<VykNode*> nodes;
+    std::vector<VykNodeEvalState*> made;
+    for (int i = 0; i < 20000; ++i) {
+        nodes.push_back(VykNode::Create(mManager, "node"));
+        made.push_back(state.GetNodeState(nodes.back()));
+    }
+    state.Reset();
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(made[i], state.GetNodeState(nodes[i])) << i;
+    state.Reset();
+    EXPECT_EQ(nullptr, state.FindNodeState(nodes[15]));
+    VykNodeEvalState* again = state.GetNodeState(nodes[15]);
+    EXPECT_EQ(made[0], again);
+    EXPECT_EQ(again, state.FindNodeState(nodes[15]));
+    EXPECT_EQ(1, state.GetNodeStateCount());
 }
 
 TEST_F(VykAnimEvalStateTest, CurveNodesAreCachedOnlyWhenFound)

@@ -8,6 +8,7 @@
 #include "vyksdk/kernel/VykPropertyValue.h"
 
 #include <atomic>
+#include <cstdint>
 #include <new>
 #include <utility>
 
@@ -133,31 +134,65 @@ void VykAnimEvalState::LeaveThreadNodeStore()
 void VykAnimEvalState::SetTime(const VykTime& time)
 {
     mTime = time;
-    for (size_t i = 0; i < mNodeRecordsUsed; ++i)
+    for (size_t i = 0; i < mNodeStore.made; ++i)
         mNodeStore.blocks[i / kNodeRecordBlock][i % kNodeRecordBlock].valid = false;
     vyk_anim_eval_state_detail::ForEach(mPropertyStates, [](VykPropertyEvalState* state) { state->valid = false; });
 }
 
+void VykAnimEvalState::CountLiveRecord()
+{
+    // The node records count as one while the state holds any.
+    if (++mLiveRecords == 1)
+        vyk_anim_eval_state_detail::CountRecords(1);
+}
+
+void VykAnimEvalState::RetireNodeRecords()
+{
+    // A generation that wraps around could meet records of its earlier
+    // round: the table is emptied instead, its records made again.
+    if (++mNodeStore.generation == 0) {
+        mNodeStore.table.Clear();
+        mNodeStore.made = 0;
+    }
+}
+
+void VykAnimEvalState::ReviveNodeRecord(VykNodeEvalState& record, VykTransform* transform)
+{
+    // The graph lookups and property reads the record holds stay: they hold
+    // for their stamps, and a unique id never passes to another node. So
+    // does the parent's record: the table holds it as long as this one (both
+    // go only when the table is emptied), and it is taken only while it is
+    // the parent's (GetNodeState with a known record).
+    VykNodeEvalState* parentState = record.parentState;
+    record.ClearResults();
+    record.parentState = parentState;
+    record.generation = mNodeStore.generation;
+    record.transform = transform;
+    CountLiveRecord();
+}
+
 VykNodeEvalState* VykAnimEvalState::NewNodeRecord(uint64_t id)
 {
-    const size_t block = mNodeRecordsUsed / kNodeRecordBlock;
+    const size_t index = mNodeStore.made;
+    const size_t block = index / kNodeRecordBlock;
     VykNodeEvalState* record = nullptr;
     if (block == mNodeStore.blocks.size()) {
         mNodeStore.blocks.push_back(std::make_unique<VykNodeEvalState[]>(kNodeRecordBlock));
         record = &mNodeStore.blocks.back()[0];
     } else {
-        record = &mNodeStore.blocks[block][mNodeRecordsUsed % kNodeRecordBlock];
-        // A pass in the order of the one before the Reset gives each node the
-        // record it had: the graph lookups and property reads it holds stay,
-        // since they hold for their stamps (a unique id never passes to
-        // another node). The parent's record is looked up again: it may not
-        // be made yet. The record is reset where it lies.
+        record = &mNodeStore.blocks[block][index % kNodeRecordBlock];
+        // After the table was emptied, a pass in the order of the one before
+        // gives each node the record it had: what it keeps of the graph and
+        // of the node's properties stays (see ReviveNodeRecord). The record
+        // is reset where it lies.
         if (id != 0 && record->nodeId == id)
             record->ClearResults();
         else
             *record = VykNodeEvalState();
     }
-    record->order = static_cast<uint32_t>(mNodeRecordsUsed++);
+    record->order = static_cast<uint32_t>(index);
+    record->generation = mNodeStore.generation;
+    ++mNodeStore.made;
     return record;
 }
 
@@ -165,34 +200,44 @@ VykNodeEvalState* VykAnimEvalState::UseNodeRecord(const VykNode* node, uint64_t 
 {
     // A unique id is never given to another object: the record that holds
     // the node's id is the node's. Next to the last record found sit the
-    // next node of a pass in the order of the pass that made the records,
-    // and, in that first pass, the parent of the node whose record was just
-    // made (made the step before).
+    // next node of a pass in the order of the pass that made the records
+    // (also the first pass after a reset, which finds them held), and, in
+    // the pass that makes them, the parent of the node whose record was
+    // just made (made the step before).
     if (id != 0) {
         for (const size_t near : {mLastRecord + 1, mLastRecord - 1}) {
-            if (near >= mNodeRecordsUsed)
+            if (near >= mNodeStore.made)
                 continue;
             VykNodeEvalState* candidate = &mNodeStore.blocks[near / kNodeRecordBlock][near % kNodeRecordBlock];
             if (candidate->nodeId == id) {
                 mLastRecord = near;
+                if (candidate->generation != mNodeStore.generation)
+                    ReviveNodeRecord(*candidate, transform);
                 return candidate;
             }
         }
     }
     // A state about to make its first record takes the store left on the
     // thread before its table gets a block of its own.
-    if (mNodeRecordsUsed == 0)
+    if (mNodeStore.made == 0)
         AdoptThreadNodeStore();
     // One probe of the table finds the record or the slot for a new one.
     const auto [slot, added] = mNodeStore.table.Insert(node, nullptr);
     VykNodeEvalState* state = *slot;
     if (!added) {
         mLastRecord = state->order;
-        if (state->nodeId == id)
+        const bool live = state->generation == mNodeStore.generation;
+        if (state->nodeId == id) {
+            if (!live)
+                ReviveNodeRecord(*state, transform);
             return state;
+        }
         // Another node at a destroyed node's address: a fresh record.
         *state = VykNodeEvalState();
         state->order = static_cast<uint32_t>(mLastRecord);
+        state->generation = mNodeStore.generation;
+        if (!live)
+            CountLiveRecord();
     } else {
         try {
             state = NewNodeRecord(id);
@@ -203,9 +248,7 @@ VykNodeEvalState* VykAnimEvalState::UseNodeRecord(const VykNode* node, uint64_t 
         // The slot stays where it is: making a record leaves the table alone.
         *slot = state;
         mLastRecord = state->order;
-        // The node records count as one while the state holds any.
-        if (mNodeStore.table.GetCount() == 1)
-            vyk_anim_eval_state_detail::CountRecords(1);
+        CountLiveRecord();
     }
     state->transform = transform;
     state->nodeId = id;
@@ -215,7 +258,7 @@ VykNodeEvalState* VykAnimEvalState::UseNodeRecord(const VykNode* node, uint64_t 
 VykNodeEvalState* VykAnimEvalState::FindNodeRecord(const VykNode* node, uint64_t id) const
 {
     VykNodeEvalState* const* found = mNodeStore.table.Find(node);
-    if (!found || (*found)->nodeId != id)
+    if (!found || (*found)->nodeId != id || (*found)->generation != mNodeStore.generation)
         return nullptr;
     return *found;
 }
@@ -326,13 +369,23 @@ void VykAnimEvalState::Reset()
     vyk_anim_eval_state_detail::ForEach(mCurveNodeCache,
                                         [](CurveNodeEntry* entry) { DeleteCurveNodeEntry(entry); });
     vyk_anim_eval_state_detail::CountRecords(
-        -int64_t((mNodeStore.table.GetCount() > 0 ? 1 : 0) + mPropertyStates.GetCount() + mCurveNodeCache.GetCount()));
+        -int64_t((mLiveRecords > 0 ? 1 : 0) + mPropertyStates.GetCount() + mCurveNodeCache.GetCount()));
     // The table and the record blocks keep their memory, as the working
-    // buffer does: the next pass over the same scene finds its slots and
-    // records made, and the memory freed and taken again at once would only
-    // go back to the system in between.
-    mNodeStore.table.Clear();
-    mNodeRecordsUsed = 0;
+    // buffer does: the next pass over the same scene finds its records held,
+    // and the memory freed and taken again at once would only go back to the
+    // system in between. When the records of nodes not asked for since the
+    // last reset outnumber both those asked for and what a store left by
+    // another state may hold, the table is emptied, so that records of nodes
+    // no longer asked for do not pile up.
+    if (mLiveRecords > 0 && mNodeStore.made > 2 * mLiveRecords + kSpareNodeRecords) {
+        mNodeStore.table.Clear();
+        mNodeStore.made = 0;
+    }
+    RetireNodeRecords();
+    mLiveRecords = 0;
+    // The first node of a pass in the order of the last one is found at the
+    // first record.
+    mLastRecord = SIZE_MAX;
     mPropertyStates.Clear();
     mCurveNodeCache.Clear();
     mLookups = VykAnimEvalGraphLookups();

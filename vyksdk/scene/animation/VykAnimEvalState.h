@@ -48,6 +48,9 @@ struct VykNodeEvalState
     // Nesting depth of the evaluations running for this node (the evaluator
     // uses it to stop on connection cycles).
     int evaluating = 0;
+    // The reset of its cache the record was last handed out after: a record
+    // of an earlier one is held for its node but counts as none.
+    uint32_t generation = 0;
     // The unique id of the node the record was made for: a node made later at
     // a destroyed node's address does not inherit its record.
     uint64_t nodeId = 0;
@@ -133,6 +136,10 @@ public:
     // The node's record, made on first request with the node's transform
     // record. These two read the node and live with node evaluation.
     VykNodeEvalState* GetNodeState(VykNode* node);
+    // The same, where known is the record the caller was handed for the
+    // node before (null: none): taken back without a look-up while it is the
+    // node's.
+    VykNodeEvalState* GetNodeState(VykNode* node, VykNodeEvalState* known);
     // The record when there is one; never makes one.
     VykNodeEvalState* FindNodeState(const VykNode* node) const;
     // The property's record, made (invalid) on first request.
@@ -146,8 +153,8 @@ public:
     VykAnimCurveNode* GetCurveNode(const VykProperty& property, VykAnimLayer* layer);
 
     // Back to the state at creation: time INT64_MAX, every record dropped and
-    // the graph lookups forgotten (the working buffer, the node table's block
-    // and the blocks of node records stay, to be filled again).
+    // the graph lookups forgotten (the working buffer, the node table and the
+    // blocks of node records stay, to be handed out again).
     void Reset();
 
     // The evaluator's graph lookups on this state's thread.
@@ -160,7 +167,7 @@ public:
     // or a curve-node cache entry: invalidating anything is then a no-op.
     static bool AnyRecordsHeld();
 
-    int GetNodeStateCount() const { return static_cast<int>(mNodeStore.table.GetCount()); }
+    int GetNodeStateCount() const { return static_cast<int>(mLiveRecords); }
     int GetPropertyStateCount() const { return mPropertyStates.GetCount(); }
     int GetCurveNodeCacheCount() const { return mCurveNodeCache.GetCount(); }
 
@@ -185,20 +192,32 @@ private:
     static void DeleteCurveNodeEntry(CurveNodeEntry* entry);
 
     // A fresh record for the node of unique id id from the blocks: the next
-    // one unused since Reset, in a new block when every block is in use.
+    // one the table does not hold, in a new block when every block is in use.
     VykNodeEvalState* NewNodeRecord(uint64_t id);
+    // Hands out again, fresh, a record the table holds for the node from
+    // before the last reset.
+    void ReviveNodeRecord(VykNodeEvalState& record, VykTransform* transform);
+    // Counts a record handed out since the last reset.
+    void CountLiveRecord();
+    // Makes every record of the store one of an earlier reset.
+    void RetireNodeRecords();
 
     VykTime mTime = VykTime(VykTime::kInfinite);
     // The node records live in blocks of kNodeRecordBlock, handed out in
     // order; the table finds them by node address. A record is never freed
-    // alone (a node at a destroyed node's address reuses its record), so
-    // records and table only grow until Reset, which empties both and keeps
-    // their memory. A destroyed state leaves that memory to the next state
-    // that needs records on the thread (up to kSpareNodeRecords records): a
-    // new evaluator's first pass then writes into memory in use instead of
-    // fresh pages, whose first touch costs the system more than evaluating
-    // the records they hold. The bound keeps what a thread holds on to after
-    // its evaluators are gone to a few megabytes.
+    // alone (a node at a destroyed node's address reuses its record). Reset
+    // keeps records and table: it moves the store to a new generation, and a
+    // record of an older one counts as none until its node asks again and
+    // gets it back fresh, found next to the last one by a pass in the order
+    // of the pass that made them, without the table. Only when the records
+    // of nodes not asked for since the reset before outnumber both those
+    // asked for and kSpareNodeRecords does Reset empty both (keeping their
+    // memory), so that what nodes no longer ask for does not pile up. A destroyed state leaves that memory to the next state that
+    // needs records on the thread (up to kSpareNodeRecords records): a new
+    // evaluator's first pass then finds its nodes' records made instead of
+    // writing fresh pages, whose first touch costs the system more than
+    // evaluating the records they hold. The bound keeps what a thread holds
+    // on to after its evaluators are gone to a few megabytes.
     static constexpr int kNodeRecordBlock = 64;
     static constexpr size_t kSpareNodeRecords = size_t(1) << 14;
     // Nodes made one after another lie next to one another in the object
@@ -215,18 +234,22 @@ private:
     struct NodeStore {
         std::vector<std::unique_ptr<VykNodeEvalState[]>> blocks;
         NodeTable table;
+        // The records the table holds, the first ones of the blocks.
+        size_t made = 0;
+        // The current generation; records of another one count as none.
+        uint32_t generation = 0;
     };
     // The store the calling thread's last destroyed state left, taken when
     // this state has none yet; and this state's store left for the next.
     void AdoptThreadNodeStore();
     void LeaveThreadNodeStore();
     NodeStore mNodeStore;
-    // Records handed out since Reset, block after block.
-    size_t mNodeRecordsUsed = 0;
+    // Records handed out since Reset (those of the current generation).
+    size_t mLiveRecords = 0;
     // The order of the record found last: a pass over the nodes in the order
     // of the pass that made their records finds each next to the last one,
-    // without a probe of the table.
-    size_t mLastRecord = 0;
+    // without a probe of the table (the first one at the first record).
+    size_t mLastRecord = SIZE_MAX;
     VykMap<VykProperty, VykPropertyEvalState*> mPropertyStates;
     VykMap<VykProperty, CurveNodeEntry*> mCurveNodeCache;
     VykAnimEvalGraphLookups mLookups;

@@ -282,14 +282,10 @@ VykNodeEvalState* VykAnimEvalClassic::ParentRecordOf(VykAnimEvalState* cache, Vy
         state.parentState = nullptr;
         return nullptr;
     }
-    // The record stays the parent's while the cache keeps it and the time holds.
-    VykNodeEvalState* known = state.parentState;
-    const bool atTime = cache->GetTime().Get() == time.Get();
-    if (known && atTime && known->nodeId == parent->GetUniqueID())
-        return known;
-    if (!atTime)
+    // The record stays the parent's while the cache keeps it, through resets.
+    if (cache->GetTime().Get() != time.Get())
         cache->SetTime(time);
-    known = cache->GetNodeState(parent);
+    VykNodeEvalState* known = cache->GetNodeState(parent, state.parentState);
     state.parentState = known;
     return known;
 }

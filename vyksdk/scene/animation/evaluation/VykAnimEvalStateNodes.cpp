@@ -12,6 +12,15 @@ VykNodeEvalState* VykAnimEvalState::GetNodeState(VykNode* node)
     return UseNodeRecord(node, node ? node->GetUniqueID() : 0, node ? &node->GetTransform() : nullptr);
 }
 
+VykNodeEvalState* VykAnimEvalState::GetNodeState(VykNode* node, VykNodeEvalState* known)
+{
+    if (!node || !known || known->nodeId != node->GetUniqueID())
+        return GetNodeState(node);
+    if (known->generation != mNodeStore.generation)
+        ReviveNodeRecord(*known, &node->GetTransform());
+    return known;
+}
+
 VykNodeEvalState* VykAnimEvalState::FindNodeState(const VykNode* node) const
 {
     return FindNodeRecord(node, node ? node->GetUniqueID() : 0);
