@@ -1,11 +1,8 @@
 #include "vyksdk/formats/3ds/Vyk3dsWriterKeySpans.h"
 
-#include "vyksdk/kernel/VykCriteria.h"
-#include "vyksdk/scene/animation/VykAnimCurveNode.h"
 #include "vyksdk/scene/animation/VykAnimLayer.h"
 #include "vyksdk/scene/animation/VykAnimStack.h"
 #include "vyksdk/scene/nodes/VykNode.h"
-#include "vyksdk/scene/nodes/attribute/VykNodeAttribute.h"
 
 #include <cstdint>
 #include <utility>
@@ -20,25 +17,6 @@ constexpr int kDeepestGathered = 100000;
 VykTimeSpan NoKeys()
 {
     return VykTimeSpan(VykTime(INT64_MAX), VykTime(-INT64_MAX));
-}
-
-// Unites into span the key spans of the layer's curve nodes on the object's
-// properties; true when one of them has keys.
-bool UniteObject(const VykObject* object, const VykAnimLayer* layer, VykTimeSpan& span)
-{
-    const VykCriteria curveNodes = VykCriteria::ObjectType(VykAnimCurveNode::ClassId);
-    const VykProperty root = object->GetRootProperty();
-    bool found = false;
-    for (VykProperty property = root.GetFirstDescendent(); property.IsValid();
-         property = root.GetNextDescendent(property)) {
-        const int count = property.GetSrcObjectCountByCriteria(curveNodes);
-        for (int i = 0; i < count; ++i) {
-            auto* node = static_cast<VykAnimCurveNode*>(property.GetSrcObjectByCriteria(curveNodes, i));
-            if (node && layer->IsMember(node))
-                found = node->GetKeyTimeSpan(span) || found;
-        }
-    }
-    return found;
 }
 
 } // namespace vyk_3ds_writer_key_spans_detail
@@ -82,9 +60,7 @@ void Vyk3dsKeySpans::Gather(VykNode* root, VykAnimStack* stack)
     for (auto at = order.rbegin(); at != order.rend(); ++at) {
         VykNode* node = at->first;
         Entry entry{false, NoKeys()};
-        entry.animated = UniteObject(node, layer, entry.span);
-        if (const VykNodeAttribute* attribute = node->GetNodeAttribute())
-            entry.animated = UniteObject(attribute, layer, entry.span) || entry.animated;
+        entry.animated = node->UniteOwnAnimationInterval(entry.span, layer);
         for (int i = 0; i < node->GetChildCount(); ++i) {
             if (!node->GetChild(i))
                 continue;
