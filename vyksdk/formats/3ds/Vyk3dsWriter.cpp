@@ -337,12 +337,15 @@ bool Vyk3dsWriter::Export(VykScene& scene)
     mContext.animate = mContext.options.animation;
     mContext.referenceTime = mContext.animate ? VykTime(0) : VykTime(VykTime::kInfinite);
     VykTimeSpan span;
-    const bool animated = scene.GetRootNode() && scene.GetRootNode()->GetAnimationInterval(span, stack, 0);
+    mContext.keySpans.Gather(scene.GetRootNode(), stack);
+    const bool animated = scene.GetRootNode() && mContext.keySpans.Get(scene.GetRootNode(), span);
     mAnimationStop = animated && span.GetStop() != span.GetStart() ? span.GetStop() : Vyk3dsFrameTime(100);
 
+    mContext.globals.Gather(mContext, scene.GetRootNode());
     mProgress.Begin(static_cast<double>(scene.GetNodeCount()));
     if (scene.GetRootNode())
         Walk(scene.GetRootNode());
+    mContext.globals.Clear();
     // Every mesh object is stored: their working arrays are let go.
     mContext.meshScratch = {};
     if (!mProgress.IsCancelled())

@@ -3,6 +3,8 @@
 // the bookkeeping of written names and texture copies.
 #pragma once
 
+#include "vyksdk/formats/3ds/Vyk3dsWriterGlobals.h"
+#include "vyksdk/formats/3ds/Vyk3dsWriterKeySpans.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterMeshScratch.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterNameCutter.h"
 #include "vyksdk/formats/3ds/Vyk3dsWriterPlacement.h"
@@ -50,6 +52,10 @@ struct Vyk3dsExportContext
     bool animate = true;
     VykAnimStack* stack = nullptr;
     VykAnimLayer* layer = nullptr;
+    // The animation interval of each node's subtree in the exported stack.
+    Vyk3dsKeySpans keySpans;
+    // The global matrices the keyframer samples, evaluated ahead of the walk.
+    Vyk3dsSampledGlobals globals;
     // Mesh objects built so far; part of generated material names.
     int32_t meshCounter = 0;
     // Names of nodes and mesh parts; names of materials, generated ones

@@ -272,16 +272,18 @@ std::string CutNotice(const std::string& name, const Vyk3dsFrames& frames)
 // The frames of the node's tracks: frame 0 alone without animation (or with
 // the animation switch off, unless always is set); else frame 0, the keys of
 // the sampled channels and the last frame of the node's animation, with the
-// frames between them as Vyk3dsChooseFrames allows. A span written as its
-// end keys only is posted to the issue log.
-Frames NodeFrames(Vyk3dsExportContext& context, VykNode* node, std::initializer_list<const Triple*> triples,
-                  std::initializer_list<const Channel*> singles = {}, bool always = false)
+// frames between them as Vyk3dsChooseFrames allows.
+Vyk3dsFrames ChosenFrames(const Vyk3dsExportContext& context, VykNode* node,
+                          std::initializer_list<const Triple*> triples,
+                          std::initializer_list<const Channel*> singles, bool always)
 {
+    Vyk3dsFrames firstOnly;
+    firstOnly.frames = FirstFrameOnly();
     if (!node || (!context.animate && !always))
-        return FirstFrameOnly();
+        return firstOnly;
     VykTimeSpan span;
-    if (!node->GetAnimationInterval(span, context.stack, 0))
-        return FirstFrameOnly();
+    if (!context.keySpans.Get(node, span))
+        return firstOnly;
     std::vector<int64_t> keyFrames;
     for (const Triple* triple : triples)
         for (const Channel& channel : triple->c)
@@ -289,7 +291,14 @@ Frames NodeFrames(Vyk3dsExportContext& context, VykNode* node, std::initializer_
     for (const Channel* channel : singles)
         Vyk3dsAppendKeyFrames(channel->curve, keyFrames);
     const int64_t last = span.GetStop().GetFrameCount(VykTimeMode::Frames30);
-    Vyk3dsFrames chosen = Vyk3dsChooseFrames(std::move(keyFrames), last);
+    return Vyk3dsChooseFrames(std::move(keyFrames), last);
+}
+
+// ChosenFrames; a span written as its end keys only is posted to the issue log.
+Frames NodeFrames(Vyk3dsExportContext& context, VykNode* node, std::initializer_list<const Triple*> triples,
+                  std::initializer_list<const Channel*> singles = {}, bool always = false)
+{
+    Vyk3dsFrames chosen = ChosenFrames(context, node, triples, singles, always);
     if (chosen.cutCount > 0)
         Vyk3dsPostLimit(context.manager, CutNotice(NodeName(node), chosen));
     return std::move(chosen.frames);
@@ -303,6 +312,25 @@ std::string Vyk3dsParentName(const Vyk3dsExportContext& context, const VykNode* 
     std::string name = parent ? parent->name : std::string();
     name.resize(std::min<size_t>(name.size(), 20));
     return name;
+}
+
+std::vector<VykTime> Vyk3dsPlacementTimes(const Vyk3dsExportContext& context, VykNode* node)
+{
+    using namespace vyk_3ds_writer_motion_detail;
+    VykTimeSpan span;
+    if (!context.animate || !context.keySpans.Get(node, span))
+        return {SampleTime(context, 0)};
+    const Triple position = NodeTriple(context, node, VykNodeProperty::LclTranslation);
+    const Triple rotation = NodeTriple(context, node, VykNodeProperty::LclRotation);
+    const Triple scaling = NodeTriple(context, node, VykNodeProperty::LclScaling);
+    Frames frames = ChosenFrames(context, node, {&position, &rotation, &scaling}, {}, false).frames;
+    if (frames.size() > 2 && Vyk3dsHoldsStill(node))
+        frames.resize(2);
+    std::vector<VykTime> times;
+    times.reserve(frames.size());
+    for (const uint32_t frame : frames)
+        times.push_back(SampleTime(context, frame));
+    return times;
 }
 
 Tk3dsMeshMotion* Vyk3dsBuildObjectMotion(Vyk3dsExportContext& context, const Vyk3dsKeyframerNode& entry)

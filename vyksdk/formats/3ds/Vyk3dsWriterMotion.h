@@ -5,6 +5,8 @@
 // as the bound below allows.
 #pragma once
 
+#include "vyksdk/foundation/VykTime.h"
+
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -13,7 +15,6 @@
 class VykAnimCurve;
 class VykCamera;
 class VykNode;
-class VykTime;
 struct Vyk3dsKeyframerNode;
 struct Tk3dsCameraMotion;
 struct Tk3dsMeshMotion;
@@ -32,6 +33,11 @@ Tk3dsMeshMotion* Vyk3dsBuildObjectMotion(Vyk3dsExportContext& context, const Vyk
 Tk3dsOmniMotion* Vyk3dsBuildOmniMotion(Vyk3dsExportContext& context, const Vyk3dsKeyframerNode& entry);
 Tk3dsSpotMotion* Vyk3dsBuildSpotMotion(Vyk3dsExportContext& context, const Vyk3dsKeyframerNode& entry);
 Tk3dsCameraMotion* Vyk3dsBuildCameraMotion(Vyk3dsExportContext& context, const Vyk3dsKeyframerNode& entry);
+
+// The times an object or dummy node's placement is sampled at (those of its
+// keyframer node's tracks, two for a node that holds still), for evaluating
+// the scene ahead of the writing.
+std::vector<VykTime> Vyk3dsPlacementTimes(const Vyk3dsExportContext& context, VykNode* node);
 
 // The camera's horizontal field of view at the time, whatever its aperture mode.
 double Vyk3dsCameraFieldOfView(const Vyk3dsExportContext& context, VykCamera* camera, const VykTime& time);

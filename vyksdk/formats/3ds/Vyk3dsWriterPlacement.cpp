@@ -19,8 +19,10 @@ VykAffineMatrix Translation(const VykVector4& t)
     return matrix;
 }
 
-VykAffineMatrix GlobalOf(VykNode* node, const VykTime& time)
+VykAffineMatrix GlobalOf(const Vyk3dsExportContext& context, VykNode* node, const VykTime& time)
 {
+    if (const VykAffineMatrix* gathered = context.globals.Find(node, time))
+        return *gathered;
     // A copy: the evaluator's answer is a reference into its cache.
     return node->EvaluateGlobalTransform(time);
 }
@@ -108,11 +110,12 @@ bool Vyk3dsHoldsStill(const VykNode* node)
 VykAffineMatrix Vyk3dsFileWorld(const Vyk3dsExportContext& context, VykNode* node, const VykTime& time)
 {
     using namespace vyk_3ds_writer_placement_detail;
-    const VykAffineMatrix world = GlobalOf(node, time);
+    const VykAffineMatrix world = GlobalOf(context, node, time);
     VykNode* reference = ReferenceOf(context, node);
     if (!reference || reference == node)
         return world;
-    return GlobalOf(reference, time).Inverse() * world;
+    const VykAffineMatrix* inverse = context.globals.FindInverse(reference, time);
+    return (inverse ? *inverse : GlobalOf(context, reference, time).Inverse()) * world;
 }
 
 const Vyk3dsKeyframerNode* Vyk3dsWrittenParent(const Vyk3dsExportContext& context, const VykNode* node)

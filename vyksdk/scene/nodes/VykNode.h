@@ -20,6 +20,7 @@
 
 class VykAnimCurveFilterMatrixConverter;
 class VykAnimEvaluator;
+class VykAnimLayer;
 class VykAnimStack;
 class VykCachedEffect;
 class VykCamera;
@@ -356,6 +357,9 @@ class VykNode : public VykObject
     // scene's first stack when null). False, with span (INT64_MAX, -INT64_MAX),
     // when no curve node there has keys, or without scene, stack or layer.
     bool GetAnimationInterval(VykTimeSpan& span, VykAnimStack* stack = nullptr, int layerIndex = 0);
+    // The same for this node and its default attribute alone, without the
+    // subtree: united into span (left as it is when nothing has keys).
+    bool UniteOwnAnimationInterval(VykTimeSpan& span, const VykAnimLayer* layer) const;
     // The nearest hit (t > 1e-6) of origin + t direction with the triangles of
     // the node's all-triangle meshes in scene space at the time; hit (w 1) is
     // untouched when nothing is hit.

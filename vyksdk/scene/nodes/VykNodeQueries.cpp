@@ -36,9 +36,7 @@ bool CollectObject(const VykObject* object, const VykAnimLayer* layer, VykTimeSp
 
 bool CollectNode(VykNode* node, const VykAnimLayer* layer, VykTimeSpan& span, int depth)
 {
-    bool found = CollectObject(node, layer, span);
-    if (const VykNodeAttribute* attribute = node->GetNodeAttribute())
-        found = CollectObject(attribute, layer, span) || found;
+    bool found = node->UniteOwnAnimationInterval(span, layer);
     // The hierarchy is acyclic; the depth bound only keeps a damaged one finite.
     if (depth > 100000)
         return found;
@@ -48,6 +46,14 @@ bool CollectNode(VykNode* node, const VykAnimLayer* layer, VykTimeSpan& span, in
 }
 
 } // namespace vyk_node_queries_detail
+
+bool VykNode::UniteOwnAnimationInterval(VykTimeSpan& span, const VykAnimLayer* layer) const
+{
+    bool found = vyk_node_queries_detail::CollectObject(this, layer, span);
+    if (const VykNodeAttribute* attribute = GetNodeAttribute())
+        found = vyk_node_queries_detail::CollectObject(attribute, layer, span) || found;
+    return found;
+}
 
 bool VykNode::GetAnimationInterval(VykTimeSpan& span, VykAnimStack* stack, int layerIndex)
 {

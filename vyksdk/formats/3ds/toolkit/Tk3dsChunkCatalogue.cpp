@@ -471,11 +471,41 @@ void LoadTrack(const Tk3dsChunk* chunk, Tk3dsTrackData* track)
     }
 }
 
+// The keys of a track of 32-bit values (up to four a key) as their file
+// bytes, many keys to a write.
+void StoreKeys(const Tk3dsTrackData* track, const uint8_t* values, uint32_t valueSize)
+{
+    uint8_t buffer[4096];
+    uint32_t used = 0;
+    for (uint32_t i = 0; i < track->header.keyCount; ++i) {
+        if (used + kTk3dsLargestKeyHeader + 16 > sizeof buffer) {
+            StoreBytes3ds(used, buffer);
+            if (ErrorPending3ds())
+                return;
+            used = 0;
+        }
+        used += KeyHeaderToFile3ds(track->keys[i], buffer + used);
+        const uint8_t* value = values ? values + uint64_t(i) * valueSize : nullptr;
+        for (uint32_t at = 0; at < valueSize; at += 4, used += 4) {
+            uint32_t v;
+            std::memcpy(&v, value + at, 4);
+            DwordToFile3ds(v, buffer + used);
+        }
+    }
+    if (used > 0 && !ErrorPending3ds())
+        StoreBytes3ds(used, buffer);
+}
+
 void StoreTrack(Tk3dsChunkTag tag, const Tk3dsTrackData* track)
 {
     StoreTrackHeader3ds(&track->header);
     const uint32_t valueSize = TrackValueSize3ds(tag);
     const auto* values = static_cast<const uint8_t*>(track->values);
+    if (tag != Tk3dsChunkTag::MORPH_TRACK_TAG && track->header.keyCount > 0 && track->keys &&
+        (values || !valueSize) && valueSize % 4 == 0 && valueSize <= 16) {
+        StoreKeys(track, values, valueSize);
+        return;
+    }
     for (uint32_t i = 0; i < track->header.keyCount && !ErrorPending3ds(); ++i) {
         if (!track->keys) {
             RaiseError3ds(kTk3dsErrInvalidData);

@@ -559,16 +559,25 @@ void LoadKeyHeader3ds(Tk3dsKeyHeader* header)
         }
 }
 
+uint32_t KeyHeaderToFile3ds(const Tk3dsKeyHeader& header, uint8_t* bytes)
+{
+    DwordToFile3ds(header.frame, bytes);
+    WordToFile3ds(header.flags, bytes + 4);
+    uint32_t at = 6;
+    for (int bit = 0; bit < 5; ++bit)
+        if (header.flags & (1u << bit)) {
+            DwordToFile3ds(Tk3dsFloatBits(header.*kTk3dsKeyFloats[bit]), bytes + at);
+            at += 4;
+        }
+    return at;
+}
+
 void StoreKeyHeader3ds(const Tk3dsKeyHeader* header)
 {
     if (!header) {
         RaiseError3ds(kTk3dsErrInvalidArg);
         return;
     }
-    StoreDword3ds(header->frame);
-    if (!ErrorPending3ds())
-        StoreWord3ds(header->flags);
-    for (int bit = 0; bit < 5 && !ErrorPending3ds(); ++bit)
-        if (header->flags & (1u << bit))
-            StoreFloat3ds(header->*kTk3dsKeyFloats[bit]);
+    uint8_t bytes[kTk3dsLargestKeyHeader];
+    Tk3dsWriteRaw(bytes, KeyHeaderToFile3ds(*header, bytes));
 }

@@ -109,3 +109,7 @@ void StoreTrackHeader3ds(const Tk3dsTrackHeader* header);
 // Flag bits above bit 4 stay in the record and select nothing.
 void LoadKeyHeader3ds(Tk3dsKeyHeader* header);
 void StoreKeyHeader3ds(const Tk3dsKeyHeader* header);
+// The key header's file bytes written to bytes (room for
+// kTk3dsLargestKeyHeader); returns their count.
+constexpr uint32_t kTk3dsLargestKeyHeader = 26;
+uint32_t KeyHeaderToFile3ds(const Tk3dsKeyHeader& header, uint8_t* bytes);
