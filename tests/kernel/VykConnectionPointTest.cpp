@@ -701,6 +701,99 @@ TEST_F(ConnectionPointTest, APointEmptiedFillsAgainOnEitherSideInOrder)
     EXPECT_EQ(Destinations(*b.Get()), Points{p.Get()});
 }
 
+// A point's first entries sit in the room its two lists share, however
+// they came: connected quietly or with notices, at an index, moved, given
+// to a view, or to a view emptied and filled again.
+TEST_F(ConnectionPointTest, APointsFirstEntriesSitInTheRoomItsListsShare)
+{
+    const auto inRoom = [](const VykConnectionPoint* point, bool sources) {
+        const VykConnectionList& lists = point->GetConnections();
+        const VykConnectionEntries& list = sources ? lists.mSources : lists.mDestinations;
+        const VykConnectionEntry* first = &list[0];
+        return first >= lists.mRoom.slots && first < lists.mRoom.slots + VykConnectionEntries::kRoomLength;
+    };
+    const VykCriteria properties = VykCriteria::IsProperty();
+    std::vector<Seen> log;
+    const struct
+    {
+        const char* name;
+        // Returns the point and the side whose entries should be in its room.
+        void (*run)(Holder& p, Holder& a, Holder& b, RecordingPoint& told, const VykCriteria& criteria,
+                    const VykConnectionPoint*& point, bool& sources);
+    } kCases[] = {
+        {"a source connected quietly",
+         [](Holder& p, Holder& a, Holder&, RecordingPoint&, const VykCriteria&, const VykConnectionPoint*& point,
+            bool& sources) {
+             ASSERT_TRUE(p->ConnectSrc(a.Get(), 0));
+             point = p.Get();
+             sources = true;
+         }},
+        {"a destination connected at an index",
+         [](Holder& p, Holder& a, Holder& b, RecordingPoint&, const VykCriteria&, const VykConnectionPoint*& point,
+            bool& sources) {
+             ASSERT_TRUE(p->ConnectDst(a.Get(), 0));
+             ASSERT_TRUE(p->ConnectDstAt(0, b.Get(), 0));
+             point = p.Get();
+             sources = false;
+         }},
+        {"a point told of its connections",
+         [](Holder&, Holder& a, Holder&, RecordingPoint& told, const VykCriteria&, const VykConnectionPoint*& point,
+            bool& sources) {
+             ASSERT_TRUE(told.ConnectSrc(a.Get(), 0));
+             point = &told;
+             sources = true;
+         }},
+        {"entries moved",
+         [](Holder& p, Holder& a, Holder& b, RecordingPoint&, const VykCriteria&, const VykConnectionPoint*& point,
+            bool& sources) {
+             ASSERT_TRUE(p->ConnectDst(a.Get(), 0));
+             ASSERT_TRUE(p->ConnectDst(b.Get(), 0));
+             ASSERT_TRUE(p->MoveDst(0, 1));
+             point = p.Get();
+             sources = false;
+         }},
+        {"a view filled, joined and reordered",
+         [](Holder& p, Holder& a, Holder& b, RecordingPoint&, const VykCriteria& criteria,
+            const VykConnectionPoint*& point, bool& sources) {
+             ASSERT_TRUE(p->ConnectSrc(a.Get(), 0));
+             point = p->GetSubPoint(criteria);
+             ASSERT_TRUE(p->ConnectSrc(b.Get(), 0));
+             ASSERT_TRUE(p->MoveSrc(0, 1));
+             ASSERT_EQ(Sources(*point), (Points{b.Get(), a.Get()}));
+             sources = true;
+         }},
+        {"a view emptied and filled again",
+         [](Holder& p, Holder& a, Holder& b, RecordingPoint&, const VykCriteria& criteria,
+            const VykConnectionPoint*& point, bool& sources) {
+             ASSERT_TRUE(p->ConnectDst(a.Get(), 0));
+             ASSERT_TRUE(p->ConnectDst(b.Get(), 0));
+             point = p->GetSubPoint(criteria);
+             ASSERT_TRUE(p->MoveDst(0, 1));
+             ASSERT_EQ(Destinations(*point), (Points{b.Get(), a.Get()}));
+             sources = false;
+         }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Holder p(1), a(1), b(1);
+        RecordingPoint told(&log);
+        const VykConnectionPoint* point = nullptr;
+        bool sources = true;
+        c.run(p, a, b, told, properties, point, sources);
+        ASSERT_NE(point, nullptr);
+        ASSERT_GT(sources ? point->GetSrcCount() : point->GetDstCount(), 0);
+        EXPECT_TRUE(inRoom(point, sources));
+        // The peers' single entries sit in their rooms too.
+        for (Holder* peer : {&a, &b}) {
+            for (const bool side : {true, false}) {
+                if ((side ? peer->Get()->GetSrcCount() : peer->Get()->GetDstCount()) > 0) {
+                    EXPECT_TRUE(inRoom(peer->Get(), side));
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ConnectionPointTest, ParentsNeverFormALoop)
 {
     VykConnectionPoint a, b;
@@ -873,20 +966,22 @@ TEST(ConnectionEntries, ExchangedListsKeepTheirEntries)
             VykConnectionList firstPoint;
             VykConnectionList secondPoint;
             if (kind == kRoomTaken) {
-                firstPoint.mDestinations.Add(VykConnectionEntry{nullptr, 500});
-                secondPoint.mSources.Add(VykConnectionEntry{nullptr, 600});
+                firstPoint.mDestinations.Add(VykConnectionEntry{nullptr, 500}, &firstPoint.mRoom);
+                secondPoint.mSources.Add(VykConnectionEntry{nullptr, 600}, &secondPoint.mRoom);
             }
             VykConnectionEntries& first = kind == kAlone ? aloneFirst : firstPoint.mSources;
             VykConnectionEntries& second = kind == kAlone ? aloneSecond : secondPoint.mDestinations;
+            VykConnectionEntries::Room* firstRoom = kind == kAlone ? nullptr : &firstPoint.mRoom;
+            VykConnectionEntries::Room* secondRoom = kind == kAlone ? nullptr : &secondPoint.mRoom;
             for (int i = 0; i < a; ++i)
-                first.Add(VykConnectionEntry{nullptr, 100 + i});
+                first.Add(VykConnectionEntry{nullptr, 100 + i}, firstRoom);
             for (int i = 0; i < b; ++i)
-                second.Add(VykConnectionEntry{nullptr, 200 + i});
-            first.Swap(second);
+                second.Add(VykConnectionEntry{nullptr, 200 + i}, secondRoom);
+            first.Swap(second, firstRoom, secondRoom);
             // Each takes one more entry and loses its first: a list reading
             // the other's room would show the other's entries.
-            first.Add(VykConnectionEntry{nullptr, 300});
-            second.Add(VykConnectionEntry{nullptr, 400});
+            first.Add(VykConnectionEntry{nullptr, 300}, firstRoom);
+            second.Add(VykConnectionEntry{nullptr, 400}, secondRoom);
             EXPECT_TRUE(first.RemoveAt(0));
             EXPECT_TRUE(second.RemoveAt(0));
             ASSERT_EQ(first.GetCount(), b);
@@ -946,14 +1041,14 @@ TEST(ConnectionEntries, TheTwoListsOfAPointKeepTheirOwnEntriesAroundTheirSharedR
             const int count = static_cast<int>(expected.size());
             switch (step.op) {
             case kAdd:
-                list.ReserveOne();
+                list.ReserveOne(&lists.mRoom);
                 EXPECT_EQ(list.Add(VykConnectionEntry{nullptr, next}), count);
                 expected.push_back(next++);
                 break;
             case kFront:
             case kMiddle: {
                 const int at = step.op == kFront ? 0 : count / 2;
-                EXPECT_EQ(list.InsertAt(at, VykConnectionEntry{nullptr, next}), at);
+                EXPECT_EQ(list.InsertAt(at, VykConnectionEntry{nullptr, next}, &lists.mRoom), at);
                 expected.insert(expected.begin() + at, next++);
                 break;
             }
@@ -967,7 +1062,7 @@ TEST(ConnectionEntries, TheTwoListsOfAPointKeepTheirOwnEntriesAroundTheirSharedR
                     expected.pop_back();
                 break;
             case kClear:
-                list.Clear();
+                list.Clear(&lists.mRoom);
                 expected.clear();
                 break;
             }
@@ -998,10 +1093,11 @@ TEST(ConnectionEntries, SearchedListsKeepTheirAnswersThroughEveryBlockSize)
         VykConnectionEntries alone;
         VykConnectionList lists;
         VykConnectionEntries& entries = withRoom ? lists.mDestinations : alone;
+        VykConnectionEntries::Room* room = withRoom ? &lists.mRoom : nullptr;
         std::deque<VykConnectionEntry> model;
         for (int32_t step = 0; step < 300; ++step) {
             const VykConnectionEntry entry{points[static_cast<size_t>(step % kPoints)].get(), step};
-            entries.Add(entry);
+            entries.Add(entry, room);
             model.push_back(entry);
             if (step % 7 == 6) {
                 const size_t inside = model.size() / 2;
@@ -1025,9 +1121,9 @@ TEST(ConnectionEntries, SearchedListsKeepTheirAnswersThroughEveryBlockSize)
         }
         for (size_t i = 0; i < model.size(); ++i)
             ASSERT_EQ(entries[static_cast<int>(i)], model[i]) << "entry " << i;
-        entries.Clear();
-        entries.Add(VykConnectionEntry{points[0].get(), 1});
-        lists.mSources.Add(VykConnectionEntry{points[1].get(), 2});
+        entries.Clear(room);
+        entries.Add(VykConnectionEntry{points[0].get(), 1}, room);
+        lists.mSources.Add(VykConnectionEntry{points[1].get(), 2}, &lists.mRoom);
         EXPECT_EQ(entries.Find(points[0].get()), 0);
         ASSERT_EQ(entries.GetCount(), 1);
         EXPECT_EQ(entries[0].mType, 1);
