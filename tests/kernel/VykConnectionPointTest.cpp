@@ -915,7 +915,7 @@ TEST(ConnectionEntries, KeepTheOrderOfAPlainSequence)
         const int count = static_cast<int>(model.size());
         const int at = steps[s].where == 0 ? 0 : steps[s].where == 1 ? count / 2 : count;
         if (steps[s].insert) {
-            EXPECT_EQ(entries.InsertAt(at, VykConnectionEntry{nullptr, next}), at);
+            EXPECT_EQ(entries.InsertAt(at, VykConnectionEntry{nullptr, next}, nullptr), at);
             model.insert(model.begin() + at, next++);
         } else if (count > 0) {
             const int index = at < count ? at : count - 1;
@@ -928,22 +928,22 @@ TEST(ConnectionEntries, KeepTheOrderOfAPlainSequence)
         EXPECT_LE(entries.GetCount(), entries.GetCapacity());
     }
     EXPECT_FALSE(entries.RemoveAt(entries.GetCount()));
-    EXPECT_EQ(entries.InsertAt(-1, VykConnectionEntry{nullptr, 0}), -1);
+    EXPECT_EQ(entries.InsertAt(-1, VykConnectionEntry{nullptr, 0}, nullptr), -1);
     {
         // A list emptied entry by entry keeps its storage; removing from it
         // then fails and leaves it empty.
         VykConnectionEntries emptied;
         for (int32_t i = 0; i < 5; ++i)
-            emptied.InsertAt(i, VykConnectionEntry{nullptr, i});
+            emptied.InsertAt(i, VykConnectionEntry{nullptr, i}, nullptr);
         while (emptied.GetCount() > 0)
             EXPECT_TRUE(emptied.RemoveAt(0));
         EXPECT_FALSE(emptied.RemoveAt(0));
         EXPECT_EQ(emptied.GetCount(), 0);
-        EXPECT_EQ(emptied.InsertAt(0, VykConnectionEntry{nullptr, 7}), 0);
+        EXPECT_EQ(emptied.InsertAt(0, VykConnectionEntry{nullptr, 7}, nullptr), 0);
         EXPECT_EQ(emptied[0].mType, 7);
     }
     // An entry of the list itself inserted at the front.
-    entries.InsertAt(0, entries[entries.GetCount() - 1]);
+    entries.InsertAt(0, entries[entries.GetCount() - 1], nullptr);
     EXPECT_EQ(entries[0].mType, entries[entries.GetCount() - 1].mType);
 }
 
@@ -1042,7 +1042,7 @@ TEST(ConnectionEntries, TheTwoListsOfAPointKeepTheirOwnEntriesAroundTheirSharedR
             switch (step.op) {
             case kAdd:
                 list.ReserveOne(&lists.mRoom);
-                EXPECT_EQ(list.Add(VykConnectionEntry{nullptr, next}), count);
+                EXPECT_EQ(list.Add(VykConnectionEntry{nullptr, next}, &lists.mRoom), count);
                 expected.push_back(next++);
                 break;
             case kFront:
@@ -1182,7 +1182,7 @@ TEST(ConnectionEntries, LongListsAnswerAsAPlainSequence)
         int32_t nextType = 0;
         auto insert = [&](int where) {
             const VykConnectionEntry entry{points[static_cast<size_t>(draw(kPoints))].get(), nextType++};
-            EXPECT_EQ(entries.InsertAt(where, entry), where);
+            EXPECT_EQ(entries.InsertAt(where, entry, nullptr), where);
             model.insert(model.begin() + where, entry);
         };
         auto check = [&](int step) {
@@ -1237,7 +1237,7 @@ TEST(ConnectionEntries, LongListsAnswerAsAPlainSequence)
             }
             // Insertions prepared ahead never allocate, holes or not.
             if (step % 13 == 0)
-                entries.ReserveOne();
+                entries.ReserveOne(nullptr);
             EXPECT_LE(entries.GetCount(), entries.GetCapacity());
         }
         check(c.steps);
@@ -1253,7 +1253,7 @@ TEST(ConnectionEntries, ALongListNotYetIndexedFindsItsFirstEntry)
     VykConnectionEntries entries;
     for (int i = 0; i < kCount; ++i) {
         points.push_back(std::make_unique<VykConnectionPoint>());
-        entries.Add(VykConnectionEntry{points.back().get(), i});
+        entries.Add(VykConnectionEntry{points.back().get(), i}, nullptr);
     }
     EXPECT_EQ(entries.Find(points[0].get()), 0);
     ASSERT_TRUE(entries.RemoveAt(0));
@@ -1277,13 +1277,13 @@ TEST(ConnectionEntries, AnIndexedListFindsFarMorePointsThanItsFirstKeys)
         points.push_back(std::make_unique<VykConnectionPoint>());
     VykConnectionEntries entries;
     for (int i = 0; i < kFirst; ++i)
-        entries.Add(VykConnectionEntry{points[static_cast<size_t>(i)].get(), i});
+        entries.Add(VykConnectionEntry{points[static_cast<size_t>(i)].get(), i}, nullptr);
     int occurrences = -1;
     ASSERT_EQ(entries.Find(points[0].get(), &occurrences), 0);
     ASSERT_EQ(occurrences, 1) << "the list is indexed now";
     // Each point looked for as it joins, so that the list stays indexed.
     for (int i = kFirst; i < kCount; ++i) {
-        entries.Add(VykConnectionEntry{points[static_cast<size_t>(i)].get(), i});
+        entries.Add(VykConnectionEntry{points[static_cast<size_t>(i)].get(), i}, nullptr);
         ASSERT_EQ(entries.Find(points[static_cast<size_t>(i)].get()), i);
     }
     for (int i = 0; i < kCount; ++i) {

@@ -135,12 +135,12 @@ int ClampPosition(int index, int count)
 
 // Puts the entry at position (at most the count), appending without a call
 // when the list has room.
-void PutEntry(EntryList& list, int position, const VykConnectionEntry& entry)
+void PutEntry(EntryList& list, EntryList::Room* room, int position, const VykConnectionEntry& entry)
 {
     if (position == list.GetCount())
-        list.Add(entry);
+        list.Add(entry, room);
     else
-        list.InsertAt(position, entry);
+        list.InsertAt(position, entry, room);
 }
 
 } // namespace vyk_connection_point_detail
@@ -1051,10 +1051,10 @@ bool VykConnectionPoint::AppendToLeafViews(VykConnectionPoint* src, VykConnectio
     for (int i = 0; i < taken; ++i)
         taking[i]->mConnections.mSources.ReserveOne(&taking[i]->mConnections.mRoom);
     VykGraphStamp::Advance();
-    const int b = dstSources.Add(VykConnectionEntry{src, type});
-    const int a = srcDestinations.Add(VykConnectionEntry{dst, type});
+    const int b = dstSources.Add(VykConnectionEntry{src, type}, &dst->mConnections.mRoom);
+    const int a = srcDestinations.Add(VykConnectionEntry{dst, type}, &src->mConnections.mRoom);
     for (int i = 0; i < taken; ++i)
-        taking[i]->mConnections.mSources.Add(VykConnectionEntry{src, type});
+        taking[i]->mConnections.mSources.Add(VykConnectionEntry{src, type}, &taking[i]->mConnections.mRoom);
     if (placed)
         *placed = Placed{src, a, dst, b};
     return true;
@@ -1138,13 +1138,13 @@ bool VykConnectionPoint::ConnectTested(VykConnectionPoint* src, VykConnectionPoi
         c.mPoint->mConnections.mDestinations.ReserveOne(&c.mPoint->mConnections.mRoom);
 
     VykGraphStamp::Advance();
-    PutEntry(dstSources, b, VykConnectionEntry{src, type});
+    PutEntry(dstSources, &dst->mConnections.mRoom, b, VykConnectionEntry{src, type});
     if (!oneSided)
-        PutEntry(srcDestinations, a, VykConnectionEntry{dst, type});
+        PutEntry(srcDestinations, &src->mConnections.mRoom, a, VykConnectionEntry{dst, type});
     for (const Chosen& c : dstSubs)
-        PutEntry(c.mPoint->mConnections.mSources, c.mIndex, VykConnectionEntry{src, type});
+        PutEntry(c.mPoint->mConnections.mSources, &c.mPoint->mConnections.mRoom, c.mIndex, VykConnectionEntry{src, type});
     for (const Chosen& c : srcSubs)
-        PutEntry(c.mPoint->mConnections.mDestinations, c.mIndex, VykConnectionEntry{dst, type});
+        PutEntry(c.mPoint->mConnections.mDestinations, &c.mPoint->mConnections.mRoom, c.mIndex, VykConnectionEntry{dst, type});
 
     if (!quiet) {
         dst->Tell(kAddedSource, dst, b, src, type, nullptr);
@@ -1825,7 +1825,7 @@ void VykConnectionPoint::DropSources(bool (*select)(const VykConnectionPoint* so
     // The room is made before the swap, so a failed allocation leaves the
     // list as it was.
     VykConnectionEntries taken;
-    taken.Reserve(count);
+    taken.Reserve(count, nullptr);
     taken.Swap(sources, nullptr, &mConnections.mRoom);
     bool dropped = false;
     VykConnectionEntries::Cursor entry(taken);

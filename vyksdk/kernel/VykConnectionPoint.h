@@ -91,7 +91,7 @@ public:
     VykConnectionEntries(const VykConnectionEntries&) = delete;
     VykConnectionEntries& operator=(const VykConnectionEntries&) = delete;
     // A list that shares a room is emptied with it before (Clear(room)).
-    ~VykConnectionEntries() { Clear(); }
+    ~VykConnectionEntries() { Clear(nullptr); }
 
     int GetCount() const { return mBlock ? mBlock->count : 0; }
     // Entries the block holds; an insertion below it allocates nothing.
@@ -116,10 +116,10 @@ public:
 
     // Inserts at min(index, count) and returns that position; -1 for a
     // negative index. room: the room the list shares, or null.
-    int InsertAt(int index, const VykConnectionEntry& item, Room* room = nullptr);
+    int InsertAt(int index, const VykConnectionEntry& item, Room* room);
     // Appends and returns the position; a list with room behind its last
     // entry and no index takes the entry at once.
-    __attribute__((always_inline)) int Add(const VykConnectionEntry& item, Room* room = nullptr)
+    __attribute__((always_inline)) int Add(const VykConnectionEntry& item, Room* room)
     {
         Block* block = mBlock;
         if (block && !block->GetIndex()) {
@@ -150,16 +150,16 @@ public:
         return RemoveInside(index);
     }
     // Makes room for capacity entries.
-    void Reserve(int capacity, Room* room = nullptr);
+    void Reserve(int capacity, Room* room);
     // Makes sure that the next insertion allocates nothing.
-    __attribute__((always_inline)) void ReserveOne(Room* room = nullptr)
+    __attribute__((always_inline)) void ReserveOne(Room* room)
     {
         Block* block = mBlock;
         if (block ? block->GetIndex() || block->count + block->holes >= block->capacity : !TakeRoom(room))
             ReserveOneSlow(room);
     }
     // Empties the list and frees its block (or gives back the room).
-    void Clear(Room* room = nullptr)
+    void Clear(Room* room)
     {
         if (mBlock)
             FreeBlocks(room);
@@ -167,7 +167,7 @@ public:
     // Exchanges the entries (and index) of two lists, each with the room it
     // shares (or null). Entries held in a shared room move to a block of
     // their own first: the room stays with its lists.
-    void Swap(VykConnectionEntries& other, Room* room = nullptr, Room* otherRoom = nullptr);
+    void Swap(VykConnectionEntries& other, Room* room, Room* otherRoom);
 
     // Position of the first entry for point; -1 when none. *occurrences, when
     // given, receives the number of entries for point when the list is
