@@ -701,6 +701,99 @@ TEST_F(ConnectionPointTest, APointEmptiedFillsAgainOnEitherSideInOrder)
     EXPECT_EQ(Destinations(*b.Get()), Points{p.Get()});
 }
 
+// A point's first entries sit in the room its two lists share, however
+// they came: connected quietly or with notices, at an index, moved, given
+// to a view, or to a view emptied and filled again.
+TEST_F(ConnectionPointTest, APointsFirstEntriesSitInTheRoomItsListsShare)
+{
+    const auto inRoom = [](const VykConnectionPoint* point, bool sources) {
+        const VykConnectionList& lists = point->GetConnections();
+        const VykConnectionEntries& list = sources ? lists.mSources : lists.mDestinations;
+        const VykConnectionEntry* first = &list[0];
+        return first >= lists.mRoom.slots && first < lists.mRoom.slots + VykConnectionEntries::kRoomLength;
+    };
+    const VykCriteria properties = VykCriteria::IsProperty();
+    std::vector<Seen> log;
+    const struct
+    {
+        const char* name;
+        // Returns the point and the side whose entries should be in its room.
+        void (*run)(Holder& p, Holder& a, Holder& b, RecordingPoint& told, const VykCriteria& criteria,
+                    const VykConnectionPoint*& point, bool& sources);
+    } kCases[] = {
+        {"a source connected quietly",
+         [](Holder& p, Holder& a, Holder&, RecordingPoint&, const VykCriteria&, const VykConnectionPoint*& point,
+            bool& sources) {
+             ASSERT_TRUE(p->ConnectSrc(a.Get(), 0));
+             point = p.Get();
+             sources = true;
+         }},
+        {"a destination connected at an index",
+         [](Holder& p, Holder& a, Holder& b, RecordingPoint&, const VykCriteria&, const VykConnectionPoint*& point,
+            bool& sources) {
+             ASSERT_TRUE(p->ConnectDst(a.Get(), 0));
+             ASSERT_TRUE(p->ConnectDstAt(0, b.Get(), 0));
+             point = p.Get();
+             sources = false;
+         }},
+        {"a point told of its connections",
+         [](Holder&, Holder& a, Holder&, RecordingPoint& told, const VykCriteria&, const VykConnectionPoint*& point,
+            bool& sources) {
+             ASSERT_TRUE(told.ConnectSrc(a.Get(), 0));
+             point = &told;
+             sources = true;
+         }},
+        {"entries moved",
+         [](Holder& p, Holder& a, Holder& b, RecordingPoint&, const VykCriteria&, const VykConnectionPoint*& point,
+            bool& sources) {
+             ASSERT_TRUE(p->ConnectDst(a.Get(), 0));
+             ASSERT_TRUE(p->ConnectDst(b.Get(), 0));
+             ASSERT_TRUE(p->MoveDst(0, 1));
+             point = p.Get();
+             sources = false;
+         }},
+        {"a view filled, joined and reordered",
+         [](Holder& p, Holder& a, Holder& b, RecordingPoint&, const VykCriteria& criteria,
+            const VykConnectionPoint*& point, bool& sources) {
+             ASSERT_TRUE(p->ConnectSrc(a.Get(), 0));
+             point = p->GetSubPoint(criteria);
+             ASSERT_TRUE(p->ConnectSrc(b.Get(), 0));
+             ASSERT_TRUE(p->MoveSrc(0, 1));
+             ASSERT_EQ(Sources(*point), (Points{b.Get(), a.Get()}));
+             sources = true;
+         }},
+        {"a view emptied and filled again",
+         [](Holder& p, Holder& a, Holder& b, RecordingPoint&, const VykCriteria& criteria,
+            const VykConnectionPoint*& point, bool& sources) {
+             ASSERT_TRUE(p->ConnectDst(a.Get(), 0));
+             ASSERT_TRUE(p->ConnectDst(b.Get(), 0));
+             point = p->GetSubPoint(criteria);
+             ASSERT_TRUE(p->MoveDst(0, 1));
+             ASSERT_EQ(Destinations(*point), (Points{b.Get(), a.Get()}));
+             sources = false;
+         }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Holder p(1), a(1), b(1);
+        RecordingPoint told(&log);
+        const VykConnectionPoint* point = nullptr;
+        bool sources = true;
+        c.run(p, a, b, told, properties, point, sources);
+        ASSERT_NE(point, nullptr);
+        ASSERT_GT(sources ? point->GetSrcCount() : point->GetDstCount(), 0);
+        EXPECT_TRUE(inRoom(point, sources));
+        // The peers' single entries sit in their rooms too.
+        for (Holder* peer : {&a, &b}) {
+            for (const bool side : {true, false}) {
+                if ((side ? peer->Get()->GetSrcCount() : peer->Get()->GetDstCount()) > 0) {
+                    EXPECT_TRUE(inRoom(peer->Get(), side));
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ConnectionPointTest, ParentsNeverFormALoop)
 {
     VykConnectionPoint a, b;
@@ -822,7 +915,7 @@ TEST(ConnectionEntries, KeepTheOrderOfAPlainSequence)
         const int count = static_cast<int>(model.size());
         const int at = steps[s].where == 0 ? 0 : steps[s].where == 1 ? count / 2 : count;
         if (steps[s].insert) {
-            EXPECT_EQ(entries.InsertAt(at, VykConnectionEntry{nullptr, next}), at);
+            EXPECT_EQ(entries.InsertAt(at, VykConnectionEntry{nullptr, next}, nullptr), at);
             model.insert(model.begin() + at, next++);
         } else if (count > 0) {
             const int index = at < count ? at : count - 1;
@@ -835,22 +928,22 @@ TEST(ConnectionEntries, KeepTheOrderOfAPlainSequence)
         EXPECT_LE(entries.GetCount(), entries.GetCapacity());
     }
     EXPECT_FALSE(entries.RemoveAt(entries.GetCount()));
-    EXPECT_EQ(entries.InsertAt(-1, VykConnectionEntry{nullptr, 0}), -1);
+    EXPECT_EQ(entries.InsertAt(-1, VykConnectionEntry{nullptr, 0}, nullptr), -1);
     {
         // A list emptied entry by entry keeps its storage; removing from it
         // then fails and leaves it empty.
         VykConnectionEntries emptied;
         for (int32_t i = 0; i < 5; ++i)
-            emptied.InsertAt(i, VykConnectionEntry{nullptr, i});
+            emptied.InsertAt(i, VykConnectionEntry{nullptr, i}, nullptr);
         while (emptied.GetCount() > 0)
             EXPECT_TRUE(emptied.RemoveAt(0));
         EXPECT_FALSE(emptied.RemoveAt(0));
         EXPECT_EQ(emptied.GetCount(), 0);
-        EXPECT_EQ(emptied.InsertAt(0, VykConnectionEntry{nullptr, 7}), 0);
+        EXPECT_EQ(emptied.InsertAt(0, VykConnectionEntry{nullptr, 7}, nullptr), 0);
         EXPECT_EQ(emptied[0].mType, 7);
     }
     // An entry of the list itself inserted at the front.
-    entries.InsertAt(0, entries[entries.GetCount() - 1]);
+    entries.InsertAt(0, entries[entries.GetCount() - 1], nullptr);
     EXPECT_EQ(entries[0].mType, entries[entries.GetCount() - 1].mType);
 }
 
@@ -873,20 +966,22 @@ TEST(ConnectionEntries, ExchangedListsKeepTheirEntries)
             VykConnectionList firstPoint;
             VykConnectionList secondPoint;
             if (kind == kRoomTaken) {
-                firstPoint.mDestinations.Add(VykConnectionEntry{nullptr, 500});
-                secondPoint.mSources.Add(VykConnectionEntry{nullptr, 600});
+                firstPoint.mDestinations.Add(VykConnectionEntry{nullptr, 500}, &firstPoint.mRoom);
+                secondPoint.mSources.Add(VykConnectionEntry{nullptr, 600}, &secondPoint.mRoom);
             }
             VykConnectionEntries& first = kind == kAlone ? aloneFirst : firstPoint.mSources;
             VykConnectionEntries& second = kind == kAlone ? aloneSecond : secondPoint.mDestinations;
+            VykConnectionEntries::Room* firstRoom = kind == kAlone ? nullptr : &firstPoint.mRoom;
+            VykConnectionEntries::Room* secondRoom = kind == kAlone ? nullptr : &secondPoint.mRoom;
             for (int i = 0; i < a; ++i)
-                first.Add(VykConnectionEntry{nullptr, 100 + i});
+                first.Add(VykConnectionEntry{nullptr, 100 + i}, firstRoom);
             for (int i = 0; i < b; ++i)
-                second.Add(VykConnectionEntry{nullptr, 200 + i});
-            first.Swap(second);
+                second.Add(VykConnectionEntry{nullptr, 200 + i}, secondRoom);
+            first.Swap(second, firstRoom, secondRoom);
             // Each takes one more entry and loses its first: a list reading
             // the other's room would show the other's entries.
-            first.Add(VykConnectionEntry{nullptr, 300});
-            second.Add(VykConnectionEntry{nullptr, 400});
+            first.Add(VykConnectionEntry{nullptr, 300}, firstRoom);
+            second.Add(VykConnectionEntry{nullptr, 400}, secondRoom);
             EXPECT_TRUE(first.RemoveAt(0));
             EXPECT_TRUE(second.RemoveAt(0));
             ASSERT_EQ(first.GetCount(), b);
@@ -946,14 +1041,14 @@ TEST(ConnectionEntries, TheTwoListsOfAPointKeepTheirOwnEntriesAroundTheirSharedR
             const int count = static_cast<int>(expected.size());
             switch (step.op) {
             case kAdd:
-                list.ReserveOne();
-                EXPECT_EQ(list.Add(VykConnectionEntry{nullptr, next}), count);
+                list.ReserveOne(&lists.mRoom);
+                EXPECT_EQ(list.Add(VykConnectionEntry{nullptr, next}, &lists.mRoom), count);
                 expected.push_back(next++);
                 break;
             case kFront:
             case kMiddle: {
                 const int at = step.op == kFront ? 0 : count / 2;
-                EXPECT_EQ(list.InsertAt(at, VykConnectionEntry{nullptr, next}), at);
+                EXPECT_EQ(list.InsertAt(at, VykConnectionEntry{nullptr, next}, &lists.mRoom), at);
                 expected.insert(expected.begin() + at, next++);
                 break;
             }
@@ -967,7 +1062,7 @@ TEST(ConnectionEntries, TheTwoListsOfAPointKeepTheirOwnEntriesAroundTheirSharedR
                     expected.pop_back();
                 break;
             case kClear:
-                list.Clear();
+                list.Clear(&lists.mRoom);
                 expected.clear();
                 break;
             }
@@ -998,10 +1093,11 @@ TEST(ConnectionEntries, SearchedListsKeepTheirAnswersThroughEveryBlockSize)
         VykConnectionEntries alone;
         VykConnectionList lists;
         VykConnectionEntries& entries = withRoom ? lists.mDestinations : alone;
+        VykConnectionEntries::Room* room = withRoom ? &lists.mRoom : nullptr;
         std::deque<VykConnectionEntry> model;
         for (int32_t step = 0; step < 300; ++step) {
             const VykConnectionEntry entry{points[static_cast<size_t>(step % kPoints)].get(), step};
-            entries.Add(entry);
+            entries.Add(entry, room);
             model.push_back(entry);
             if (step % 7 == 6) {
                 const size_t inside = model.size() / 2;
@@ -1025,9 +1121,9 @@ TEST(ConnectionEntries, SearchedListsKeepTheirAnswersThroughEveryBlockSize)
         }
         for (size_t i = 0; i < model.size(); ++i)
             ASSERT_EQ(entries[static_cast<int>(i)], model[i]) << "entry " << i;
-        entries.Clear();
-        entries.Add(VykConnectionEntry{points[0].get(), 1});
-        lists.mSources.Add(VykConnectionEntry{points[1].get(), 2});
+        entries.Clear(room);
+        entries.Add(VykConnectionEntry{points[0].get(), 1}, room);
+        lists.mSources.Add(VykConnectionEntry{points[1].get(), 2}, &lists.mRoom);
         EXPECT_EQ(entries.Find(points[0].get()), 0);
         ASSERT_EQ(entries.GetCount(), 1);
         EXPECT_EQ(entries[0].mType, 1);
@@ -1086,7 +1182,7 @@ TEST(ConnectionEntries, LongListsAnswerAsAPlainSequence)
         int32_t nextType = 0;
         auto insert = [&](int where) {
             const VykConnectionEntry entry{points[static_cast<size_t>(draw(kPoints))].get(), nextType++};
-            EXPECT_EQ(entries.InsertAt(where, entry), where);
+            EXPECT_EQ(entries.InsertAt(where, entry, nullptr), where);
             model.insert(model.begin() + where, entry);
         };
         auto check = [&](int step) {
@@ -1141,7 +1237,7 @@ TEST(ConnectionEntries, LongListsAnswerAsAPlainSequence)
             }
             // Insertions prepared ahead never allocate, holes or not.
             if (step % 13 == 0)
-                entries.ReserveOne();
+                entries.ReserveOne(nullptr);
             EXPECT_LE(entries.GetCount(), entries.GetCapacity());
         }
         check(c.steps);
@@ -1157,7 +1253,7 @@ TEST(ConnectionEntries, ALongListNotYetIndexedFindsItsFirstEntry)
     VykConnectionEntries entries;
     for (int i = 0; i < kCount; ++i) {
         points.push_back(std::make_unique<VykConnectionPoint>());
-        entries.Add(VykConnectionEntry{points.back().get(), i});
+        entries.Add(VykConnectionEntry{points.back().get(), i}, nullptr);
     }
     EXPECT_EQ(entries.Find(points[0].get()), 0);
     ASSERT_TRUE(entries.RemoveAt(0));
@@ -1181,13 +1277,13 @@ TEST(ConnectionEntries, AnIndexedListFindsFarMorePointsThanItsFirstKeys)
         points.push_back(std::make_unique<VykConnectionPoint>());
     VykConnectionEntries entries;
     for (int i = 0; i < kFirst; ++i)
-        entries.Add(VykConnectionEntry{points[static_cast<size_t>(i)].get(), i});
+        entries.Add(VykConnectionEntry{points[static_cast<size_t>(i)].get(), i}, nullptr);
     int occurrences = -1;
     ASSERT_EQ(entries.Find(points[0].get(), &occurrences), 0);
     ASSERT_EQ(occurrences, 1) << "the list is indexed now";
     // Each point looked for as it joins, so that the list stays indexed.
     for (int i = kFirst; i < kCount; ++i) {
-        entries.Add(VykConnectionEntry{points[static_cast<size_t>(i)].get(), i});
+        entries.Add(VykConnectionEntry{points[static_cast<size_t>(i)].get(), i}, nullptr);
         ASSERT_EQ(entries.Find(points[static_cast<size_t>(i)].get()), i);
     }
     for (int i = 0; i < kCount; ++i) {

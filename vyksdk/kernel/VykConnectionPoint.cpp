@@ -135,12 +135,12 @@ int ClampPosition(int index, int count)
 
 // Puts the entry at position (at most the count), appending without a call
 // when the list has room.
-void PutEntry(EntryList& list, int position, const VykConnectionEntry& entry)
+void PutEntry(EntryList& list, EntryList::Room* room, int position, const VykConnectionEntry& entry)
 {
     if (position == list.GetCount())
-        list.Add(entry);
+        list.Add(entry, room);
     else
-        list.InsertAt(position, entry);
+        list.InsertAt(position, entry, room);
 }
 
 } // namespace vyk_connection_point_detail
@@ -372,7 +372,7 @@ void VykConnectionEntries::GrowIndex()
     larger->Fill(mBlock->Slots(), mBlock->head, mBlock->count);
 }
 
-int VykConnectionEntries::InsertAt(int index, const VykConnectionEntry& item)
+int VykConnectionEntries::InsertAt(int index, const VykConnectionEntry& item, Room* room)
 {
     if (index < 0)
         return -1;
@@ -396,7 +396,7 @@ int VykConnectionEntries::InsertAt(int index, const VykConnectionEntry& item)
         if (mBlock && mBlock->head + mBlock->holes > 0)
             Compact();
         else
-            Reserve(vyk_connection_point_detail::GrowCapacity(GetCapacity()));
+            Reserve(vyk_connection_point_detail::GrowCapacity(GetCapacity()), room);
     }
     if (position == count) {
         const int slot = mBlock->head + mBlock->count + mBlock->holes;
@@ -488,12 +488,12 @@ void* VykConnectionEntries::BytesOf(Block* block)
     return reinterpret_cast<char*>(block) - (Block::CanIndex(block->capacity) ? sizeof(Index*) : 0);
 }
 
-void VykConnectionEntries::Reserve(int capacity)
+void VykConnectionEntries::Reserve(int capacity, Room* room)
 {
     if (capacity <= GetCapacity())
         return;
     // A list's first entries (no index yet) go to the shared room when it is free.
-    if (!mBlock && capacity <= kRoomLength && TakeRoom())
+    if (!mBlock && capacity <= kRoomLength && TakeRoom(room))
         return;
     const size_t bytes = BlockBytes(capacity);
     const bool fresh = mBlock == nullptr;
@@ -514,8 +514,8 @@ void VykConnectionEntries::Reserve(int capacity)
             // Compacted above: the entries start the slots.
             std::memcpy(grown, mBlock,
                         sizeof(Block) + static_cast<size_t>(mBlock->count) * sizeof(VykConnectionEntry));
-            if (InRoom(mBlock))
-                mRoom->header.capacity = 0;
+            if (InRoom(mBlock, room))
+                room->header.capacity = 0;
             else
                 VykRecycledBlocks::Give(BytesOf(mBlock), oldBytes);
         }
@@ -531,40 +531,40 @@ void VykConnectionEntries::Reserve(int capacity)
         mBlock->SetIndex(nullptr);
 }
 
-void VykConnectionEntries::ReserveOneSlow()
+void VykConnectionEntries::ReserveOneSlow(Room* room)
 {
     if (!mBlock || mBlock->count + mBlock->holes >= mBlock->capacity)
-        Reserve(vyk_connection_point_detail::GrowCapacity(GetCapacity()));
+        Reserve(vyk_connection_point_detail::GrowCapacity(GetCapacity()), room);
     if (mBlock->GetIndex() && !mBlock->GetIndex()->HasRoomForKey())
         GrowIndex();
 }
 
-void VykConnectionEntries::FreeBlocks()
+void VykConnectionEntries::FreeBlocks(Room* room)
 {
     DropIndex();
     // The capacity passed the checked size when the block was made.
-    if (InRoom(mBlock))
-        mRoom->header.capacity = 0;
+    if (InRoom(mBlock, room))
+        room->header.capacity = 0;
     else
         VykRecycledBlocks::Give(BytesOf(mBlock), BlockBytes(mBlock->capacity));
     mBlock = nullptr;
 }
 
-void VykConnectionEntries::LeaveRoom()
+void VykConnectionEntries::LeaveRoom(Room* room)
 {
     // The room holds a short list: no index, no holes.
     Block* own = BlockIn(VykRecycledBlocks::Take(BlockBytes(kRoomLength)), kRoomLength);
     std::memcpy(own, mBlock, sizeof(Room));
-    mRoom->header.capacity = 0;
+    room->header.capacity = 0;
     mBlock = own;
 }
 
-void VykConnectionEntries::Swap(VykConnectionEntries& other)
+void VykConnectionEntries::Swap(VykConnectionEntries& other, Room* room, Room* otherRoom)
 {
-    if (InRoom(mBlock))
-        LeaveRoom();
-    if (other.InRoom(other.mBlock))
-        other.LeaveRoom();
+    if (InRoom(mBlock, room))
+        LeaveRoom(room);
+    if (InRoom(other.mBlock, otherRoom))
+        other.LeaveRoom(otherRoom);
     Block* block = mBlock;
     mBlock = other.mBlock;
     other.mBlock = block;
@@ -733,8 +733,7 @@ void VykConnectionPoint::DisconnectAll()
 void VykConnectionPoint::WipeConnections()
 {
     VykGraphStamp::Advance();
-    mConnections.mSources.Clear();
-    mConnections.mDestinations.Clear();
+    mConnections.Clear();
     DestroyOwnedChildren();
 }
 
@@ -758,8 +757,7 @@ void VykConnectionPoint::DestroyChild(VykConnectionPoint* child)
     }
     // A view that is not ours to delete loses its parent and its stale lists.
     if (child->IsSubPoint()) {
-        child->mConnections.mSources.Clear();
-        child->mConnections.mDestinations.Clear();
+        child->mConnections.Clear();
     }
 }
 
@@ -852,13 +850,11 @@ bool VykConnectionPoint::DisconnectQuietlyChecked()
         dropTail(false, dstLeft);
         return false;
     }
-    mConnections.mSources.Clear();
-    mConnections.mDestinations.Clear();
+    mConnections.Clear();
     // The views list what this point listed: they are emptied too, and
     // their owner destroys them next.
     for (VykConnectionPoint* child : Views()) {
-        child->mConnections.mSources.Clear();
-        child->mConnections.mDestinations.Clear();
+        child->mConnections.Clear();
     }
     return true;
 }
@@ -1050,15 +1046,15 @@ bool VykConnectionPoint::AppendToLeafViews(VykConnectionPoint* src, VykConnectio
     // Room everywhere first, so that the lists change together or not at all.
     VykConnectionEntries& dstSources = dst->mConnections.mSources;
     VykConnectionEntries& srcDestinations = src->mConnections.mDestinations;
-    dstSources.ReserveOne();
-    srcDestinations.ReserveOne();
+    dstSources.ReserveOne(&dst->mConnections.mRoom);
+    srcDestinations.ReserveOne(&src->mConnections.mRoom);
     for (int i = 0; i < taken; ++i)
-        taking[i]->mConnections.mSources.ReserveOne();
+        taking[i]->mConnections.mSources.ReserveOne(&taking[i]->mConnections.mRoom);
     VykGraphStamp::Advance();
-    const int b = dstSources.Add(VykConnectionEntry{src, type});
-    const int a = srcDestinations.Add(VykConnectionEntry{dst, type});
+    const int b = dstSources.Add(VykConnectionEntry{src, type}, &dst->mConnections.mRoom);
+    const int a = srcDestinations.Add(VykConnectionEntry{dst, type}, &src->mConnections.mRoom);
     for (int i = 0; i < taken; ++i)
-        taking[i]->mConnections.mSources.Add(VykConnectionEntry{src, type});
+        taking[i]->mConnections.mSources.Add(VykConnectionEntry{src, type}, &taking[i]->mConnections.mRoom);
     if (placed)
         *placed = Placed{src, a, dst, b};
     return true;
@@ -1133,22 +1129,22 @@ bool VykConnectionPoint::ConnectTested(VykConnectionPoint* src, VykConnectionPoi
         c.mPoint->Tell(kBeforeAddDestination, c.mPoint, -1, dst, type, nullptr);
 
     // Make room everywhere first, so that the lists change together or not at all.
-    dstSources.ReserveOne();
+    dstSources.ReserveOne(&dst->mConnections.mRoom);
     if (!oneSided)
-        srcDestinations.ReserveOne();
+        srcDestinations.ReserveOne(&src->mConnections.mRoom);
     for (const Chosen& c : dstSubs)
-        c.mPoint->mConnections.mSources.ReserveOne();
+        c.mPoint->mConnections.mSources.ReserveOne(&c.mPoint->mConnections.mRoom);
     for (const Chosen& c : srcSubs)
-        c.mPoint->mConnections.mDestinations.ReserveOne();
+        c.mPoint->mConnections.mDestinations.ReserveOne(&c.mPoint->mConnections.mRoom);
 
     VykGraphStamp::Advance();
-    PutEntry(dstSources, b, VykConnectionEntry{src, type});
+    PutEntry(dstSources, &dst->mConnections.mRoom, b, VykConnectionEntry{src, type});
     if (!oneSided)
-        PutEntry(srcDestinations, a, VykConnectionEntry{dst, type});
+        PutEntry(srcDestinations, &src->mConnections.mRoom, a, VykConnectionEntry{dst, type});
     for (const Chosen& c : dstSubs)
-        PutEntry(c.mPoint->mConnections.mSources, c.mIndex, VykConnectionEntry{src, type});
+        PutEntry(c.mPoint->mConnections.mSources, &c.mPoint->mConnections.mRoom, c.mIndex, VykConnectionEntry{src, type});
     for (const Chosen& c : srcSubs)
-        PutEntry(c.mPoint->mConnections.mDestinations, c.mIndex, VykConnectionEntry{dst, type});
+        PutEntry(c.mPoint->mConnections.mDestinations, &c.mPoint->mConnections.mRoom, c.mIndex, VykConnectionEntry{dst, type});
 
     if (!quiet) {
         dst->Tell(kAddedSource, dst, b, src, type, nullptr);
@@ -1532,7 +1528,7 @@ bool VykConnectionPoint::MoveDst(int from, int to)
     // Removing first frees the slot the insertion takes: nothing is allocated.
     const VykConnectionEntry entry = list[from];
     list.RemoveAt(from);
-    list.InsertAt(to, entry);
+    list.InsertAt(to, entry, &mConnections.mRoom);
     for (VykConnectionPoint* child : Views())
         FillSubPoint(child);
     return true;
@@ -1550,7 +1546,7 @@ bool VykConnectionPoint::MoveSrcAt(int from, int position)
     // Removing first frees the slot the insertion takes: nothing is allocated.
     mConnections.mSources.RemoveAt(from);
     const int index = from < position ? position - 1 : position;
-    mConnections.mSources.InsertAt(index, entry);
+    mConnections.mSources.InsertAt(index, entry, &mConnections.mRoom);
     OnEvent(kMovedSource, this, index, entry.mPoint, entry.mType, nullptr);
     return true;
 }
@@ -1572,7 +1568,8 @@ void VykConnectionPoint::MoveInChildren(int from, int position)
         child->MoveInChildren(childFrom, childPosition);
         const VykConnectionEntry moved = view[childFrom];
         view.RemoveAt(childFrom);
-        view.InsertAt(childFrom < childPosition ? childPosition - 1 : childPosition, moved);
+        view.InsertAt(childFrom < childPosition ? childPosition - 1 : childPosition, moved,
+                      &child->mConnections.mRoom);
     }
 }
 
@@ -1653,8 +1650,7 @@ void VykConnectionPoint::FillSubPoint(VykConnectionPoint* child) const
 {
     if (!child)
         return;
-    child->mConnections.mSources.Clear();
-    child->mConnections.mDestinations.Clear();
+    child->mConnections.Clear();
     for (int pass = 0; pass < 2; ++pass) {
         const bool sources = pass == 0;
         if (!(child->mFlags & (sources ? kAcceptsSources : kAcceptsDestinations)))
@@ -1662,7 +1658,7 @@ void VykConnectionPoint::FillSubPoint(VykConnectionPoint* child) const
         for (const VykConnectionEntry& entry : List(sources)) {
             VykQuerySubject subject(entry.mPoint);
             if (!child->Filter() || child->Filter()->Passes(subject))
-                child->List(sources).Add(entry);
+                child->List(sources).Add(entry, &child->mConnections.mRoom);
         }
     }
     // Views of the child are views of its new lists.
@@ -1753,8 +1749,7 @@ void VykConnectionPoint::SetFilter(const VykCriteria& criteria, int32_t subPoint
             if (parent)
                 parent->mTies->children.RemoveIt(this);
             VykGraphStamp::Advance();
-            mConnections.mSources.Clear();
-            mConnections.mDestinations.Clear();
+            mConnections.Clear();
             mFlags &= ~(kSubPoint | kOwnedByParent);
         }
     } else if (IsSubPoint() && parent && Filter() != old) {
@@ -1804,8 +1799,7 @@ void VykConnectionHolder::Release(bool fastDestroy)
         // memory must be released here too.
         if (fastDestroy)
             VykGraphStamp::Advance();
-        point.mConnections.mSources.Clear();
-        point.mConnections.mDestinations.Clear();
+        point.mConnections.Clear();
         VykSlabBlocks::Give(this);
         return;
     }
@@ -1831,14 +1825,14 @@ void VykConnectionPoint::DropSources(bool (*select)(const VykConnectionPoint* so
     // The room is made before the swap, so a failed allocation leaves the
     // list as it was.
     VykConnectionEntries taken;
-    taken.Reserve(count);
-    taken.Swap(sources);
+    taken.Reserve(count, nullptr);
+    taken.Swap(sources, nullptr, &mConnections.mRoom);
     bool dropped = false;
     VykConnectionEntries::Cursor entry(taken);
     for (int i = 0; i < count; ++i, entry.Next()) {
         const VykConnectionEntry gone = *entry;
         if (!select(gone.mPoint, context)) {
-            sources.Add(gone);
+            sources.Add(gone, &mConnections.mRoom);
             continue;
         }
         dropped = true;

@@ -41,7 +41,10 @@ struct VykConnectionEntry
 // The two lists of a point share one room for a few entries: the first list
 // of the two to take an entry holds its first entries there, the other one
 // takes a block of its own. Most points only ever use one of their lists,
-// with one to two entries, and so take no block.
+// with one to two entries, and so take no block. A list does not keep where
+// its room is: the calls that may take or give back a block are handed it
+// (null for a list without room), and a list that may hold its room is
+// handed it by every such call.
 class VykConnectionEntries
 {
 public:
@@ -84,12 +87,11 @@ public:
         VykConnectionEntry slots[kRoomLength];
     };
 
-    // A list whose first entries may go to room (shared with another list),
-    // or, without room, one whose entries always take a block.
-    explicit VykConnectionEntries(Room* room = nullptr) : mRoom(room) {}
+    VykConnectionEntries() = default;
     VykConnectionEntries(const VykConnectionEntries&) = delete;
     VykConnectionEntries& operator=(const VykConnectionEntries&) = delete;
-    ~VykConnectionEntries() { Clear(); }
+    // A list that shares a room is emptied with it before (Clear(room)).
+    ~VykConnectionEntries() { Clear(nullptr); }
 
     int GetCount() const { return mBlock ? mBlock->count : 0; }
     // Entries the block holds; an insertion below it allocates nothing.
@@ -113,11 +115,11 @@ public:
     const VykConnectionEntry* end() const { return GetArray() + GetCount(); }
 
     // Inserts at min(index, count) and returns that position; -1 for a
-    // negative index.
-    int InsertAt(int index, const VykConnectionEntry& item);
+    // negative index. room: the room the list shares, or null.
+    int InsertAt(int index, const VykConnectionEntry& item, Room* room);
     // Appends and returns the position; a list with room behind its last
     // entry and no index takes the entry at once.
-    __attribute__((always_inline)) int Add(const VykConnectionEntry& item)
+    __attribute__((always_inline)) int Add(const VykConnectionEntry& item, Room* room)
     {
         Block* block = mBlock;
         if (block && !block->GetIndex()) {
@@ -128,7 +130,7 @@ public:
                 return block->count++;
             }
         }
-        return InsertAt(GetCount(), item);
+        return InsertAt(GetCount(), item, room);
     }
     bool RemoveAt(int index)
     {
@@ -148,24 +150,24 @@ public:
         return RemoveInside(index);
     }
     // Makes room for capacity entries.
-    void Reserve(int capacity);
+    void Reserve(int capacity, Room* room);
     // Makes sure that the next insertion allocates nothing.
-    __attribute__((always_inline)) void ReserveOne()
+    __attribute__((always_inline)) void ReserveOne(Room* room)
     {
         Block* block = mBlock;
-        if (block ? block->GetIndex() || block->count + block->holes >= block->capacity : !TakeRoom())
-            ReserveOneSlow();
+        if (block ? block->GetIndex() || block->count + block->holes >= block->capacity : !TakeRoom(room))
+            ReserveOneSlow(room);
     }
     // Empties the list and frees its block (or gives back the room).
-    void Clear()
+    void Clear(Room* room)
     {
         if (mBlock)
-            FreeBlocks();
+            FreeBlocks(room);
     }
-    // Exchanges the entries (and index) of two lists. Entries held in a
-    // shared room move to a block of their own first: the room stays with
-    // its lists.
-    void Swap(VykConnectionEntries& other);
+    // Exchanges the entries (and index) of two lists, each with the room it
+    // shares (or null). Entries held in a shared room move to a block of
+    // their own first: the room stays with its lists.
+    void Swap(VykConnectionEntries& other, Room* room, Room* otherRoom);
 
     // Position of the first entry for point; -1 when none. *occurrences, when
     // given, receives the number of entries for point when the list is
@@ -245,21 +247,21 @@ private:
         if (static_cast<unsigned>(index) >= static_cast<unsigned>(count))
             VykArrayCore::IndexFault(index, count);
     }
-    __attribute__((noinline)) void ReserveOneSlow();
-    // Makes the free shared room this empty list's block; false when the
-    // list has no room or the other list holds it.
-    bool TakeRoom()
+    __attribute__((noinline)) void ReserveOneSlow(Room* room);
+    // Makes the free room (shared with another list) this empty list's
+    // block; false when there is no room or the other list holds it.
+    bool TakeRoom(Room* room)
     {
-        if (!mRoom || mRoom->header.capacity != 0)
+        if (!room || room->header.capacity != 0)
             return false;
-        mRoom->header = Block{0, 0, kRoomLength, 0};
-        mBlock = &mRoom->header;
+        room->header = Block{0, 0, kRoomLength, 0};
+        mBlock = &room->header;
         return true;
     }
-    bool InRoom(const Block* block) const { return mRoom && block == &mRoom->header; }
+    static bool InRoom(const Block* block, const Room* room) { return room && block == &room->header; }
     // Moves entries held in the room to a block of their own.
-    void LeaveRoom();
-    void FreeBlocks();
+    void LeaveRoom(Room* room);
+    void FreeBlocks(Room* room);
     // The bytes of a block of capacity slots (with its index word when it
     // can be indexed), the block those bytes hold, and the bytes of a block.
     static size_t BlockBytes(int capacity);
@@ -288,20 +290,23 @@ private:
     // Null for an empty list; the room's header while the list holds its
     // entries there.
     mutable Block* mBlock = nullptr;
-    Room* mRoom;
 };
 
-// A point's sources and destinations, with the room they share.
+// A point's sources and destinations, with the room they share: each call
+// on a list that may take or give back a block is handed the room.
 struct VykConnectionList
 {
-    VykConnectionList() : mSources(&mRoom), mDestinations(&mRoom) {}
+    VykConnectionList() = default;
     VykConnectionList(const VykConnectionList&) = delete;
     VykConnectionList& operator=(const VykConnectionList&) = delete;
     // The lists go before the room they may hold.
-    ~VykConnectionList()
+    ~VykConnectionList() { Clear(); }
+
+    // Empties both lists.
+    void Clear()
     {
-        mSources.Clear();
-        mDestinations.Clear();
+        mSources.Clear(&mRoom);
+        mDestinations.Clear(&mRoom);
     }
 
     VykConnectionEntries mSources;
