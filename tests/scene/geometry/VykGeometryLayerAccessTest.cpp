@@ -72,6 +72,35 @@ TEST_F(GeometryLayers, LayerQueriesCountAndNumberTheLayersHoldingAType)
     EXPECT_EQ(mGeometry->GetLayerCountOfType(eVykTextureDiffuse, false), 0);
 }
 
+TEST_F(GeometryLayers, TrimmedLayersGoFromTheBackAndNewOnesStartEmpty)
+{
+    MakeLayers(3, {0, 2});
+    VykLayer* first = mGeometry->GetLayer(0);
+    VykLayerElementNormal* firstNormals = first->GetNormals();
+
+    // Down to one layer: layer 0 stays with its element, the next made is 1.
+    mGeometry->RemoveLayersFrom(1);
+    EXPECT_EQ(mGeometry->GetLayerCount(), 1);
+    EXPECT_EQ(mGeometry->GetLayer(0), first);
+    EXPECT_EQ(first->GetNormals(), firstNormals);
+    EXPECT_EQ(mGeometry->GetLayer(1), nullptr);
+    EXPECT_EQ(mGeometry->CreateLayer(), 1);
+    EXPECT_EQ(mGeometry->GetLayer(1)->GetNormals(), nullptr);
+
+    // Down to none, then a layer 0 again, without the old one's elements.
+    mGeometry->RemoveLayersFrom(0);
+    EXPECT_EQ(mGeometry->GetLayerCount(), 0);
+    EXPECT_EQ(mGeometry->GetLayer(0), nullptr);
+    EXPECT_EQ(mGeometry->CreateLayer(), 0);
+    EXPECT_EQ(mGeometry->CreateLayer(), 1);
+    EXPECT_EQ(mGeometry->GetLayerCount(), 2);
+    EXPECT_EQ(mGeometry->GetLayer(0)->GetNormals(), nullptr);
+    EXPECT_EQ(mGeometry->GetLayerCountOfType(eVykLayerElementNormal), 0);
+    mGeometry->ClearLayers();
+    EXPECT_EQ(mGeometry->GetLayerCount(), 0);
+    EXPECT_EQ(mGeometry->GetLayer(0), nullptr);
+}
+
 TEST_F(GeometryLayers, CreateElementFillsEveryLackingLayerOrAddsOne)
 {
     MakeLayers(2, {1});

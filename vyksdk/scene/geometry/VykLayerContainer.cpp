@@ -41,18 +41,29 @@ void VykLayerContainer::Destruct(bool recursive)
 
 int VykLayerContainer::CreateLayer()
 {
+    if (!mFirstLayer) {
+        mFirstLayer = VykLayer::New(this);
+        return 0;
+    }
     VykLayer* layer = VykLayer::New(this);
     const int index = mLayers.Add(layer);
-    if (index < 0)
+    if (index < 0) {
         VykLayer::Delete(layer);
-    return index;
+        return -1;
+    }
+    return index + 1;
 }
 
 void VykLayerContainer::RemoveLayersFrom(int count)
 {
-    while (mLayers.GetCount() > 0 && mLayers.GetCount() > count) {
-        VykLayer::Delete(mLayers.GetArray()[mLayers.GetCount() - 1]);
-        mLayers.RemoveLast();
+    // The last layer goes first, as a list would let them go.
+    while (GetLayerCount() > 0 && GetLayerCount() > count) {
+        if (mLayers.GetCount() > 0) {
+            VykLayer::Delete(mLayers.GetArray()[mLayers.GetCount() - 1]);
+            mLayers.RemoveLast();
+        } else {
+            VykLayer::Delete(std::exchange(mFirstLayer, nullptr));
+        }
     }
 }
 
@@ -147,16 +158,14 @@ bool VykLayerContainer::ConnectNotify(const VykConnectEvent& event)
 
 VykLayer* VykLayerContainer::GetLayer(int i)
 {
-    if (i < 0 || i >= mLayers.GetCount())
-        return nullptr;
-    return mLayers.GetArray()[i];
+    return const_cast<VykLayer*>(std::as_const(*this).GetLayer(i));
 }
 
 const VykLayer* VykLayerContainer::GetLayer(int i) const
 {
-    if (i < 0 || i >= mLayers.GetCount())
+    if (i < 0 || i >= GetLayerCount())
         return nullptr;
-    return mLayers.GetArray()[i];
+    return i == 0 ? mFirstLayer : mLayers.GetArray()[i - 1];
 }
 
 namespace vyk_layer_container_detail {
@@ -337,15 +346,15 @@ void VykLayerContainer::ClearLayers()
 {
     // A mesh's destruction clears once for the mesh and once for the
     // container: the second finds nothing and asks nothing of the nodes.
-    if (mLayers.GetCount() == 0 && mElements.GetCount() == 0)
+    if (!mFirstLayer && mElements.GetCount() == 0)
         return;
     // The material elements then neither fill from nor write back to the nodes.
     const vyk_layer_container_detail::FlagScope quiet(
         mElementsQuiet, vyk_layer_container_detail::ElementsGoQuiet(*this, mElements, &IsNodeClass));
-    for (VykLayer* layer : mLayers) {
-        if (layer)
-            VykLayer::Delete(layer);
-    }
+    // The layers go in their order, the first one first.
+    VykLayer::Delete(std::exchange(mFirstLayer, nullptr));
+    for (VykLayer* layer : mLayers)
+        VykLayer::Delete(layer);
     mLayers.Clear();
 
     // Take the registry first: an element that is destroyed unregisters

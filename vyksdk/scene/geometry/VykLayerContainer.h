@@ -37,7 +37,7 @@ class VykLayerContainer : public VykNodeAttribute
     // Frees the layers from number count on (their elements stay registered
     // until their owner lets them go).
     void RemoveLayersFrom(int count);
-    int GetLayerCount() const { return mLayers.GetCount(); }
+    int GetLayerCount() const { return mFirstLayer ? 1 + mLayers.GetCount() : 0; }
     // Null for i < 0 or i >= the count.
     VykLayer* GetLayer(int i);
     const VykLayer* GetLayer(int i) const;
@@ -107,6 +107,12 @@ protected:
     VykLayerContainer(VykManager* manager, const char* name);
     ~VykLayerContainer() override;
 
+    // Layer 0 apart from the list: nearly every geometry has that one
+    // layer alone, which then needs no list block to hold it. The list
+    // holds the layers from number 1 on, and is empty while there is no
+    // layer 0. (Layer 0 is not kept inside the object: larger objects
+    // leave more room unused in the shared blocks the objects live in.)
+    VykLayer* mFirstLayer = nullptr;
     VykArray<VykLayer*> mLayers;
     VykArray<VykLayerElement*> mElements;
 

@@ -113,7 +113,7 @@ VykLayerElementArray::VykLayerElementArray(int dataType)
 VykLayerElementArray::~VykLayerElementArray()
 {
     // The array's own storage frees its block as a member.
-    if (mStorage != &mOwnStorage)
+    if (mStorage != &mOwnStorage && !mStorageLent)
         delete mStorage;
     for (int i = 0; i < mConvertedCopies.GetCount(); ++i)
         VykFree(mConvertedCopies[i]);
@@ -126,10 +126,17 @@ void VykLayerElementArray::SetStorage(VykLayerElementArrayStorage* storage)
     if (mStorage == &mOwnStorage) {
         VykFree(mOwnStorage.mBlock);
         mOwnStorage.mBlock = nullptr;
-    } else {
+    } else if (!mStorageLent) {
         delete mStorage;
     }
     mStorage = storage;
+    mStorageLent = false;
+}
+
+void VykLayerElementArray::LendStorage(VykLayerElementArrayStorage* storage)
+{
+    SetStorage(storage);
+    mStorageLent = true;
 }
 
 int VykLayerElementArray::CountOf() const

@@ -99,6 +99,9 @@ public:
     void SetStatus(VykLayerElementArrayStatus status) { mStatus = status; }
     // Destroys the current storage and takes ownership of the given one.
     void SetStorage(VykLayerElementArrayStorage* storage);
+    // As SetStorage, but the array only uses the given storage: its holder
+    // keeps it for the array's whole life and frees it.
+    void LendStorage(VykLayerElementArrayStorage* storage);
     VykLayerElementArrayStorage* GetStorage() const { return mStorage; }
 
     // The count; 0 without storage, -1 while the write lock is held.
@@ -181,6 +184,9 @@ protected:
     size_t mStride = 0;
     int32_t mLockedAccess = 0;
     bool mRawPointerGiven = false;
+    // The storage in use is one LendStorage gave (not freed here); beside
+    // the flag above, in room the array has anyway.
+    bool mStorageLent = false;
     // The converted views handed out, each with its type and count.
     VykArray<void*> mConvertedCopies;
 };

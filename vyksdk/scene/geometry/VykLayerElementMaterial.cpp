@@ -35,7 +35,7 @@ VykLayerElementMaterial* VykLayerElementMaterial::Create(VykLayerContainer* owne
 void VykLayerElementMaterial::AllocateArrays()
 {
     VykLayerElementTemplate::AllocateArrays();
-    mDirectArray->SetStorage(new VykLayerElementMaterialStorage());
+    mDirectArray->LendStorage(&mStorage);
 }
 
 VykLayerElementMaterialStorage* VykLayerElementMaterial::Storage() const

@@ -40,6 +40,12 @@ class VykLayerElementMaterial : public VykLayerElementTemplate<VykSurfaceMateria
 public:
     static VykLayerElementMaterial* Create(VykLayerContainer* owner, const char* name);
     using VykLayerElementTemplate<VykSurfaceMaterial*>::operator=;
+    // The values and modes; the storage keeps its owner and node.
+    VykLayerElementMaterial& operator=(const VykLayerElementMaterial& other)
+    {
+        VykLayerElementTemplate<VykSurfaceMaterial*>::operator=(other);
+        return *this;
+    }
 
     // Moves the registration as every element does, then points the storage
     // at the owner and node index.
@@ -58,4 +64,9 @@ protected:
 
 private:
     VykLayerElementMaterialStorage* Storage() const;
+
+    // The direct array's storage, kept in the element (one heap block less
+    // per element). It goes before the arrays, which belong to the base:
+    // an array never touches a lent storage as it goes.
+    VykLayerElementMaterialStorage mStorage;
 };
