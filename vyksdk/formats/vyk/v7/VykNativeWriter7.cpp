@@ -181,7 +181,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (headerWritten) {
         io.BeginHeaderExtension();
         io.WriteHeaderExtensionFields(&header);
-        impl.WriteSceneInfo(document->GetDocumentInfo());
+        impl.sceneInfoRecords.WriteSceneInfo(document->GetDocumentInfo());
         io.EndHeaderExtension();
         headerWritten = io.BeginContent();
         int32_t major = 0;

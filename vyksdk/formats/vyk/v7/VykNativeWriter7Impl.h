@@ -14,6 +14,7 @@
 #include "vyksdk/formats/vyk/v7/VykNativeWriteLayout.h"
 #include "vyksdk/formats/vyk/v7/VykNodeRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykReferenceRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykSceneInfoRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykSelectionRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykShadingRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykShapeRecordWriter.h"
@@ -125,8 +126,6 @@ public:
     // The four comment lines ahead of a section in ASCII files.
     void WriteSectionBanner(const char* title);
 
-    // The summary form has one header value and no property blocks.
-    void WriteSceneInfo(VykDocumentInfo* info, bool summaryForm = false);
     bool WriteGlobalSettings(VykDocument* document);
     void CollectDocuments(std::vector<VykDocument*>& list, VykDocument* document);
     bool WriteDocuments(VykDocument* document);
@@ -140,7 +139,6 @@ public:
     static bool IsSeparateGeometry(const VykObject* object);
     bool WriteDefinitions(VykDocument* document);
     bool WriteObjects(VykDocument* document);
-    void WriteThumbnail(VykThumbnail* thumbnail, bool withProperties = true);
 
     // Objects of the class in the document and its sub-documents, each after
     // the objects it is instanced from; skip is left out.
@@ -236,9 +234,6 @@ public:
     // The number of the target format identifier ("VYK201100" gives 201100).
     int32_t TargetFormatNumber() const;
 
-    // "Format", "Size", "ImageEncoding" and "ImageData" of a thumbnail.
-    void WriteThumbnailPixels(VykThumbnail* thumbnail);
-
 
     // ---- The record kinds written by writers of their own
     VykCharacterRecordWriter characterRecords{*this};
@@ -254,6 +249,7 @@ public:
     VykReferenceRecordWriter referenceRecords{*this};
     VykLayerRecordWriter layerRecords{*this};
     VykShapeRecordWriter shapeRecords{*this};
+    VykSceneInfoRecordWriter sceneInfoRecords{*this};
 
     // Writes through given, a nested document's field IO, when there is
     // one, else through the writer's own file; false, with code 1 "File not
