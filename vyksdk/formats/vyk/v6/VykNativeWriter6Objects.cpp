@@ -237,7 +237,7 @@ void VykNativeWriter6::WriteObjectsSection(VykDocument* document)
         WritePoseRecords(scene);
         WriteShadingRecords(document, true);
         WriteCharacterRecords(scene);
-        records.WriteGlobalSettings(scene);
+        records.globalSettingsRecords.WriteGlobalSettings(scene);
     } else {
         records.sceneInfoRecords.WriteSceneInfo(document->GetDocumentInfo());
         WriteShadingRecords(document, false);

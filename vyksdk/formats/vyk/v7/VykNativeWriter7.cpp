@@ -189,7 +189,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         int32_t revision = 0;
         VykFieldIO::SplitVersion(io.GetSectionVersion(0), &major, &minor, &revision);
         if (headerWritten && (minor > 0 || revision > 0))
-            impl.WriteGlobalSettings(document);
+            impl.globalSettingsRecords.WriteGlobalSettings(document);
     }
     if (!headerWritten || (mStatus && mStatus->GetCode() != 0)) {
         if (mStatus && mStatus->GetCode() != 0)

@@ -256,22 +256,6 @@ void VykNativeWriter7Impl::WriteSectionBanner(const char* title)
     fieldIO->WriteComment("");
 }
 
-bool VykNativeWriter7Impl::WriteGlobalSettings(VykDocument* target)
-{
-    if (!target || !target->GetClassId().Is(VykScene::ClassId))
-        return true;
-    VykGlobalSettings* globalSettings = static_cast<VykScene*>(target)->GetGlobalSettings();
-    if (!globalSettings)
-        return true;
-    VykFieldIO& io = *fieldIO;
-    io.BeginWriteField("GlobalSettings");
-    io.BeginWriteBlock();
-    io.WriteIntField("Version", 1000);
-    WriteObjectProperties(globalSettings);
-    io.EndWriteBlockAndField();
-    return true;
-}
-
 void VykNativeWriter7Impl::CollectDocuments(std::vector<VykDocument*>& list, VykDocument* root)
 {
     // Depth first in pre-order with an explicit stack; each document once.

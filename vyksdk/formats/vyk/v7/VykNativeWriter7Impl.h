@@ -8,6 +8,7 @@
 #include "vyksdk/formats/vyk/v7/VykDeformerRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykExternalsCollapse.h"
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykGlobalSettingsRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykLayerElementSync.h"
 #include "vyksdk/formats/vyk/v7/VykLayerRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykMediaRecordWriter.h"
@@ -126,7 +127,6 @@ public:
     // The four comment lines ahead of a section in ASCII files.
     void WriteSectionBanner(const char* title);
 
-    bool WriteGlobalSettings(VykDocument* document);
     void CollectDocuments(std::vector<VykDocument*>& list, VykDocument* document);
     bool WriteDocuments(VykDocument* document);
     void CollectObjectTypes(VykDocument* document);
@@ -250,6 +250,7 @@ public:
     VykLayerRecordWriter layerRecords{*this};
     VykShapeRecordWriter shapeRecords{*this};
     VykSceneInfoRecordWriter sceneInfoRecords{*this};
+    VykGlobalSettingsRecordWriter globalSettingsRecords{*this};
 
     // Writes through given, a nested document's field IO, when there is
     // one, else through the writer's own file; false, with code 1 "File not
