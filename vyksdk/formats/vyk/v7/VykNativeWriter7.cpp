@@ -205,7 +205,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     impl.mediaRecords.CreateMissingMediaClips(document);
 
     if (ok)
-        ok = impl.WriteDocuments(document);
+        ok = impl.documentRecords.WriteDocuments(document);
     if (ok)
         ok = impl.referenceRecords.WriteReferences(document);
     if (ok)

@@ -60,11 +60,6 @@ namespace vyk_native_writer7_impl_detail {
 
 constexpr const char* kRule = "------------------------------------------------------------------";
 
-bool IsOfClass(const VykObject* object, const VykClassId& classId)
-{
-    return object && classId.IsValid() && object->GetClassId().Is(classId);
-}
-
 const char* FileTypeNameOf(const VykObject& object)
 {
     const char* name = object.GetRuntimeClassId().GetFileTypeName(true);
@@ -254,57 +249,6 @@ void VykNativeWriter7Impl::WriteSectionBanner(const char* title)
     fieldIO->WriteComment(title);
     fieldIO->WriteComment(vyk_native_writer7_impl_detail::kRule);
     fieldIO->WriteComment("");
-}
-
-void VykNativeWriter7Impl::CollectDocuments(std::vector<VykDocument*>& list, VykDocument* root)
-{
-    // Depth first in pre-order with an explicit stack; each document once.
-    std::vector<VykDocument*> pending{root};
-    while (!pending.empty()) {
-        VykDocument* current = pending.back();
-        pending.pop_back();
-        if (!current || std::find(list.begin(), list.end(), current) != list.end())
-            continue;
-        list.push_back(current);
-        const VykProperty rootProperty = current->GetRootProperty();
-        const int count = rootProperty.GetSrcObjectCount();
-        for (int i = count - 1; i >= 0; --i) {
-            VykObject* source = rootProperty.GetSrcObject(i);
-            if (vyk_native_writer7_impl_detail::IsOfClass(source, VykDocument::ClassId))
-                pending.push_back(static_cast<VykDocument*>(source));
-        }
-    }
-}
-
-bool VykNativeWriter7Impl::WriteDocuments(VykDocument* root)
-{
-    if (!root)
-        return false;
-    std::vector<VykDocument*> documents;
-    CollectDocuments(documents, root);
-    VykFieldIO& io = *fieldIO;
-    WriteSectionBanner(" Documents Description");
-    io.BeginWriteField("Documents");
-    io.BeginWriteBlock();
-    io.WriteIntField("Count", static_cast<int32_t>(documents.size()));
-    for (size_t i = 0; i < documents.size(); ++i) {
-        VykDocument* current = documents[i];
-        io.BeginWriteField("Document");
-        io.WriteInt64(ObjectId(current));
-        io.WriteString(current->GetName());
-        io.WriteString(vyk_native_writer7_impl_detail::FileTypeNameOf(*current));
-        io.BeginWriteBlock();
-        WriteObjectProperties(current);
-        if (current->GetClassId().Is(VykScene::ClassId))
-            io.WriteInt64Field("RootNode", ObjectId(static_cast<VykScene*>(current)->GetRootNode()));
-        if (i > 0)
-            sceneInfoRecords.WriteSceneInfo(current->GetDocumentInfo());
-        io.EndWriteBlockAndField();
-        if (status && status->GetCode() != 0)
-            break;
-    }
-    io.EndWriteBlockAndField();
-    return CheckStatus();
 }
 
 void VykNativeWriter7Impl::AddObjectType(const char* typeName, const VykClassId& classId, bool runtimeClass)

@@ -6,6 +6,7 @@
 #include "vyksdk/formats/vyk/v7/VykCharacterRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykConnectionRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykDeformerRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykDocumentRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykExternalsCollapse.h"
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykGlobalSettingsRecordWriter.h"
@@ -127,8 +128,6 @@ public:
     // The four comment lines ahead of a section in ASCII files.
     void WriteSectionBanner(const char* title);
 
-    void CollectDocuments(std::vector<VykDocument*>& list, VykDocument* document);
-    bool WriteDocuments(VykDocument* document);
     void CollectObjectTypes(VykDocument* document);
     void AddObjectType(const char* typeName, const VykClassId& classId, bool runtimeClass);
     ObjectType* FindObjectType(const char* typeName);
@@ -251,6 +250,7 @@ public:
     VykShapeRecordWriter shapeRecords{*this};
     VykSceneInfoRecordWriter sceneInfoRecords{*this};
     VykGlobalSettingsRecordWriter globalSettingsRecords{*this};
+    VykDocumentRecordWriter documentRecords{*this};
 
     // Writes through given, a nested document's field IO, when there is
     // one, else through the writer's own file; false, with code 1 "File not
