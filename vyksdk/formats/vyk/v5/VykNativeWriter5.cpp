@@ -201,7 +201,7 @@ bool VykNativeWriter5::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
             mStatus->SetCodeMessage(VykStatus::UnknownError, "Out of disk space");
         VykWritePoseRecords5(io, *scene, &records.leftOut);
         if (info)
-            records.WriteSceneInfo(info, true);
+            records.sceneInfoRecords.WriteSceneInfo(info, true);
         io.EndWriteBlockAndField();
         ok = mRecords->CheckStatus();
     }

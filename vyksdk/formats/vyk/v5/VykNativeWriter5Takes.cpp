@@ -357,7 +357,7 @@ bool VykWritePre7Takes(VykNativeWriter7Impl& records, VykScene* scene, const Vyk
             WriteTimeWarps(io, scene, name.Buffer(), format);
         }
         if (thumbnail)
-            records.WriteThumbnail(thumbnail);
+            records.sceneInfoRecords.WriteThumbnail(thumbnail);
         // A stack without layers has no channels: its take closes here.
         if (layer) {
             const bool six = format.layout6;

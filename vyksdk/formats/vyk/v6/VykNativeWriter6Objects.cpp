@@ -233,13 +233,13 @@ void VykNativeWriter6::WriteObjectsSection(VykDocument* document)
                 WriteVersionedRecord(generic, "GenericNode");
         }
         WriteContainers(scene);
-        records.WriteSceneInfo(document->GetDocumentInfo());
+        records.sceneInfoRecords.WriteSceneInfo(document->GetDocumentInfo());
         WritePoseRecords(scene);
         WriteShadingRecords(document, true);
         WriteCharacterRecords(scene);
-        records.WriteGlobalSettings(scene);
+        records.globalSettingsRecords.WriteGlobalSettings(scene);
     } else {
-        records.WriteSceneInfo(document->GetDocumentInfo());
+        records.sceneInfoRecords.WriteSceneInfo(document->GetDocumentInfo());
         WriteShadingRecords(document, false);
         std::vector<VykThumbnail*> thumbnails = SourcesOf<VykThumbnail>(document);
         std::stable_sort(thumbnails.begin(), thumbnails.end(), [](const VykThumbnail* a, const VykThumbnail* b) {
@@ -264,7 +264,7 @@ void VykNativeWriter6::WriteObjectsSection(VykDocument* document)
                 std::memcmp(original->GetThumbnailImage(), thumbnail->GetThumbnailImage(),
                             static_cast<size_t>(std::max(0, thumbnail->GetSizeInBytes()))) == 0;
             if (!sameImage)
-                records.WriteThumbnailPixels(thumbnail);
+                records.sceneInfoRecords.WriteThumbnailPixels(thumbnail);
             records.WriteObjectProperties(thumbnail);
             io.EndWriteBlockAndField();
         }

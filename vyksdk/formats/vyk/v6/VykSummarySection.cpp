@@ -64,7 +64,7 @@ bool VykWriteSummarySection(VykNativeWriter7Impl& records, VykScene* scene, int3
     io.EndWriteBlockAndField();
 
     VykDocumentInfo* info = scene->GetDocumentInfo();
-    records.WriteSceneInfo(info, true);
+    records.sceneInfoRecords.WriteSceneInfo(info, true);
 
     io.BeginWriteField("Takes");
     io.BeginWriteBlock();
@@ -86,7 +86,7 @@ bool VykWriteSummarySection(VykNativeWriter7Impl& records, VykScene* scene, int3
         io.WriteTimeSpanField("LocalTime", take.localTimeSpan);
         io.WriteTimeSpanField("ReferenceTime", take.referenceTimeSpan);
         if (info && info->GetSceneThumbnail())
-            records.WriteThumbnail(info->GetSceneThumbnail(), false);
+            records.sceneInfoRecords.WriteThumbnail(info->GetSceneThumbnail(), false);
         io.EndWriteBlockAndField();
     }
     VykDeleteStringArray(stacks);

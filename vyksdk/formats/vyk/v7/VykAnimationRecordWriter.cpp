@@ -66,7 +66,7 @@ bool VykAnimationRecordWriter::WriteAnimStacks(VykDocument* root)
         mRecords.WriteObjectProperties(stack);
         if (thumbnail) {
             mRecords.WritePropertyBlock(thumbnail);
-            mRecords.WriteThumbnail(thumbnail);
+            mRecords.sceneInfoRecords.WriteThumbnail(thumbnail);
         }
         io.EndWriteBlockAndField();
     }

@@ -181,7 +181,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     if (headerWritten) {
         io.BeginHeaderExtension();
         io.WriteHeaderExtensionFields(&header);
-        impl.WriteSceneInfo(document->GetDocumentInfo());
+        impl.sceneInfoRecords.WriteSceneInfo(document->GetDocumentInfo());
         io.EndHeaderExtension();
         headerWritten = io.BeginContent();
         int32_t major = 0;
@@ -189,7 +189,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
         int32_t revision = 0;
         VykFieldIO::SplitVersion(io.GetSectionVersion(0), &major, &minor, &revision);
         if (headerWritten && (minor > 0 || revision > 0))
-            impl.WriteGlobalSettings(document);
+            impl.globalSettingsRecords.WriteGlobalSettings(document);
     }
     if (!headerWritten || (mStatus && mStatus->GetCode() != 0)) {
         if (mStatus && mStatus->GetCode() != 0)
@@ -205,7 +205,7 @@ bool VykNativeWriter7::WriteDocument(VykDocument* document, VykFieldIO* fieldIO)
     impl.mediaRecords.CreateMissingMediaClips(document);
 
     if (ok)
-        ok = impl.WriteDocuments(document);
+        ok = impl.documentRecords.WriteDocuments(document);
     if (ok)
         ok = impl.referenceRecords.WriteReferences(document);
     if (ok)

@@ -161,7 +161,7 @@ bool VykConnectionRecordWriter::WriteConnections(VykDocument* root)
     io.BeginWriteField("Connections");
     io.BeginWriteBlock();
     std::vector<VykDocument*> documents;
-    mRecords.CollectDocuments(documents, root);
+    VykDocumentRecordWriter::CollectDocuments(documents, root);
     const bool characters = mRecords.GetBoolOption("Export|AdvOptGrp|Vyk|Character", true);
     for (VykDocument* current : documents) {
         const VykProperty property = current->GetRootProperty();

@@ -6,14 +6,17 @@
 #include "vyksdk/formats/vyk/v7/VykCharacterRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykConnectionRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykDeformerRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykDocumentRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykExternalsCollapse.h"
 #include "vyksdk/formats/vyk/v7/VykGeometryRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykGlobalSettingsRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykLayerElementSync.h"
 #include "vyksdk/formats/vyk/v7/VykLayerRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykMediaRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykNativeWriteLayout.h"
 #include "vyksdk/formats/vyk/v7/VykNodeRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykReferenceRecordWriter.h"
+#include "vyksdk/formats/vyk/v7/VykSceneInfoRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykSelectionRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykShadingRecordWriter.h"
 #include "vyksdk/formats/vyk/v7/VykShapeRecordWriter.h"
@@ -125,11 +128,6 @@ public:
     // The four comment lines ahead of a section in ASCII files.
     void WriteSectionBanner(const char* title);
 
-    // The summary form has one header value and no property blocks.
-    void WriteSceneInfo(VykDocumentInfo* info, bool summaryForm = false);
-    bool WriteGlobalSettings(VykDocument* document);
-    void CollectDocuments(std::vector<VykDocument*>& list, VykDocument* document);
-    bool WriteDocuments(VykDocument* document);
     void CollectObjectTypes(VykDocument* document);
     void AddObjectType(const char* typeName, const VykClassId& classId, bool runtimeClass);
     ObjectType* FindObjectType(const char* typeName);
@@ -140,7 +138,6 @@ public:
     static bool IsSeparateGeometry(const VykObject* object);
     bool WriteDefinitions(VykDocument* document);
     bool WriteObjects(VykDocument* document);
-    void WriteThumbnail(VykThumbnail* thumbnail, bool withProperties = true);
 
     // Objects of the class in the document and its sub-documents, each after
     // the objects it is instanced from; skip is left out.
@@ -236,9 +233,6 @@ public:
     // The number of the target format identifier ("VYK201100" gives 201100).
     int32_t TargetFormatNumber() const;
 
-    // "Format", "Size", "ImageEncoding" and "ImageData" of a thumbnail.
-    void WriteThumbnailPixels(VykThumbnail* thumbnail);
-
 
     // ---- The record kinds written by writers of their own
     VykCharacterRecordWriter characterRecords{*this};
@@ -254,6 +248,9 @@ public:
     VykReferenceRecordWriter referenceRecords{*this};
     VykLayerRecordWriter layerRecords{*this};
     VykShapeRecordWriter shapeRecords{*this};
+    VykSceneInfoRecordWriter sceneInfoRecords{*this};
+    VykGlobalSettingsRecordWriter globalSettingsRecords{*this};
+    VykDocumentRecordWriter documentRecords{*this};
 
     // Writes through given, a nested document's field IO, when there is
     // one, else through the writer's own file; false, with code 1 "File not

@@ -340,7 +340,7 @@ bool VykShadingRecordWriter::WriteThumbnailObject(VykThumbnail* thumbnail)
                                       std::memcmp(source->GetThumbnailImage(), thumbnail->GetThumbnailImage(),
                                                   static_cast<size_t>(bytes)) == 0));
     if (!same)
-        mRecords.WriteThumbnailPixels(thumbnail);
+        mRecords.sceneInfoRecords.WriteThumbnailPixels(thumbnail);
     mRecords.WriteObjectProperties(thumbnail);
     io.EndWriteBlockAndField();
     return !mRecords.cancelled;

@@ -102,7 +102,7 @@ bool VykTakeRecordWriter::WriteTakes(VykDocument* target)
         if (!comments.IsEmpty())
             io.WriteStringField("Comments", comments.Buffer());
         if (thumbnail)
-            mRecords.WriteThumbnail(thumbnail);
+            mRecords.sceneInfoRecords.WriteThumbnail(thumbnail);
         io.EndWriteBlockAndField();
     }
     io.EndWriteBlockAndField();
