@@ -74,6 +74,21 @@ Triple NodeTriple(const Vyk3dsExportContext& context, VykNode* node, VykNodeProp
     return TripleOf(context, node->GetNodeProperties()[which]);
 }
 
+// The translation, rotation and scaling triples of an object or dummy node.
+struct Placement
+{
+    Triple position;
+    Triple rotation;
+    Triple scaling;
+};
+
+Placement NodePlacement(const Vyk3dsExportContext& context, VykNode* node)
+{
+    return {NodeTriple(context, node, VykNodeProperty::LclTranslation),
+            NodeTriple(context, node, VykNodeProperty::LclRotation),
+            NodeTriple(context, node, VykNodeProperty::LclScaling)};
+}
+
 Tk3dsKeyHeader KeyAt(uint32_t frame)
 {
     return Tk3dsKeyHeader{frame, 7, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
@@ -116,12 +131,18 @@ void FillTrack(const Vyk3dsExportContext& context, Track& track, const Frames& f
 // sample(time) at each frame. For a node that holds still only frame 0 (the
 // reference time) and the next frame are sampled: every later frame gives
 // what that one gives.
+// Whether only the first two of the frames are sampled: the node holds still.
+bool SamplesFirstTwoOnly(const VykNode* node, const Frames& frames)
+{
+    return frames.size() > 2 && Vyk3dsHoldsStill(node);
+}
+
 template <typename Sample>
 auto SampleFrames(const Vyk3dsExportContext& context, const VykNode* node, const Frames& frames, Sample sample)
 {
     std::vector<decltype(sample(VykTime()))> samples;
     samples.reserve(frames.size());
-    const bool still = frames.size() > 2 && Vyk3dsHoldsStill(node);
+    const bool still = SamplesFirstTwoOnly(node, frames);
     for (uint32_t frame : frames) {
         if (still && samples.size() >= 2)
             samples.push_back(samples.back());
@@ -320,11 +341,10 @@ std::vector<VykTime> Vyk3dsPlacementTimes(const Vyk3dsExportContext& context, Vy
     VykTimeSpan span;
     if (!context.animate || !context.keySpans.Get(node, span))
         return {SampleTime(context, 0)};
-    const Triple position = NodeTriple(context, node, VykNodeProperty::LclTranslation);
-    const Triple rotation = NodeTriple(context, node, VykNodeProperty::LclRotation);
-    const Triple scaling = NodeTriple(context, node, VykNodeProperty::LclScaling);
-    Frames frames = ChosenFrames(context, node, {&position, &rotation, &scaling}, {}, false).frames;
-    if (frames.size() > 2 && Vyk3dsHoldsStill(node))
+    const Placement placement = NodePlacement(context, node);
+    Frames frames =
+        ChosenFrames(context, node, {&placement.position, &placement.rotation, &placement.scaling}, {}, false).frames;
+    if (SamplesFirstTwoOnly(node, frames))
         frames.resize(2);
     std::vector<VykTime> times;
     times.reserve(frames.size());
@@ -337,9 +357,10 @@ Tk3dsMeshMotion* Vyk3dsBuildObjectMotion(Vyk3dsExportContext& context, const Vyk
 {
     using namespace vyk_3ds_writer_motion_detail;
     VykNode* node = entry.node;
-    const Triple position = NodeTriple(context, node, VykNodeProperty::LclTranslation);
-    const Triple rotation = NodeTriple(context, node, VykNodeProperty::LclRotation);
-    const Triple scaling = NodeTriple(context, node, VykNodeProperty::LclScaling);
+    const Placement placement = NodePlacement(context, node);
+    const Triple& position = placement.position;
+    const Triple& rotation = placement.rotation;
+    const Triple& scaling = placement.scaling;
     const Frames frames = NodeFrames(context, node, {&position, &rotation, &scaling});
     const uint32_t count = Count(frames);
     Tk3dsMeshMotion* motion = nullptr;
